@@ -1,0 +1,46 @@
+#pragma once
+// Files and folders as the program names them: the data folder, the
+// temporary folder, the current folder.
+//
+// Contract:
+//  - Names are byte strings passed to the operating system unchanged.
+//  - Failures are returned as Status (IoError with the errno text, NotFound
+//    for a missing file); nothing throws.
+//  - ListMatching compares names without regard to ASCII case, because the
+//    files of an installation were named on systems that ignore case.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+
+namespace vendarim::os {
+
+bool FileExists(const std::string& path);       // a regular file
+bool DirectoryExists(const std::string& path);
+
+// Creates the folder and any missing parents with the given mode (subject
+// to the umask for the parents, exactly `mode` for the last one). Ok when it
+// exists already as a folder.
+Status MakeDirectories(const std::string& path, unsigned mode);
+
+Status RemoveFile(const std::string& path);
+
+// Names (not paths) of the regular files in `folder` whose name matches the
+// shell pattern (`*`, `?`), ASCII case ignored, sorted by name.
+Result<std::vector<std::string>> ListMatching(const std::string& folder,
+                                              std::string_view pattern);
+
+// Bytes free for an unprivileged user on the file system holding `path`.
+Result<std::uint64_t> FreeDiskSpace(const std::string& path);
+
+// The folder the program runs in.
+std::string CurrentDirectory();
+
+// Joins a folder and a name with one slash; the name alone when the folder is
+// empty.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+}  // namespace vendarim::os
