@@ -1,0 +1,164 @@
+#pragma once
+// Backends draw the Screen and deliver keys.
+//
+//  - Backend: the interface Screen and Keyboard talk to. One backend serves
+//    one Screen and one Keyboard (see terminal.h); it is not thread-safe (the
+//    program has one thread).
+//  - HeadlessBackend: in memory, for tests. Tests feed keys (optionally at
+//    given times of the fixed base::Clock, so time-outs advance the clock
+//    instead of sleeping) and read the text and colours of any cell.
+//  - CursesBackend: a UTF-8 terminal through ncursesw. Code page 850 bytes
+//    are drawn as their Unicode glyphs (codes 0-31 as the console's symbols),
+//    16 colours with bright and blinking attributes, keys typed as UTF-8 come
+//    back as code page 850 bytes or classic key codes. It asks the terminal
+//    to take the screen's size; when the terminal is smaller it draws what
+//    fits and says on its last line which size is needed. The terminal is
+//    restored at exit, on SIGHUP/SIGTERM and after a crash (signals.h).
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+#include "term/cell.h"
+
+namespace vendarim::term {
+
+// A rectangle of cells, inclusive bounds.
+struct Rect {
+  int top = 0;
+  int left = 0;
+  int bottom = -1;
+  int right = -1;
+  bool empty() const { return bottom < top || right < left; }
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // The screen takes a new size (the cells passed to Present follow it).
+  virtual void SetSize(int rows, int cols) = 0;
+  // Shows the screen. `cells` holds rows*cols cells row by row; only
+  // `changed` differs from the previous call (a whole-screen rectangle after
+  // SetSize or SetBlink).
+  virtual void Present(const std::vector<Cell>& cells, int rows, int cols,
+                       const Rect& changed) = 0;
+  virtual void SetCursor(int row, int col, CursorShape shape) = 0;
+  // Bit 7 of an attribute: blinking when on, bright background when off.
+  virtual void SetBlink(bool on) = 0;
+  virtual void SetTitle(std::string_view cp850) = 0;
+  // Waits for a key: seconds < 0 for ever, 0 only looks, > 0 at most that
+  // long. Returns the key code, or 0 when none came.
+  virtual int ReadKey(double seconds) = 0;
+  // The terminal bell.
+  virtual void Bell() = 0;
+};
+
+// In-memory backend for tests.
+class HeadlessBackend : public Backend {
+ public:
+  HeadlessBackend();
+  ~HeadlessBackend() override;
+
+  // Queues keys that are "already typed": each comes at the next read.
+  void FeedKeys(const std::vector<int>& keys);
+  // Queues the code page 850 bytes of a text as keys.
+  void FeedText(std::string_view cp850);
+  // Queues a key that arrives when the fixed base::Clock reaches
+  // `clock_seconds` (seconds since midnight). Reads before that time see no
+  // key; a read with a time-out advances the clock to the key's time or by
+  // the whole time-out. Needs base::Clock::SetFixed.
+  void FeedKeyAt(double clock_seconds, int key);
+  // Keys fed and not yet read.
+  int PendingKeys() const { return static_cast<int>(keys_.size()); }
+
+  // When a read must wait for ever and no key is queued, a test has run out
+  // of script: the backend returns Esc so the program unwinds, and counts
+  // it here. After 1000 such reads it aborts (a loop that ignores Esc).
+  int starved_reads() const { return starved_; }
+
+  // What the program has shown (as of the last Present).
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  Cell CellAt(int row, int col) const;
+  char Char(int row, int col) const { return CellAt(row, col).ch; }
+  Attr AttrAt(int row, int col) const { return CellAt(row, col).attr; }
+  // Canonical colour text of a cell, e.g. "W+/B".
+  std::string ColourAt(int row, int col) const;
+  // `len` cells of a row from `col` (whole rest of the row when len < 0),
+  // code page 850.
+  std::string Text(int row, int col = 0, int len = -1) const;
+  // All rows, trailing blanks removed, joined by '\n', code page 850.
+  std::string Dump() const;
+  // The same in UTF-8 (for readable test failure messages).
+  std::string DumpUtf8() const;
+
+  int cursor_row() const { return cursor_row_; }
+  int cursor_col() const { return cursor_col_; }
+  CursorShape cursor_shape() const { return cursor_shape_; }
+  bool blink() const { return blink_; }
+  const std::string& title() const { return title_; }  // code page 850
+  int bells() const { return bells_; }
+  int presents() const { return presents_; }
+
+  // Backend.
+  void SetSize(int rows, int cols) override;
+  void Present(const std::vector<Cell>& cells, int rows, int cols,
+               const Rect& changed) override;
+  void SetCursor(int row, int col, CursorShape shape) override;
+  void SetBlink(bool on) override { blink_ = on; }
+  void SetTitle(std::string_view cp850) override { title_ = std::string(cp850); }
+  int ReadKey(double seconds) override;
+  void Bell() override { ++bells_; }
+
+ private:
+  struct Fed {
+    std::optional<double> at;  // clock seconds; none: available now
+    int key;
+  };
+  std::deque<Fed> keys_;
+  int rows_ = 25;
+  int cols_ = 80;
+  std::vector<Cell> cells_;
+  int cursor_row_ = 0;
+  int cursor_col_ = 0;
+  CursorShape cursor_shape_ = CursorShape::kNormal;
+  bool blink_ = true;
+  std::string title_;
+  int bells_ = 0;
+  int presents_ = 0;
+  int starved_ = 0;
+};
+
+// Terminal backend (ncursesw). Only one may exist at a time.
+class CursesBackend : public Backend {
+ public:
+  // Initialises the terminal (locale from the environment, which must be
+  // UTF-8). Fails when stdin/stdout is not a terminal or curses cannot start.
+  static Result<std::unique_ptr<CursesBackend>> Create();
+  ~CursesBackend() override;  // restores the terminal
+
+  void SetSize(int rows, int cols) override;
+  void Present(const std::vector<Cell>& cells, int rows, int cols,
+               const Rect& changed) override;
+  void SetCursor(int row, int col, CursorShape shape) override;
+  void SetBlink(bool on) override;
+  void SetTitle(std::string_view cp850) override;
+  int ReadKey(double seconds) override;
+  void Bell() override;
+
+  // Unicode glyph shown for a code page 850 byte (codes 0-31 and 127 as the
+  // console symbols: 3 -> ♥, 16 -> ►, 30 -> ▲ ...).
+  static char32_t Glyph(unsigned char byte);
+
+ private:
+  CursesBackend();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vendarim::term
