@@ -1,0 +1,194 @@
+#pragma once
+// FoxPro compound index files (.CDX): a file of named tags, each a B+tree of
+// (key, record number) entries in compact leaf nodes. docs/formats/cdx.md
+// gives the byte layout.
+//
+// Order. Entries are ordered by key, then by record number ascending.
+//   C  keys (code page 850 text, blank-padded to the key length) are ordered
+//      by the collation weights of base/collation.h, byte by byte. The bytes
+//      are stored raw, so ordinary readers see the text and walk the leaves
+//      in this order.
+//   N  8 bytes from CdxNumericKey; D 8 bytes from CdxDateKey (the Julian day
+//      as a number, the empty date is day 0 and sorts first); L one byte
+//      'T' or 'F'. These compare as plain bytes.
+// A CdxTag always presents ascending order whatever its descending flag; the
+// flag is stored for the order layer, which walks the tag backwards.
+//
+// Ownership. CdxFile owns its tags; a CdxTag* stays valid until the file is
+// closed. A tag dropped or replaced (here or by another process) keeps its
+// handle, whose calls then fail with NotFound.
+//
+// Multi-process safety. The caller serialises writers: it holds its table's
+// file lock (or exclusive use) around every change. Readers need no lock.
+// Each change bumps a change counter in the file header to an odd value
+// before the first page is written and to the next even value after the
+// last; every call compares the counter with the one its cached pages belong
+// to, drops the cache when another process moved it, and repeats a read
+// when the counter moved while it ran. So a reader never mixes pages of two
+// versions of the tree and sees a change as soon as it is written. A counter
+// left odd by a writer that died half-way makes the next change fail with
+// Corrupt (the caller rebuilds the index); readers wait a moment and then
+// report Busy.
+//
+// Failures: Corrupt for a damaged file or one written by another program
+// (wrong marker, another collation, bad node), IoError from the system,
+// InvalidArgument for bad tag definitions or keys of the wrong length,
+// NotFound for a missing tag or entry. After Corrupt the caller rebuilds the
+// file (Create beside it and rename); no call returns entries out of order.
+//
+// Not thread-safe: one thread uses a CdxFile and its tags.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+
+namespace vendarim::dbf {
+
+// Longest key the compact format holds (two entries per interior node).
+inline constexpr int kCdxMaxKeyLength = 240;
+// Longest tag name.
+inline constexpr int kCdxMaxTagName = 10;
+
+struct CdxTagInfo {
+  std::string name;      // upper case, 1..10 characters
+  std::string key_expr;  // stored as given
+  std::string for_expr;  // "" = every record
+  bool unique = false;   // a second entry with an equal key is not indexed
+  bool descending = false;
+  char key_type = 'C';   // C N D L
+  int key_len = 0;       // C: 1..240; N and D: 8; L: 1
+};
+
+struct CdxEntry {
+  std::string key;
+  uint32_t recno = 0;
+  friend bool operator==(const CdxEntry&, const CdxEntry&) = default;
+};
+
+// ---- Keys ------------------------------------------------------------------
+
+// text cut or blank-padded to key_len bytes.
+std::string CdxCharacterKey(std::string_view text, int key_len);
+// 8 bytes ordering like the numbers: big-endian IEEE 754 double with the
+// sign bit set for positives and every bit inverted for negatives (-0 is 0).
+std::string CdxNumericKey(double value);
+double CdxDecodeNumericKey(std::string_view key);
+// The Julian day as a numeric key; 0 or less is the empty date (day 0).
+std::string CdxDateKey(long julian_day);
+long CdxDecodeDateKey(std::string_view key);
+std::string CdxLogicalKey(bool value);
+// <0, 0, >0 in the ascending order of a tag of the given key type.
+int CdxCompareKeys(char key_type, std::string_view a, std::string_view b);
+
+class CdxFile;
+class CdxTagImpl;
+
+// One tag of an open file. Every call first checks the file's change counter
+// (see above).
+class CdxTag {
+ public:
+  ~CdxTag();
+  CdxTag(const CdxTag&) = delete;
+  CdxTag& operator=(const CdxTag&) = delete;
+
+  const CdxTagInfo& info() const;
+
+  // Adds (key, recno); key must have the key length. On a unique tag an
+  // entry whose key is already there is not added (Ok).
+  Status Insert(std::string_view key, uint32_t recno);
+  // Removes (key, recno); NotFound when it is not there.
+  Status Remove(std::string_view key, uint32_t recno);
+  // Removes every entry.
+  Status Clear();
+  // Replaces the contents with `entries` (any order; already sorted input
+  // is not sorted again). The fast way to index a whole table.
+  Status Build(std::vector<CdxEntry> entries);
+
+  // The first entry >= (key, recno), or nullopt past the end. A key shorter
+  // than the key length is a prefix padded with the lowest weight.
+  Result<std::optional<CdxEntry>> SeekGE(std::string_view key,
+                                         uint32_t recno = 0);
+  // The last entry <= (key, recno), or nullopt before the beginning. A short
+  // key is padded with the highest weight: SeekLE(prefix) is the last entry
+  // that begins with prefix, or the one before where it would be.
+  Result<std::optional<CdxEntry>> SeekLE(std::string_view key,
+                                         uint32_t recno = UINT32_MAX);
+  Result<std::optional<CdxEntry>> First();
+  Result<std::optional<CdxEntry>> Last();
+  // The entry after / before e. e need not be in the tag any more (another
+  // writer may have removed it): the neighbour is then taken from where e
+  // would be. Walking with Next from First is as fast as a cursor.
+  Result<std::optional<CdxEntry>> Next(const CdxEntry& e);
+  Result<std::optional<CdxEntry>> Prev(const CdxEntry& e);
+
+  Result<uint32_t> KeyCount();
+  // Number of entries before e (e need not be in the tag).
+  Result<uint32_t> Position(const CdxEntry& e);
+  // The entry at 0-based position n, or nullopt when n >= KeyCount().
+  Result<std::optional<CdxEntry>> AtPosition(uint32_t n);
+
+  // <0, 0, >0 for two keys of this tag in its ascending order.
+  int Compare(std::string_view a, std::string_view b) const;
+
+ private:
+  friend class CdxFile;
+  explicit CdxTag(std::unique_ptr<CdxTagImpl> impl);
+  std::unique_ptr<CdxTagImpl> impl_;
+};
+
+class CdxFileImpl;
+
+class CdxFile {
+ public:
+  ~CdxFile();
+  CdxFile(const CdxFile&) = delete;
+  CdxFile& operator=(const CdxFile&) = delete;
+
+  // Creates an empty index file without tags, replacing `path` when it
+  // exists (written beside it and renamed, so processes that have the old
+  // file open keep reading the old file).
+  static Result<std::unique_ptr<CdxFile>> Create(const std::string& path);
+  // Opens and checks the header, the tag directory and every tag header.
+  // Corrupt when the file is damaged, was not written by this engine, or
+  // was ordered by another collation.
+  static Result<std::unique_ptr<CdxFile>> Open(const std::string& path,
+                                               bool read_only);
+
+  const std::string& path() const;
+  bool read_only() const;
+
+  // The tags in creation order (as of the last call that read the file).
+  std::vector<CdxTag*> tags();
+  // The tag of that name (case-insensitive), or nullptr.
+  CdxTag* FindTag(std::string_view name);
+  // Adds an empty tag, replacing a tag of the same name.
+  Result<CdxTag*> AddTag(const CdxTagInfo& info);
+  // NotFound when there is no such tag.
+  Status DropTag(std::string_view name);
+
+  // Re-reads the directory when another process changed the file (cheap
+  // when nothing changed). Every other call does this by itself.
+  Status Refresh();
+  // Writes the file to stable storage (fdatasync).
+  Status Flush();
+  // Walks every tag: node types and sizes, sibling links, separators, order
+  // of all entries. Corrupt with the first fault found.
+  Status Check();
+
+  // Makes the changes between BeginUpdate and EndUpdate one change for
+  // readers (one counter bump, pages written at EndUpdate). Calls nest.
+  // Single changes outside a pair are their own update.
+  Status BeginUpdate();
+  Status EndUpdate();
+
+ private:
+  explicit CdxFile(std::unique_ptr<CdxFileImpl> impl);
+  std::unique_ptr<CdxFileImpl> impl_;
+};
+
+}  // namespace vendarim::dbf
