@@ -1,0 +1,64 @@
+#pragma once
+// Zip archives for backups, restores, the downloaded update and the portal
+// export: create from a list of files, list entries, extract.
+//
+// Contract:
+// - CreateZip stores each file under its bare file name (no folders),
+//   deflated at `level` (0 stores without compression, 1..9 deflate), with
+//   the file's modification time. A non-empty password encrypts every entry
+//   with the traditional PKWARE zip encryption, which Info-ZIP's zip/unzip
+//   and other common tools read. The archive is written beside `zip_path`
+//   and renamed over it when complete: a failure leaves any earlier archive
+//   of that name untouched and no partial file.
+// - ExtractZip writes every entry into `target_dir` (created when missing),
+//   replacing existing files. Entry names that would leave the target folder
+//   (absolute, a drive letter, any ".." component) make the whole extraction
+//   fail before anything is written. Entries are first written beside their
+//   targets and renamed only when every entry has been read and its CRC
+//   checked, so a wrong password or a damaged archive changes nothing.
+//   An encrypted archive without a password fails at once (PermissionDenied).
+// - Failures: NotFound (archive or input file missing), IoError (read,
+//   write), Corrupt (not a zip, bad data or CRC), PermissionDenied (wrong or
+//   missing password), InvalidArgument (bad level, unsafe entry name,
+//   duplicate bare names), Cancelled (progress callback). Passwords are never
+//   put into messages.
+// - Progress: called once per file, after it has been added or extracted,
+//   with its name, its 1-based position and the count of files.
+// - Thread-safe for distinct archives; no locking of the archive file.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+
+namespace vendarim::archive {
+
+// Returning false cancels the operation.
+using ZipProgress =
+    std::function<bool(const std::string& name, int position, int count)>;
+
+struct ZipEntry {
+  std::string name;  // as stored ("DIR/FILE.DBF" possible in foreign archives)
+  uint64_t size = 0;             // uncompressed
+  uint64_t compressed_size = 0;
+  bool encrypted = false;
+  bool is_dir = false;
+};
+
+Status CreateZip(const std::string& zip_path,
+                 const std::vector<std::string>& files, int level,
+                 const std::string& password = "",
+                 const ZipProgress& progress = nullptr);
+
+Result<std::vector<ZipEntry>> ListZip(const std::string& zip_path);
+
+Status ExtractZip(const std::string& zip_path, const std::string& target_dir,
+                  const std::string& password = "",
+                  const ZipProgress& progress = nullptr);
+
+// True when the entry name stays inside the folder it is extracted into.
+bool IsSafeEntryName(const std::string& name);
+
+}  // namespace vendarim::archive

@@ -1,0 +1,340 @@
+#include "net/ftp.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "net/curl_session.h"
+
+namespace vendarim::net {
+namespace {
+
+size_t Collect(char* data, size_t size, size_t n, void* out) {
+  static_cast<std::string*>(out)->append(data, size * n);
+  return size * n;
+}
+
+size_t WriteFile(char* data, size_t size, size_t n, void* fd_ptr) {
+  int fd = *static_cast<int*>(fd_ptr);
+  size_t total = size * n;
+  size_t done = 0;
+  while (done < total) {
+    ssize_t w = ::write(fd, data + done, total - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return 0;  // curl reports CURLE_WRITE_ERROR
+    }
+    done += static_cast<size_t>(w);
+  }
+  return total;
+}
+
+size_t ReadFile(char* data, size_t size, size_t n, void* fd_ptr) {
+  int fd = *static_cast<int*>(fd_ptr);
+  for (;;) {
+    ssize_t r = ::read(fd, data, size * n);
+    if (r >= 0) return static_cast<size_t>(r);
+    if (errno != EINTR) return CURL_READFUNC_ABORT;
+  }
+}
+
+struct ProgressState {
+  const FtpProgress* progress;
+  bool upload;
+  int64_t upload_total;
+};
+
+int XferInfo(void* p, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
+             curl_off_t ulnow) {
+  auto* st = static_cast<ProgressState*>(p);
+  if (st->progress == nullptr || !*st->progress) return 0;
+  bool go_on = st->upload ? (*st->progress)(ulnow, st->upload_total)
+                          : (*st->progress)(dlnow, dltotal);
+  return go_on ? 0 : 1;
+}
+
+// Percent-escapes each component of a path, keeping the slashes.
+std::string EscapePath(CURL* c, const std::string& path) {
+  std::string out;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(start, slash - start);
+    if (!part.empty()) {
+      char* e = curl_easy_escape(c, part.data(), static_cast<int>(part.size()));
+      if (e != nullptr) {
+        out += e;
+        curl_free(e);
+      }
+    }
+    if (slash < path.size()) out += '/';
+    start = slash + 1;
+  }
+  return out;
+}
+
+FtpDate Today() {
+  // The listing only needs the year of recent entries.
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+std::string DirName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+struct FtpClient::Impl {
+  internal::CurlSession session;
+  bool connected = false;
+};
+
+FtpClient::FtpClient(FtpAccount account, FtpOptions options)
+    : account_(std::move(account)),
+      options_(options),
+      cwd_("/"),
+      impl_(std::make_unique<Impl>()) {}
+
+FtpClient::~FtpClient() = default;
+
+std::string FtpClient::Resolve(const std::string& path) const {
+  std::vector<std::string> parts;
+  auto push = [&parts](const std::string& text) {
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t slash = text.find('/', start);
+      if (slash == std::string::npos) slash = text.size();
+      std::string p = text.substr(start, slash - start);
+      if (p == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!p.empty() && p != ".") {
+        parts.push_back(p);
+      }
+      start = slash + 1;
+    }
+  };
+  if (path.empty() || path[0] != '/') push(cwd_);
+  push(path);
+  std::string out;
+  for (const auto& p : parts) out += "/" + p;
+  return out.empty() ? "/" : out;
+}
+
+std::string FtpClient::UrlFor(const std::string& abs_path, bool folder) const {
+  std::string host = account_.host;
+  if (host.find(':') != std::string::npos && host.front() != '[') {
+    host = "[" + host + "]";  // IPv6 literal
+  }
+  // "%2F" makes the path absolute on the server: libcurl otherwise takes a
+  // URL path relative to the login folder.
+  std::string url = "ftp://" + host + ":" + std::to_string(account_.port) +
+                    "/%2F" + EscapePath(impl_->session.get(), abs_path.substr(1));
+  if (folder && url.back() != '/') url += '/';
+  return url;
+}
+
+namespace {
+
+// Puts the handle back to a plain, option-free FTP request.
+void Prepare(internal::CurlSession& s, const FtpAccount& a,
+             const FtpOptions& o) {
+  CURL* c = s.get();
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+  curl_easy_setopt(c, CURLOPT_USERNAME, a.user.c_str());
+  curl_easy_setopt(c, CURLOPT_PASSWORD, a.password.c_str());
+  curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD,
+                   static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+  curl_easy_setopt(c, CURLOPT_FTPPORT, nullptr);  // passive
+  curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);  // image mode
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(o.connect_timeout.count()));
+  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                   static_cast<long>((o.reply_timeout.count() + 999) / 1000));
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
+                   static_cast<long>(o.stall_timeout.count()));
+  curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
+  curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+  curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, nullptr);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+  curl_easy_setopt(c, CURLOPT_READFUNCTION, nullptr);
+  curl_easy_setopt(c, CURLOPT_READDATA, nullptr);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, nullptr);
+  s.ClearReply();
+}
+
+}  // namespace
+
+Status FtpClient::Connect() {
+  if (account_.user.empty() || account_.password.empty()) {
+    return InvalidArgument("FTP " + account_.host +
+                           ": user name or password is empty");
+  }
+  internal::CurlSession& s = impl_->session;
+  if (!s.ok()) return Internal("FTP: cannot create a libcurl handle");
+  Prepare(s, account_, options_);
+  std::string url = "ftp://" + account_.host + ":" +
+                    std::to_string(account_.port) + "/";
+  if (account_.host.find(':') != std::string::npos) {
+    url = "ftp://[" + account_.host + "]:" + std::to_string(account_.port) + "/";
+  }
+  curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
+  VND_RETURN_IF_ERROR(s.Perform("FTP log-in to " + account_.host));
+  char* entry = nullptr;
+  curl_easy_getinfo(s.get(), CURLINFO_FTP_ENTRY_PATH, &entry);
+  cwd_ = "/";
+  if (entry != nullptr && entry[0] == '/') cwd_ = Resolve(entry);
+  impl_->connected = true;
+  return Status::Ok();
+}
+
+#define VND_FTP_REQUIRE_CONNECTED()                                  \
+  do {                                                               \
+    if (!impl_->connected) {                                         \
+      return InvalidArgument("FTP " + account_.host + ": not connected"); \
+    }                                                                \
+  } while (0)
+
+Status FtpClient::ChangeDir(const std::string& path) {
+  VND_FTP_REQUIRE_CONNECTED();
+  std::string target = Resolve(path);
+  internal::CurlSession& s = impl_->session;
+  Prepare(s, account_, options_);
+  std::string url = UrlFor(target, true);
+  curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
+  VND_RETURN_IF_ERROR(s.Perform("FTP cannot enter folder " + target));
+  cwd_ = target;
+  return Status::Ok();
+}
+
+Status FtpClient::MakeDir(const std::string& path) {
+  VND_FTP_REQUIRE_CONNECTED();
+  std::string target = Resolve(path);
+  internal::CurlSession& s = impl_->session;
+  Prepare(s, account_, options_);
+  std::string command = "MKD " + target;
+  curl_slist* quote = curl_slist_append(nullptr, command.c_str());
+  std::string url = UrlFor(DirName(target), true);
+  curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(s.get(), CURLOPT_QUOTE, quote);
+  Status st = s.Perform("FTP cannot create folder " + target);
+  curl_easy_setopt(s.get(), CURLOPT_QUOTE, nullptr);
+  curl_slist_free_all(quote);
+  if (st.ok()) return st;
+  // Servers refuse MKD of an existing folder; that one is fine.
+  Prepare(s, account_, options_);
+  url = UrlFor(target, true);
+  curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
+  if (s.Perform("FTP probe").ok()) return Status::Ok();
+  return st;
+}
+
+Result<std::vector<FtpEntry>> FtpClient::List() {
+  VND_FTP_REQUIRE_CONNECTED();
+  internal::CurlSession& s = impl_->session;
+  Prepare(s, account_, options_);
+  std::string text;
+  std::string url = UrlFor(cwd_, true);
+  curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(s.get(), CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(s.get(), CURLOPT_WRITEDATA, &text);
+  VND_RETURN_IF_ERROR(s.Perform("FTP cannot list folder " + cwd_));
+  return ParseFtpListing(text, Today());
+}
+
+Status FtpClient::Download(const std::string& remote,
+                           const std::string& local_path,
+                           const FtpProgress& progress) {
+  VND_FTP_REQUIRE_CONNECTED();
+  std::string source = Resolve(remote);
+  if (source == "/") return InvalidArgument("FTP download: no file name");
+  std::string temp = local_path + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return ErrnoStatus("FTP download: cannot create " + temp, errno);
+  internal::CurlSession& s = impl_->session;
+  Prepare(s, account_, options_);
+  ProgressState ps{&progress, false, 0};
+  std::string url = UrlFor(source, false);
+  curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(s.get(), CURLOPT_WRITEFUNCTION, &WriteFile);
+  curl_easy_setopt(s.get(), CURLOPT_WRITEDATA, &fd);
+  curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(s.get(), CURLOPT_XFERINFOFUNCTION, &XferInfo);
+  curl_easy_setopt(s.get(), CURLOPT_XFERINFODATA, &ps);
+  Status st = s.Perform("FTP download of " + source);
+  curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 1L);
+  if (st.ok() && ::fsync(fd) != 0) {
+    st = ErrnoStatus("FTP download: cannot write " + local_path, errno);
+  }
+  if (::close(fd) != 0 && st.ok()) {
+    st = ErrnoStatus("FTP download: cannot write " + local_path, errno);
+  }
+  if (st.ok()) {
+    // mkstemp makes the file private; give it the usual mode.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(temp.c_str(), 0666 & ~mask);
+    if (::rename(temp.c_str(), local_path.c_str()) != 0) {
+      st = ErrnoStatus("FTP download: cannot replace " + local_path, errno);
+    }
+  }
+  if (!st.ok()) ::unlink(temp.c_str());
+  return st;
+}
+
+Status FtpClient::Upload(const std::string& local_path,
+                         const std::string& remote,
+                         const FtpProgress& progress) {
+  VND_FTP_REQUIRE_CONNECTED();
+  std::string target = Resolve(remote);
+  if (target == "/") return InvalidArgument("FTP upload: no file name");
+  int fd = ::open(local_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return NotFound("FTP upload: no file " + local_path);
+    return ErrnoStatus("FTP upload: cannot open " + local_path, errno);
+  }
+  struct stat st_buf {};
+  if (::fstat(fd, &st_buf) != 0) {
+    int err = errno;
+    ::close(fd);
+    return ErrnoStatus("FTP upload: cannot read " + local_path, err);
+  }
+  internal::CurlSession& s = impl_->session;
+  Prepare(s, account_, options_);
+  ProgressState ps{&progress, true, static_cast<int64_t>(st_buf.st_size)};
+  std::string url = UrlFor(target, false);
+  curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(s.get(), CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(s.get(), CURLOPT_INFILESIZE_LARGE,
+                   static_cast<curl_off_t>(st_buf.st_size));
+  curl_easy_setopt(s.get(), CURLOPT_READFUNCTION, &ReadFile);
+  curl_easy_setopt(s.get(), CURLOPT_READDATA, &fd);
+  curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(s.get(), CURLOPT_XFERINFOFUNCTION, &XferInfo);
+  curl_easy_setopt(s.get(), CURLOPT_XFERINFODATA, &ps);
+  Status st = s.Perform("FTP upload to " + target);
+  curl_easy_setopt(s.get(), CURLOPT_UPLOAD, 0L);
+  curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 1L);
+  ::close(fd);
+  return st;
+}
+
+}  // namespace vendarim::net

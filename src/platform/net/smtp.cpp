@@ -1,0 +1,131 @@
+#include "net/smtp.h"
+
+#include <algorithm>
+#include <ctime>
+#include <random>
+
+#include "net/curl_session.h"
+#include "net/mime.h"
+#include "net/pop3.h"
+
+namespace vendarim::net {
+namespace {
+
+struct Source {
+  const std::string* text;
+  size_t offset = 0;
+};
+
+size_t ReadMessage(char* buffer, size_t size, size_t n, void* p) {
+  auto* src = static_cast<Source*>(p);
+  size_t left = src->text->size() - src->offset;
+  size_t count = std::min(left, size * n);
+  std::copy_n(src->text->data() + src->offset, count, buffer);
+  src->offset += count;
+  return count;
+}
+
+// RFC 5322 date of now in local time, with English names whatever the
+// locale.
+std::string MailDate() {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed",
+                                      "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr",
+                                        "May", "Jun", "Jul", "Aug",
+                                        "Sep", "Oct", "Nov", "Dec"};
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  long offset = tm.tm_gmtoff / 60;
+  char sign = offset < 0 ? '-' : '+';
+  if (offset < 0) offset = -offset;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
+                kDays[tm.tm_wday], tm.tm_mday, kMonths[tm.tm_mon],
+                tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, sign,
+                offset / 60, offset % 60);
+  return buf;
+}
+
+std::string RandomHex(int bytes) {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < bytes; ++i) {
+    unsigned v = static_cast<unsigned>(rng() & 0xFF);
+    out += kHex[v >> 4];
+    out += kHex[v & 15];
+  }
+  return out;
+}
+
+std::string Angle(const std::string& address) {
+  if (!address.empty() && address.front() == '<') return address;
+  return "<" + address + ">";
+}
+
+}  // namespace
+
+Status SendMail(const SmtpAccount& account, const MailMessage& message) {
+  if (account.server.empty()) return InvalidArgument("mail: no SMTP server");
+  if (message.from.empty()) return InvalidArgument("mail: no sender address");
+  if (message.to.empty() && message.cc.empty() && message.bcc.empty()) {
+    return InvalidArgument("mail: no recipient");
+  }
+
+  MimeOptions mime;
+  mime.date = MailDate();
+  mime.boundary = "----=_Part_" + RandomHex(12);
+  size_t at = message.from.find('@');
+  std::string domain =
+      at == std::string::npos ? "localhost" : message.from.substr(at + 1);
+  if (!domain.empty() && domain.back() == '>') domain.pop_back();
+  mime.message_id = "<" + RandomHex(16) + "@" + domain + ">";
+  // Attachments are read before any connection: an unreadable one fails the
+  // sending without bothering the server.
+  VND_ASSIGN_OR_RETURN(std::string text, BuildMimeMessage(message, mime));
+
+  if (!account.pop3_server.empty()) {
+    Pop3Account pop;
+    pop.server = account.pop3_server;
+    pop.port = account.pop3_port;
+    pop.user = account.user;
+    pop.password = account.password;
+    pop.connect_timeout = account.connect_timeout;
+    // The SMTP server judges whether it needed this log-in; a mailbox that
+    // does not exist on that host must not stop the mail.
+    (void)Pop3Login(pop);
+  }
+
+  internal::CurlSession s;
+  if (!s.ok()) return Internal("mail: cannot create a libcurl handle");
+  CURL* c = s.get();
+  std::string scheme = account.port == 465 ? "smtps://" : "smtp://";
+  std::string url = scheme + account.server + ":" + std::to_string(account.port);
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  if (!account.user.empty()) {
+    curl_easy_setopt(c, CURLOPT_USERNAME, account.user.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, account.password.c_str());
+    curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN;AUTH=PLAIN");
+  }
+  std::string from = Angle(message.from);
+  curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+  curl_slist* rcpt = nullptr;
+  for (const auto* list : {&message.to, &message.cc, &message.bcc}) {
+    for (const auto& a : *list) rcpt = curl_slist_append(rcpt, Angle(a).c_str());
+  }
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
+  Source src{&text};
+  curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadMessage);
+  curl_easy_setopt(c, CURLOPT_READDATA, &src);
+  curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+  s.SetTimeouts(account.connect_timeout, account.timeout);
+
+  Status st = s.Perform("mail via " + account.server);
+  curl_slist_free_all(rcpt);
+  return st;
+}
+
+}  // namespace vendarim::net
