@@ -1,0 +1,151 @@
+#include "main/installation_settings.h"
+
+#include <cstdlib>
+
+#include "base/cp850.h"
+#include "os/environment.h"
+#include "os/files.h"
+#include "os/random.h"
+
+namespace vendarim::main {
+namespace {
+
+constexpr unsigned kFileMode = 0660;
+constexpr char kFileName[] = "VENDARIM.INI";
+
+// Section and key names of the file; docs/settings.md describes them.
+constexpr char kFtp[] = "update_server";
+constexpr char kPasswords[] = "passwords";
+constexpr char kSupport[] = "support";
+constexpr char kSounds[] = "sounds";
+
+struct Default {
+  const char* section;
+  const char* key;
+  const char* value;
+  const char* comment;
+};
+
+// The values a new installation starts with. The update server's account is
+// left empty: the FTP client refuses an empty account without contacting
+// anybody, so a new installation never talks to a server it was not given.
+constexpr Default kDefaults[] = {
+    {kFtp, "host", "", "Update server: host name or address"},
+    {kFtp, "port", "21", nullptr},
+    {kFtp, "user", "", nullptr},
+    {kFtp, "password", "", nullptr},
+    {kFtp, "root", "vendarim", "Root folder of the update server"},
+    {kSupport, "web", "www.vendarim.com.br", "Support contacts"},
+    {kSupport, "email", "suporte@vendarim.com.br", nullptr},
+    {kSupport, "phone", "(00) 0000-0000", nullptr},
+    {kSounds, "success", "/usr/share/sounds/alsa/Front_Center.wav",
+     "Sound files (.wav, played with aplay; the terminal bell without them)"},
+    {kSounds, "error", "/usr/share/sounds/alsa/Noise.wav", nullptr},
+};
+
+bool IsPasswordKey(const std::string& key) {
+  if (key.size() != 8) return false;
+  for (char c : key) {
+    if (c < 'A' || c > 'Z') return false;
+  }
+  return true;
+}
+
+std::string Text(const os::IniFile& ini, const char* section, const char* key) {
+  for (const Default& d : kDefaults) {
+    if (std::string_view(d.section) == section && std::string_view(d.key) == key) {
+      return base::Utf8ToCp850(ini.GetOr(section, key, d.value));
+    }
+  }
+  return base::Utf8ToCp850(ini.GetOr(section, key, ""));
+}
+
+Result<InstallationSettings> FromIni(os::IniFile ini, const std::string& path) {
+  InstallationSettings s;
+  s.path = path;
+  s.ftp_host = Text(ini, kFtp, "host");
+  s.ftp_user = Text(ini, kFtp, "user");
+  s.ftp_password = Text(ini, kFtp, "password");
+  s.ftp_root = Text(ini, kFtp, "root");
+  std::string port = Text(ini, kFtp, "port");
+  char* end = nullptr;
+  long p = std::strtol(port.c_str(), &end, 10);
+  if (port.empty() || *end != '\0' || p <= 0 || p > 65535) {
+    return InvalidArgument(path + ": [update_server] port is not a port number");
+  }
+  s.ftp_port = static_cast<int>(p);
+  s.password_key = ini.GetOr(kPasswords, "key", "");
+  if (!IsPasswordKey(s.password_key)) {
+    return InvalidArgument(path + ": [passwords] key must be eight letters A-Z");
+  }
+  s.support_web = Text(ini, kSupport, "web");
+  s.support_email = Text(ini, kSupport, "email");
+  s.support_phone = Text(ini, kSupport, "phone");
+  s.sound_success = Text(ini, kSounds, "success");
+  s.sound_error = Text(ini, kSounds, "error");
+  s.ini = std::move(ini);
+  return s;
+}
+
+}  // namespace
+
+std::string InstallationSettings::PathFor(const std::string& data_folder) {
+  std::string conf = os::GetEnv("VENDARIM_CONF");
+  if (!conf.empty()) return conf;
+  std::string exact = os::JoinPath(data_folder, kFileName);
+  if (os::FileExists(exact)) return exact;
+  // Files copied from other systems may carry another case.
+  auto found = os::ListMatching(data_folder, kFileName);
+  if (found.ok() && !found->empty()) return os::JoinPath(data_folder, found->front());
+  return exact;
+}
+
+Result<InstallationSettings> InstallationSettings::Load(const std::string& path) {
+  VND_ASSIGN_OR_RETURN(os::IniFile ini, os::IniFile::Load(path));
+  return FromIni(std::move(ini), path);
+}
+
+Result<InstallationSettings> InstallationSettings::LoadOrCreate(
+    const std::string& data_folder) {
+  std::string path = PathFor(data_folder);
+  auto loaded = Load(path);
+  if (loaded.ok() || loaded.status().code() != StatusCode::kNotFound) {
+    return loaded;
+  }
+  os::IniFile ini;
+  ini.AddComment("", "Settings of this Vendarim installation. Keep this file");
+  ini.AddComment("", "readable only by the users of the installation (mode 0660).");
+  for (const Default& d : kDefaults) {
+    if (d.comment != nullptr) ini.AddComment(d.section, d.comment);
+    ini.Set(d.section, d.key, d.value);
+  }
+  VND_ASSIGN_OR_RETURN(std::string key, os::RandomUpperLetters(8));
+  ini.AddComment(kPasswords,
+                 "Key of the users' passwords: changing it makes every stored "
+                 "password unusable");
+  ini.Set(kPasswords, "key", key);
+  Status st = ini.SaveNew(path, kFileMode);
+  if (st.code() == StatusCode::kAlreadyExists) return Load(path);
+  if (!st.ok()) return st;
+  return FromIni(std::move(ini), path);
+}
+
+Status InstallationSettings::Save() {
+  if (!IsPasswordKey(password_key)) {
+    return InvalidArgument("the password key must be eight letters A-Z");
+  }
+  ini.Set(kFtp, "host", base::Cp850ToUtf8(ftp_host));
+  ini.Set(kFtp, "port", std::to_string(ftp_port));
+  ini.Set(kFtp, "user", base::Cp850ToUtf8(ftp_user));
+  ini.Set(kFtp, "password", base::Cp850ToUtf8(ftp_password));
+  ini.Set(kFtp, "root", base::Cp850ToUtf8(ftp_root));
+  ini.Set(kPasswords, "key", password_key);
+  ini.Set(kSupport, "web", base::Cp850ToUtf8(support_web));
+  ini.Set(kSupport, "email", base::Cp850ToUtf8(support_email));
+  ini.Set(kSupport, "phone", base::Cp850ToUtf8(support_phone));
+  ini.Set(kSounds, "success", base::Cp850ToUtf8(sound_success));
+  ini.Set(kSounds, "error", base::Cp850ToUtf8(sound_error));
+  return ini.Save(path, kFileMode);
+}
+
+}  // namespace vendarim::main

@@ -1,0 +1,68 @@
+#pragma once
+// The installation settings file: values that belong to one installation
+// and not to the program (the update server's account and root folder, the
+// key of the users' password cipher, the support contacts, the sound files).
+//
+// Where: the path in $VENDARIM_CONF, else "VENDARIM.INI" in the data folder
+// (found whatever the case of its name; the current folder when the data
+// folder is empty).
+//
+// Contract:
+//  - LoadOrCreate reads the file; when there is none it writes one with a
+//    freshly generated 8-letter password key and the defaults of the other
+//    values, mode 0660. Two workstations starting together on a new data
+//    folder end up with the same file: the creation is atomic and the loser
+//    reads the winner's file.
+//  - A file that cannot be read or parsed, or whose password key is not
+//    eight letters A-Z, is an error naming the file (the program must not
+//    run with a key that would not decipher the stored passwords).
+//  - Texts are UTF-8 in the file (administrators edit it) and code page 850
+//    in this struct.
+//  - Secrets (the FTP password, the password key) are never logged or
+//    printed by this code.
+//  - Other modules keep their own sections in the same file through
+//    Get/Set on `ini` and Save().
+
+#include <string>
+
+#include "base/status.h"
+#include "os/ini_file.h"
+
+namespace vendarim::main {
+
+struct InstallationSettings {
+  std::string path;  // the file these settings were read from
+
+  // Update server (FTP).
+  std::string ftp_host;
+  int ftp_port = 21;
+  std::string ftp_user;
+  std::string ftp_password;
+  std::string ftp_root;
+
+  // Key of the users' password cipher: eight upper-case letters.
+  std::string password_key;
+
+  // Support contacts shown at the end of the program and after an error.
+  std::string support_web;
+  std::string support_email;
+  std::string support_phone;
+
+  // Sound files: after a successful restore, and the error sound.
+  std::string sound_success;
+  std::string sound_error;
+
+  os::IniFile ini;  // the whole file, other modules' sections included
+
+  // Path of the settings file for this data folder (see above).
+  static std::string PathFor(const std::string& data_folder);
+
+  static Result<InstallationSettings> LoadOrCreate(const std::string& data_folder);
+  // Reads an existing file (NotFound when missing).
+  static Result<InstallationSettings> Load(const std::string& path);
+
+  // Writes the struct's values back into `ini` and the file (mode 0660).
+  Status Save();
+};
+
+}  // namespace vendarim::main
