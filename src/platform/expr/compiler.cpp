@@ -534,6 +534,24 @@ struct Sequence : Node {
   }
 };
 
+// IIF(cond, a, b): only the chosen branch is evaluated (a guard such as
+// IIF(EMPTY(X), 0, 1/X) or a branch with a side effect).
+struct Iif : Node {
+  NodePtr cond, yes, no;
+  bool Eval(Ctx& ctx, Value* out) override {
+    if (!cond->Eval(ctx, out)) return false;
+    bool c = false;
+    std::string error;
+    if (!Truth(*out, "IIF", &c, &error)) return ctx.Fail(error);
+    NodePtr& branch = c ? yes : no;
+    if (!branch) {
+      *out = Value();
+      return true;
+    }
+    return branch->Eval(ctx, out);
+  }
+};
+
 struct BlockBody {
   int params = 0;
   std::vector<NodePtr> body;
@@ -655,8 +673,6 @@ class Parser {
             ++i;
             ++decimals;
           }
-        } else if (i < n && text_[i] == '.' && start == i) {
-          ++i;
         }
         t.kind = Tok::kNumber;
         t.text = std::string(text_.substr(start, i - start));
@@ -993,6 +1009,14 @@ class Parser {
     if (IsOp("(")) {
       auto call = std::make_unique<Call>(name.text);
       if (!ParseArgs(&call->args.nodes)) return nullptr;
+      auto& args = call->args.nodes;
+      if (name.text == "IIF" && args.size() == 3 && args[0]) {
+        auto iif = std::make_unique<Iif>();
+        iif->cond = std::move(args[0]);
+        iif->yes = std::move(args[1]);
+        iif->no = std::move(args[2]);
+        return iif;
+      }
       return call;
     }
     if (IsOp("->")) {
