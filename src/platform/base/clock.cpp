@@ -66,8 +66,6 @@ void Clock::SetFixed(Date today, double seconds_since_midnight) {
   State& s = GetState();
   std::lock_guard<std::mutex> lock(s.mu);
   s.fixed = true;
-  s.today = today;
-  s.seconds = 0;
   // Normalise seconds outside one day onto the date.
   double days = std::floor(seconds_since_midnight / kSecondsPerDay);
   s.today = today + static_cast<long>(days);
