@@ -27,7 +27,9 @@
 //  - A number that does not fit its template shows as asterisks in the
 //    template's digit positions (the literal '.'/',' stay where they are).
 //  - A number without a template shows as Str(n, width, decimals) (the
-//    hints, or DefaultWidth of the decimals), with E swapping separators.
+//    hints; without them 0 decimals for a whole number, else 2, and
+//    DefaultWidth of the decimals), with E swapping separators.
+//  - S<n> cuts the displayed text to n characters.
 //  - The empty date is "  /  /  ".
 //
 // All functions are pure and thread-safe. Texts are CP850 bytes.
