@@ -22,26 +22,13 @@ State& GetState() {
   return state;
 }
 
-struct Now {
-  Date today;
-  double seconds;
-};
-
-Now SystemNow() {
+DateTime SystemNow() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  Now now;
-  now.today = Date::FromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  // Hundredths, as SECONDS() reports them.
-  long hundredths = ts.tv_nsec / 10000000L;
-  now.seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-                static_cast<double>(hundredths) / 100.0;
-  return now;
+  return LocalDateTime(ts.tv_sec, ts.tv_nsec);
 }
 
-Now Read() {
+DateTime Read() {
   State& s = GetState();
   std::lock_guard<std::mutex> lock(s.mu);
   if (s.fixed) return {s.today, s.seconds};
@@ -50,7 +37,9 @@ Now Read() {
 
 }  // namespace
 
-Date Clock::Today() { return Read().today; }
+DateTime Clock::Now() { return Read(); }
+
+Date Clock::Today() { return Read().date; }
 
 double Clock::Seconds() {
   // Round to hundredths so repeated Advance() steps do not show binary
@@ -92,6 +81,19 @@ bool Clock::IsFixed() {
   State& s = GetState();
   std::lock_guard<std::mutex> lock(s.mu);
   return s.fixed;
+}
+
+DateTime LocalDateTime(std::int64_t unix_seconds, long nanoseconds) {
+  const time_t t = static_cast<time_t>(unix_seconds);
+  tm local{};
+  localtime_r(&t, &local);
+  DateTime now;
+  now.date = Date::FromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  // Hundredths, as SECONDS() reports them.
+  const long hundredths = nanoseconds / 10000000L;
+  now.seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+                static_cast<double>(hundredths) / 100.0;
+  return now;
 }
 
 std::string FormatTime(double seconds_since_midnight) {

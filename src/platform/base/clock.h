@@ -9,14 +9,23 @@
 //
 // Thread-safe: the state is guarded by a mutex.
 
+#include <cstdint>
 #include <string>
 
 #include "base/date.h"
 
 namespace vendarim::base {
 
+// A local date and the seconds since its midnight.
+struct DateTime {
+  Date date;
+  double seconds = 0;
+};
+
 class Clock {
  public:
+  // Date and time read together (no midnight between the two reads).
+  static DateTime Now();
   static Date Today();
   // Seconds since midnight, with hundredths (0 .. 86399.99).
   static double Seconds();
@@ -30,6 +39,10 @@ class Clock {
   static void UseSystem();
   static bool IsFixed();
 };
+
+// Local date and time of a Unix time (file modification times); from the
+// system's time zone, whatever the Clock is set to.
+DateTime LocalDateTime(std::int64_t unix_seconds, long nanoseconds = 0);
 
 // Formats seconds since midnight as "hh:mm:ss" (hundredths dropped).
 std::string FormatTime(double seconds_since_midnight);

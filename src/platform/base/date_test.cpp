@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include "base/clock.h"
 #include "base/cp850.h"
 
@@ -137,6 +140,22 @@ TEST_F(DateTest, Clock) {
   EXPECT_GE(Clock::Seconds(), 0);
   EXPECT_LT(Clock::Seconds(), 86400);
   EXPECT_EQ(FormatTime(3661.99), "01:01:01");
+}
+
+TEST_F(DateTest, ClockNowAndFileTimes) {
+  Clock::SetFixed(Date::FromYmd(2024, 5, 6), 45296.5);
+  DateTime now = Clock::Now();
+  EXPECT_EQ(now.date, Date::FromYmd(2024, 5, 6));
+  EXPECT_DOUBLE_EQ(now.seconds, 45296.5);
+  EXPECT_EQ(FormatTime(now.seconds), "12:34:56");
+  // File times are converted in the system's zone; UTC keeps the figures
+  // predictable here.
+  setenv("TZ", "UTC", 1);
+  tzset();
+  DateTime t = LocalDateTime(1709251199, 990000000);  // 2024-02-29 23:59:59.99
+  EXPECT_EQ(t.date, Date::FromYmd(2024, 2, 29));
+  EXPECT_DOUBLE_EQ(t.seconds, 86399.99);
+  EXPECT_EQ(LocalDateTime(0).date, Date::FromYmd(1970, 1, 1));
 }
 
 }  // namespace
