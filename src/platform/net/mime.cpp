@@ -109,7 +109,8 @@ std::string BareName(const std::string& path) {
 
 Result<std::string> ReadWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ErrnoStatus("mail attachment " + path, errno);
+  // Any failure to read an attachment is the same to the sender: IoError.
+  if (fd < 0) return IoError(ErrnoStatus("mail attachment " + path, errno).message());
   std::string data;
   char buf[65536];
   for (;;) {
@@ -118,7 +119,7 @@ Result<std::string> ReadWholeFile(const std::string& path) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      return ErrnoStatus("mail attachment " + path, err);
+      return IoError(ErrnoStatus("mail attachment " + path, err).message());
     }
     if (r == 0) break;
     data.append(buf, static_cast<size_t>(r));

@@ -1,0 +1,159 @@
+// FTP client against a real pyftpdlib server on 127.0.0.1.
+#include "net/ftp.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <random>
+
+#include "peers/peer.h"
+
+namespace vendarim::net {
+namespace {
+
+using testpeers::Peer;
+using testpeers::ReadFileBytes;
+using testpeers::TempDir;
+using testpeers::WriteFileBytes;
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
+  return s;
+}
+
+class FtpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(root_.path().empty());
+    ASSERT_TRUE(server_.Start()) << server_.error();
+  }
+  FtpAccount Account(std::string password = "s3cret!") {
+    return {"127.0.0.1", server_.port(), "vendarim", std::move(password)};
+  }
+
+  TempDir root_;
+  TempDir local_;
+  Peer server_{"ftp_server.py",
+               {"--root", root_.path(), "--user", "vendarim", "--password",
+                "s3cret!"}};
+};
+
+TEST_F(FtpTest, FoldersUploadListDownloadRoundTrip) {
+  FtpClient ftp(Account());
+  ASSERT_TRUE(ftp.Connect().ok());
+  EXPECT_EQ(ftp.current_dir(), "/");
+
+  // The backup layout: a product folder with per-customer folders.
+  ASSERT_TRUE(ftp.MakeDir("vendarim").ok());
+  ASSERT_TRUE(ftp.ChangeDir("/vendarim").ok());
+  ASSERT_TRUE(ftp.MakeDir("clientes").ok());
+  ASSERT_TRUE(ftp.ChangeDir("clientes").ok());
+  ASSERT_TRUE(ftp.MakeDir("12345678000199").ok());
+  // Creating an existing folder is fine.
+  ASSERT_TRUE(ftp.MakeDir("12345678000199").ok());
+  ASSERT_TRUE(ftp.ChangeDir("12345678000199").ok());
+  EXPECT_EQ(ftp.current_dir(), "/vendarim/clientes/12345678000199");
+  struct stat st {};
+  EXPECT_EQ(stat((root_ / "vendarim/clientes/12345678000199").c_str(), &st), 0);
+
+  // Bytes that a text-mode transfer would damage: CR LF, lone LF, NUL, 0xFF.
+  std::string data = RandomBytes(300000, 7) + "\r\n\n\r\0\xff";
+  WriteFileBytes(local_ / "BACKUP13R.ZIP", data);
+  std::vector<std::pair<int64_t, int64_t>> calls;
+  Status up = ftp.Upload(local_ / "BACKUP13R.ZIP", "BACKUP13R.ZIP",
+                         [&](int64_t done, int64_t total) {
+                           calls.emplace_back(done, total);
+                           return true;
+                         });
+  ASSERT_TRUE(up.ok()) << up.ToString();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().first, static_cast<int64_t>(data.size()));
+  EXPECT_EQ(calls.back().second, static_cast<int64_t>(data.size()));
+  EXPECT_EQ(ReadFileBytes(root_ / "vendarim/clientes/12345678000199/BACKUP13R.ZIP"), data);
+
+  auto list = ftp.List();
+  ASSERT_TRUE(list.ok()) << list.status().ToString();
+  const FtpEntry* found = nullptr;
+  for (const auto& e : *list) {
+    if (e.name == "BACKUP13R.ZIP") found = &e;
+  }
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->size, static_cast<int64_t>(data.size()));
+  EXPECT_FALSE(found->is_dir);
+  EXPECT_EQ(found->time.size(), 5u);  // a fresh file is listed with its time
+
+  ASSERT_TRUE(ftp.ChangeDir("/").ok());
+  Status down = ftp.Download("vendarim/clientes/12345678000199/BACKUP13R.ZIP",
+                             local_ / "copy.zip");
+  ASSERT_TRUE(down.ok()) << down.ToString();
+  EXPECT_EQ(ReadFileBytes(local_ / "copy.zip"), data);
+
+  // The folder listing shows the product folder as a folder.
+  auto top = ftp.List();
+  ASSERT_TRUE(top.ok());
+  bool dir_seen = false;
+  for (const auto& e : *top) dir_seen |= e.name == "vendarim" && e.is_dir;
+  EXPECT_TRUE(dir_seen);
+}
+
+TEST_F(FtpTest, WrongPasswordIsRefusedWithTheServersReply) {
+  FtpClient ftp(Account("wrong-password"));
+  Status st = ftp.Connect();
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.code(), StatusCode::kPermissionDenied) << st.ToString();
+  EXPECT_NE(st.message().find("530"), std::string::npos) << st.message();
+  EXPECT_EQ(st.message().find("wrong-password"), std::string::npos);
+}
+
+TEST_F(FtpTest, EmptyUserOrPasswordIsRefusedWithoutContactingTheServer) {
+  for (FtpAccount a : {FtpAccount{"127.0.0.1", 1, "", "x"},
+                       FtpAccount{"127.0.0.1", 1, "x", ""}}) {
+    FtpClient ftp(a);
+    EXPECT_EQ(ftp.Connect().code(), StatusCode::kInvalidArgument);
+  }
+}
+
+TEST_F(FtpTest, MissingFolderAndFileFailWithReplyAndKeepState) {
+  FtpClient ftp(Account());
+  ASSERT_TRUE(ftp.Connect().ok());
+  Status cd = ftp.ChangeDir("/nowhere");
+  EXPECT_FALSE(cd.ok());
+  EXPECT_NE(cd.message().find("550"), std::string::npos) << cd.ToString();
+  EXPECT_EQ(ftp.current_dir(), "/");
+
+  WriteFileBytes(local_ / "manual.pdf", "old manual");
+  Status dl = ftp.Download("manual.pdf", local_ / "manual.pdf");
+  EXPECT_FALSE(dl.ok());
+  EXPECT_NE(dl.message().find("550"), std::string::npos) << dl.ToString();
+  // A failed download leaves the earlier local file as it was.
+  EXPECT_EQ(ReadFileBytes(local_ / "manual.pdf"), "old manual");
+
+  EXPECT_EQ(ftp.Upload(local_ / "absent.zip", "absent.zip").code(),
+            StatusCode::kNotFound);
+}
+
+TEST_F(FtpTest, ProgressCallbackCancelsTheTransfer) {
+  WriteFileBytes(root_ / "vendarim.zip", RandomBytes(2000000, 3));
+  FtpClient ftp(Account());
+  ASSERT_TRUE(ftp.Connect().ok());
+  Status st = ftp.Download("vendarim.zip", local_ / "vendarim.zip",
+                           [](int64_t done, int64_t) { return done == 0; });
+  EXPECT_EQ(st.code(), StatusCode::kCancelled) << st.ToString();
+  struct stat sb {};
+  EXPECT_NE(stat((local_ / "vendarim.zip").c_str(), &sb), 0);
+}
+
+TEST(FtpTimeoutTest, SilentServerTimesOut) {
+  Peer silent("silent_server.py", {});
+  ASSERT_TRUE(silent.Start()) << silent.error();
+  FtpOptions options;
+  options.reply_timeout = std::chrono::milliseconds(1000);
+  FtpClient ftp({"127.0.0.1", silent.port(), "u", "p"}, options);
+  Status st = ftp.Connect();
+  EXPECT_EQ(st.code(), StatusCode::kTimeout) << st.ToString();
+}
+
+}  // namespace
+}  // namespace vendarim::net

@@ -1,0 +1,63 @@
+#!/usr/bin/python3
+"""HTTP test server (http.server) on 127.0.0.1 with a free port.
+
+GET /files/<name> serves <name> from --root; GET /echo answers 200 with the
+request headers as a JSON object; GET /status/<code> answers that status
+with the body "status <code>"; GET /redirect/<path> answers 302 to /<path>.
+Prints "PORT <n>" once it listens, then serves until killed.
+"""
+import argparse
+import json
+import os
+import sys
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+
+def make_handler(root):
+    class Handler(BaseHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def reply(self, code, body, ctype="application/octet-stream", extra=()):
+            self.send_response(code)
+            self.send_header("Content-Type", ctype)
+            self.send_header("Content-Length", str(len(body)))
+            for k, v in extra:
+                self.send_header(k, v)
+            self.end_headers()
+            self.wfile.write(body)
+
+        def do_GET(self):
+            path = self.path.split("?", 1)[0]
+            if path == "/echo":
+                body = json.dumps(dict(self.headers.items())).encode()
+                self.reply(200, body, "application/json")
+            elif path.startswith("/status/"):
+                code = int(path[len("/status/"):])
+                self.reply(code, ("status %d" % code).encode(), "text/plain")
+            elif path.startswith("/redirect/"):
+                self.reply(302, b"", extra=[("Location", "/" + path[len("/redirect/"):])])
+            elif path.startswith("/files/") and root:
+                name = os.path.basename(path[len("/files/"):])
+                try:
+                    with open(os.path.join(root, name), "rb") as f:
+                        self.reply(200, f.read())
+                except OSError:
+                    self.reply(404, b"no such file", "text/plain")
+            else:
+                self.reply(404, b"not found", "text/plain")
+
+    return Handler
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", default="")
+    args = ap.parse_args()
+    server = ThreadingHTTPServer(("127.0.0.1", 0), make_handler(args.root))
+    print("PORT %d" % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,69 @@
+#!/usr/bin/python3
+"""SMTP test server (aiosmtpd) on 127.0.0.1 with a free port.
+
+Every accepted message is written to --spool as <n>.eml (the raw message as
+received) with <n>.env beside it (first line the envelope sender, then one
+recipient a line). With --user/--password the server offers AUTH LOGIN and
+PLAIN over plain connections and refuses mail before a successful login.
+Prints "PORT <n>" once it listens, then serves until killed.
+"""
+import argparse
+import asyncio
+import os
+import sys
+
+from aiosmtpd.smtp import SMTP, AuthResult
+
+
+class Spool:
+    def __init__(self, folder):
+        self.folder = folder
+        self.count = 0
+
+    async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        base = os.path.join(self.folder, "%d" % self.count)
+        with open(base + ".tmp", "wb") as f:
+            f.write(envelope.original_content)
+        with open(base + ".env", "w") as f:
+            f.write(envelope.mail_from + "\n")
+            for r in envelope.rcpt_tos:
+                f.write(r + "\n")
+        os.rename(base + ".tmp", base + ".eml")
+        return "250 Message accepted"
+
+
+class Authenticator:
+    def __init__(self, user, password):
+        self.user = user.encode()
+        self.password = password.encode()
+
+    def __call__(self, server, session, envelope, mechanism, auth_data):
+        ok = (getattr(auth_data, "login", None) == self.user and
+              getattr(auth_data, "password", None) == self.password)
+        return AuthResult(success=ok)
+
+
+async def serve(args):
+    spool = Spool(args.spool)
+    kwargs = {}
+    if args.user:
+        kwargs = dict(authenticator=Authenticator(args.user, args.password),
+                      auth_required=True, auth_require_tls=False)
+    loop = asyncio.get_running_loop()
+    server = await loop.create_server(
+        lambda: SMTP(spool, hostname="peer.test", **kwargs), "127.0.0.1", 0)
+    print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
+    await server.serve_forever()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--spool", required=True)
+    ap.add_argument("--user", default="")
+    ap.add_argument("--password", default="")
+    asyncio.run(serve(ap.parse_args()))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
