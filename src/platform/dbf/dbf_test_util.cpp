@@ -1,0 +1,46 @@
+#include "dbf/dbf_test_util.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace vendarim::dbf::testing {
+
+std::string MakeTempDir(const std::string& tag) {
+  const char* base = getenv("VENDARIM_BINARY_DIR");
+  std::string root = base ? std::string(base) + "/test-tmp" : "/tmp";
+  std::string mk = "mkdir -p '" + root + "'";
+  if (system(mk.c_str()) != 0) throw std::runtime_error("mkdir failed");
+  std::string templ = root + "/dbf-" + tag + "-XXXXXX";
+  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  return templ;
+}
+
+std::string RunPython(const std::string& script) {
+  char path[] = "/tmp/vnd-py-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return "ERROR: mkstemp";
+  if (write(fd, script.data(), script.size()) !=
+      static_cast<ssize_t>(script.size())) {
+    close(fd);
+    return "ERROR: write";
+  }
+  close(fd);
+  std::string cmd = std::string("/usr/bin/python3 ") + path + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int rc = pclose(p);
+  unlink(path);
+  if (rc != 0) return "ERROR: " + out;
+  return out;
+}
+
+}  // namespace vendarim::dbf::testing

@@ -1,0 +1,34 @@
+#include "dbf/locks.h"
+
+#include <cerrno>
+#include <fcntl.h>
+
+namespace vendarim::dbf {
+
+Status OfdLock(int fd, int64_t start, int64_t len, LockKind kind, bool wait) {
+  struct flock fl = {};
+  fl.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  fl.l_pid = 0;
+  for (;;) {
+    if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return {};
+    int err = errno;
+    if (err == EINTR) continue;
+    if (err == EAGAIN || err == EACCES) return Locked("held by another user");
+    return ErrnoStatus("lock", err);
+  }
+}
+
+Status OfdUnlock(int fd, int64_t start, int64_t len) {
+  struct flock fl = {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  if (fcntl(fd, F_OFD_SETLK, &fl) != 0) return ErrnoStatus("unlock", errno);
+  return {};
+}
+
+}  // namespace vendarim::dbf

@@ -1,0 +1,34 @@
+#pragma once
+// An open order of a work area (internal to the work-area layer): a tag of
+// an index bag with its compiled key and FOR texts, its runtime direction
+// and scopes.
+
+#include <optional>
+#include <string>
+
+#include "dbf/order_index.h"
+#include "expr/compiler.h"
+#include "expr/value.h"
+
+namespace vendarim::dbf {
+
+inline constexpr int kMaxKeyLen = 240;
+
+class Order {
+ public:
+  IndexTag* tag = nullptr;
+  int bag = -1;  // index into the area's bags
+  expr::Expression key;
+  expr::Expression cond;
+  bool descending = false;
+  std::optional<std::string> scope_top, scope_bottom;  // encoded keys
+  const TagInfo& info() const { return tag->info(); }
+};
+
+// The key bytes of a value for a tag of `type` and `len` (text padded or cut
+// to len; wrong types give the blank key).
+std::string ValueToKey(const expr::Value& v, char type, int len);
+// The value of stored key bytes (text, number, date or logical).
+expr::Value KeyToValue(std::string_view key, char type);
+
+}  // namespace vendarim::dbf

@@ -1,0 +1,113 @@
+#pragma once
+// The index storage that orders stand on, seen as an abstract interface so
+// that the order layer (work areas) does not depend on one file format.
+// The compound index files (.CDX) implement it through an adapter; tests may
+// use an in-memory implementation.
+//
+// Keys are encoded bytes of the tag's key length:
+//   C  the key text in code page 850, blank-padded to the key length;
+//      ordered by the collation weights of base/collation.h, byte by byte
+//   N  8 bytes that order like the numbers (EncodeNumberKey)
+//   D  8 bytes that order like the day numbers (EncodeNumberKey of the
+//      Julian day; the empty date is day 0 and sorts first)
+//   L  one byte 'T' or 'F'
+// Entries are ordered by key, then by record number ascending. An IndexTag
+// always presents ascending order, whatever its descending flag: the order
+// layer walks it backwards for descending orders.
+//
+// Multi-user safety: the caller holds the table's index lock (shared to
+// read, exclusive to change) around every call, and calls
+// IndexBag::Refresh() after taking it so cached pages written by another
+// process are dropped. Implementations do not lock.
+// Failures: Corrupt for a damaged file, IoError for the system.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+
+namespace vendarim::dbf {
+
+struct TagInfo {
+  std::string name;       // upper case, up to 10 characters
+  std::string key_expr;   // as stored
+  std::string for_expr;   // "" = every record
+  bool unique = false;
+  bool descending = false;
+  char key_type = 'C';    // C N D L
+  int key_len = 0;
+};
+
+struct IndexEntry {
+  std::string key;
+  uint32_t recno = 0;
+};
+
+class IndexTag {
+ public:
+  virtual ~IndexTag() = default;
+  virtual const TagInfo& info() const = 0;
+
+  virtual Status Insert(std::string_view key, uint32_t recno) = 0;
+  // Removes the entry (key, recno); NotFound when it is not there.
+  virtual Status Remove(std::string_view key, uint32_t recno) = 0;
+  virtual Status Clear() = 0;
+
+  // The first entry >= (key, recno) in ascending order, or nullopt past the
+  // end. key may be shorter than the key length: it is compared as a prefix
+  // padded with the lowest weight.
+  virtual Result<std::optional<IndexEntry>> SeekGE(std::string_view key,
+                                                   uint32_t recno) = 0;
+  // The last entry <= (key, recno), or nullopt before the beginning; a short
+  // key is padded with the highest weight (so SeekLE(prefix, UINT32_MAX) is
+  // the last entry beginning with prefix, or an earlier one).
+  virtual Result<std::optional<IndexEntry>> SeekLE(std::string_view key,
+                                                   uint32_t recno) = 0;
+  virtual Result<std::optional<IndexEntry>> First() = 0;
+  virtual Result<std::optional<IndexEntry>> Last() = 0;
+  // The first entry > e / the last entry < e (e need not be in the tag).
+  virtual Result<std::optional<IndexEntry>> Next(const IndexEntry& e) = 0;
+  virtual Result<std::optional<IndexEntry>> Prev(const IndexEntry& e) = 0;
+
+  virtual Result<uint32_t> KeyCount() = 0;
+  // Number of entries before e (0-based position of e).
+  virtual Result<uint32_t> Position(const IndexEntry& e) = 0;
+  // Compares two keys of this tag (<0, 0, >0) in its ascending order.
+  virtual int Compare(std::string_view a, std::string_view b) const = 0;
+};
+
+// A file of tags (a compound index file), or an in-memory stand-in.
+class IndexBag {
+ public:
+  virtual ~IndexBag() = default;
+  virtual const std::string& path() const = 0;
+  virtual std::vector<IndexTag*> tags() = 0;
+  // Adds a tag (replacing one of the same name) and returns it, empty.
+  virtual Result<IndexTag*> AddTag(const TagInfo& info) = 0;
+  // Drops cached pages when another process changed the file.
+  virtual Status Refresh() = 0;
+  // Writes pending changes to the file.
+  virtual Status Flush() = 0;
+};
+
+// Opens or creates index bags. The work areas use one factory for every
+// bag; the default one is the .CDX format when it is built in.
+class IndexFactory {
+ public:
+  virtual ~IndexFactory() = default;
+  virtual Result<std::unique_ptr<IndexBag>> Open(const std::string& path,
+                                                 bool read_only) = 0;
+  // Creates an empty bag, replacing the file when it exists.
+  virtual Result<std::unique_ptr<IndexBag>> Create(const std::string& path) = 0;
+};
+
+// 8 bytes that order (memcmp) like the doubles: big-endian IEEE 754 with the
+// sign bit flipped for positives and every bit inverted for negatives.
+std::string EncodeNumberKey(double value);
+double DecodeNumberKey(std::string_view bytes);
+
+}  // namespace vendarim::dbf

@@ -1,0 +1,564 @@
+// The file layer of the tables. Invariants kept here (see docs/locking.md):
+//  1. The record count in the header never names a record that is not
+//     completely on disk: AppendImage writes the record and the end-of-file
+//     mark first and the count last, all under kHeaderByte.
+//  2. A record is written with one pwrite, straight to the file; nothing is
+//     cached in user space, so a killed process loses nothing it wrote.
+//  3. Files are replaced (pack, zap) by writing beside and renaming, with the
+//     exclusive open lock taken on the new file before the rename, so there
+//     is no moment at which another open could slip in.
+//  4. Pack leaves memo block numbers unchanged, so table and memo file are
+//     consistent at every instant of a pack, whatever is interrupted.
+#include "dbf/table.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "base/cp850.h"
+#include "dbf/locks.h"
+#include "dbf/memo_file.h"
+
+namespace vendarim::dbf {
+
+namespace {
+
+constexpr unsigned char kVersionPlain = 0x03;
+constexpr unsigned char kVersionFoxMemo = 0xF5;
+constexpr unsigned char kCodePage850 = 0x02;
+
+uint16_t Le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+uint32_t Le32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24);
+}
+void PutLe16(unsigned char* p, uint16_t v) { p[0] = v; p[1] = v >> 8; }
+void PutLe32(unsigned char* p, uint32_t v) {
+  p[0] = v; p[1] = v >> 8; p[2] = v >> 16; p[3] = v >> 24;
+}
+
+Status PreadAll(int fd, void* buf, size_t n, off_t off, const char* what) {
+  auto* p = static_cast<char*>(buf);
+  while (n > 0) {
+    ssize_t r = pread(fd, p, n, off);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoStatus(what, errno);
+    }
+    if (r == 0) return Corrupt(std::string(what) + ": file ends early");
+    p += r; n -= r; off += r;
+  }
+  return {};
+}
+
+Status PwriteAll(int fd, const void* buf, size_t n, off_t off) {
+  const auto* p = static_cast<const char*>(buf);
+  while (n > 0) {
+    ssize_t r = pwrite(fd, p, n, off);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoStatus("write", errno);
+    }
+    p += r; n -= r; off += r;
+  }
+  return {};
+}
+
+void PutToday(unsigned char* p) {
+  time_t now = time(nullptr);
+  struct tm tm;
+  localtime_r(&now, &tm);
+  p[0] = static_cast<unsigned char>(tm.tm_year % 256);
+  p[1] = static_cast<unsigned char>(tm.tm_mon + 1);
+  p[2] = static_cast<unsigned char>(tm.tm_mday);
+}
+
+std::string DirOf(const std::string& path) {
+  size_t s = path.rfind('/');
+  if (s == std::string::npos) return ".";
+  if (s == 0) return "/";
+  return path.substr(0, s);
+}
+
+std::string BaseOf(const std::string& path) {
+  size_t s = path.rfind('/');
+  return s == std::string::npos ? path : path.substr(s + 1);
+}
+
+bool HasExtension(const std::string& path) {
+  std::string b = BaseOf(path);
+  return b.find('.') != std::string::npos;
+}
+
+std::string ReplaceExtension(const std::string& path, const char* ext) {
+  std::string b = BaseOf(path);
+  size_t dot = b.rfind('.');
+  std::string stem = dot == std::string::npos ? path
+                                               : path.substr(0, path.size() - (b.size() - dot));
+  return stem + ext;
+}
+
+// The header bytes of a new, empty table of `layout`.
+std::string BuildHeader(const Layout& layout, unsigned char version,
+                        uint32_t count) {
+  size_t header_len = 32 + 32 * layout.fields.size() + 1;
+  std::string h(header_len, '\0');
+  auto* u = reinterpret_cast<unsigned char*>(h.data());
+  u[0] = version;
+  PutToday(u + 1);
+  PutLe32(u + 4, count);
+  PutLe16(u + 8, static_cast<uint16_t>(header_len));
+  PutLe16(u + 10, static_cast<uint16_t>(layout.record_len));
+  u[29] = kCodePage850;
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    unsigned char* d = u + 32 + 32 * i;
+    const FieldDef& f = layout.fields[i];
+    std::memcpy(d, f.name.data(), std::min<size_t>(f.name.size(), 10));
+    d[11] = static_cast<unsigned char>(f.type);
+    PutLe32(d + 12, static_cast<uint32_t>(layout.offsets[i]));
+    d[16] = static_cast<unsigned char>(f.len);
+    d[17] = static_cast<unsigned char>(f.dec);
+  }
+  u[header_len - 1] = 0x0D;
+  return h;
+}
+
+int OpenFlags(bool writable) {
+  return (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+}
+
+}  // namespace
+
+std::string UpperBaseName(const std::string& path) {
+  size_t s = path.rfind('/');
+  if (s == std::string::npos) return base::Upper(path);
+  return path.substr(0, s + 1) + base::Upper(path.substr(s + 1));
+}
+
+Result<std::string> FindFileAnyCase(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return path;
+  std::string dir = DirOf(path);
+  std::string want = base::Upper(BaseOf(path));
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return NotFound("file not found: " + path);
+  std::string found;
+  while (struct dirent* e = readdir(d)) {
+    if (base::Upper(e->d_name) == want) {
+      found = (path.find('/') == std::string::npos ? std::string() : dir + "/") +
+              e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  if (found.empty()) return NotFound("file not found: " + path);
+  return found;
+}
+
+Table::~Table() {
+  if (fd_ >= 0) close(fd_);  // drops every OFD lock of this open
+}
+
+Status Table::Create(const std::string& path_in, const Structure& fields) {
+  VND_ASSIGN_OR_RETURN(Structure norm, NormaliseStructure(fields));
+  std::string path = path_in;
+  if (!HasExtension(path)) path += ".DBF";
+  path = UpperBaseName(path);
+  Layout layout(norm);
+  // Remove any spelling of the old files first, so the upper-case name is
+  // the only one left.
+  for (const char* ext : {"", ".FPT"}) {
+    std::string p = *ext ? ReplaceExtension(path, ext) : path;
+    Result<std::string> old = FindFileAnyCase(p);
+    if (old.ok() && *old != p) unlink(old->c_str());
+  }
+  std::string header = BuildHeader(
+      layout, layout.has_memo ? kVersionFoxMemo : kVersionPlain, 0);
+  header.push_back(0x1A);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return ErrnoStatus("create " + path, errno);
+  Status s = PwriteAll(fd, header.data(), header.size(), 0);
+  close(fd);
+  VND_RETURN_IF_ERROR(s);
+  if (layout.has_memo) {
+    std::string mp = ReplaceExtension(path, ".FPT");
+    int mfd = open(mp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (mfd < 0) return ErrnoStatus("create " + mp, errno);
+    s = MemoFile::Initialise(mfd);
+    close(mfd);
+    VND_RETURN_IF_ERROR(s);
+  }
+  return {};
+}
+
+Result<std::unique_ptr<Table>> Table::Open(const std::string& path_in,
+                                           const OpenOptions& options) {
+  std::string path = path_in;
+  if (!HasExtension(path)) path += ".DBF";
+  VND_ASSIGN_OR_RETURN(std::string real, FindFileAnyCase(path));
+  std::unique_ptr<Table> t(new Table());
+  t->path_ = real;
+  t->options_ = options;
+  bool writable = !options.read_only || options.exclusive;
+  t->fd_ = open(real.c_str(), OpenFlags(writable));
+  if (t->fd_ < 0 && writable && errno == EACCES && !options.exclusive) {
+    t->options_.read_only = true;
+    t->fd_ = open(real.c_str(), OpenFlags(false));
+  }
+  if (t->fd_ < 0) {
+    if (errno == ENOENT) return NotFound("file not found: " + real);
+    return ErrnoStatus("open " + real, errno);
+  }
+  Status s = OfdLock(t->fd_, kOpenByte, 1,
+                     options.exclusive ? LockKind::kExclusive : LockKind::kShared,
+                     false);
+  if (s.code() == StatusCode::kLocked) {
+    return Busy("table in use: " + real);
+  }
+  VND_RETURN_IF_ERROR(s);
+  VND_RETURN_IF_ERROR(t->LoadHeader());
+  if (t->layout_.has_memo) VND_RETURN_IF_ERROR(t->OpenMemo());
+  return t;
+}
+
+Status Table::LoadHeader() {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return ErrnoStatus("stat " + path_, errno);
+  uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (size < 32) return Corrupt(path_ + ": header is short");
+  unsigned char h[32];
+  VND_RETURN_IF_ERROR(PreadAll(fd_, h, 32, 0, "header"));
+  version_ = h[0];
+  uint32_t count = Le32(h + 4);
+  int header_len = Le16(h + 8);
+  int record_len = Le16(h + 10);
+  if (header_len < 33 || static_cast<uint64_t>(header_len) > size) {
+    return Corrupt(path_ + ": bad header length");
+  }
+  if (record_len < 1) return Corrupt(path_ + ": bad record length");
+  std::string desc(header_len - 32, '\0');
+  VND_RETURN_IF_ERROR(PreadAll(fd_, desc.data(), desc.size(), 32, "header"));
+  Structure fields;
+  int offset = 1;
+  std::vector<int> offsets;
+  for (size_t p = 0; p + 32 <= desc.size() && desc[p] != 0x0D; p += 32) {
+    const auto* d = reinterpret_cast<const unsigned char*>(desc.data() + p);
+    FieldDef f;
+    size_t nl = 0;
+    while (nl < 11 && d[nl] != 0) ++nl;
+    f.name.assign(reinterpret_cast<const char*>(d), nl);
+    while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+    f.type = static_cast<char>(d[11]);
+    f.len = d[16];
+    f.dec = d[17];
+    if (f.type == 'C') f.len = d[16] | (d[17] << 8), f.dec = 0;  // long text
+    if (f.name.empty() || f.len == 0) {
+      return Corrupt(path_ + ": bad field descriptor");
+    }
+    offsets.push_back(offset);
+    offset += f.len;
+    fields.push_back(std::move(f));
+  }
+  if (fields.empty()) return Corrupt(path_ + ": no fields");
+  if (offset > record_len) {
+    return Corrupt(path_ + ": fields longer than the record");
+  }
+  if (uint64_t{header_len} + uint64_t{count} * record_len > size) {
+    return Corrupt(path_ + ": record count past the end of the file");
+  }
+  layout_ = Layout(std::move(fields));
+  layout_.offsets = std::move(offsets);
+  layout_.record_len = record_len;
+  header_len_ = header_len;
+  count_ = count;
+  return {};
+}
+
+Status Table::OpenMemo() {
+  Result<std::string> mp = FindFileAnyCase(ReplaceExtension(path_, ".FPT"));
+  if (!mp.ok()) return NotFound(path_ + ": memo file missing");
+  memo_path_ = *mp;
+  int mfd = open(memo_path_.c_str(), OpenFlags(!options_.read_only));
+  if (mfd < 0) return ErrnoStatus("open " + memo_path_, errno);
+  memo_ = std::make_unique<MemoFile>(mfd, options_.read_only);
+  return memo_->Load();
+}
+
+Result<uint32_t> Table::RefreshCount() {
+  unsigned char b[4];
+  VND_RETURN_IF_ERROR(PreadAll(fd_, b, 4, 4, "header"));
+  uint32_t count = Le32(b);
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return ErrnoStatus("stat " + path_, errno);
+  if (uint64_t{static_cast<uint32_t>(header_len_)} +
+          uint64_t{count} * layout_.record_len >
+      static_cast<uint64_t>(st.st_size)) {
+    return Corrupt(path_ + ": record count past the end of the file");
+  }
+  count_ = count;
+  return count_;
+}
+
+Status Table::ReadRecord(uint32_t recno, Record* out) {
+  if (recno == 0 || recno > count_) {
+    VND_RETURN_IF_ERROR(RefreshCount().status());
+    if (recno == 0 || recno > count_) {
+      return InvalidArgument("record " + std::to_string(recno) +
+                             " out of range");
+    }
+  }
+  std::string buf(layout_.record_len, ' ');
+  off_t off = header_len_ + off_t{recno - 1} * layout_.record_len;
+  VND_RETURN_IF_ERROR(PreadAll(fd_, buf.data(), buf.size(), off, "record"));
+  *out = Record(&layout_, std::move(buf));
+  return {};
+}
+
+bool Table::CanWrite(uint32_t recno) const {
+  if (options_.read_only) return false;
+  return options_.exclusive || file_locked_ || record_locks_.count(recno) > 0;
+}
+
+Status Table::WriteRecord(uint32_t recno, const Record& rec) {
+  if (options_.read_only) return PermissionDenied(path_ + " is read-only");
+  if (recno == 0 || recno > count_) {
+    return InvalidArgument("record " + std::to_string(recno) + " out of range");
+  }
+  off_t off = header_len_ + off_t{recno - 1} * layout_.record_len;
+  return PwriteAll(fd_, rec.bytes().data(), layout_.record_len, off);
+}
+
+Result<uint32_t> Table::AppendBlank(bool wait) {
+  Record r(&layout_);
+  return AppendImage(r.bytes(), wait);
+}
+
+Result<uint32_t> Table::AppendRecord(const Record& rec, bool wait) {
+  return AppendImage(rec.bytes(), wait);
+}
+
+Result<uint32_t> Table::AppendImage(const std::string& image, bool wait) {
+  if (options_.read_only) return PermissionDenied(path_ + " is read-only");
+  bool shared = !options_.exclusive;
+  if (shared) {
+    Status s = OfdLock(fd_, kHeaderByte, 1, LockKind::kExclusive, wait);
+    if (s.code() == StatusCode::kLocked) return Busy(path_ + " is busy");
+    VND_RETURN_IF_ERROR(s);
+  }
+  auto body = [&]() -> Result<uint32_t> {
+    if (shared) VND_RETURN_IF_ERROR(RefreshCount().status());
+    if (count_ == 0xFFFFFFFFu) return IoError(path_ + " is full");
+    uint32_t recno = count_ + 1;
+    std::string buf = image;
+    buf.resize(layout_.record_len, ' ');
+    buf.push_back(0x1A);
+    off_t off = header_len_ + off_t{recno - 1} * layout_.record_len;
+    VND_RETURN_IF_ERROR(PwriteAll(fd_, buf.data(), buf.size(), off));
+    if (shared && !file_locked_) {
+      // Nobody can see the record yet; only somebody's file lock can stand
+      // in the way, and then the table is busy for appends.
+      Status ls = LockRecord(recno, false);
+      if (ls.code() == StatusCode::kLocked) return Busy(path_ + " is locked");
+      VND_RETURN_IF_ERROR(ls);
+    }
+    unsigned char h[7];
+    PutToday(h);
+    PutLe32(h + 3, recno);
+    VND_RETURN_IF_ERROR(PwriteAll(fd_, h, 7, 1));  // the count goes last
+    count_ = recno;
+    return recno;
+  };
+  Result<uint32_t> r = body();
+  if (shared) {
+    Status u = OfdUnlock(fd_, kHeaderByte, 1);
+    if (r.ok() && !u.ok()) return u;
+  }
+  return r;
+}
+
+Status Table::LockRecord(uint32_t recno, bool wait) {
+  if (options_.exclusive || options_.read_only || file_locked_) return {};
+  if (record_locks_.count(recno)) return {};
+  Status s = OfdLock(fd_, kRecordBase + recno, 1, LockKind::kExclusive, wait);
+  if (!s.ok()) return s;
+  record_locks_.insert(recno);
+  return {};
+}
+
+Status Table::UnlockRecord(uint32_t recno) {
+  if (!record_locks_.count(recno)) return {};
+  record_locks_.erase(recno);
+  return OfdUnlock(fd_, kRecordBase + recno, 1);
+}
+
+bool Table::HoldsRecordLock(uint32_t recno) const {
+  return options_.exclusive || file_locked_ || record_locks_.count(recno) > 0;
+}
+
+Status Table::LockFile(bool wait) {
+  if (options_.exclusive || options_.read_only || file_locked_) return {};
+  // Our own record locks would not conflict with our file lock anyway (same
+  // open file description); the range lock simply covers them.
+  VND_RETURN_IF_ERROR(
+      OfdLock(fd_, kRecordBase, kRecordSpan, LockKind::kExclusive, wait));
+  file_locked_ = true;
+  record_locks_.clear();
+  return {};
+}
+
+Status Table::UnlockAll() {
+  Status result;
+  if (file_locked_) {
+    result = OfdUnlock(fd_, kRecordBase, kRecordSpan);
+    file_locked_ = false;
+  }
+  for (uint32_t r : record_locks_) {
+    Status s = OfdUnlock(fd_, kRecordBase + r, 1);
+    if (result.ok()) result = s;
+  }
+  record_locks_.clear();
+  return result;
+}
+
+Status Table::LockIndex(bool exclusive) {
+  if (options_.exclusive) return {};
+  // A read-only descriptor cannot hold a write lock; its readers only need
+  // to keep writers out.
+  LockKind kind = exclusive && !options_.read_only ? LockKind::kExclusive
+                                                   : LockKind::kShared;
+  VND_RETURN_IF_ERROR(OfdLock(fd_, kIndexByte, 1, kind, true));
+  index_locked_ = true;
+  return {};
+}
+
+Status Table::UnlockIndex() {
+  if (!index_locked_) return {};
+  index_locked_ = false;
+  return OfdUnlock(fd_, kIndexByte, 1);
+}
+
+Result<std::string> Table::ReadMemo(uint32_t block) {
+  if (block == 0) return std::string();
+  if (!memo_) return Corrupt(path_ + ": memo pointer without a memo file");
+  return memo_->Read(block);
+}
+
+Result<uint32_t> Table::WriteMemo(std::string_view text, uint32_t old_block) {
+  if (!memo_) return Corrupt(path_ + ": table has no memo file");
+  if (options_.read_only) return PermissionDenied(path_ + " is read-only");
+  if (text.empty()) return uint32_t{0};
+  if (old_block != 0) {
+    uint32_t used = memo_->BlocksUsed(old_block);
+    if (used > 0 && memo_->BlocksFor(text.size()) <= used) {
+      VND_RETURN_IF_ERROR(memo_->WriteAt(old_block, text));
+      return old_block;
+    }
+  }
+  bool shared = !options_.exclusive;
+  if (shared) {
+    VND_RETURN_IF_ERROR(OfdLock(fd_, kMemoByte, 1, LockKind::kExclusive, true));
+  }
+  Result<uint32_t> r = memo_->Append(text);
+  if (shared) {
+    Status u = OfdUnlock(fd_, kMemoByte, 1);
+    if (r.ok() && !u.ok()) return u;
+  }
+  return r;
+}
+
+Status Table::Commit() {
+  if (options_.read_only) return {};
+  if (fdatasync(fd_) != 0) return ErrnoStatus("sync " + path_, errno);
+  if (memo_) VND_RETURN_IF_ERROR(memo_->Sync());
+  return {};
+}
+
+Status Table::Pack() {
+  if (!options_.exclusive) return Busy(path_ + ": pack needs exclusive use");
+  VND_RETURN_IF_ERROR(RefreshCount().status());
+  std::string tmp = path_ + ".PK$";
+  int nfd = open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (nfd < 0) return ErrnoStatus("create " + tmp, errno);
+  auto fail = [&](Status s) {
+    close(nfd);
+    unlink(tmp.c_str());
+    return s;
+  };
+  // Keep the stored header (all descriptor bytes) and only change the count.
+  std::string header(header_len_, '\0');
+  Status s = PreadAll(fd_, header.data(), header.size(), 0, "header");
+  if (!s.ok()) return fail(s);
+  std::string out;
+  uint32_t kept = 0;
+  const size_t kChunk = 1 << 20;
+  off_t woff = header_len_;
+  Record rec;
+  for (uint32_t r = 1; r <= count_; ++r) {
+    s = ReadRecord(r, &rec);
+    if (!s.ok()) return fail(s);
+    if (rec.deleted()) continue;
+    out += rec.bytes();
+    ++kept;
+    if (out.size() >= kChunk) {
+      s = PwriteAll(nfd, out.data(), out.size(), woff);
+      if (!s.ok()) return fail(s);
+      woff += out.size();
+      out.clear();
+    }
+  }
+  out.push_back(0x1A);
+  s = PwriteAll(nfd, out.data(), out.size(), woff);
+  if (!s.ok()) return fail(s);
+  auto* u = reinterpret_cast<unsigned char*>(header.data());
+  PutToday(u + 1);
+  PutLe32(u + 4, kept);
+  s = PwriteAll(nfd, header.data(), header.size(), 0);
+  if (!s.ok()) return fail(s);
+  if (fdatasync(nfd) != 0) return fail(ErrnoStatus("sync " + tmp, errno));
+  s = OfdLock(nfd, kOpenByte, 1, LockKind::kExclusive, false);
+  if (!s.ok()) return fail(s);
+  if (rename(tmp.c_str(), path_.c_str()) != 0) {
+    return fail(ErrnoStatus("rename " + tmp, errno));
+  }
+  close(fd_);
+  fd_ = nfd;
+  count_ = kept;
+  record_locks_.clear();
+  file_locked_ = false;
+  return {};
+}
+
+Status Table::Zap() {
+  if (!options_.exclusive) return Busy(path_ + ": zap needs exclusive use");
+  std::string header(header_len_, '\0');
+  VND_RETURN_IF_ERROR(PreadAll(fd_, header.data(), header.size(), 0, "header"));
+  auto* u = reinterpret_cast<unsigned char*>(header.data());
+  PutToday(u + 1);
+  PutLe32(u + 4, 0);
+  header.push_back(0x1A);
+  std::string tmp = path_ + ".PK$";
+  int nfd = open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (nfd < 0) return ErrnoStatus("create " + tmp, errno);
+  Status s = PwriteAll(nfd, header.data(), header.size(), 0);
+  if (s.ok() && fdatasync(nfd) != 0) s = ErrnoStatus("sync " + tmp, errno);
+  if (s.ok()) s = OfdLock(nfd, kOpenByte, 1, LockKind::kExclusive, false);
+  if (s.ok() && rename(tmp.c_str(), path_.c_str()) != 0) {
+    s = ErrnoStatus("rename " + tmp, errno);
+  }
+  if (!s.ok()) {
+    close(nfd);
+    unlink(tmp.c_str());
+    return s;
+  }
+  close(fd_);
+  fd_ = nfd;
+  count_ = 0;
+  if (memo_) VND_RETURN_IF_ERROR(MemoFile::Initialise(memo_->fd()));
+  return {};
+}
+
+}  // namespace vendarim::dbf

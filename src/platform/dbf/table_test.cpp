@@ -1,0 +1,279 @@
+#include "dbf/table.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "base/date.h"
+#include "dbf/dbf_test_util.h"
+
+namespace vendarim::dbf {
+namespace {
+
+using testing::MakeTempDir;
+using testing::RunPython;
+
+const Structure kAllTypes = {
+    {"NAME", 'C', 12, 0}, {"AMOUNT", 'N', 10, 2}, {"QTY", 'N', 5, 0},
+    {"BORN", 'D', 8, 0},  {"OK", 'L', 1, 0},      {"NOTES", 'M', 10, 0},
+};
+
+std::string ReadFile(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+void WriteFile(const std::string& p, const std::string& data) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << data;
+}
+
+TEST(TableTest, EveryFieldTypeReadsBackInDbfread) {
+  std::string dir = MakeTempDir("types");
+  ASSERT_TRUE(Table::Create(dir + "/people", kAllTypes).ok());
+  auto t = Table::Open(dir + "/people.dbf");
+  ASSERT_TRUE(t.ok()) << t.status().ToString();
+  struct Row {
+    std::string name;
+    double amount;
+    int qty;
+    base::Date born;
+    bool ok;
+    std::string notes;
+  };
+  std::vector<Row> rows = {
+      {"Jo\x80o", 1234.5, 7, base::Date::FromYmd(2024, 2, 29), true,
+       std::string(200, 'x') + "\r\nend"},  // "Joço": 0x80 is Ç in cp850
+      {"", -0.25, -12, base::Date(), false, ""},
+      {"LONGER THAN TWELVE", 99999.999, 123456, base::Date::FromYmd(1999, 12, 31),
+       true, "short"},
+  };
+  for (const Row& r : rows) {
+    auto n = (*t)->AppendBlank(false);
+    ASSERT_TRUE(n.ok()) << n.status().ToString();
+    Record rec;
+    ASSERT_TRUE((*t)->ReadRecord(*n, &rec).ok());
+    rec.SetText(0, r.name);
+    rec.SetNumber(1, r.amount);
+    rec.SetNumber(2, r.qty);
+    rec.SetDate(3, r.born);
+    rec.SetLogical(4, r.ok);
+    auto block = (*t)->WriteMemo(r.notes, 0);
+    ASSERT_TRUE(block.ok());
+    rec.SetMemoBlock(5, *block);
+    ASSERT_TRUE((*t)->WriteRecord(*n, rec).ok());
+  }
+  ASSERT_TRUE((*t)->UnlockAll().ok());
+  t->reset();
+  // The file names are upper case whatever the caller wrote.
+  EXPECT_TRUE(access((dir + "/PEOPLE.DBF").c_str(), F_OK) == 0);
+  EXPECT_TRUE(access((dir + "/PEOPLE.FPT").c_str(), F_OK) == 0);
+
+  std::string out = RunPython(
+      "import dbfread\n"
+      "t = dbfread.DBF('" + dir + "/PEOPLE.DBF', encoding='cp850', "
+      "char_decode_errors='strict')\n"
+      "print([(f.name, f.type, f.length, f.decimal_count) for f in t.fields])\n"
+      "for r in t:\n"
+      "  print(repr(r['NAME']), r['AMOUNT'], r['QTY'], r['BORN'], r['OK'], "
+      "repr(r['NOTES']))\n");
+  std::string want =
+      "[('NAME', 'C', 12, 0), ('AMOUNT', 'N', 10, 2), ('QTY', 'N', 5, 0), "
+      "('BORN', 'D', 8, 0), ('OK', 'L', 1, 0), ('NOTES', 'M', 10, 0)]\n"
+      "'JoÇo' 1234.5 7 2024-02-29 True '" + std::string(200, 'x') +
+      "\\r\\nend'\n"
+      "'' -0.25 -12 None False None\n"
+      "'LONGER THAN' 100000.0 None 1999-12-31 True 'short'\n";
+  // 99999.999 rounds to 100000.00, which fits N10,2; 123456 does not fit N5
+  // and is stored as asterisks, which dbfread reads as None.
+  EXPECT_EQ(out, want);
+}
+
+TEST(TableTest, ReadsFoxProTableWrittenByPythonDbf) {
+  std::string dir = MakeTempDir("pydbf");
+  std::string out = RunPython(
+      "import dbf, datetime\n"
+      "t = dbf.Table('" + dir + "/pyfox.dbf', 'name C(10); amount N(8,2); "
+      "birth D; ok L; notes M', dbf_type='fp', codepage='cp850')\n"
+      "t.open(dbf.READ_WRITE)\n"
+      "t.append(('Joao', 12.5, datetime.date(2020,1,2), True, 'memo ' * 40))\n"
+      "t.append(('\\u00c7a', -3.25, None, False, ''))\n"
+      "t.close()\n");
+  ASSERT_EQ(out, "");
+  // Found whatever the case of the name.
+  auto t = Table::Open(dir + "/PYFOX", {.read_only = true});
+  ASSERT_TRUE(t.ok()) << t.status().ToString();
+  ASSERT_EQ((*t)->record_count(), 2u);
+  const Structure& s = (*t)->structure();
+  ASSERT_EQ(s.size(), 5u);
+  EXPECT_EQ(s[1], (FieldDef{"AMOUNT", 'N', 8, 2}));
+  Record r;
+  ASSERT_TRUE((*t)->ReadRecord(1, &r).ok());
+  EXPECT_EQ(r.Text(0), "Joao      ");
+  EXPECT_EQ(r.Number(1), 12.5);
+  EXPECT_EQ(r.DateValue(2), base::Date::FromYmd(2020, 1, 2));
+  EXPECT_TRUE(r.Logical(3));
+  auto memo = (*t)->ReadMemo(r.MemoBlock(4));
+  ASSERT_TRUE(memo.ok()) << memo.status().ToString();
+  std::string want;
+  for (int i = 0; i < 40; ++i) want += "memo ";
+  EXPECT_EQ(*memo, want);
+  ASSERT_TRUE((*t)->ReadRecord(2, &r).ok());
+  EXPECT_EQ(r.Text(0), "\x80" "a        ");
+  EXPECT_EQ(r.Number(1), -3.25);
+  EXPECT_TRUE(r.DateValue(2).empty());
+  EXPECT_FALSE(r.Logical(3));
+  EXPECT_EQ((*t)->ReadMemo(r.MemoBlock(4)).value_or("?"), "");
+}
+
+TEST(TableTest, CreateRejectsBadStructures) {
+  std::string dir = MakeTempDir("bad");
+  const std::vector<Structure> bad = {
+      {},
+      {{"1ABC", 'C', 5, 0}},
+      {{"A", 'C', 0, 0}},
+      {{"A", 'C', 256, 0}},
+      {{"A", 'N', 5, 4}},
+      {{"A", 'X', 5, 0}},
+      {{"A", 'C', 5, 0}, {"a", 'N', 5, 0}},
+      {{"ELEVENCHARS", 'C', 5, 0}},
+  };
+  for (const Structure& s : bad) {
+    EXPECT_EQ(Table::Create(dir + "/X", s).code(), StatusCode::kInvalidArgument);
+  }
+}
+
+TEST(TableTest, MalformedFilesGiveStatus) {
+  std::string dir = MakeTempDir("malformed");
+  ASSERT_TRUE(Table::Create(dir + "/GOOD", kAllTypes).ok());
+  {
+    auto t = Table::Open(dir + "/GOOD");
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE((*t)->AppendBlank(false).ok());
+    Record rec;
+    ASSERT_TRUE((*t)->ReadRecord(1, &rec).ok());
+    rec.SetMemoBlock(5, 99999);  // garbage memo pointer
+    ASSERT_TRUE((*t)->WriteRecord(1, rec).ok());
+  }
+  std::string good = ReadFile(dir + "/GOOD.DBF");
+  struct Case {
+    const char* what;
+    std::function<std::string(std::string)> mangle;
+  };
+  std::vector<Case> cases = {
+      {"empty", [](std::string) { return std::string(); }},
+      {"truncated header", [](std::string s) { return s.substr(0, 40); }},
+      {"header length past end",
+       [](std::string s) { s[8] = '\xFF'; s[9] = '\x7F'; return s; }},
+      {"header length tiny", [](std::string s) { s[8] = 10; s[9] = 0; return s; }},
+      {"record count past end",
+       [](std::string s) { s[4] = 9; return s; }},
+      {"record length shorter than fields",
+       [](std::string s) { s[10] = 3; s[11] = 0; return s; }},
+      {"zero-length field", [](std::string s) { s[32 + 16] = 0; return s; }},
+      {"truncated records", [](std::string s) { return s.substr(0, s.size() - 20); }},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir + "/BAD.DBF", c.mangle(good));
+    auto t = Table::Open(dir + "/BAD.DBF");
+    EXPECT_FALSE(t.ok()) << c.what;
+    if (!t.ok()) {
+      EXPECT_EQ(t.status().code(), StatusCode::kCorrupt) << c.what << ": "
+                                                         << t.status().ToString();
+    }
+  }
+  auto t = Table::Open(dir + "/GOOD");
+  ASSERT_TRUE(t.ok());
+  Record rec;
+  ASSERT_TRUE((*t)->ReadRecord(1, &rec).ok());
+  EXPECT_EQ((*t)->ReadMemo(rec.MemoBlock(5)).status().code(),
+            StatusCode::kCorrupt);
+  EXPECT_EQ((*t)->ReadMemo(1).status().code(), StatusCode::kCorrupt);  // header
+  EXPECT_EQ(Table::Open(dir + "/MISSING").status().code(), StatusCode::kNotFound);
+}
+
+TEST(TableTest, SharedAndExclusiveOpensExcludeEachOther) {
+  std::string dir = MakeTempDir("share");
+  ASSERT_TRUE(Table::Create(dir + "/T", {{"A", 'C', 3, 0}}).ok());
+  {
+    auto a = Table::Open(dir + "/T");
+    ASSERT_TRUE(a.ok());
+    auto b = Table::Open(dir + "/T");
+    ASSERT_TRUE(b.ok());  // two shared opens
+    EXPECT_EQ(Table::Open(dir + "/T", {.exclusive = true}).status().code(),
+              StatusCode::kBusy);
+  }
+  auto x = Table::Open(dir + "/T", {.exclusive = true});
+  ASSERT_TRUE(x.ok());
+  EXPECT_EQ(Table::Open(dir + "/T").status().code(), StatusCode::kBusy);
+  EXPECT_EQ(Table::Open(dir + "/T", {.read_only = true}).status().code(),
+            StatusCode::kBusy);
+}
+
+TEST(TableTest, RecordAndFileLocksConflictBetweenOpens) {
+  std::string dir = MakeTempDir("locks");
+  ASSERT_TRUE(Table::Create(dir + "/T", {{"A", 'C', 3, 0}}).ok());
+  auto a = Table::Open(dir + "/T");
+  auto b = Table::Open(dir + "/T");
+  ASSERT_TRUE(a.ok() && b.ok());
+  ASSERT_TRUE((*a)->AppendBlank(false).ok());  // record 1 stays locked by a
+  ASSERT_TRUE((*a)->AppendBlank(false).ok());
+  ASSERT_TRUE((*a)->UnlockRecord(2).ok());
+  EXPECT_TRUE((*a)->HoldsRecordLock(1));
+  EXPECT_EQ((*b)->LockRecord(1, false).code(), StatusCode::kLocked);
+  EXPECT_TRUE((*b)->LockRecord(2, false).ok());
+  EXPECT_EQ((*a)->LockFile(false).code(), StatusCode::kLocked);
+  // Closing another descriptor of the same file never drops a's lock.
+  int other = open((dir + "/T.DBF").c_str(), O_RDONLY);
+  close(other);
+  EXPECT_EQ((*b)->LockRecord(1, false).code(), StatusCode::kLocked);
+  ASSERT_TRUE((*a)->UnlockAll().ok());
+  ASSERT_TRUE((*b)->UnlockAll().ok());
+  EXPECT_TRUE((*a)->LockFile(false).ok());
+  EXPECT_EQ((*b)->LockRecord(2, false).code(), StatusCode::kLocked);
+  // Another user's file lock makes an append Busy (a network error).
+  EXPECT_EQ((*b)->AppendBlank(false).status().code(), StatusCode::kBusy);
+  EXPECT_EQ((*b)->record_count(), 2u);
+}
+
+TEST(TableTest, PackAndZap) {
+  std::string dir = MakeTempDir("pack");
+  ASSERT_TRUE(Table::Create(dir + "/T", {{"N", 'N', 4, 0}, {"M", 'M', 10, 0}}).ok());
+  auto t = Table::Open(dir + "/T", {.exclusive = true});
+  ASSERT_TRUE(t.ok());
+  for (int i = 1; i <= 10; ++i) {
+    auto n = (*t)->AppendBlank(false);
+    ASSERT_TRUE(n.ok());
+    Record r;
+    ASSERT_TRUE((*t)->ReadRecord(*n, &r).ok());
+    r.SetNumber(0, i);
+    r.SetMemoBlock(1, *(*t)->WriteMemo("memo " + std::to_string(i), 0));
+    r.set_deleted(i % 3 == 0);
+    ASSERT_TRUE((*t)->WriteRecord(*n, r).ok());
+  }
+  EXPECT_EQ((*t)->Pack().code(), StatusCode::kOk);
+  EXPECT_EQ((*t)->record_count(), 7u);
+  std::vector<int> left;
+  for (uint32_t i = 1; i <= 7; ++i) {
+    Record r;
+    ASSERT_TRUE((*t)->ReadRecord(i, &r).ok());
+    left.push_back(static_cast<int>(r.Number(0)));
+    EXPECT_EQ(*(*t)->ReadMemo(r.MemoBlock(1)), "memo " + std::to_string(left.back()));
+  }
+  EXPECT_EQ(left, (std::vector<int>{1, 2, 4, 5, 7, 8, 10}));
+  // Still exclusive after the file was replaced.
+  EXPECT_EQ(Table::Open(dir + "/T").status().code(), StatusCode::kBusy);
+  ASSERT_TRUE((*t)->Zap().ok());
+  EXPECT_EQ((*t)->record_count(), 0u);
+  t->reset();
+  auto s = Table::Open(dir + "/T");
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ((*s)->record_count(), 0u);
+  EXPECT_EQ((*s)->Pack().code(), StatusCode::kBusy);
+}
+
+}  // namespace
+}  // namespace vendarim::dbf

@@ -1,0 +1,237 @@
+#pragma once
+// WorkArea: one open table under an alias, with its record pointer, its
+// orders, filter, scopes and relations. Work areas live in a WorkAreas set
+// (dbf/work_areas.h), which owns them and resolves aliases.
+//
+// Records and positioning:
+//  - The record pointer stands on a record or on the phantom record past the
+//    end (EOF()): RECNO() is then RECCOUNT()+1 and every field reads blank
+//    (blank text, 0, empty date, .F., empty memo).
+//  - BOF() becomes true when a skip backwards runs before the first visible
+//    record (the pointer stays on that record); an empty table (or a filter
+//    that hides everything) has BOF() and EOF() both true after GoTop.
+//  - Deleted records (when the set hides them) and records for which the
+//    filter is false are skipped by GoTop/GoBottom/Skip/Seek, never by GoTo.
+//  - With a controlling order, GoTop/GoBottom/Skip/Seek follow its keys,
+//    within its scopes, backwards when it is descending.
+//  - After every move, each relation of this area seeks its child.
+//
+// Changes (multi-user safety, docs/locking.md):
+//  - PutField, Delete and Recall need the record locked (RLOCK, FLOCK, the
+//    record just appended, or an exclusive open); otherwise Locked.
+//  - Changes are kept in the record buffer and written (with every open
+//    order updated: old key out, new key in, FOR conditions re-evaluated)
+//    when the pointer moves, on Commit, on Unlock and on close. Unlock
+//    writes before it releases the lock.
+//  - Lock re-reads the record from disk after the lock is taken.
+//  - Append takes the table's header lock; when another user holds it the
+//    append fails at once with Busy and net_error() is set (NETERR()).
+//
+// Errors: Status for everything expected (locks, busy tables, corrupt files,
+// expression errors in keys, filters and relations). Not thread-safe.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+#include "dbf/order_index.h"
+#include "dbf/record.h"
+#include "dbf/table.h"
+#include "expr/compiler.h"
+#include "expr/value.h"
+
+namespace vendarim::dbf {
+
+class WorkAreas;
+class Order;
+
+// What OrdCreate builds (INDEX ON key TAG tag [OF bag] [FOR cond] ...).
+struct OrderSpec {
+  std::string bag;        // index file; "" = the table's own .CDX name
+  std::string tag;        // tag name (upper-cased)
+  std::string key;        // key expression text
+  std::string for_cond;   // "" = every record
+  bool unique = false;    // keep the first record (in record order) per key
+  bool descending = false;
+  // Temporary: the bag lives in the temporary folder under a random name
+  // (bag is then only a hint and ignored) and is deleted when closed.
+  bool temporary = false;
+  // Additive: keep the orders already open; otherwise they are closed first.
+  bool additive = true;
+};
+
+class WorkArea {
+ public:
+  ~WorkArea();
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+
+  int number() const { return number_; }
+  const std::string& alias() const { return alias_; }
+  Table& table() { return *table_; }
+  const Structure& structure() const { return table_->structure(); }
+
+  // ---- navigation ----
+  Status GoTop();
+  Status GoBottom();
+  Status GoTo(uint32_t recno);  // out of range: the phantom record
+  Status Skip(long n = 1);
+  bool Bof() const { return bof_; }
+  bool Eof() const { return eof_; }
+  bool Found() const { return found_; }
+  uint32_t RecNo() const { return recno_; }
+  // Records in the file, deleted ones included (RECCOUNT/LASTREC); re-reads
+  // the header.
+  Result<uint32_t> RecCount();
+  bool Deleted() const { return !eof_ && rec_.deleted(); }
+
+  // ---- fields (0-based positions) ----
+  int FieldCount() const { return static_cast<int>(structure().size()); }
+  int FieldPos(std::string_view name) const;  // -1 when missing
+  Result<expr::Value> GetField(int i);
+  Result<expr::Value> GetField(std::string_view name);
+  // Assigns a value of the field's type (text for C and M, number for N,
+  // date for D, logical for L; nil blanks the field). Text is cut or padded
+  // to the width; numbers are rounded to the field's decimals.
+  Status PutField(int i, const expr::Value& value);
+  Status PutField(std::string_view name, const expr::Value& value);
+  const Record& record() const { return rec_; }
+
+  // ---- changes ----
+  // Appends a blank record, positions on it and keeps it locked.
+  Status Append();
+  Status Delete();
+  Status Recall();
+  Status Commit();  // writes the buffer and flushes file and indexes
+  Status Pack();    // exclusive; rebuilds the open orders
+  Status Zap();     // exclusive; empties the open orders
+  bool net_error() const { return net_error_; }
+
+  // ---- locks ----
+  Status Lock(bool wait = false);  // the current record (RLOCK)
+  Status LockRecord(uint32_t recno, bool wait = false);
+  Status LockFile(bool wait = false);  // FLOCK
+  Status Unlock();                     // every lock of this area
+  Status UnlockRecord(uint32_t recno);
+
+  // ---- filter (SET FILTER TO text) ----
+  Status SetFilter(std::string_view text);  // "" clears
+  const std::string& filter_text() const { return filter_text_; }
+
+  // ---- relations (SET RELATION TO key INTO child) ----
+  // Every move of this area evaluates key here and seeks the result in the
+  // child's controlling order (exact seek; not found puts the child on its
+  // phantom record); a child without an order goes to the record whose
+  // number the key gives.
+  Status SetRelation(std::string_view child_alias, std::string_view key_text,
+                     bool additive = true);
+  void ClearRelations();
+
+  // ---- orders ----
+  // Opens an index file and adds its tags; the first tag becomes the
+  // controlling order when none was controlling.
+  Status OrdListAdd(const std::string& bag_path);
+  // Closes every order (temporary ones are deleted); natural order.
+  Status OrdListClear();
+  // Creates (or replaces) a tag, builds it from the records and makes it the
+  // controlling order; the pointer goes to the first record.
+  Status OrdCreate(const OrderSpec& spec);
+  Status SetOrder(int n);               // 0 = natural order
+  Status SetOrder(std::string_view tag);  // NotFound when no such tag
+  int OrdNumber() const { return order_; }  // ORDNUMBER(), 0 = none
+  int OrdCount() const { return static_cast<int>(orders_.size()); }
+  // n = 0 means the controlling order; "" when there is no such order.
+  std::string OrdName(int n = 0) const;
+  std::string OrdKey(int n = 0) const;
+  std::string OrdFor(int n = 0) const;
+  std::string OrdBag(int n = 0) const;
+  // Keys visible in the controlling order (scope, filter and deleted
+  // records respected), or RECCOUNT without one.
+  Result<uint32_t> OrdKeyCount();
+  // 1-based position of the current record among them (0 at EOF).
+  Result<uint32_t> OrdKeyNo();
+  // The key of the current record in the controlling order (nil without).
+  Result<expr::Value> OrdKeyVal();
+  // Runtime direction of the controlling order (ORDDESCEND).
+  Status SetDescending(bool descending);
+  bool descending() const;
+  // Seek in the controlling order. Text keys match as a prefix. Exact: not
+  // found -> phantom record, FOUND() false. soft: not found -> the next key
+  // after it. last: the last record with the key instead of the first.
+  Status Seek(const expr::Value& key, bool soft = false, bool last = false);
+  // Scopes of the controlling order (ORDSCOPE); nil clears one side.
+  Status SetScope(const expr::Value& top, const expr::Value& bottom);
+  Status ClearScope();
+  // Rebuilds every open order from the records.
+  Status Reindex();
+
+ private:
+  friend class WorkAreas;
+  WorkArea(WorkAreas* set, int number, std::string alias,
+           std::unique_ptr<Table> table);
+
+  Status FlushRecord();
+  Status ReadFieldValue(const Record& rec, int i, expr::Value* out);
+  Status CurrentKey(std::string* key);
+  Status LoadRecord(uint32_t recno);
+  void SetPhantom();
+  Result<bool> Visible() { return VisibleRec(rec_); }
+  Result<bool> VisibleRec(const Record& rec);  // deleted / filter test
+  Status Walk(Order& o, std::optional<IndexEntry> e, bool asc_next);
+  Result<int> OpenBag(const std::string& path, bool create, bool temporary);
+  Status AddBagOrders(int bag, const std::string& except_tag);
+  Status AfterMove();       // relations
+  Result<expr::Value> Eval(const expr::Expression& e, const Record* rec);
+  Result<std::string> KeyOf(Order& o, const Record& rec, bool* in_for);
+  Status UpdateOrders(const Record* before, const Record& after);
+  Status BuildOrder(Order& o);
+  Result<std::string> EncodeSeekKey(const Order& o, const expr::Value& v,
+                                    bool* is_prefix) const;
+  Status OrderSeekFirst(bool from_top);
+  Status OrderSkip(long n);
+  Result<bool> InScope(const Order& o, std::string_view key) const;
+  Order* Controlling() const;
+  Status CloseOrders();
+  Status WithIndexLock(bool exclusive, const std::function<Status()>& fn);
+
+  WorkAreas* set_;
+  int number_;
+  std::string alias_;
+  std::unique_ptr<Table> table_;
+
+  Record rec_;        // the current record (possibly changed)
+  Record orig_;       // the record as read, for the old index keys
+  bool dirty_ = false;
+  uint32_t recno_ = 0;
+  bool bof_ = false, eof_ = true, found_ = false;
+  bool net_error_ = false;
+  const Record* eval_rec_ = nullptr;  // record expressions read
+
+  std::string filter_text_;
+  expr::Expression filter_;
+
+  struct Relation {
+    std::string child;
+    std::string key_text;
+    expr::Expression key;
+  };
+  std::vector<Relation> relations_;
+
+  struct Bag {
+    std::unique_ptr<IndexBag> bag;
+    bool temporary = false;
+  };
+  std::vector<Bag> bags_;
+  std::vector<std::unique_ptr<Order>> orders_;
+  int order_ = 0;  // controlling order, 1-based; 0 = natural
+  std::string cur_key_;  // key of the current record in the controlling order
+  bool cur_key_valid_ = false;
+  int index_lock_depth_ = 0;
+};
+
+}  // namespace vendarim::dbf

@@ -1,0 +1,696 @@
+// The order layer of the work areas: controlling order, seeks, skips in key
+// order, scopes, key counts, and the maintenance of every open order when a
+// record is written (invariants at the top of work_area.cpp).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "base/collation.h"
+#include "base/cp850.h"
+#include "dbf/order.h"
+#include "dbf/work_area.h"
+#include "dbf/work_areas.h"
+
+namespace vendarim::dbf {
+
+std::string ValueToKey(const expr::Value& v, char type, int len) {
+  switch (type) {
+    case 'C': {
+      std::string s = v.is_text() ? v.text() : std::string();
+      s.resize(len, ' ');
+      return s;
+    }
+    case 'N': return EncodeNumberKey(v.is_number() ? v.number() : 0);
+    case 'D':
+      return EncodeNumberKey(
+          v.is_date() ? static_cast<double>(v.date().julian()) : 0);
+    default: return v.is_logical() && v.logical() ? "T" : "F";
+  }
+}
+
+expr::Value KeyToValue(std::string_view key, char type) {
+  switch (type) {
+    case 'C': return expr::Value::Text(std::string(key));
+    case 'N': return expr::Value::Number(DecodeNumberKey(key), 0);
+    case 'D':
+      return expr::Value::FromDate(
+          base::Date::FromJulian(static_cast<long>(DecodeNumberKey(key))));
+    default: return expr::Value::Logical(!key.empty() && key[0] == 'T');
+  }
+}
+
+namespace {
+
+bool KeyMatches(std::string_view entry_key, std::string_view want) {
+  return entry_key.substr(0, want.size()) == want;
+}
+
+std::string RandomName() {
+  static std::mt19937_64 rng(std::random_device{}());
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string s = "VND";
+  uint64_t v = rng();
+  for (int i = 0; i < 5; ++i) s += kHex[(v >> (4 * i)) & 15];
+  return s;
+}
+
+std::string WithCdxExtension(std::string p) {
+  size_t slash = p.rfind('/');
+  std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (base.find('.') == std::string::npos) p += ".CDX";
+  return p;
+}
+
+}  // namespace
+
+Order* WorkArea::Controlling() const {
+  if (order_ <= 0 || order_ > static_cast<int>(orders_.size())) return nullptr;
+  return orders_[order_ - 1].get();
+}
+
+Status WorkArea::WithIndexLock(bool exclusive, const std::function<Status()>& fn) {
+  if (bags_.empty()) return fn();
+  if (index_lock_depth_ > 0) return fn();
+  VND_RETURN_IF_ERROR(table_->LockIndex(exclusive));
+  Status s;
+  for (Bag& b : bags_) {
+    s = b.bag->Refresh();
+    if (!s.ok()) break;
+  }
+  if (s.ok()) {
+    ++index_lock_depth_;
+    s = fn();
+    --index_lock_depth_;
+  }
+  if (exclusive) {
+    for (Bag& b : bags_) {
+      Status f = b.bag->Flush();
+      if (s.ok()) s = f;
+    }
+  }
+  Status u = table_->UnlockIndex();
+  return s.ok() ? u : s;
+}
+
+Result<std::string> WorkArea::KeyOf(Order& o, const Record& rec, bool* in_for) {
+  VND_ASSIGN_OR_RETURN(expr::Value k, Eval(o.key, &rec));
+  const TagInfo& info = o.info();
+  char want = info.key_type;
+  bool ok = (want == 'C' && k.is_text()) || (want == 'N' && k.is_number()) ||
+            (want == 'D' && k.is_date()) || (want == 'L' && k.is_logical());
+  if (!ok) {
+    return RuntimeError("index key " + info.key_expr + " of tag " + info.name +
+                        " gave " + k.TypeName());
+  }
+  *in_for = true;
+  if (!o.cond.empty()) {
+    VND_ASSIGN_OR_RETURN(expr::Value c, Eval(o.cond, &rec));
+    if (!c.is_logical()) {
+      return RuntimeError("FOR condition " + info.for_expr + " of tag " +
+                          info.name + " is not logical");
+    }
+    *in_for = c.logical();
+  }
+  return ValueToKey(k, want, info.key_len);
+}
+
+Status WorkArea::CurrentKey(std::string* key) {
+  Order* o = Controlling();
+  if (o == nullptr || eof_) {
+    key->clear();
+    return {};
+  }
+  if (!cur_key_valid_) {
+    bool in_for;
+    VND_ASSIGN_OR_RETURN(cur_key_, KeyOf(*o, rec_, &in_for));
+    cur_key_valid_ = true;
+  }
+  *key = cur_key_;
+  return {};
+}
+
+Status WorkArea::UpdateOrders(const Record* before, const Record& after) {
+  if (orders_.empty()) return {};
+  uint32_t recno = recno_;
+  return WithIndexLock(true, [&]() -> Status {
+    for (auto& op : orders_) {
+      Order& o = *op;
+      bool old_in = false, new_in = false;
+      std::string old_key, new_key;
+      if (before != nullptr) {
+        VND_ASSIGN_OR_RETURN(old_key, KeyOf(o, *before, &old_in));
+      }
+      VND_ASSIGN_OR_RETURN(new_key, KeyOf(o, after, &new_in));
+      if (before != nullptr && old_in == new_in && old_key == new_key) continue;
+      if (old_in) {
+        Status s = o.tag->Remove(old_key, recno);
+        if (!s.ok() && s.code() != StatusCode::kNotFound) return s;
+      }
+      if (new_in) {
+        if (o.info().unique) {
+          VND_ASSIGN_OR_RETURN(std::optional<IndexEntry> e,
+                               o.tag->SeekGE(new_key, 0));
+          if (e && o.tag->Compare(e->key, new_key) == 0) continue;
+        }
+        VND_RETURN_IF_ERROR(o.tag->Insert(new_key, recno));
+      }
+    }
+    return Status();
+  });
+}
+
+Status WorkArea::BuildOrder(Order& o) {
+  return WithIndexLock(true, [&]() -> Status {
+    VND_RETURN_IF_ERROR(o.tag->Clear());
+    VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+    uint32_t n = table_->record_count();
+    Record r;
+    std::string last_key;
+    for (uint32_t i = 1; i <= n; ++i) {
+      VND_RETURN_IF_ERROR(table_->ReadRecord(i, &r));
+      bool in;
+      VND_ASSIGN_OR_RETURN(std::string key, KeyOf(o, r, &in));
+      if (!in) continue;
+      if (o.info().unique) {
+        VND_ASSIGN_OR_RETURN(std::optional<IndexEntry> e, o.tag->SeekGE(key, 0));
+        if (e && o.tag->Compare(e->key, key) == 0) continue;
+      }
+      VND_RETURN_IF_ERROR(o.tag->Insert(key, i));
+    }
+    return Status();
+  });
+}
+
+Result<bool> WorkArea::InScope(const Order& o, std::string_view key) const {
+  auto cmp = [&](const std::string& bound) {
+    return o.tag->Compare(key.substr(0, bound.size()), bound);
+  };
+  std::optional<std::string> lo = o.scope_top, hi = o.scope_bottom;
+  if (lo && hi && o.tag->Compare(*lo, *hi) > 0) std::swap(lo, hi);
+  if (lo && cmp(*lo) < 0) return false;
+  if (hi && cmp(*hi) > 0) return false;
+  return true;
+}
+
+Status WorkArea::Walk(Order& o, std::optional<IndexEntry> e, bool asc_next) {
+  for (;;) {
+    if (!e) {
+      SetPhantom();
+      return {};
+    }
+    VND_ASSIGN_OR_RETURN(bool in_scope, InScope(o, e->key));
+    if (!in_scope) {
+      SetPhantom();
+      return {};
+    }
+    if (e->recno >= 1 && e->recno <= table_->record_count()) {
+      VND_RETURN_IF_ERROR(LoadRecord(e->recno));
+      VND_ASSIGN_OR_RETURN(bool vis, Visible());
+      if (vis) {
+        cur_key_ = e->key;
+        cur_key_valid_ = Controlling() == &o;
+        return {};
+      }
+    }
+    if (asc_next) {
+      VND_ASSIGN_OR_RETURN(e, o.tag->Next(*e));
+    } else {
+      VND_ASSIGN_OR_RETURN(e, o.tag->Prev(*e));
+    }
+  }
+}
+
+Status WorkArea::OrderSeekFirst(bool from_top) {
+  Order& o = *Controlling();
+  return WithIndexLock(false, [&]() -> Status {
+    std::optional<std::string> lo = o.scope_top, hi = o.scope_bottom;
+    if (lo && hi && o.tag->Compare(*lo, *hi) > 0) std::swap(lo, hi);
+    bool asc_next = from_top != o.descending;
+    std::optional<IndexEntry> e;
+    if (asc_next) {
+      if (lo) {
+        VND_ASSIGN_OR_RETURN(e, o.tag->SeekGE(*lo, 0));
+      } else {
+        VND_ASSIGN_OR_RETURN(e, o.tag->First());
+      }
+    } else {
+      if (hi) {
+        VND_ASSIGN_OR_RETURN(e, o.tag->SeekLE(*hi, UINT32_MAX));
+      } else {
+        VND_ASSIGN_OR_RETURN(e, o.tag->Last());
+      }
+    }
+    return Walk(o, e, asc_next);
+  });
+}
+
+Status WorkArea::OrderSkip(long n) {
+  Order& o = *Controlling();
+  bool forward = n > 0;
+  long steps = forward ? n : -n;
+  for (long i = 0; i < steps; ++i) {
+    if (eof_) {
+      if (forward) return {};
+      VND_RETURN_IF_ERROR(OrderSeekFirst(false));
+      if (eof_) {
+        bof_ = true;
+        return {};
+      }
+      continue;
+    }
+    std::string key;
+    VND_RETURN_IF_ERROR(CurrentKey(&key));
+    IndexEntry cur{key, recno_};
+    bool asc_next = forward != o.descending;
+    VND_RETURN_IF_ERROR(WithIndexLock(false, [&]() -> Status {
+      std::optional<IndexEntry> e;
+      if (asc_next) {
+        VND_ASSIGN_OR_RETURN(e, o.tag->Next(cur));
+      } else {
+        VND_ASSIGN_OR_RETURN(e, o.tag->Prev(cur));
+      }
+      return Walk(o, e, asc_next);
+    }));
+    if (eof_ && !forward) {
+      // Ran off the top: stay on the first record of the order.
+      VND_RETURN_IF_ERROR(OrderSeekFirst(true));
+      bof_ = true;
+      return {};
+    }
+  }
+  return {};
+}
+
+Result<std::string> WorkArea::EncodeSeekKey(const Order& o,
+                                            const expr::Value& v,
+                                            bool* is_prefix) const {
+  const TagInfo& info = o.info();
+  *is_prefix = false;
+  switch (info.key_type) {
+    case 'C': {
+      if (!v.is_text()) break;
+      std::string s = v.text();
+      if (static_cast<int>(s.size()) > info.key_len) s.resize(info.key_len);
+      *is_prefix = static_cast<int>(s.size()) < info.key_len;
+      return s;
+    }
+    case 'N':
+      if (!v.is_number()) break;
+      return EncodeNumberKey(v.number());
+    case 'D':
+      if (!v.is_date()) break;
+      return EncodeNumberKey(static_cast<double>(v.date().julian()));
+    case 'L':
+      if (!v.is_logical()) break;
+      return std::string(v.logical() ? "T" : "F");
+  }
+  return InvalidArgument(std::string("seek key of type ") + v.TypeName() +
+                         " does not match order " + info.name);
+}
+
+Status WorkArea::Seek(const expr::Value& value, bool soft, bool last) {
+  VND_RETURN_IF_ERROR(FlushRecord());
+  VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+  Order* op = Controlling();
+  if (op == nullptr) return InvalidArgument(alias_ + ": seek without an order");
+  Order& o = *op;
+  bool prefix;
+  VND_ASSIGN_OR_RETURN(std::string key, EncodeSeekKey(o, value, &prefix));
+  bof_ = false;
+  found_ = false;
+  auto attempt = [&](bool want_last) -> Status {
+    bool start_low = want_last == o.descending;
+    return WithIndexLock(false, [&]() -> Status {
+      std::optional<IndexEntry> e;
+      if (start_low) {
+        VND_ASSIGN_OR_RETURN(e, o.tag->SeekGE(key, 0));
+      } else {
+        VND_ASSIGN_OR_RETURN(e, o.tag->SeekLE(key, UINT32_MAX));
+      }
+      return Walk(o, e, start_low);
+    });
+  };
+  VND_RETURN_IF_ERROR(attempt(last));
+  found_ = !eof_ && KeyMatches(cur_key_, key);
+  if (!found_ && last) {
+    VND_RETURN_IF_ERROR(attempt(false));
+    found_ = !eof_ && KeyMatches(cur_key_, key);
+  }
+  if (!found_ && !soft) SetPhantom();
+  return AfterMove();
+}
+
+Status WorkArea::SetScope(const expr::Value& top, const expr::Value& bottom) {
+  Order* o = Controlling();
+  if (o == nullptr) return InvalidArgument(alias_ + ": scope without an order");
+  bool prefix;
+  if (top.is_nil()) {
+    o->scope_top.reset();
+  } else {
+    VND_ASSIGN_OR_RETURN(std::string k, EncodeSeekKey(*o, top, &prefix));
+    o->scope_top = k;
+  }
+  if (bottom.is_nil()) {
+    o->scope_bottom.reset();
+  } else {
+    VND_ASSIGN_OR_RETURN(std::string k, EncodeSeekKey(*o, bottom, &prefix));
+    o->scope_bottom = k;
+  }
+  return {};
+}
+
+Status WorkArea::ClearScope() {
+  Order* o = Controlling();
+  if (o != nullptr) {
+    o->scope_top.reset();
+    o->scope_bottom.reset();
+  }
+  return {};
+}
+
+Status WorkArea::SetDescending(bool d) {
+  Order* o = Controlling();
+  if (o == nullptr) return InvalidArgument(alias_ + ": no controlling order");
+  o->descending = d;
+  return {};
+}
+
+bool WorkArea::descending() const {
+  Order* o = Controlling();
+  return o != nullptr && o->descending;
+}
+
+// --------------------------------------------------------------- counting
+
+Result<uint32_t> WorkArea::OrdKeyCount() {
+  VND_RETURN_IF_ERROR(FlushRecord());
+  VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+  Order* op = Controlling();
+  if (op == nullptr) return table_->record_count();
+  Order& o = *op;
+  uint32_t count = 0;
+  VND_RETURN_IF_ERROR(WithIndexLock(false, [&]() -> Status {
+    std::optional<IndexEntry> e;
+    if (o.scope_top || o.scope_bottom) {
+      std::optional<std::string> lo = o.scope_top, hi = o.scope_bottom;
+      if (lo && hi && o.tag->Compare(*lo, *hi) > 0) std::swap(lo, hi);
+      if (lo) {
+        VND_ASSIGN_OR_RETURN(e, o.tag->SeekGE(*lo, 0));
+      } else {
+        VND_ASSIGN_OR_RETURN(e, o.tag->First());
+      }
+    } else if (filter_.empty() && !set_->hide_deleted()) {
+      VND_ASSIGN_OR_RETURN(count, o.tag->KeyCount());
+      return Status();
+    } else {
+      VND_ASSIGN_OR_RETURN(e, o.tag->First());
+    }
+    Record r;
+    for (; e; ) {
+      VND_ASSIGN_OR_RETURN(bool in, InScope(o, e->key));
+      if (!in) {
+        if (o.scope_bottom || o.scope_top) {
+          // Past the high bound: done (entries below the low bound were
+          // skipped by the seek).
+          break;
+        }
+      }
+      if (e->recno >= 1 && e->recno <= table_->record_count()) {
+        VND_RETURN_IF_ERROR(table_->ReadRecord(e->recno, &r));
+        VND_ASSIGN_OR_RETURN(bool vis, VisibleRec(r));
+        if (vis) ++count;
+      }
+      VND_ASSIGN_OR_RETURN(e, o.tag->Next(*e));
+    }
+    return Status();
+  }));
+  return count;
+}
+
+Result<uint32_t> WorkArea::OrdKeyNo() {
+  VND_RETURN_IF_ERROR(FlushRecord());
+  if (eof_) return uint32_t{0};
+  Order* op = Controlling();
+  if (op == nullptr) return recno_;
+  Order& o = *op;
+  std::string key;
+  VND_RETURN_IF_ERROR(CurrentKey(&key));
+  uint32_t pos = 0;
+  VND_RETURN_IF_ERROR(WithIndexLock(false, [&]() -> Status {
+    IndexEntry cur{key, recno_};
+    bool asc_next = !o.descending;
+    // Count visible entries from the current one back to the top.
+    std::optional<IndexEntry> e = cur;
+    Record r;
+    while (e) {
+      VND_ASSIGN_OR_RETURN(bool in, InScope(o, e->key));
+      if (!in) break;
+      if (e->recno >= 1 && e->recno <= table_->record_count()) {
+        VND_RETURN_IF_ERROR(table_->ReadRecord(e->recno, &r));
+        VND_ASSIGN_OR_RETURN(bool vis, VisibleRec(r));
+        if (vis) ++pos;
+      }
+      if (asc_next) {
+        VND_ASSIGN_OR_RETURN(e, o.tag->Prev(*e));
+      } else {
+        VND_ASSIGN_OR_RETURN(e, o.tag->Next(*e));
+      }
+    }
+    return Status();
+  }));
+  return pos;
+}
+
+Result<expr::Value> WorkArea::OrdKeyVal() {
+  Order* o = Controlling();
+  if (o == nullptr || eof_) return expr::Value();
+  std::string key;
+  VND_RETURN_IF_ERROR(CurrentKey(&key));
+  return KeyToValue(key, o->info().key_type);
+}
+
+// ------------------------------------------------------- order management
+
+std::string WorkArea::OrdName(int n) const {
+  if (n == 0) n = order_;
+  if (n <= 0 || n > static_cast<int>(orders_.size())) return "";
+  return orders_[n - 1]->info().name;
+}
+
+std::string WorkArea::OrdKey(int n) const {
+  if (n == 0) n = order_;
+  if (n <= 0 || n > static_cast<int>(orders_.size())) return "";
+  return orders_[n - 1]->info().key_expr;
+}
+
+std::string WorkArea::OrdFor(int n) const {
+  if (n == 0) n = order_;
+  if (n <= 0 || n > static_cast<int>(orders_.size())) return "";
+  return orders_[n - 1]->info().for_expr;
+}
+
+std::string WorkArea::OrdBag(int n) const {
+  if (n == 0) n = order_;
+  if (n <= 0 || n > static_cast<int>(orders_.size())) return "";
+  return bags_[orders_[n - 1]->bag].bag->path();
+}
+
+Status WorkArea::SetOrder(int n) {
+  if (n < 0 || n > static_cast<int>(orders_.size())) {
+    return NotFound(alias_ + ": no order number " + std::to_string(n));
+  }
+  VND_RETURN_IF_ERROR(FlushRecord());
+  order_ = n;
+  cur_key_valid_ = false;
+  return {};
+}
+
+Status WorkArea::SetOrder(std::string_view tag) {
+  std::string want = base::Upper(tag);
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    if (orders_[i]->info().name == want) return SetOrder(static_cast<int>(i) + 1);
+  }
+  return NotFound(alias_ + ": no order " + want);
+}
+
+Result<int> WorkArea::OpenBag(const std::string& path, bool create,
+                              bool temporary) {
+  for (size_t i = 0; i < bags_.size(); ++i) {
+    if (base::Upper(bags_[i].bag->path()) == base::Upper(path)) {
+      return static_cast<int>(i);
+    }
+  }
+  IndexFactory& f = set_->index_factory();
+  std::unique_ptr<IndexBag> bag;
+  Result<std::string> found =
+      temporary ? Result<std::string>(NotFound("")) : FindFileAnyCase(path);
+  if (found.ok()) {
+    VND_ASSIGN_OR_RETURN(bag, f.Open(*found, table_->read_only()));
+  } else {
+    // The in-memory factory has no files: try it by name before creating.
+    Result<std::unique_ptr<IndexBag>> opened =
+        temporary ? Result<std::unique_ptr<IndexBag>>(NotFound(""))
+                  : f.Open(UpperBaseName(path), table_->read_only());
+    if (opened.ok()) {
+      bag = std::move(*opened);
+    } else if (create) {
+      VND_ASSIGN_OR_RETURN(bag, f.Create(UpperBaseName(path)));
+    } else {
+      return NotFound("index file not found: " + path);
+    }
+  }
+  bags_.push_back({std::move(bag), temporary});
+  return static_cast<int>(bags_.size()) - 1;
+}
+
+Status WorkArea::AddBagOrders(int bag, const std::string& except_tag) {
+  for (IndexTag* t : bags_[bag].bag->tags()) {
+    if (t->info().name == except_tag) continue;
+    auto o = std::make_unique<Order>();
+    o->tag = t;
+    o->bag = bag;
+    o->descending = t->info().descending;
+    VND_ASSIGN_OR_RETURN(o->key, expr::Expression::Compile(t->info().key_expr));
+    if (!t->info().for_expr.empty()) {
+      VND_ASSIGN_OR_RETURN(o->cond, expr::Expression::Compile(t->info().for_expr));
+    }
+    orders_.push_back(std::move(o));
+  }
+  return {};
+}
+
+Status WorkArea::OrdListAdd(const std::string& bag_path) {
+  VND_RETURN_IF_ERROR(FlushRecord());
+  std::string path = WithCdxExtension(set_->ResolvePath(bag_path));
+  size_t before_bags = bags_.size();
+  VND_ASSIGN_OR_RETURN(int bag, OpenBag(path, false, false));
+  if (static_cast<size_t>(bag) < before_bags) return {};  // already open
+  size_t first = orders_.size();
+  Status s = AddBagOrders(bag, "");
+  if (!s.ok()) {
+    orders_.resize(first);
+    bags_.pop_back();
+    return s;
+  }
+  if (order_ == 0 && orders_.size() > first) {
+    order_ = static_cast<int>(first) + 1;
+    cur_key_valid_ = false;
+  }
+  return {};
+}
+
+Status WorkArea::CloseOrders() {
+  Status result;
+  orders_.clear();
+  order_ = 0;
+  cur_key_valid_ = false;
+  for (Bag& b : bags_) {
+    std::string path = b.bag->path();
+    Status s = b.bag->Flush();
+    if (result.ok()) result = s;
+    b.bag.reset();
+    if (b.temporary) unlink(path.c_str());
+  }
+  bags_.clear();
+  return result;
+}
+
+Status WorkArea::OrdListClear() {
+  VND_RETURN_IF_ERROR(FlushRecord());
+  return CloseOrders();
+}
+
+Status WorkArea::OrdCreate(const OrderSpec& spec) {
+  VND_RETURN_IF_ERROR(FlushRecord());
+  std::string tag_name = base::Upper(spec.tag);
+  if (tag_name.empty() || tag_name.size() > 10) {
+    return InvalidArgument("bad tag name: " + spec.tag);
+  }
+  VND_ASSIGN_OR_RETURN(expr::Expression key, expr::Expression::Compile(spec.key));
+  expr::Expression cond;
+  if (!spec.for_cond.empty()) {
+    VND_ASSIGN_OR_RETURN(cond, expr::Expression::Compile(spec.for_cond));
+  }
+  // The key's type and length come from its value on the current record.
+  VND_ASSIGN_OR_RETURN(expr::Value sample, Eval(key, &rec_));
+  TagInfo info;
+  info.name = tag_name;
+  info.key_expr = spec.key;
+  info.for_expr = spec.for_cond;
+  info.unique = spec.unique;
+  info.descending = spec.descending;
+  if (sample.is_text()) {
+    info.key_type = 'C';
+    info.key_len = std::min<int>(static_cast<int>(sample.text().size()), kMaxKeyLen);
+    if (info.key_len == 0) return InvalidArgument("empty index key: " + spec.key);
+  } else if (sample.is_number()) {
+    info.key_type = 'N';
+    info.key_len = 8;
+  } else if (sample.is_date()) {
+    info.key_type = 'D';
+    info.key_len = 8;
+  } else if (sample.is_logical()) {
+    info.key_type = 'L';
+    info.key_len = 1;
+  } else {
+    return InvalidArgument("index key of type " + std::string(sample.TypeName()) +
+                           ": " + spec.key);
+  }
+  if (!spec.additive) VND_RETURN_IF_ERROR(CloseOrders());
+
+  std::string path;
+  if (spec.temporary) {
+    std::string dir = set_->temp_dir();
+    if (dir.empty()) dir = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
+    path = dir + "/" + RandomName() + ".CDX";
+  } else if (spec.bag.empty()) {
+    std::string t = table_->path();
+    size_t dot = t.rfind('.');
+    size_t slash = t.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+      t.resize(dot);
+    }
+    path = t + ".CDX";
+  } else {
+    path = WithCdxExtension(set_->ResolvePath(spec.bag));
+  }
+  size_t before_bags = bags_.size();
+  VND_ASSIGN_OR_RETURN(int bag, OpenBag(path, true, spec.temporary));
+  // Orders on a tag of the same name in this bag go; the tag is replaced.
+  for (size_t i = 0; i < orders_.size();) {
+    if (orders_[i]->bag == bag && orders_[i]->info().name == tag_name) {
+      orders_.erase(orders_.begin() + i);
+    } else {
+      ++i;
+    }
+  }
+  if (static_cast<size_t>(bag) >= before_bags) {
+    VND_RETURN_IF_ERROR(AddBagOrders(bag, tag_name));
+  }
+  IndexTag* tag = nullptr;
+  VND_RETURN_IF_ERROR(WithIndexLock(true, [&]() -> Status {
+    VND_ASSIGN_OR_RETURN(tag, bags_[bag].bag->AddTag(info));
+    return Status();
+  }));
+  auto o = std::make_unique<Order>();
+  o->tag = tag;
+  o->bag = bag;
+  o->key = std::move(key);
+  o->cond = std::move(cond);
+  o->descending = spec.descending;
+  VND_RETURN_IF_ERROR(BuildOrder(*o));
+  orders_.push_back(std::move(o));
+  order_ = static_cast<int>(orders_.size());
+  cur_key_valid_ = false;
+  return GoTop();
+}
+
+Status WorkArea::Reindex() {
+  VND_RETURN_IF_ERROR(FlushRecord());
+  for (auto& o : orders_) VND_RETURN_IF_ERROR(BuildOrder(*o));
+  cur_key_valid_ = false;
+  return {};
+}
+
+}  // namespace vendarim::dbf
