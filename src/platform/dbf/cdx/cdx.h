@@ -137,6 +137,7 @@ class CdxTag {
 
  private:
   friend class CdxFile;
+  friend class CdxFileImpl;
   explicit CdxTag(std::unique_ptr<CdxTagImpl> impl);
   std::unique_ptr<CdxTagImpl> impl_;
 };

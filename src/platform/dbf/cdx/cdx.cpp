@@ -1,0 +1,1550 @@
+// Compound index files: the tag directory, tag headers, the B+tree of each
+// tag, the free list and the change protocol between processes.
+//
+// Invariants kept by every change (docs/formats/cdx.md):
+//  - Every node of a tag is reachable from its root exactly once; pages that
+//    belong to no tag are on the free list (or hold a tag header).
+//  - The separator of an interior entry is the last (key, recno) of its
+//    child's subtree, so a search picks the first separator >= the target.
+//  - Entries are strictly increasing by (key in sort space, recno) along
+//    the leaf chain, and the sibling pointers of each level link the nodes
+//    in that order. Only an empty tag has an empty leaf (its root).
+//  - Tag headers are always allocated at the end of the file, so the order
+//    of their offsets is the creation order of the tags.
+//  - Change counter (header offset 8): odd while a change is being written.
+//    A writer makes it odd before its first page write and even after its
+//    last. Pages are cached only together with the counter value they were
+//    read under; a read that saw the counter move is repeated.
+
+#include "dbf/cdx/cdx.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/collation.h"
+#include "dbf/cdx/cdx_node.h"
+
+namespace vendarim::dbf {
+
+using cdx_internal::DecodeNode;
+using cdx_internal::EncodeInterior;
+using cdx_internal::EncodeLeaf;
+using cdx_internal::EncodeNode;
+using cdx_internal::KeyCodec;
+using cdx_internal::kNoPage;
+using cdx_internal::kPageSize;
+using cdx_internal::LeafBytes;
+using cdx_internal::Le16;
+using cdx_internal::Le32;
+using cdx_internal::Be32;
+using cdx_internal::Node;
+using cdx_internal::PutBe32;
+using cdx_internal::PutLe16;
+using cdx_internal::PutLe32;
+
+namespace {
+
+constexpr uint32_t kHeaderSize = 2 * kPageSize;
+constexpr uint32_t kCounterOffset = 8;
+constexpr uint32_t kMarkerOffset = 16;
+constexpr char kFileMarker[] = "VNDCDX1";  // + collation checksum at 24
+constexpr char kTagMarker[] = "VNDTAG1";   // + key type at 23
+constexpr uint8_t kOptUnique = 1, kOptFor = 8, kOptCompact = 32,
+                  kOptCompound = 64, kOptDirectory = 128;
+constexpr size_t kMaxCachedNodes = 1 << 16;
+constexpr int kMaxDepth = 32;
+
+uint32_t CollationChecksum() {
+  uint32_t h = 2166136261u;
+  for (int b = 0; b < 256; ++b) {
+    h = (h ^ base::CollationWeight(static_cast<unsigned char>(b))) * 16777619u;
+  }
+  return h;
+}
+
+bool ValidPage(uint32_t p, uint32_t file_end) {
+  return p % kPageSize == 0 && p >= kHeaderSize && p + kPageSize <= file_end;
+}
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  }
+  return u;
+}
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+// A position in the leaf level; leaf == nullptr is past either end.
+struct Pos {
+  std::shared_ptr<Node> leaf;
+  int idx = 0;
+};
+
+// One level of a descent: the interior node and the entry followed.
+struct Step {
+  std::shared_ptr<Node> node;
+  int idx;
+};
+
+class CdxFileImpl;
+
+class CdxTagImpl {
+ public:
+  CdxTagImpl(CdxFileImpl* file, uint32_t header) : file_(file), header_(header) {}
+
+  CdxFileImpl* file_;
+  uint32_t header_;  // 0 for the tag directory
+  CdxTagInfo info_;
+  KeyCodec codec_;
+  uint32_t root_ = kNoPage;
+  bool dropped_ = false;
+
+  // The last entry handed out, so that Next/Prev of it need no search.
+  Pos hint_;
+  CdxEntry hint_entry_;
+  uint64_t hint_generation_ = ~uint64_t(0);
+
+  // Leaves in order with the running count of entries before each.
+  std::vector<uint32_t> leaves_;
+  std::vector<uint32_t> before_;
+  std::unordered_map<uint32_t, size_t> leaf_index_;
+  uint32_t total_ = 0;
+  uint64_t counts_generation_ = ~uint64_t(0);
+
+  Status CheckAlive() const {
+    if (dropped_) return NotFound("index tag " + info_.name + " was removed");
+    return Status::Ok();
+  }
+
+  std::string SortKey(std::string_view stored, uint8_t fill) const {
+    std::string k = codec_.ToSort(stored.substr(0, codec_.key_len));
+    k.resize(codec_.key_len, char(fill));
+    return k;
+  }
+  CdxEntry EntryAt(const Pos& p) const {
+    return CdxEntry{codec_.ToStored(p.leaf->key(p.idx)), p.leaf->recnos[p.idx]};
+  }
+
+  Result<std::shared_ptr<Node>> Get(uint32_t off);
+  Result<Pos> Locate(const uint8_t* k, uint32_t r, bool strict);
+  Result<Pos> Edge(bool last);
+  Result<Pos> Normalize(Pos p);
+  Result<Pos> StepNext(Pos p);
+  Result<Pos> StepPrev(Pos p);
+  std::optional<CdxEntry> Remember(const Pos& p);
+  Status Descend(const uint8_t* k, uint32_t r, std::vector<Step>& path,
+                 std::shared_ptr<Node>& leaf);
+
+  Status InsertSorted(const uint8_t* k, uint32_t r);
+  Status RemoveSorted(const uint8_t* k, uint32_t r);
+  Status FixSeparators(std::vector<Step>& path, size_t level, const Node& child);
+  Status SplitLeaf(std::vector<Step>& path, std::shared_ptr<Node> leaf);
+  Status InsertInParent(std::vector<Step>& path, size_t level,
+                        const std::shared_ptr<Node>& left,
+                        const std::shared_ptr<Node>& right);
+  Status RemoveNode(std::vector<Step>& path, size_t level,
+                    std::shared_ptr<Node> node);
+  Status CollapseRoot();
+  Status SetRoot(uint32_t root);
+  Status FreeTree();
+  Status NewEmptyRoot();
+  Status BuildFrom(const std::vector<uint8_t>& keys,
+                   const std::vector<uint32_t>& recnos);
+  Status LoadCounts();
+  Status CheckTree(uint32_t& pages);
+};
+
+class CdxFileImpl {
+ public:
+  ~CdxFileImpl() {
+    if (map_) munmap(const_cast<uint8_t*>(map_), kPageSize);
+    if (fd_ >= 0) close(fd_);
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  bool read_only_ = false;
+  const uint8_t* map_ = nullptr;
+
+  bool loaded_ = false;
+  uint32_t counter_ = 0;
+  uint64_t generation_ = 0;
+  uint32_t file_end_ = 0;
+  uint32_t free_head_ = kNoPage;
+  bool free_head_dirty_ = false;
+  int update_depth_ = 0;
+  bool update_failed_ = false;
+
+  std::unordered_map<uint32_t, std::shared_ptr<Node>> cache_;
+  std::unordered_set<uint32_t> dirty_;
+  std::unique_ptr<CdxTagImpl> dir_;
+  std::vector<std::unique_ptr<CdxTag>> tags_;       // creation order
+  std::vector<std::unique_ptr<CdxTag>> graveyard_;  // dropped handles
+
+  static Result<std::unique_ptr<CdxFileImpl>> OpenFd(const std::string& path,
+                                                     bool read_only);
+
+  uint32_t LoadCounter() const {
+    uint32_t raw = __atomic_load_n(
+        reinterpret_cast<const uint32_t*>(map_ + kCounterOffset), __ATOMIC_ACQUIRE);
+    return Be32(reinterpret_cast<const uint8_t*>(&raw));
+  }
+
+  Status ReadAt(uint32_t off, uint8_t* buf, size_t len) {
+    size_t done = 0;
+    while (done < len) {
+      ssize_t n = pread(fd_, buf + done, len - done, off + done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return ErrnoStatus("reading " + path_, errno);
+      }
+      if (n == 0) return Corrupt(path_ + ": index file is cut short");
+      done += size_t(n);
+    }
+    return Status::Ok();
+  }
+  Status WriteAt(uint32_t off, const uint8_t* buf, size_t len) {
+    size_t done = 0;
+    while (done < len) {
+      ssize_t n = pwrite(fd_, buf + done, len - done, off + done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return ErrnoStatus("writing " + path_, errno);
+      }
+      done += size_t(n);
+    }
+    return Status::Ok();
+  }
+
+  Status WriteCounter(uint32_t value) {
+    uint8_t b[4];
+    PutBe32(b, value);
+    return WriteAt(kCounterOffset, b, 4);
+  }
+
+  void DropCache() {
+    cache_.clear();
+    dirty_.clear();
+    ++generation_;
+  }
+
+  Result<std::shared_ptr<Node>> GetNode(const CdxTagImpl& t, uint32_t off) {
+    auto it = cache_.find(off);
+    if (it != cache_.end()) {
+      if (it->second->codec != &t.codec_) {
+        return Corrupt(path_ + ": index page " + std::to_string(off) +
+                       " belongs to two tags");
+      }
+      return it->second;
+    }
+    if (!ValidPage(off, file_end_)) {
+      return Corrupt(path_ + ": index page pointer " + std::to_string(off) +
+                     " out of the file");
+    }
+    uint8_t page[kPageSize];
+    VND_RETURN_IF_ERROR(ReadAt(off, page, kPageSize));
+    auto node = std::make_shared<Node>();
+    Status s = DecodeNode(page, off, t.codec_, file_end_, *node);
+    if (!s.ok()) return Corrupt(path_ + ": " + s.message());
+    node->codec = &t.codec_;
+    cache_.emplace(off, node);
+    return node;
+  }
+
+  void MarkDirty(const Node& node) {
+    dirty_.insert(node.offset);
+    ++generation_;
+  }
+
+  Result<uint32_t> AllocPage() {
+    if (free_head_ == kNoPage) {
+      uint32_t off = file_end_;
+      if (off > 0xFFFFFFFFu - 2 * kPageSize) return IoError(path_ + ": index file full");
+      file_end_ += kPageSize;
+      return off;
+    }
+    uint32_t off = free_head_;
+    if (!ValidPage(off, file_end_)) return Corrupt(path_ + ": bad free list");
+    uint8_t b[4];
+    VND_RETURN_IF_ERROR(ReadAt(off, b, 4));
+    uint32_t next = Le32(b);
+    if (next != kNoPage && (!ValidPage(next, file_end_) || next == off)) {
+      return Corrupt(path_ + ": bad free list");
+    }
+    free_head_ = next;
+    free_head_dirty_ = true;
+    return off;
+  }
+
+  Result<std::shared_ptr<Node>> NewNode(const CdxTagImpl& t, bool leaf) {
+    VND_ASSIGN_OR_RETURN(uint32_t off, AllocPage());
+    auto node = std::make_shared<Node>();
+    node->offset = off;
+    node->leaf = leaf;
+    node->key_len = t.codec_.key_len;
+    node->codec = &t.codec_;
+    cache_[off] = node;
+    MarkDirty(*node);
+    return node;
+  }
+
+  Status FreePage(uint32_t off) {
+    cache_.erase(off);
+    dirty_.erase(off);
+    ++generation_;
+    uint8_t page[kPageSize] = {};
+    PutLe32(page, free_head_);
+    VND_RETURN_IF_ERROR(WriteAt(off, page, kPageSize));
+    free_head_ = off;
+    free_head_dirty_ = true;
+    return Status::Ok();
+  }
+
+  // Brings the cache up to the counter in the file (outside updates).
+  Status Sync() {
+    if (update_depth_ > 0) return Status::Ok();
+    uint32_t c = LoadCounter();
+    if (loaded_ && c == counter_) {
+      if (cache_.size() > kMaxCachedNodes) DropCache();
+      return Status::Ok();
+    }
+    for (int waited = 0; c & 1; ++waited) {
+      if (waited >= 1000) {
+        return Busy(path_ + ": index file is being changed by another process");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      c = LoadCounter();
+    }
+    DropCache();
+    loaded_ = false;
+    counter_ = c;
+    VND_RETURN_IF_ERROR(Reload());
+    loaded_ = true;
+    return Status::Ok();
+  }
+
+  // Runs a read that must see one version of the file.
+  template <typename F>
+  auto Read(F&& f) -> decltype(f()) {
+    for (int attempt = 0;; ++attempt) {
+      Status s = Sync();
+      if (!s.ok()) return s;
+      auto r = f();
+      if (update_depth_ > 0 || LoadCounter() == counter_) return r;
+      if (attempt >= 100) return Busy(path_ + ": index file keeps changing");
+    }
+  }
+
+  Status Begin() {
+    if (read_only_) return PermissionDenied(path_ + ": index opened read-only");
+    if (update_depth_++ > 0) return Status::Ok();
+    uint32_t c = LoadCounter();
+    Status s;
+    if (c & 1) {
+      s = Corrupt(path_ + ": an earlier change of the index did not complete");
+    } else if (!loaded_ || c != counter_) {
+      DropCache();
+      loaded_ = false;
+      counter_ = c;
+      s = Reload();
+      if (s.ok()) loaded_ = true;
+    }
+    if (s.ok()) s = WriteCounter(c + 1);
+    if (!s.ok()) {
+      update_depth_ = 0;
+      return s;
+    }
+    counter_ = c + 1;
+    update_failed_ = false;
+    free_head_dirty_ = false;
+    return Status::Ok();
+  }
+
+  Status End() {
+    if (update_depth_ == 0) return Internal("index update ended twice");
+    if (--update_depth_ > 0) return Status::Ok();
+    if (update_failed_) {
+      // The counter stays odd: the file is marked as damaged.
+      DropCache();
+      loaded_ = false;
+      return Corrupt(path_ + ": index change failed half-way");
+    }
+    std::vector<uint32_t> offs(dirty_.begin(), dirty_.end());
+    std::sort(offs.begin(), offs.end());
+    uint8_t page[kPageSize];
+    Status s;
+    for (uint32_t off : offs) {
+      auto it = cache_.find(off);
+      if (it == cache_.end()) continue;
+      EncodeNode(*it->second->codec, *it->second, page);
+      s = WriteAt(off, page, kPageSize);
+      if (!s.ok()) break;
+    }
+    dirty_.clear();
+    if (s.ok() && free_head_dirty_) {
+      uint8_t b[4];
+      PutLe32(b, free_head_);
+      s = WriteAt(4, b, 4);
+    }
+    if (s.ok()) s = WriteCounter(counter_ + 1);
+    if (!s.ok()) {
+      DropCache();
+      loaded_ = false;
+      return s;
+    }
+    ++counter_;
+    return Status::Ok();
+  }
+
+  // Runs a change as one update. Failures other than a refused argument or
+  // a missing entry leave the file marked as damaged.
+  template <typename F>
+  Status Write(F&& f) {
+    VND_RETURN_IF_ERROR(Begin());
+    Status s = f();
+    if (!s.ok() && s.code() != StatusCode::kNotFound &&
+        s.code() != StatusCode::kInvalidArgument) {
+      update_failed_ = true;
+    }
+    Status e = End();
+    return s.ok() ? e : s;
+  }
+
+  Status Reload();
+  Result<CdxTagInfo> ReadTagHeader(uint32_t off, uint32_t& root);
+  Status WriteTagHeader(uint32_t off, const CdxTagInfo& info, uint32_t root);
+  Result<CdxTag*> AddTag(const CdxTagInfo& info);
+  Status DropTag(const std::string& name);
+  CdxTag* Find(std::string_view name);
+};
+
+// ---- Tag tree ----------------------------------------------------------------
+
+Result<std::shared_ptr<Node>> CdxTagImpl::Get(uint32_t off) {
+  return file_->GetNode(*this, off);
+}
+
+Result<Pos> CdxTagImpl::Normalize(Pos p) {
+  int guard = 0;
+  while (p.leaf && p.idx >= p.leaf->n()) {
+    if (p.leaf->right == kNoPage) return Pos{};
+    uint32_t from = p.leaf->offset;
+    VND_ASSIGN_OR_RETURN(auto next, Get(p.leaf->right));
+    if (!next->leaf || next->left != from || next->n() == 0 || ++guard > 2) {
+      return Corrupt(file_->path_ + ": broken leaf chain in tag " + info_.name);
+    }
+    p = Pos{next, 0};
+  }
+  return p;
+}
+
+Result<Pos> CdxTagImpl::Locate(const uint8_t* k, uint32_t r, bool strict) {
+  uint32_t off = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    VND_ASSIGN_OR_RETURN(auto node, Get(off));
+    if (depth == 0 && !node->root) {
+      return Corrupt(file_->path_ + ": root of tag " + info_.name + " not marked");
+    }
+    int lo = 0, hi = node->n();
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      int c = node->Compare(mid, k, r);
+      if (c < 0 || (strict && c == 0)) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    if (node->leaf) return Normalize(Pos{node, lo});
+    if (lo == node->n()) {
+      if (depth == 0) return Pos{};
+      return Corrupt(file_->path_ + ": separator mismatch in tag " + info_.name);
+    }
+    off = node->children[lo];
+  }
+  return Corrupt(file_->path_ + ": index tree too deep in tag " + info_.name);
+}
+
+Result<Pos> CdxTagImpl::Edge(bool last) {
+  uint32_t off = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    VND_ASSIGN_OR_RETURN(auto node, Get(off));
+    if (node->n() == 0) {
+      if (depth == 0 && node->leaf) return Pos{};
+      return Corrupt(file_->path_ + ": empty node in tag " + info_.name);
+    }
+    int i = last ? node->n() - 1 : 0;
+    if (node->leaf) return Pos{node, i};
+    off = node->children[i];
+  }
+  return Corrupt(file_->path_ + ": index tree too deep in tag " + info_.name);
+}
+
+Result<Pos> CdxTagImpl::StepNext(Pos p) {
+  const Node& cur = *p.leaf;
+  if (p.idx + 1 < cur.n()) return Pos{p.leaf, p.idx + 1};
+  if (cur.right == kNoPage) return Pos{};
+  VND_ASSIGN_OR_RETURN(auto next, Get(cur.right));
+  if (!next->leaf || next->left != cur.offset || next->n() == 0 ||
+      next->Compare(0, cur.key(cur.n() - 1), cur.recnos[cur.n() - 1]) <= 0) {
+    return Corrupt(file_->path_ + ": broken leaf chain in tag " + info_.name);
+  }
+  return Pos{next, 0};
+}
+
+Result<Pos> CdxTagImpl::StepPrev(Pos p) {
+  const Node& cur = *p.leaf;
+  if (p.idx > 0) return Pos{p.leaf, p.idx - 1};
+  if (cur.left == kNoPage) return Pos{};
+  VND_ASSIGN_OR_RETURN(auto prev, Get(cur.left));
+  if (!prev->leaf || prev->right != cur.offset || prev->n() == 0 ||
+      prev->Compare(prev->n() - 1, cur.key(0), cur.recnos[0]) >= 0) {
+    return Corrupt(file_->path_ + ": broken leaf chain in tag " + info_.name);
+  }
+  return Pos{prev, prev->n() - 1};
+}
+
+std::optional<CdxEntry> CdxTagImpl::Remember(const Pos& p) {
+  if (!p.leaf) {
+    hint_generation_ = ~uint64_t(0);
+    return std::nullopt;
+  }
+  hint_ = p;
+  hint_entry_ = EntryAt(p);
+  hint_generation_ = file_->generation_;
+  return hint_entry_;
+}
+
+Status CdxTagImpl::Descend(const uint8_t* k, uint32_t r, std::vector<Step>& path,
+                           std::shared_ptr<Node>& leaf) {
+  path.clear();
+  uint32_t off = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    VND_ASSIGN_OR_RETURN(auto node, Get(off));
+    if (depth == 0 && !node->root) {
+      return Corrupt(file_->path_ + ": root of tag " + info_.name + " not marked");
+    }
+    if (node->leaf) {
+      leaf = node;
+      return Status::Ok();
+    }
+    int lo = 0, hi = node->n();
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      if (node->Compare(mid, k, r) < 0) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    if (lo == node->n()) lo = node->n() - 1;  // a new largest entry
+    path.push_back(Step{node, lo});
+    off = node->children[lo];
+  }
+  return Corrupt(file_->path_ + ": index tree too deep in tag " + info_.name);
+}
+
+// The last entry of `child` changed: carry it up while it is the last
+// entry of its parent too.
+Status CdxTagImpl::FixSeparators(std::vector<Step>& path, size_t level,
+                                 const Node& child) {
+  const uint8_t* k = child.key(child.n() - 1);
+  uint32_t r = child.recnos[child.n() - 1];
+  for (size_t l = level; l-- > 0;) {
+    Node& parent = *path[l].node;
+    int i = path[l].idx;
+    std::memcpy(parent.key(i), k, codec_.key_len);
+    parent.recnos[i] = r;
+    file_->MarkDirty(parent);
+    if (i != parent.n() - 1) break;
+  }
+  return Status::Ok();
+}
+
+Status CdxTagImpl::SetRoot(uint32_t root) {
+  root_ = root;
+  uint8_t b[4];
+  PutLe32(b, root);
+  return file_->WriteAt(header_, b, 4);
+}
+
+Status CdxTagImpl::InsertInParent(std::vector<Step>& path, size_t level,
+                                  const std::shared_ptr<Node>& left,
+                                  const std::shared_ptr<Node>& right) {
+  // `left` sits at depth `level` (path[level - 1] is its parent).
+  if (level == 0) {
+    VND_ASSIGN_OR_RETURN(auto root, file_->NewNode(*this, false));
+    root->root = true;
+    left->root = false;
+    right->root = false;
+    file_->MarkDirty(*left);
+    file_->MarkDirty(*right);
+    root->Insert(0, left->key(left->n() - 1), left->recnos.back(), left->offset);
+    root->Insert(1, right->key(right->n() - 1), right->recnos.back(), right->offset);
+    return SetRoot(root->offset);
+  }
+  Step& up = path[level - 1];
+  Node& parent = *up.node;
+  std::memcpy(parent.key(up.idx), left->key(left->n() - 1), codec_.key_len);
+  parent.recnos[up.idx] = left->recnos.back();
+  parent.Insert(up.idx + 1, right->key(right->n() - 1), right->recnos.back(),
+                right->offset);
+  file_->MarkDirty(parent);
+  if (parent.n() <= codec_.InteriorCapacity()) return Status::Ok();
+  // Split the interior node in halves; the right half goes to a new page.
+  VND_ASSIGN_OR_RETURN(auto sibling, file_->NewNode(*this, false));
+  parent.MoveTail(parent.n() / 2, *sibling);
+  sibling->right = parent.right;
+  sibling->left = parent.offset;
+  if (parent.right != kNoPage) {
+    VND_ASSIGN_OR_RETURN(auto far, Get(parent.right));
+    far->left = sibling->offset;
+    file_->MarkDirty(*far);
+  }
+  parent.right = sibling->offset;
+  return InsertInParent(path, level - 1, up.node, sibling);
+}
+
+Status CdxTagImpl::SplitLeaf(std::vector<Step>& path, std::shared_ptr<Node> leaf) {
+  const int n = leaf->n();
+  int m = n / 2;
+  auto fits = [&](int from, int to) {
+    return LeafBytes(codec_, leaf->keys.data(), leaf->recnos.data(), from, to) <=
+           kPageSize;
+  };
+  while (m > 1 && !fits(0, m)) --m;
+  while (m < n - 1 && !fits(m, n)) ++m;
+  if (!fits(0, m) || !fits(m, n)) return Internal("index leaf cannot be split");
+  VND_ASSIGN_OR_RETURN(auto right, file_->NewNode(*this, true));
+  leaf->MoveTail(m, *right);
+  right->right = leaf->right;
+  right->left = leaf->offset;
+  if (leaf->right != kNoPage) {
+    VND_ASSIGN_OR_RETURN(auto far, Get(leaf->right));
+    far->left = right->offset;
+    file_->MarkDirty(*far);
+  }
+  leaf->right = right->offset;
+  file_->MarkDirty(*leaf);
+  return InsertInParent(path, path.size(), leaf, right);
+}
+
+Status CdxTagImpl::InsertSorted(const uint8_t* k, uint32_t r) {
+  std::vector<Step> path;
+  std::shared_ptr<Node> leaf;
+  VND_RETURN_IF_ERROR(Descend(k, r, path, leaf));
+  int lo = 0, hi = leaf->n();
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (leaf->Compare(mid, k, r) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo < leaf->n() && leaf->Compare(lo, k, r) == 0) return Status::Ok();
+  if (info_.unique) {
+    // An equal key sorts right before or right after (key, r).
+    auto same_key = [&](const Pos& p) {
+      return p.leaf && std::memcmp(p.leaf->key(p.idx), k, codec_.key_len) == 0;
+    };
+    VND_ASSIGN_OR_RETURN(Pos after, Normalize(Pos{leaf, lo}));
+    if (same_key(after)) return Status::Ok();
+    Pos before;
+    if (lo > 0) {
+      before = Pos{leaf, lo - 1};
+    } else if (leaf->left != kNoPage) {
+      VND_ASSIGN_OR_RETURN(auto left, Get(leaf->left));
+      if (left->n() > 0) before = Pos{left, left->n() - 1};
+    }
+    if (same_key(before)) return Status::Ok();
+  }
+  const bool new_last = lo == leaf->n();
+  leaf->Insert(lo, k, r, 0);
+  file_->MarkDirty(*leaf);
+  if (new_last && !path.empty()) {
+    VND_RETURN_IF_ERROR(FixSeparators(path, path.size(), *leaf));
+  }
+  if (LeafBytes(codec_, *leaf) > kPageSize) return SplitLeaf(path, leaf);
+  return Status::Ok();
+}
+
+Status CdxTagImpl::RemoveNode(std::vector<Step>& path, size_t level,
+                              std::shared_ptr<Node> node) {
+  // `node` (at depth level > 0) is empty: unlink it and drop its entry.
+  if (node->left != kNoPage) {
+    VND_ASSIGN_OR_RETURN(auto l, Get(node->left));
+    l->right = node->right;
+    file_->MarkDirty(*l);
+  }
+  if (node->right != kNoPage) {
+    VND_ASSIGN_OR_RETURN(auto r, Get(node->right));
+    r->left = node->left;
+    file_->MarkDirty(*r);
+  }
+  VND_RETURN_IF_ERROR(file_->FreePage(node->offset));
+  Step& up = path[level - 1];
+  Node& parent = *up.node;
+  const bool was_last = up.idx == parent.n() - 1;
+  parent.Erase(up.idx);
+  file_->MarkDirty(parent);
+  if (parent.n() == 0) {
+    if (level - 1 == 0) {
+      // The whole tree emptied: the root becomes an empty leaf.
+      parent.leaf = true;
+      parent.children.clear();
+      return Status::Ok();
+    }
+    return RemoveNode(path, level - 1, up.node);
+  }
+  if (was_last) return FixSeparators(path, level - 1, parent);
+  return Status::Ok();
+}
+
+Status CdxTagImpl::CollapseRoot() {
+  for (;;) {
+    VND_ASSIGN_OR_RETURN(auto root, Get(root_));
+    if (root->leaf || root->n() != 1) return Status::Ok();
+    VND_ASSIGN_OR_RETURN(auto child, Get(root->children[0]));
+    child->root = true;
+    file_->MarkDirty(*child);
+    uint32_t old = root_;
+    VND_RETURN_IF_ERROR(SetRoot(child->offset));
+    VND_RETURN_IF_ERROR(file_->FreePage(old));
+  }
+}
+
+Status CdxTagImpl::RemoveSorted(const uint8_t* k, uint32_t r) {
+  std::vector<Step> path;
+  std::shared_ptr<Node> leaf;
+  VND_RETURN_IF_ERROR(Descend(k, r, path, leaf));
+  int lo = 0, hi = leaf->n();
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (leaf->Compare(mid, k, r) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo >= leaf->n() || leaf->Compare(lo, k, r) != 0) {
+    return NotFound("entry not in index tag " + info_.name);
+  }
+  const bool was_last = lo == leaf->n() - 1;
+  leaf->Erase(lo);
+  file_->MarkDirty(*leaf);
+  if (path.empty()) return Status::Ok();
+  if (leaf->n() == 0) {
+    VND_RETURN_IF_ERROR(RemoveNode(path, path.size(), leaf));
+  } else if (was_last) {
+    VND_RETURN_IF_ERROR(FixSeparators(path, path.size(), *leaf));
+  }
+  return CollapseRoot();
+}
+
+Status CdxTagImpl::FreeTree() {
+  std::vector<uint32_t> todo{root_}, pages;
+  while (!todo.empty()) {
+    uint32_t off = todo.back();
+    todo.pop_back();
+    VND_ASSIGN_OR_RETURN(auto node, Get(off));
+    pages.push_back(off);
+    if (pages.size() > file_->file_end_ / kPageSize) {
+      return Corrupt(file_->path_ + ": loop in tag " + info_.name);
+    }
+    if (!node->leaf) todo.insert(todo.end(), node->children.begin(), node->children.end());
+  }
+  for (uint32_t off : pages) VND_RETURN_IF_ERROR(file_->FreePage(off));
+  root_ = kNoPage;
+  return Status::Ok();
+}
+
+Status CdxTagImpl::NewEmptyRoot() {
+  VND_ASSIGN_OR_RETURN(auto root, file_->NewNode(*this, true));
+  root->root = true;
+  return SetRoot(root->offset);
+}
+
+// Writes a whole tree from sorted entries at the end of the file: leaves
+// packed full, then each interior level, every level linked left to right.
+Status CdxTagImpl::BuildFrom(const std::vector<uint8_t>& keys,
+                             const std::vector<uint32_t>& recnos) {
+  const int kl = codec_.key_len;
+  const int n = int(recnos.size());
+  if (n == 0) return NewEmptyRoot();
+  struct Level {
+    std::vector<uint8_t> keys;
+    std::vector<uint32_t> recnos, children;
+  };
+  std::vector<uint8_t> out;
+  const uint32_t start = file_->file_end_;
+  auto flush = [&]() -> Status {
+    if (out.empty()) return Status::Ok();
+    uint32_t at = file_->file_end_;
+    VND_RETURN_IF_ERROR(file_->WriteAt(at, out.data(), out.size()));
+    file_->file_end_ += uint32_t(out.size());
+    out.clear();
+    return Status::Ok();
+  };
+  auto page_at = [&](size_t index) { return start + uint32_t(index) * kPageSize; };
+  size_t written = 0;  // pages emitted so far
+
+  // Leaf boundaries: grow each leaf while it fits.
+  std::vector<int> bounds{0};
+  {
+    int from = 0;
+    uint32_t max_rec = 0;
+    size_t data = 0;
+    for (int i = 0; i < n; ++i) {
+      const uint8_t* k = keys.data() + size_t(i) * kl;
+      int trail = 0;
+      while (trail < kl && k[kl - 1 - trail] == codec_.pad_sort) ++trail;
+      int dup = 0;
+      if (i > from) {
+        while (dup < kl && k[dup] == k[dup - kl]) ++dup;
+        dup = std::min(dup, kl - trail);
+      }
+      uint32_t mr = std::max(max_rec, recnos[i]);
+      size_t d = data + (kl - trail - dup);
+      int count_bits = std::bit_width(uint32_t(kl));
+      int need = std::bit_width(std::max<uint32_t>(mr, 1)) + 2 * count_bits;
+      size_t eb = size_t(need + 7) / 8;
+      if (i > from && cdx_internal::kLeafHeader + size_t(i + 1 - from) * eb + d > kPageSize) {
+        bounds.push_back(i);
+        from = i;
+        max_rec = recnos[i];
+        data = kl - trail;
+      } else {
+        max_rec = mr;
+        data = d;
+      }
+    }
+    bounds.push_back(n);
+  }
+  const size_t leaf_count = bounds.size() - 1;
+  Level up;
+  uint8_t page[kPageSize];
+  for (size_t j = 0; j < leaf_count; ++j) {
+    int from = bounds[j], to = bounds[j + 1];
+    if (LeafBytes(codec_, keys.data(), recnos.data(), from, to) > kPageSize) {
+      return Internal("index leaf packed too full");
+    }
+    uint32_t off = page_at(written + j);
+    EncodeLeaf(codec_, keys.data() + size_t(from) * kl, recnos.data() + from,
+               to - from, j == 0 ? kNoPage : off - kPageSize,
+               j + 1 == leaf_count ? kNoPage : off + kPageSize,
+               leaf_count == 1, page);
+    out.insert(out.end(), page, page + kPageSize);
+    if (out.size() >= (1u << 20)) VND_RETURN_IF_ERROR(flush());
+    up.keys.insert(up.keys.end(), keys.begin() + size_t(to - 1) * kl,
+                   keys.begin() + size_t(to) * kl);
+    up.recnos.push_back(recnos[to - 1]);
+    up.children.push_back(off);
+  }
+  written += leaf_count;
+  uint32_t root = page_at(0);
+  const int cap = codec_.InteriorCapacity();
+  while (up.recnos.size() > 1) {
+    Level next;
+    const size_t m = up.recnos.size();
+    const size_t nodes = (m + cap - 1) / cap;
+    for (size_t j = 0; j < nodes; ++j) {
+      // Spread the entries evenly over the nodes of the level.
+      size_t from = j * m / nodes, to = (j + 1) * m / nodes;
+      uint32_t off = page_at(written + j);
+      EncodeInterior(codec_, up.keys.data() + from * kl, up.recnos.data() + from,
+                     up.children.data() + from, int(to - from),
+                     j == 0 ? kNoPage : off - kPageSize,
+                     j + 1 == nodes ? kNoPage : off + kPageSize, nodes == 1, page);
+      out.insert(out.end(), page, page + kPageSize);
+      if (out.size() >= (1u << 20)) VND_RETURN_IF_ERROR(flush());
+      next.keys.insert(next.keys.end(), up.keys.begin() + (to - 1) * kl,
+                       up.keys.begin() + to * kl);
+      next.recnos.push_back(up.recnos[to - 1]);
+      next.children.push_back(off);
+      root = off;
+    }
+    written += nodes;
+    up = std::move(next);
+  }
+  VND_RETURN_IF_ERROR(flush());
+  ++file_->generation_;
+  return SetRoot(root);
+}
+
+Status CdxTagImpl::LoadCounts() {
+  if (counts_generation_ == file_->generation_) return Status::Ok();
+  leaves_.clear();
+  before_.clear();
+  leaf_index_.clear();
+  total_ = 0;
+  VND_ASSIGN_OR_RETURN(Pos p, Edge(false));
+  if (p.leaf) {
+    std::shared_ptr<Node> leaf = p.leaf;
+    for (;;) {
+      leaf_index_[leaf->offset] = leaves_.size();
+      leaves_.push_back(leaf->offset);
+      before_.push_back(total_);
+      total_ += uint32_t(leaf->n());
+      if (leaves_.size() > file_->file_end_ / kPageSize) {
+        return Corrupt(file_->path_ + ": loop in tag " + info_.name);
+      }
+      VND_ASSIGN_OR_RETURN(Pos next, StepNext(Pos{leaf, leaf->n() - 1}));
+      if (!next.leaf) break;
+      leaf = next.leaf;
+    }
+  }
+  counts_generation_ = file_->generation_;
+  return Status::Ok();
+}
+
+// Checks one tag completely; counts its pages.
+Status CdxTagImpl::CheckTree(uint32_t& pages) {
+  const std::string where = file_->path_ + ": tag " + info_.name + ": ";
+  std::vector<uint32_t> level{root_};
+  std::vector<uint8_t> bound;  // separators of the level above
+  std::vector<uint32_t> bound_rec;
+  bool first_level = true;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    std::vector<uint32_t> below;
+    std::vector<uint8_t> below_keys;
+    std::vector<uint32_t> below_recs;
+    std::shared_ptr<Node> prev;
+    bool leaves = false;
+    for (size_t j = 0; j < level.size(); ++j) {
+      VND_ASSIGN_OR_RETURN(auto node, Get(level[j]));
+      ++pages;
+      if (pages > file_->file_end_ / kPageSize) return Corrupt(where + "loop");
+      if (node->root != first_level) return Corrupt(where + "root flag wrong");
+      if (j == 0) leaves = node->leaf;
+      if (node->leaf != leaves) return Corrupt(where + "leaves at different depths");
+      if (node->n() == 0 && !(first_level && node->leaf)) {
+        return Corrupt(where + "empty node");
+      }
+      uint32_t want_left = j == 0 ? kNoPage : level[j - 1];
+      uint32_t want_right = j + 1 == level.size() ? kNoPage : level[j + 1];
+      if (node->left != want_left || node->right != want_right) {
+        return Corrupt(where + "sibling links wrong");
+      }
+      if (prev && prev->n() > 0 && node->n() > 0 &&
+          node->Compare(0, prev->key(prev->n() - 1), prev->recnos.back()) <= 0) {
+        return Corrupt(where + "entries out of order");
+      }
+      if (!first_level && node->n() > 0 &&
+          node->Compare(node->n() - 1, bound.data() + j * codec_.key_len,
+                        bound_rec[j]) != 0) {
+        return Corrupt(where + "separator differs from its child");
+      }
+      if (!node->leaf) {
+        below.insert(below.end(), node->children.begin(), node->children.end());
+        below_keys.insert(below_keys.end(), node->keys.begin(), node->keys.end());
+        below_recs.insert(below_recs.end(), node->recnos.begin(), node->recnos.end());
+      }
+      prev = node;
+    }
+    if (leaves) return Status::Ok();
+    level = std::move(below);
+    bound = std::move(below_keys);
+    bound_rec = std::move(below_recs);
+    first_level = false;
+  }
+  return Corrupt(where + "tree too deep");
+}
+
+// ---- File --------------------------------------------------------------------
+
+Result<CdxTagInfo> CdxFileImpl::ReadTagHeader(uint32_t off, uint32_t& root) {
+  const std::string where = path_ + ": tag header at " + std::to_string(off) + ": ";
+  if (off % kPageSize != 0 || off < kHeaderSize + kPageSize ||
+      off + kHeaderSize > file_end_) {
+    return Corrupt(where + "out of the file");
+  }
+  uint8_t h[kHeaderSize];
+  VND_RETURN_IF_ERROR(ReadAt(off, h, kHeaderSize));
+  CdxTagInfo info;
+  root = Le32(h);
+  info.key_len = Le16(h + 12);
+  const uint8_t opts = h[14];
+  if (std::memcmp(h + kMarkerOffset, kTagMarker, 7) != 0) {
+    return Corrupt(where + "not written by this program");
+  }
+  info.key_type = char(h[23]);
+  if ((opts & (kOptCompact | kOptCompound)) != (kOptCompact | kOptCompound)) {
+    return Corrupt(where + "not a compact compound index tag");
+  }
+  bool len_ok = false;
+  switch (info.key_type) {
+    case 'C': len_ok = info.key_len >= 1 && info.key_len <= kCdxMaxKeyLength; break;
+    case 'N': case 'D': len_ok = info.key_len == 8; break;
+    case 'L': len_ok = info.key_len == 1; break;
+    default: break;
+  }
+  if (!len_ok) return Corrupt(where + "bad key type or length");
+  if (!ValidPage(root, file_end_)) return Corrupt(where + "root out of the file");
+  info.unique = (opts & kOptUnique) != 0;
+  info.descending = Le16(h + 502) != 0;
+  const uint8_t* pool = h + kPageSize;
+  const void* nul = std::memchr(pool, 0, kPageSize);
+  if (!nul) return Corrupt(where + "bad expression pool");
+  size_t klen = static_cast<const uint8_t*>(nul) - pool;
+  info.key_expr.assign(reinterpret_cast<const char*>(pool), klen);
+  const uint8_t* fpool = pool + klen + 1;
+  size_t rest = kPageSize - klen - 1;
+  const void* fnul = std::memchr(fpool, 0, rest);
+  if (!fnul && rest > 0) return Corrupt(where + "bad expression pool");
+  size_t flen = rest == 0 ? 0 : static_cast<const uint8_t*>(fnul) - fpool;
+  info.for_expr.assign(reinterpret_cast<const char*>(fpool), flen);
+  return info;
+}
+
+Status CdxFileImpl::WriteTagHeader(uint32_t off, const CdxTagInfo& info,
+                                   uint32_t root) {
+  uint8_t h[kHeaderSize] = {};
+  PutLe32(h, root);
+  PutLe32(h + 4, kNoPage);
+  PutLe16(h + 12, uint16_t(info.key_len));
+  h[14] = kOptCompact | kOptCompound | (info.unique ? kOptUnique : 0) |
+          (info.for_expr.empty() ? 0 : kOptFor);
+  h[15] = 1;
+  std::memcpy(h + kMarkerOffset, kTagMarker, 7);
+  h[23] = uint8_t(info.key_type);
+  PutLe16(h + 502, info.descending ? 1 : 0);
+  const uint16_t klen = uint16_t(info.key_expr.size() + 1);
+  const uint16_t flen = uint16_t(info.for_expr.size() + 1);
+  PutLe16(h + 504, uint16_t(klen + flen));
+  PutLe16(h + 506, flen);
+  PutLe16(h + 510, klen);
+  std::memcpy(h + kPageSize, info.key_expr.data(), info.key_expr.size());
+  std::memcpy(h + kPageSize + klen, info.for_expr.data(), info.for_expr.size());
+  return WriteAt(off, h, kHeaderSize);
+}
+
+Status CdxFileImpl::Reload() {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return ErrnoStatus("reading " + path_, errno);
+  if (st.st_size < off_t(kHeaderSize + kPageSize) || st.st_size % kPageSize != 0 ||
+      st.st_size > off_t(0xFFFFFE00u)) {
+    return Corrupt(path_ + ": not a compound index file (size)");
+  }
+  file_end_ = uint32_t(st.st_size);
+  uint8_t h[kPageSize];
+  VND_RETURN_IF_ERROR(ReadAt(0, h, kPageSize));
+  if (Le16(h + 12) != kCdxMaxTagName ||
+      (h[14] & (kOptCompact | kOptCompound)) != (kOptCompact | kOptCompound)) {
+    return Corrupt(path_ + ": not a compound index file");
+  }
+  if (std::memcmp(h + kMarkerOffset, kFileMarker, 7) != 0) {
+    return Corrupt(path_ + ": compound index not written by this program");
+  }
+  if (Le32(h + 24) != CollationChecksum()) {
+    return Corrupt(path_ + ": index ordered by another collation");
+  }
+  free_head_ = Le32(h + 4);
+  if (free_head_ != kNoPage && !ValidPage(free_head_, file_end_)) {
+    return Corrupt(path_ + ": bad free list");
+  }
+  if (!dir_) {
+    dir_ = std::make_unique<CdxTagImpl>(this, 0);
+    dir_->codec_ = KeyCodec::For('C', kCdxMaxTagName, false);
+    dir_->info_.key_len = kCdxMaxTagName;
+    dir_->info_.name = "(directory)";
+  }
+  dir_->root_ = Le32(h);
+  if (!ValidPage(dir_->root_, file_end_)) return Corrupt(path_ + ": bad tag directory");
+
+  // Directory entries: (name, header offset) in name order.
+  struct Found {
+    std::string name;
+    uint32_t header;
+  };
+  std::vector<Found> found;
+  VND_ASSIGN_OR_RETURN(Pos p, dir_->Edge(false));
+  while (p.leaf) {
+    CdxEntry e = dir_->EntryAt(p);
+    found.push_back({TrimRight(e.key), e.recno});
+    if (found.size() > file_end_ / kPageSize) return Corrupt(path_ + ": loop in tag directory");
+    VND_ASSIGN_OR_RETURN(p, dir_->StepNext(p));
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Found& a, const Found& b) { return a.header < b.header; });
+
+  std::vector<std::unique_ptr<CdxTag>> now;
+  for (const Found& f : found) {
+    uint32_t root = 0;
+    VND_ASSIGN_OR_RETURN(CdxTagInfo info, ReadTagHeader(f.header, root));
+    info.name = f.name;
+    std::unique_ptr<CdxTag> handle;
+    for (auto& t : tags_) {
+      if (t && t->impl_->header_ == f.header && t->impl_->info_.name == f.name) {
+        handle = std::move(t);
+        break;
+      }
+    }
+    if (!handle) {
+      handle.reset(new CdxTag(std::make_unique<CdxTagImpl>(this, f.header)));
+    }
+    CdxTagImpl& t = *handle->impl_;
+    t.info_ = info;
+    t.codec_ = KeyCodec::For(info.key_type, info.key_len, true);
+    t.root_ = root;
+    now.push_back(std::move(handle));
+  }
+  for (auto& t : tags_) {
+    if (!t) continue;
+    t->impl_->dropped_ = true;
+    graveyard_.push_back(std::move(t));
+  }
+  tags_ = std::move(now);
+  return Status::Ok();
+}
+
+CdxTag* CdxFileImpl::Find(std::string_view name) {
+  std::string u = Upper(name);
+  for (auto& t : tags_) {
+    if (t->impl_->info_.name == u) return t.get();
+  }
+  return nullptr;
+}
+
+Status CdxFileImpl::DropTag(const std::string& name) {
+  CdxTag* tag = Find(name);
+  if (!tag) return NotFound(path_ + ": no index tag " + name);
+  CdxTagImpl& t = *tag->impl_;
+  VND_RETURN_IF_ERROR(t.FreeTree());
+  std::string key = dir_->SortKey(name, ' ');
+  VND_RETURN_IF_ERROR(dir_->RemoveSorted(
+      reinterpret_cast<const uint8_t*>(key.data()), t.header_));
+  VND_RETURN_IF_ERROR(FreePage(t.header_));
+  VND_RETURN_IF_ERROR(FreePage(t.header_ + kPageSize));
+  t.dropped_ = true;
+  for (auto it = tags_.begin(); it != tags_.end(); ++it) {
+    if (it->get() == tag) {
+      graveyard_.push_back(std::move(*it));
+      tags_.erase(it);
+      break;
+    }
+  }
+  return Status::Ok();
+}
+
+Result<CdxTag*> CdxFileImpl::AddTag(const CdxTagInfo& given) {
+  CdxTagInfo info = given;
+  info.name = Upper(info.name);
+  if (Find(info.name)) VND_RETURN_IF_ERROR(DropTag(info.name));
+  uint32_t header = file_end_;
+  file_end_ += kHeaderSize;
+  auto handle = std::unique_ptr<CdxTag>(new CdxTag(std::make_unique<CdxTagImpl>(this, header)));
+  CdxTagImpl& t = *handle->impl_;
+  t.info_ = info;
+  t.codec_ = KeyCodec::For(info.key_type, info.key_len, true);
+  VND_RETURN_IF_ERROR(WriteTagHeader(header, info, kNoPage));
+  VND_RETURN_IF_ERROR(t.NewEmptyRoot());
+  std::string key = dir_->SortKey(info.name, ' ');
+  VND_RETURN_IF_ERROR(
+      dir_->InsertSorted(reinterpret_cast<const uint8_t*>(key.data()), header));
+  tags_.push_back(std::move(handle));
+  return tags_.back().get();
+}
+
+Result<std::unique_ptr<CdxFileImpl>> CdxFileImpl::OpenFd(const std::string& path,
+                                                         bool read_only) {
+  auto impl = std::make_unique<CdxFileImpl>();
+  impl->path_ = path;
+  impl->read_only_ = read_only;
+  impl->fd_ = open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (impl->fd_ < 0) {
+    int err = errno;
+    if (err == ENOENT) return NotFound(path + ": no such index file");
+    return ErrnoStatus("opening " + path, err);
+  }
+  struct stat st;
+  if (fstat(impl->fd_, &st) != 0) return ErrnoStatus("opening " + path, errno);
+  if (!S_ISREG(st.st_mode) || st.st_size < off_t(kHeaderSize + kPageSize)) {
+    return Corrupt(path + ": not a compound index file");
+  }
+  void* m = mmap(nullptr, kPageSize, PROT_READ, MAP_SHARED, impl->fd_, 0);
+  if (m == MAP_FAILED) return ErrnoStatus("mapping " + path, errno);
+  impl->map_ = static_cast<const uint8_t*>(m);
+  return impl;
+}
+
+// ---- Public classes ----------------------------------------------------------
+
+namespace {
+
+Status CheckKey(const CdxTagImpl& t, std::string_view key, uint32_t recno) {
+  if (int(key.size()) != t.codec_.key_len) {
+    return InvalidArgument("key of " + std::to_string(key.size()) +
+                           " bytes for index tag " + t.info_.name + " of " +
+                           std::to_string(t.codec_.key_len));
+  }
+  if (recno == 0) return InvalidArgument("record number 0 in an index");
+  return Status::Ok();
+}
+
+}  // namespace
+
+CdxTag::CdxTag(std::unique_ptr<CdxTagImpl> impl) : impl_(std::move(impl)) {}
+CdxTag::~CdxTag() = default;
+
+const CdxTagInfo& CdxTag::info() const { return impl_->info_; }
+
+int CdxTag::Compare(std::string_view a, std::string_view b) const {
+  return CdxCompareKeys(impl_->info_.key_type, a, b);
+}
+
+Status CdxTag::Insert(std::string_view key, uint32_t recno) {
+  CdxTagImpl& t = *impl_;
+  VND_RETURN_IF_ERROR(CheckKey(t, key, recno));
+  return t.file_->Write([&]() -> Status {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    std::string k = t.codec_.ToSort(key);
+    return t.InsertSorted(reinterpret_cast<const uint8_t*>(k.data()), recno);
+  });
+}
+
+Status CdxTag::Remove(std::string_view key, uint32_t recno) {
+  CdxTagImpl& t = *impl_;
+  VND_RETURN_IF_ERROR(CheckKey(t, key, recno));
+  return t.file_->Write([&]() -> Status {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    std::string k = t.codec_.ToSort(key);
+    return t.RemoveSorted(reinterpret_cast<const uint8_t*>(k.data()), recno);
+  });
+}
+
+Status CdxTag::Clear() {
+  CdxTagImpl& t = *impl_;
+  return t.file_->Write([&]() -> Status {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    VND_RETURN_IF_ERROR(t.FreeTree());
+    return t.NewEmptyRoot();
+  });
+}
+
+Status CdxTag::Build(std::vector<CdxEntry> entries) {
+  CdxTagImpl& t = *impl_;
+  const int kl = t.codec_.key_len;
+  const size_t n = entries.size();
+  for (const CdxEntry& e : entries) VND_RETURN_IF_ERROR(CheckKey(t, e.key, e.recno));
+  std::vector<uint8_t> sorted_keys(n * kl);
+  for (size_t i = 0; i < n; ++i) {
+    t.codec_.ToSort(reinterpret_cast<const uint8_t*>(entries[i].key.data()),
+                    sorted_keys.data() + i * kl, kl);
+  }
+  auto less = [&](uint32_t a, uint32_t b) {
+    int c = std::memcmp(sorted_keys.data() + size_t(a) * kl,
+                        sorted_keys.data() + size_t(b) * kl, kl);
+    return c != 0 ? c < 0 : entries[a].recno < entries[b].recno;
+  };
+  std::vector<uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  bool sorted = true;
+  for (size_t i = 1; i < n && sorted; ++i) sorted = less(uint32_t(i - 1), uint32_t(i));
+  if (!sorted) std::sort(order.begin(), order.end(), less);
+  // Drop repeated entries (and, on a unique tag, repeated keys).
+  std::vector<uint8_t> keys;
+  std::vector<uint32_t> recnos;
+  keys.reserve(n * kl);
+  recnos.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* k = sorted_keys.data() + size_t(order[i]) * kl;
+    if (!recnos.empty() && std::memcmp(keys.data() + keys.size() - kl, k, kl) == 0 &&
+        (t.info_.unique || recnos.back() == entries[order[i]].recno)) {
+      continue;
+    }
+    keys.insert(keys.end(), k, k + kl);
+    recnos.push_back(entries[order[i]].recno);
+  }
+  entries.clear();
+  entries.shrink_to_fit();
+  sorted_keys.clear();
+  sorted_keys.shrink_to_fit();
+  return t.file_->Write([&]() -> Status {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    VND_RETURN_IF_ERROR(t.FreeTree());
+    return t.BuildFrom(keys, recnos);
+  });
+}
+
+Result<std::optional<CdxEntry>> CdxTag::SeekGE(std::string_view key, uint32_t recno) {
+  CdxTagImpl& t = *impl_;
+  return t.file_->Read([&]() -> Result<std::optional<CdxEntry>> {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    bool longer = int(key.size()) > t.codec_.key_len;
+    std::string k = t.SortKey(key, 0x00);
+    VND_ASSIGN_OR_RETURN(Pos p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),
+                                         longer ? UINT32_MAX : recno, longer));
+    return t.Remember(p);
+  });
+}
+
+Result<std::optional<CdxEntry>> CdxTag::SeekLE(std::string_view key, uint32_t recno) {
+  CdxTagImpl& t = *impl_;
+  return t.file_->Read([&]() -> Result<std::optional<CdxEntry>> {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    bool longer = int(key.size()) > t.codec_.key_len;
+    std::string k = t.SortKey(key, 0xFF);
+    VND_ASSIGN_OR_RETURN(Pos p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),
+                                         longer ? UINT32_MAX : recno, true));
+    if (p.leaf) {
+      VND_ASSIGN_OR_RETURN(p, t.StepPrev(p));
+    } else {
+      VND_ASSIGN_OR_RETURN(p, t.Edge(true));
+    }
+    return t.Remember(p);
+  });
+}
+
+Result<std::optional<CdxEntry>> CdxTag::First() {
+  CdxTagImpl& t = *impl_;
+  return t.file_->Read([&]() -> Result<std::optional<CdxEntry>> {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    VND_ASSIGN_OR_RETURN(Pos p, t.Edge(false));
+    return t.Remember(p);
+  });
+}
+
+Result<std::optional<CdxEntry>> CdxTag::Last() {
+  CdxTagImpl& t = *impl_;
+  return t.file_->Read([&]() -> Result<std::optional<CdxEntry>> {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    VND_ASSIGN_OR_RETURN(Pos p, t.Edge(true));
+    return t.Remember(p);
+  });
+}
+
+Result<std::optional<CdxEntry>> CdxTag::Next(const CdxEntry& e) {
+  CdxTagImpl& t = *impl_;
+  return t.file_->Read([&]() -> Result<std::optional<CdxEntry>> {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    Pos p;
+    if (t.hint_generation_ == t.file_->generation_ && t.hint_entry_ == e) {
+      VND_ASSIGN_OR_RETURN(p, t.StepNext(t.hint_));
+    } else {
+      std::string k = t.SortKey(e.key, 0x00);
+      VND_ASSIGN_OR_RETURN(p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),
+                                       e.recno, true));
+    }
+    return t.Remember(p);
+  });
+}
+
+Result<std::optional<CdxEntry>> CdxTag::Prev(const CdxEntry& e) {
+  CdxTagImpl& t = *impl_;
+  return t.file_->Read([&]() -> Result<std::optional<CdxEntry>> {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    Pos p;
+    if (t.hint_generation_ == t.file_->generation_ && t.hint_entry_ == e) {
+      VND_ASSIGN_OR_RETURN(p, t.StepPrev(t.hint_));
+    } else {
+      std::string k = t.SortKey(e.key, 0x00);
+      VND_ASSIGN_OR_RETURN(p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),
+                                       e.recno, false));
+      if (p.leaf) {
+        VND_ASSIGN_OR_RETURN(p, t.StepPrev(p));
+      } else {
+        VND_ASSIGN_OR_RETURN(p, t.Edge(true));
+      }
+    }
+    return t.Remember(p);
+  });
+}
+
+Result<uint32_t> CdxTag::KeyCount() {
+  CdxTagImpl& t = *impl_;
+  return t.file_->Read([&]() -> Result<uint32_t> {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    VND_RETURN_IF_ERROR(t.LoadCounts());
+    return t.total_;
+  });
+}
+
+Result<uint32_t> CdxTag::Position(const CdxEntry& e) {
+  CdxTagImpl& t = *impl_;
+  return t.file_->Read([&]() -> Result<uint32_t> {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    std::string k = t.SortKey(e.key, 0x00);
+    VND_ASSIGN_OR_RETURN(Pos p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),
+                                         e.recno, false));
+    VND_RETURN_IF_ERROR(t.LoadCounts());
+    if (!p.leaf) return t.total_;
+    auto it = t.leaf_index_.find(p.leaf->offset);
+    if (it == t.leaf_index_.end()) {
+      return Corrupt(t.file_->path_ + ": leaf outside the chain in tag " + t.info_.name);
+    }
+    return t.before_[it->second] + uint32_t(p.idx);
+  });
+}
+
+Result<std::optional<CdxEntry>> CdxTag::AtPosition(uint32_t n) {
+  CdxTagImpl& t = *impl_;
+  return t.file_->Read([&]() -> Result<std::optional<CdxEntry>> {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    VND_RETURN_IF_ERROR(t.LoadCounts());
+    if (n >= t.total_) return t.Remember(Pos{});
+    size_t j = std::upper_bound(t.before_.begin(), t.before_.end(), n) -
+               t.before_.begin() - 1;
+    VND_ASSIGN_OR_RETURN(auto leaf, t.Get(t.leaves_[j]));
+    int idx = int(n - t.before_[j]);
+    if (idx >= leaf->n()) return Corrupt(t.file_->path_ + ": leaf counts changed");
+    return t.Remember(Pos{leaf, idx});
+  });
+}
+
+CdxFile::CdxFile(std::unique_ptr<CdxFileImpl> impl) : impl_(std::move(impl)) {}
+CdxFile::~CdxFile() = default;
+
+Result<std::unique_ptr<CdxFile>> CdxFile::Create(const std::string& path) {
+  // Write the new file beside the old one, then rename it into place.
+  std::string tmp;
+  int fd = -1;
+  std::random_device rd;
+  for (int i = 0; i < 20 && fd < 0; ++i) {
+    tmp = path + ".tmp" + std::to_string(rd() % 1000000);
+    fd = open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return ErrnoStatus("creating " + tmp, errno);
+  }
+  if (fd < 0) return ErrnoStatus("creating " + tmp, EEXIST);
+  uint8_t buf[kHeaderSize + kPageSize] = {};
+  PutLe32(buf, kHeaderSize);   // directory root
+  PutLe32(buf + 4, kNoPage);   // free list
+  PutLe16(buf + 12, kCdxMaxTagName);
+  buf[14] = kOptCompact | kOptCompound | kOptDirectory;
+  buf[15] = 1;
+  std::memcpy(buf + kMarkerOffset, kFileMarker, 7);
+  PutLe32(buf + 24, CollationChecksum());
+  KeyCodec dir = KeyCodec::For('C', kCdxMaxTagName, false);
+  EncodeLeaf(dir, nullptr, nullptr, 0, kNoPage, kNoPage, true, buf + kHeaderSize);
+  Status s;
+  size_t done = 0;
+  while (done < sizeof buf && s.ok()) {
+    ssize_t n = write(fd, buf + done, sizeof buf - done);
+    if (n < 0 && errno != EINTR) s = ErrnoStatus("writing " + tmp, errno);
+    if (n > 0) done += size_t(n);
+  }
+  if (s.ok() && fsync(fd) != 0) s = ErrnoStatus("writing " + tmp, errno);
+  close(fd);
+  if (s.ok() && rename(tmp.c_str(), path.c_str()) != 0) {
+    s = ErrnoStatus("renaming " + tmp + " to " + path, errno);
+  }
+  if (!s.ok()) {
+    unlink(tmp.c_str());
+    return s;
+  }
+  return Open(path, false);
+}
+
+Result<std::unique_ptr<CdxFile>> CdxFile::Open(const std::string& path, bool read_only) {
+  VND_ASSIGN_OR_RETURN(auto impl, CdxFileImpl::OpenFd(path, read_only));
+  VND_RETURN_IF_ERROR(impl->Sync());
+  return std::unique_ptr<CdxFile>(new CdxFile(std::move(impl)));
+}
+
+const std::string& CdxFile::path() const { return impl_->path_; }
+bool CdxFile::read_only() const { return impl_->read_only_; }
+
+std::vector<CdxTag*> CdxFile::tags() {
+  std::vector<CdxTag*> v;
+  for (auto& t : impl_->tags_) v.push_back(t.get());
+  return v;
+}
+
+CdxTag* CdxFile::FindTag(std::string_view name) { return impl_->Find(name); }
+
+Result<CdxTag*> CdxFile::AddTag(const CdxTagInfo& info) {
+  const std::string& name = info.name;
+  bool name_ok = !name.empty() && int(name.size()) <= kCdxMaxTagName &&
+                 !(name[0] >= '0' && name[0] <= '9');
+  for (char c : name) {
+    name_ok = name_ok && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') || c == '_');
+  }
+  if (!name_ok) return InvalidArgument("bad index tag name \"" + name + "\"");
+  bool len_ok = false;
+  switch (info.key_type) {
+    case 'C': len_ok = info.key_len >= 1 && info.key_len <= kCdxMaxKeyLength; break;
+    case 'N': case 'D': len_ok = info.key_len == 8; break;
+    case 'L': len_ok = info.key_len == 1; break;
+    default: break;
+  }
+  if (!len_ok) {
+    return InvalidArgument("bad key type or length for index tag " + name);
+  }
+  if (info.key_expr.empty() || info.key_expr.size() + info.for_expr.size() + 2 > kPageSize ||
+      info.key_expr.find('\0') != std::string::npos ||
+      info.for_expr.find('\0') != std::string::npos) {
+    return InvalidArgument("bad key or FOR expression for index tag " + name);
+  }
+  CdxTag* added = nullptr;
+  VND_RETURN_IF_ERROR(impl_->Write([&]() -> Status {
+    VND_ASSIGN_OR_RETURN(added, impl_->AddTag(info));
+    return Status::Ok();
+  }));
+  return added;
+}
+
+Status CdxFile::DropTag(std::string_view name) {
+  std::string u = Upper(name);
+  return impl_->Write([&]() -> Status { return impl_->DropTag(u); });
+}
+
+Status CdxFile::Refresh() { return impl_->Sync(); }
+
+Status CdxFile::Flush() {
+  if (fdatasync(impl_->fd_) != 0) return ErrnoStatus("flushing " + impl_->path_, errno);
+  return Status::Ok();
+}
+
+Status CdxFile::Check() {
+  return impl_->Read([&]() -> Status {
+    uint32_t pages = 2;  // the file header
+    VND_RETURN_IF_ERROR(impl_->dir_->CheckTree(pages));
+    for (auto& t : impl_->tags_) {
+      pages += 2;
+      VND_RETURN_IF_ERROR(t->impl_->CheckTree(pages));
+    }
+    // Every other page must be on the free list.
+    uint32_t free_pages = 0;
+    for (uint32_t off = impl_->free_head_; off != kNoPage;) {
+      if (!ValidPage(off, impl_->file_end_) ||
+          ++free_pages > impl_->file_end_ / kPageSize) {
+        return Corrupt(impl_->path_ + ": bad free list");
+      }
+      uint8_t b[4];
+      VND_RETURN_IF_ERROR(impl_->ReadAt(off, b, 4));
+      off = Le32(b);
+    }
+    if (pages + free_pages != impl_->file_end_ / kPageSize) {
+      return Corrupt(impl_->path_ + ": " +
+                     std::to_string(impl_->file_end_ / kPageSize - pages - free_pages) +
+                     " pages lost or shared");
+    }
+    return Status::Ok();
+  });
+}
+
+Status CdxFile::BeginUpdate() { return impl_->Begin(); }
+Status CdxFile::EndUpdate() { return impl_->End(); }
+
+}  // namespace vendarim::dbf

@@ -1,0 +1,297 @@
+#include "dbf/cdx/cdx_node.h"
+
+#include <algorithm>
+#include <bit>
+#include <string>
+
+#include "base/collation.h"
+
+namespace vendarim::dbf::cdx_internal {
+namespace {
+
+struct Tables {
+  uint8_t to_sort[256];
+  uint8_t to_stored[256];
+  Tables() {
+    for (int b = 0; b < 256; ++b) {
+      to_sort[b] = base::CollationWeight(static_cast<unsigned char>(b));
+      to_stored[b] = base::ByteOfWeight(static_cast<unsigned char>(b));
+    }
+  }
+};
+
+const Tables& CollationTables() {
+  static const Tables tables;
+  return tables;
+}
+
+int BitsFor(uint32_t v) { return v == 0 ? 1 : std::bit_width(v); }
+
+// Entry layout of a leaf: record number in the low bits, then the
+// duplicate count, then the trailing count, in `bytes` little-endian bytes.
+struct LeafLayout {
+  int rec_bits;
+  int count_bits;
+  int bytes;
+};
+
+LeafLayout LayoutFor(int key_len, uint32_t max_recno) {
+  LeafLayout l;
+  l.count_bits = BitsFor(uint32_t(key_len));
+  int need = BitsFor(max_recno) + 2 * l.count_bits;
+  l.bytes = (need + 7) / 8;
+  l.rec_bits = std::min(32, l.bytes * 8 - 2 * l.count_bits);
+  return l;
+}
+
+int Trailing(const uint8_t* k, int len, uint8_t pad) {
+  int t = 0;
+  while (t < len && k[len - 1 - t] == pad) ++t;
+  return t;
+}
+
+int Common(const uint8_t* a, const uint8_t* b, int len) {
+  int d = 0;
+  while (d < len && a[d] == b[d]) ++d;
+  return d;
+}
+
+Status Bad(uint32_t offset, const char* what) {
+  return Corrupt("index page at " + std::to_string(offset) + ": " + what);
+}
+
+bool ValidPointer(uint32_t p, uint32_t file_end) {
+  return p % kPageSize == 0 && p >= 2 * kPageSize && p + kPageSize <= file_end;
+}
+
+}  // namespace
+
+KeyCodec KeyCodec::For(char key_type, int key_len, bool collated) {
+  KeyCodec c;
+  c.key_len = key_len;
+  c.collated = collated && key_type == 'C';
+  c.pad_stored = key_type == 'C' ? ' ' : 0;
+  c.pad_sort = c.collated ? CollationTables().to_sort[c.pad_stored] : c.pad_stored;
+  return c;
+}
+
+void KeyCodec::ToSort(const uint8_t* stored, uint8_t* sort, int n) const {
+  if (!collated) {
+    std::memcpy(sort, stored, n);
+    return;
+  }
+  const uint8_t* t = CollationTables().to_sort;
+  for (int i = 0; i < n; ++i) sort[i] = t[stored[i]];
+}
+
+void KeyCodec::ToStored(const uint8_t* sort, uint8_t* stored, int n) const {
+  if (!collated) {
+    std::memcpy(stored, sort, n);
+    return;
+  }
+  const uint8_t* t = CollationTables().to_stored;
+  for (int i = 0; i < n; ++i) stored[i] = t[sort[i]];
+}
+
+std::string KeyCodec::ToSort(std::string_view stored) const {
+  std::string s(stored.size(), '\0');
+  ToSort(reinterpret_cast<const uint8_t*>(stored.data()),
+         reinterpret_cast<uint8_t*>(s.data()), int(stored.size()));
+  return s;
+}
+
+std::string KeyCodec::ToStored(const uint8_t* sort) const {
+  std::string s(key_len, '\0');
+  ToStored(sort, reinterpret_cast<uint8_t*>(s.data()), key_len);
+  return s;
+}
+
+void Node::Insert(int i, const uint8_t* k, uint32_t r, uint32_t child) {
+  keys.insert(keys.begin() + size_t(i) * key_len, k, k + key_len);
+  recnos.insert(recnos.begin() + i, r);
+  if (!leaf) children.insert(children.begin() + i, child);
+}
+
+void Node::Erase(int i) {
+  auto kb = keys.begin() + size_t(i) * key_len;
+  keys.erase(kb, kb + key_len);
+  recnos.erase(recnos.begin() + i);
+  if (!leaf) children.erase(children.begin() + i);
+}
+
+void Node::MoveTail(int from, Node& to) {
+  to.leaf = leaf;
+  to.key_len = key_len;
+  to.keys.assign(keys.begin() + size_t(from) * key_len, keys.end());
+  to.recnos.assign(recnos.begin() + from, recnos.end());
+  keys.resize(size_t(from) * key_len);
+  recnos.resize(from);
+  if (!leaf) {
+    to.children.assign(children.begin() + from, children.end());
+    children.resize(from);
+  } else {
+    to.children.clear();
+  }
+}
+
+Status DecodeNode(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
+                  uint32_t file_end, Node& out) {
+  const int kl = codec.key_len;
+  const uint16_t attr = Le16(p);
+  if (attr > 3) return Bad(offset, "unknown node type");
+  const int n = Le16(p + 2);
+  out.offset = offset;
+  out.leaf = (attr & 2) != 0;
+  out.root = (attr & 1) != 0;
+  out.left = Le32(p + 4);
+  out.right = Le32(p + 8);
+  out.key_len = kl;
+  for (uint32_t sib : {out.left, out.right}) {
+    if (sib != kNoPage && !ValidPointer(sib, file_end)) {
+      return Bad(offset, "sibling pointer out of the file");
+    }
+  }
+  out.keys.resize(size_t(n) * kl);
+  out.recnos.resize(n);
+  out.children.clear();
+  if (out.leaf) {
+    const uint32_t rec_mask = Le32(p + 14);
+    const int rec_bits = p[20], dup_bits = p[21], trail_bits = p[22];
+    const int bytes = p[23];
+    if (bytes < 1 || bytes > 8 || rec_bits < 1 || rec_bits > 32 ||
+        dup_bits > 8 || trail_bits > 8 ||
+        rec_bits + dup_bits + trail_bits > bytes * 8 ||
+        rec_mask != uint32_t((uint64_t(1) << rec_bits) - 1) ||
+        p[18] != (1u << dup_bits) - 1 || p[19] != (1u << trail_bits) - 1) {
+      return Bad(offset, "bad leaf entry layout");
+    }
+    const int info_end = kLeafHeader + n * bytes;
+    if (info_end > int(kPageSize)) return Bad(offset, "too many keys");
+    int data = kPageSize;
+    const uint8_t* prev = nullptr;
+    std::vector<uint8_t> stored(kl);
+    for (int i = 0; i < n; ++i) {
+      uint64_t v = 0;
+      const uint8_t* e = p + kLeafHeader + i * bytes;
+      for (int b = bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
+      const uint32_t rec = uint32_t(v & rec_mask);
+      const int dup = int((v >> rec_bits) & p[18]);
+      const int trail = int((v >> (rec_bits + dup_bits)) & p[19]);
+      if (dup + trail > kl || (i == 0 && dup != 0) || rec == 0) {
+        return Bad(offset, "bad leaf entry");
+      }
+      const int len = kl - dup - trail;
+      data -= len;
+      if (data < info_end) return Bad(offset, "keys overflow the node");
+      uint8_t* k = out.key(i);
+      if (dup) std::memcpy(k, prev, dup);
+      codec.ToSort(p + data, k + dup, len);
+      std::memset(k + dup + len, codec.pad_sort, trail);
+      out.recnos[i] = rec;
+      if (prev && out.Compare(i - 1, k, rec) >= 0) {
+        return Bad(offset, "keys out of order");
+      }
+      prev = k;
+    }
+    if (Le16(p + 12) != data - info_end) return Bad(offset, "bad free space");
+  } else {
+    if (n < 1 || n > codec.InteriorCapacity()) {
+      return Bad(offset, "bad key count");
+    }
+    out.children.resize(n);
+    for (int i = 0; i < n; ++i) {
+      const uint8_t* e = p + kInteriorHeader + i * (kl + 8);
+      codec.ToSort(e, out.key(i), kl);
+      out.recnos[i] = Be32(e + kl);
+      out.children[i] = Be32(e + kl + 4);
+      if (!ValidPointer(out.children[i], file_end)) {
+        return Bad(offset, "child pointer out of the file");
+      }
+      if (i > 0 && out.Compare(i - 1, out.key(i), out.recnos[i]) >= 0) {
+        return Bad(offset, "keys out of order");
+      }
+    }
+  }
+  return Status::Ok();
+}
+
+size_t LeafBytes(const KeyCodec& codec, const uint8_t* keys,
+                 const uint32_t* recnos, int from, int to) {
+  const int kl = codec.key_len;
+  uint32_t max_rec = 0;
+  size_t data = 0;
+  for (int i = from; i < to; ++i) {
+    max_rec = std::max(max_rec, recnos[i]);
+    const uint8_t* k = keys + size_t(i) * kl;
+    const int trail = Trailing(k, kl, codec.pad_sort);
+    const int dup = i == from ? 0 : std::min(Common(k - kl, k, kl), kl - trail);
+    data += kl - trail - dup;
+  }
+  return kLeafHeader + size_t(to - from) * LayoutFor(kl, max_rec).bytes + data;
+}
+
+void EncodeLeaf(const KeyCodec& codec, const uint8_t* keys,
+                const uint32_t* recnos, int n, uint32_t left, uint32_t right,
+                bool root, uint8_t* page) {
+  const int kl = codec.key_len;
+  std::memset(page, 0, kPageSize);
+  uint32_t max_rec = 0;
+  for (int i = 0; i < n; ++i) max_rec = std::max(max_rec, recnos[i]);
+  const LeafLayout l = LayoutFor(kl, max_rec);
+  PutLe16(page, root ? 3 : 2);
+  PutLe16(page + 2, uint16_t(n));
+  PutLe32(page + 4, left);
+  PutLe32(page + 8, right);
+  PutLe32(page + 14, uint32_t((uint64_t(1) << l.rec_bits) - 1));
+  page[18] = uint8_t((1u << l.count_bits) - 1);
+  page[19] = uint8_t((1u << l.count_bits) - 1);
+  page[20] = uint8_t(l.rec_bits);
+  page[21] = uint8_t(l.count_bits);
+  page[22] = uint8_t(l.count_bits);
+  page[23] = uint8_t(l.bytes);
+  int data = kPageSize;
+  for (int i = 0; i < n; ++i) {
+    const uint8_t* k = keys + size_t(i) * kl;
+    const int trail = Trailing(k, kl, codec.pad_sort);
+    const int dup = i == 0 ? 0 : std::min(Common(k - kl, k, kl), kl - trail);
+    const int len = kl - trail - dup;
+    data -= len;
+    codec.ToStored(k + dup, page + data, len);
+    const uint64_t v = uint64_t(recnos[i]) |
+                       (uint64_t(dup) << l.rec_bits) |
+                       (uint64_t(trail) << (l.rec_bits + l.count_bits));
+    uint8_t* e = page + kLeafHeader + i * l.bytes;
+    for (int b = 0; b < l.bytes; ++b) e[b] = uint8_t(v >> (8 * b));
+  }
+  PutLe16(page + 12, uint16_t(data - (kLeafHeader + n * l.bytes)));
+}
+
+void EncodeInterior(const KeyCodec& codec, const uint8_t* keys,
+                    const uint32_t* recnos, const uint32_t* children, int n,
+                    uint32_t left, uint32_t right, bool root, uint8_t* page) {
+  const int kl = codec.key_len;
+  std::memset(page, 0, kPageSize);
+  PutLe16(page, root ? 1 : 0);
+  PutLe16(page + 2, uint16_t(n));
+  PutLe32(page + 4, left);
+  PutLe32(page + 8, right);
+  for (int i = 0; i < n; ++i) {
+    uint8_t* e = page + kInteriorHeader + i * (kl + 8);
+    codec.ToStored(keys + size_t(i) * kl, e, kl);
+    PutBe32(e + kl, recnos[i]);
+    PutBe32(e + kl + 4, children[i]);
+  }
+}
+
+void EncodeNode(const KeyCodec& codec, const Node& node, uint8_t* page) {
+  if (node.leaf) {
+    EncodeLeaf(codec, node.keys.data(), node.recnos.data(), node.n(),
+               node.left, node.right, node.root, page);
+  } else {
+    EncodeInterior(codec, node.keys.data(), node.recnos.data(),
+                   node.children.data(), node.n(), node.left, node.right,
+                   node.root, page);
+  }
+}
+
+}  // namespace vendarim::dbf::cdx_internal

@@ -1,0 +1,109 @@
+#pragma once
+// Pages of a compound index file and their decoded form (internal to the
+// cdx library). docs/formats/cdx.md describes the bytes.
+//
+// A decoded node keeps its keys in "sort space": for character tags every
+// byte is replaced by its collation weight, so that memcmp of two keys gives
+// the collation order; numeric, date and logical keys are kept as stored.
+// Encoding maps the weights back to the stored bytes.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+
+namespace vendarim::dbf::cdx_internal {
+
+inline constexpr uint32_t kPageSize = 512;
+inline constexpr uint32_t kNoPage = 0xFFFFFFFFu;
+inline constexpr int kLeafHeader = 24;
+inline constexpr int kInteriorHeader = 12;
+
+// Little- and big-endian fields.
+inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+         (uint32_t(p[3]) << 24);
+}
+inline uint32_t Be32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) |
+         (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+inline void PutLe16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline void PutLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+inline void PutBe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
+}
+
+// How the keys of one tree are stored.
+struct KeyCodec {
+  int key_len = 0;
+  bool collated = false;    // character tag: translate through the weights
+  uint8_t pad_stored = 0;   // byte counted by the trailing count (' ' or 0)
+  uint8_t pad_sort = 0;     // the same byte in sort space
+
+  static KeyCodec For(char key_type, int key_len, bool collated);
+  void ToSort(const uint8_t* stored, uint8_t* sort, int n) const;
+  void ToStored(const uint8_t* sort, uint8_t* stored, int n) const;
+  std::string ToSort(std::string_view stored) const;
+  std::string ToStored(const uint8_t* sort) const;
+  // Largest number of entries in an interior node.
+  int InteriorCapacity() const { return (kPageSize - kInteriorHeader) / (key_len + 8); }
+};
+
+struct Node {
+  uint32_t offset = 0;
+  bool leaf = true;
+  bool root = false;
+  uint32_t left = kNoPage;
+  uint32_t right = kNoPage;
+  int key_len = 0;
+  const KeyCodec* codec = nullptr;  // of the tree the node belongs to
+  std::vector<uint8_t> keys;        // n * key_len, sort space
+  std::vector<uint32_t> recnos;     // n
+  std::vector<uint32_t> children;   // n, interior only
+
+  int n() const { return int(recnos.size()); }
+  const uint8_t* key(int i) const { return keys.data() + size_t(i) * key_len; }
+  uint8_t* key(int i) { return keys.data() + size_t(i) * key_len; }
+  // Entry i against (k, r): <0, 0, >0.
+  int Compare(int i, const uint8_t* k, uint32_t r) const {
+    int c = std::memcmp(key(i), k, key_len);
+    if (c != 0) return c;
+    return recnos[i] < r ? -1 : (recnos[i] > r ? 1 : 0);
+  }
+  void Insert(int i, const uint8_t* k, uint32_t r, uint32_t child);
+  void Erase(int i);
+  // Moves entries [from, n) to the (empty) node `to`.
+  void MoveTail(int from, Node& to);
+};
+
+// Reads a page. `file_end` bounds every page pointer found in it.
+Status DecodeNode(const uint8_t* page, uint32_t offset, const KeyCodec& codec,
+                  uint32_t file_end, Node& out);
+
+// Bytes a leaf holding entries [from, to) of these arrays needs.
+size_t LeafBytes(const KeyCodec& codec, const uint8_t* keys,
+                 const uint32_t* recnos, int from, int to);
+inline size_t LeafBytes(const KeyCodec& codec, const Node& node) {
+  return LeafBytes(codec, node.keys.data(), node.recnos.data(), 0, node.n());
+}
+
+// Writes a leaf page (caller checked that it fits).
+void EncodeLeaf(const KeyCodec& codec, const uint8_t* keys,
+                const uint32_t* recnos, int n, uint32_t left, uint32_t right,
+                bool root, uint8_t* page);
+void EncodeInterior(const KeyCodec& codec, const uint8_t* keys,
+                    const uint32_t* recnos, const uint32_t* children, int n,
+                    uint32_t left, uint32_t right, bool root, uint8_t* page);
+void EncodeNode(const KeyCodec& codec, const Node& node, uint8_t* page);
+
+}  // namespace vendarim::dbf::cdx_internal

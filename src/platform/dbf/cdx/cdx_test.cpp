@@ -1,0 +1,5 @@
+#include "dbf/cdx/cdx.h"
+
+#include <gtest/gtest.h>
+
+TEST(Cdx, Placeholder) {}
