@@ -60,6 +60,8 @@ std::string RoundedText(double n, int decimals) {
 std::string Str(double n, int width, int decimals) {
   if (width <= 0) return "";
   if (decimals < 0) decimals = 0;
+  // Infinity and NaN fit no width.
+  if (!std::isfinite(n)) return std::string(static_cast<std::size_t>(width), '*');
   std::string text = RoundedText(n, decimals);
   if (static_cast<int>(text.size()) > width) return std::string(static_cast<std::size_t>(width), '*');
   return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;

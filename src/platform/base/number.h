@@ -36,8 +36,8 @@ constexpr int DefaultWidth(int decimals) {
 
 // STR(n, width, decimals): right-aligned, '.' as decimal point, no thousands
 // separator, rounded half away from zero to `decimals`. A value that does not
-// fit in `width` gives `width` asterisks. decimals < 0 counts as 0; a width
-// of 0 or less gives "".  -0 prints as 0.
+// fit in `width` (or is infinite or NaN) gives `width` asterisks. decimals
+// < 0 counts as 0; a width of 0 or less gives "". -0 prints as 0.
 std::string Str(double n, int width = 10, int decimals = 0);
 
 // STRZERO(n, width, decimals): Str() with leading blanks as zeros; a

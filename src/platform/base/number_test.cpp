@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace vendarim::base {
 namespace {
@@ -38,6 +39,8 @@ TEST(Number, Str) {
         << c.n << " " << c.width << " " << c.decimals;
   }
   EXPECT_EQ(Str(42), "        42");
+  EXPECT_EQ(Str(std::nan(""), 4), "****");
+  EXPECT_EQ(Str(-std::numeric_limits<double>::infinity(), 3), "***");
 }
 
 TEST(Number, StrZero) {
