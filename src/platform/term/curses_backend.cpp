@@ -89,8 +89,9 @@ const std::vector<ExtraKey>& ExtraKeys() {
   return *keys;
 }
 
-// First curses key code given to ExtraKeys (above every code curses uses).
-constexpr int kExtraBase = KEY_MAX + 1;
+// First curses key code given to ExtraKeys: far above the codes curses
+// assigns to the terminal description's own extended keys (from KEY_MAX up).
+constexpr int kExtraBase = 20000;
 
 bool alive = false;
 
