@@ -1,5 +1,484 @@
 #include "dbf/cdx/cdx.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
-TEST(Cdx, Placeholder) {}
+#include "base/collation.h"
+
+namespace vendarim::dbf {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CdxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("cdx_test_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "T.CDX").string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::unique_ptr<CdxFile> CreateFile() {
+    auto f = CdxFile::Create(path_);
+    EXPECT_TRUE(f.ok()) << f.status().ToString();
+    return std::move(f).value();
+  }
+  std::unique_ptr<CdxFile> Reopen(bool read_only = false) {
+    auto f = CdxFile::Open(path_, read_only);
+    EXPECT_TRUE(f.ok()) << f.status().ToString();
+    return f.ok() ? std::move(f).value() : nullptr;
+  }
+
+  fs::path dir_;
+  std::string path_;
+};
+
+CdxTagInfo Tag(std::string name, char type, int len, std::string key,
+               std::string cond = "") {
+  CdxTagInfo t;
+  t.name = std::move(name);
+  t.key_type = type;
+  t.key_len = len;
+  t.key_expr = std::move(key);
+  t.for_expr = std::move(cond);
+  return t;
+}
+
+std::vector<CdxEntry> Forward(CdxTag* tag) {
+  std::vector<CdxEntry> out;
+  auto e = tag->First();
+  EXPECT_TRUE(e.ok()) << e.status().ToString();
+  while (e.ok() && e->has_value()) {
+    out.push_back(**e);
+    e = tag->Next(**e);
+    EXPECT_TRUE(e.ok()) << e.status().ToString();
+  }
+  return out;
+}
+
+std::vector<CdxEntry> Backward(CdxTag* tag) {
+  std::vector<CdxEntry> out;
+  auto e = tag->Last();
+  EXPECT_TRUE(e.ok()) << e.status().ToString();
+  while (e.ok() && e->has_value()) {
+    out.push_back(**e);
+    e = tag->Prev(**e);
+    EXPECT_TRUE(e.ok()) << e.status().ToString();
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+// The model: entries sorted by the collation (C) or by bytes, then recno.
+struct Model {
+  char type;
+  std::vector<CdxEntry> entries;
+  bool Less(const CdxEntry& a, const CdxEntry& b) const {
+    int c = type == 'C' ? base::CompareText(a.key, b.key)
+                        : std::memcmp(a.key.data(), b.key.data(), a.key.size());
+    return c != 0 ? c < 0 : a.recno < b.recno;
+  }
+  std::vector<CdxEntry> Sorted() const {
+    auto v = entries;
+    std::sort(v.begin(), v.end(), [&](auto& a, auto& b) { return Less(a, b); });
+    return v;
+  }
+};
+
+// Code page 850 letters that the collation moves away from byte order.
+const char kAlphabet[] = "aAbBcC\x87\x80\xa0\xb5" "eE\x82\x90 0123-zZ";
+
+std::string RandomText(std::mt19937& rng, int len) {
+  std::uniform_int_distribution<int> n(1, len), c(0, sizeof kAlphabet - 2);
+  std::string s;
+  int k = n(rng);
+  for (int i = 0; i < k; ++i) s += kAlphabet[c(rng)];
+  return CdxCharacterKey(s, len);
+}
+
+TEST(CdxKeys, NumericAndDateKeysOrderLikeTheirValues) {
+  const double values[] = {-1e300, -12345.5, -1, -0.25, 0, 0.25, 1, 2, 12345.5, 1e300};
+  for (size_t i = 0; i + 1 < std::size(values); ++i) {
+    EXPECT_LT(CdxNumericKey(values[i]), CdxNumericKey(values[i + 1])) << values[i];
+    EXPECT_EQ(CdxDecodeNumericKey(CdxNumericKey(values[i])), values[i]);
+  }
+  EXPECT_EQ(CdxNumericKey(-0.0), CdxNumericKey(0.0));
+  EXPECT_EQ(CdxNumericKey(1.0), std::string("\xbf\xf0\0\0\0\0\0\0", 8));
+  EXPECT_LT(CdxDateKey(0), CdxDateKey(2451545));  // the empty date first
+  EXPECT_EQ(CdxDecodeDateKey(CdxDateKey(2451545)), 2451545);
+  EXPECT_EQ(CdxDecodeDateKey(CdxDateKey(0)), 0);
+  EXPECT_EQ(CdxCharacterKey("AB", 4), "AB  ");
+  EXPECT_EQ(CdxCharacterKey("ABCDEF", 4), "ABCD");
+  // Collation, not bytes: "Ç" (0x80) sorts between "C" and "D".
+  EXPECT_LT(CdxCompareKeys('C', "C", "\x80"), 0);
+  EXPECT_LT(CdxCompareKeys('C', "\x80", "D"), 0);
+}
+
+TEST_F(CdxTest, TagsKeepTheirDefinitionsAndCreationOrder) {
+  auto f = CreateFile();
+  CdxTagInfo u = Tag("zeta", 'C', 12, "UPPER(NOME)", "!EMPTY(PRAZO) .AND. PRAZO>=DATE()");
+  u.unique = true;
+  u.descending = true;
+  ASSERT_TRUE(f->AddTag(u).ok());
+  ASSERT_TRUE(f->AddTag(Tag("ALPHA", 'N', 8, "VALOR")).ok());
+  ASSERT_TRUE(f->AddTag(Tag("MID_1", 'D', 8, "INICIO")).ok());
+  ASSERT_TRUE(f->AddTag(Tag("FLAG", 'L', 1, "ATIVO")).ok());
+  f.reset();
+  f = Reopen();
+  std::vector<std::string> names;
+  for (CdxTag* t : f->tags()) names.push_back(t->info().name);
+  EXPECT_EQ(names, (std::vector<std::string>{"ZETA", "ALPHA", "MID_1", "FLAG"}));
+  const CdxTagInfo& z = f->FindTag("Zeta")->info();
+  EXPECT_EQ(z.key_expr, "UPPER(NOME)");
+  EXPECT_EQ(z.for_expr, "!EMPTY(PRAZO) .AND. PRAZO>=DATE()");
+  EXPECT_TRUE(z.unique);
+  EXPECT_TRUE(z.descending);
+  EXPECT_EQ(z.key_type, 'C');
+  EXPECT_EQ(z.key_len, 12);
+  EXPECT_EQ(f->FindTag("MID_1")->info().key_type, 'D');
+  EXPECT_EQ(f->FindTag("ALPHA")->info().for_expr, "");
+  EXPECT_TRUE(f->Check().ok());
+
+  // Replacing a tag of the same name keeps one tag of that name, last.
+  ASSERT_TRUE(f->AddTag(Tag("ALPHA", 'C', 5, "CODIGO")).ok());
+  names.clear();
+  for (CdxTag* t : f->tags()) names.push_back(t->info().name);
+  EXPECT_EQ(names, (std::vector<std::string>{"ZETA", "MID_1", "FLAG", "ALPHA"}));
+  EXPECT_EQ(f->DropTag("nope").code(), StatusCode::kNotFound);
+  EXPECT_TRUE(f->DropTag("zeta").ok());
+  EXPECT_EQ(f->FindTag("ZETA"), nullptr);
+  EXPECT_TRUE(f->Check().ok()) << f->Check().ToString();
+}
+
+TEST_F(CdxTest, RefusesBadDefinitionsAndKeys) {
+  auto f = CreateFile();
+  const CdxTagInfo bad[] = {
+      Tag("", 'C', 5, "X"),          Tag("ELEVENCHARS", 'C', 5, "X"),
+      Tag("1ST", 'C', 5, "X"),       Tag("A B", 'C', 5, "X"),
+      Tag("A", 'C', 241, "X"),       Tag("A", 'N', 4, "X"),
+      Tag("A", 'X', 4, "X"),         Tag("A", 'C', 5, ""),
+      Tag("A", 'C', 5, std::string(300, 'K'), std::string(300, 'F')),
+  };
+  for (const auto& t : bad) {
+    EXPECT_EQ(f->AddTag(t).status().code(), StatusCode::kInvalidArgument) << t.name;
+  }
+  auto tag = f->AddTag(Tag("A", 'C', 5, "X"));
+  ASSERT_TRUE(tag.ok());
+  EXPECT_EQ((*tag)->Insert("ABC", 1).code(), StatusCode::kInvalidArgument);
+  EXPECT_EQ((*tag)->Insert("ABCDE", 0).code(), StatusCode::kInvalidArgument);
+  EXPECT_EQ((*tag)->Remove("ABCDE", 1).code(), StatusCode::kNotFound);
+  EXPECT_TRUE(f->Check().ok());
+}
+
+// Mixed inserts and removals on tags of every key type: after each step
+// every tag walks (both ways) exactly like the sorted model, and again after
+// the file is reopened.
+TEST_F(CdxTest, RandomChangesKeepEveryTagInOrder) {
+  std::mt19937 rng(12345);
+  auto f = CreateFile();
+  struct T {
+    std::string name;
+    Model model;
+  };
+  std::vector<T> tags = {{"TEXT", {'C', {}}}, {"SHORT", {'C', {}}},
+                         {"NUM", {'N', {}}}, {"DAY", {'D', {}}}};
+  ASSERT_TRUE(f->AddTag(Tag("TEXT", 'C', 30, "NOME")).ok());
+  ASSERT_TRUE(f->AddTag(Tag("SHORT", 'C', 3, "SIGLA")).ok());
+  ASSERT_TRUE(f->AddTag(Tag("NUM", 'N', 8, "VALOR")).ok());
+  ASSERT_TRUE(f->AddTag(Tag("DAY", 'D', 8, "DATA")).ok());
+  auto make_key = [&](char type) {
+    switch (type) {
+      case 'N': return CdxNumericKey(double(int(rng() % 2000) - 1000) / 4);
+      case 'D': return CdxDateKey(rng() % 5 == 0 ? 0 : 2451545 + long(rng() % 400));
+      default: return std::string();
+    }
+  };
+  uint32_t next_recno = 1;
+  for (int step = 0; step < 3000; ++step) {
+    for (size_t ti = 0; ti < tags.size(); ++ti) {
+      T& t = tags[ti];
+      CdxTag* tag = f->FindTag(t.name);
+      ASSERT_NE(tag, nullptr);
+      bool remove = !t.model.entries.empty() && rng() % 100 < 35;
+      if (remove) {
+        size_t i = rng() % t.model.entries.size();
+        CdxEntry e = t.model.entries[i];
+        ASSERT_TRUE(tag->Remove(e.key, e.recno).ok()) << step;
+        t.model.entries.erase(t.model.entries.begin() + i);
+      } else {
+        CdxEntry e;
+        e.recno = next_recno++;
+        if (t.model.type == 'C') {
+          e.key = RandomText(rng, tag->info().key_len);
+        } else {
+          e.key = make_key(t.model.type);
+        }
+        ASSERT_TRUE(tag->Insert(e.key, e.recno).ok()) << step;
+        t.model.entries.push_back(e);
+      }
+    }
+    if (step % 97 == 0 || step == 2999) {
+      for (T& t : tags) {
+        CdxTag* tag = f->FindTag(t.name);
+        auto want = t.model.Sorted();
+        ASSERT_EQ(Forward(tag), want) << t.name << " step " << step;
+        ASSERT_EQ(Backward(tag), want) << t.name << " step " << step;
+        ASSERT_EQ(*tag->KeyCount(), want.size());
+      }
+      ASSERT_TRUE(f->Check().ok()) << f->Check().ToString();
+    }
+  }
+  // Remove most of the entries so that nodes empty out and the tree shrinks.
+  for (T& t : tags) {
+    CdxTag* tag = f->FindTag(t.name);
+    while (t.model.entries.size() > 3) {
+      CdxEntry e = t.model.entries.back();
+      ASSERT_TRUE(tag->Remove(e.key, e.recno).ok());
+      t.model.entries.pop_back();
+    }
+    ASSERT_EQ(Forward(tag), t.model.Sorted());
+  }
+  ASSERT_TRUE(f->Check().ok()) << f->Check().ToString();
+  f.reset();
+  f = Reopen();
+  for (T& t : tags) EXPECT_EQ(Forward(f->FindTag(t.name)), t.model.Sorted());
+  EXPECT_TRUE(f->Check().ok());
+}
+
+TEST_F(CdxTest, SeeksPositionsAndCounts) {
+  auto f = CreateFile();
+  CdxTag* tag = *f->AddTag(Tag("NOME", 'C', 8, "NOME"));
+  Model m{'C', {}};
+  std::mt19937 rng(7);
+  std::vector<CdxEntry> input;
+  for (uint32_t r = 1; r <= 5000; ++r) input.push_back({RandomText(rng, 8), r});
+  m.entries = input;
+  ASSERT_TRUE(tag->Build(input).ok());
+  auto want = m.Sorted();
+  ASSERT_EQ(Forward(tag), want);
+  ASSERT_TRUE(f->Check().ok()) << f->Check().ToString();
+  ASSERT_EQ(*tag->KeyCount(), want.size());
+
+  for (int i = 0; i < 300; ++i) {
+    std::string probe = RandomText(rng, 8).substr(0, 1 + rng() % 8);
+    // SeekGE: first entry whose key (padded low) is >= probe.
+    auto lower = std::find_if(want.begin(), want.end(), [&](const CdxEntry& e) {
+      return base::CompareText(e.key.substr(0, probe.size()), probe) >= 0;
+    });
+    auto got = tag->SeekGE(probe);
+    ASSERT_TRUE(got.ok());
+    if (lower == want.end()) {
+      EXPECT_FALSE(got->has_value());
+    } else {
+      EXPECT_EQ(**got, *lower) << probe;
+      EXPECT_EQ(*tag->Position(**got), uint32_t(lower - want.begin()));
+    }
+    // SeekLE: last entry whose key begins with probe or sorts before it.
+    auto upper = std::find_if(want.begin(), want.end(), [&](const CdxEntry& e) {
+      return base::CompareText(e.key.substr(0, probe.size()), probe) > 0;
+    });
+    auto le = tag->SeekLE(probe);
+    ASSERT_TRUE(le.ok());
+    if (upper == want.begin()) {
+      EXPECT_FALSE(le->has_value());
+    } else {
+      EXPECT_EQ(**le, *(upper - 1)) << probe;
+    }
+  }
+  for (uint32_t n : {0u, 1u, 77u, 4999u}) {
+    auto e = tag->AtPosition(n);
+    ASSERT_TRUE(e.ok() && e->has_value());
+    EXPECT_EQ(**e, want[n]);
+    EXPECT_EQ(*tag->Position(**e), n);
+  }
+  EXPECT_FALSE(tag->AtPosition(5000)->has_value());
+  // Neighbours of an entry that is gone come from where it was.
+  CdxEntry gone = want[100];
+  ASSERT_TRUE(tag->Remove(gone.key, gone.recno).ok());
+  EXPECT_EQ(**tag->Next(gone), want[101]);
+  EXPECT_EQ(**tag->Prev(gone), want[99]);
+  // Build over a filled tag replaces its contents; sorted input too.
+  std::vector<CdxEntry> few = {want[0], want[1], want[2]};
+  ASSERT_TRUE(tag->Build(few).ok());
+  EXPECT_EQ(Forward(tag), few);
+  ASSERT_TRUE(tag->Clear().ok());
+  EXPECT_FALSE(tag->First()->has_value());
+  EXPECT_EQ(*tag->KeyCount(), 0u);
+  EXPECT_TRUE(f->Check().ok()) << f->Check().ToString();
+}
+
+TEST_F(CdxTest, UniqueTagKeepsTheFirstEntryOfAKey) {
+  auto f = CreateFile();
+  CdxTagInfo info = Tag("U", 'C', 4, "CODIGO");
+  info.unique = true;
+  CdxTag* tag = *f->AddTag(info);
+  ASSERT_TRUE(tag->Insert("AAAA", 5).ok());
+  ASSERT_TRUE(tag->Insert("AAAA", 2).ok());
+  ASSERT_TRUE(tag->Insert("AAAA", 9).ok());
+  ASSERT_TRUE(tag->Insert("BBBB", 1).ok());
+  EXPECT_EQ(Forward(tag), (std::vector<CdxEntry>{{"AAAA", 5}, {"BBBB", 1}}));
+  ASSERT_TRUE(tag->Build({{"CCCC", 3}, {"CCCC", 1}, {"DDDD", 2}}).ok());
+  EXPECT_EQ(Forward(tag), (std::vector<CdxEntry>{{"CCCC", 1}, {"DDDD", 2}}));
+}
+
+// Writes an arbitrary page of the file.
+void Scribble(const std::string& path, off_t at, const std::string& bytes) {
+  int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), at), ssize_t(bytes.size()));
+  close(fd);
+}
+
+TEST_F(CdxTest, DamagedOrForeignFilesAreCorrupt) {
+  {
+    auto f = CreateFile();
+    CdxTag* tag = *f->AddTag(Tag("K", 'C', 6, "K"));
+    std::vector<CdxEntry> v;
+    for (uint32_t r = 1; r <= 2000; ++r) {
+      char b[8];
+      std::snprintf(b, sizeof b, "%06u", r);
+      v.push_back({b, r});
+    }
+    ASSERT_TRUE(tag->Build(v).ok());
+  }
+  const std::string good = path_ + ".good";
+  fs::copy_file(path_, good);
+  auto restore = [&] { fs::copy_file(good, path_, fs::copy_options::overwrite_existing); };
+  struct Case {
+    const char* what;
+    off_t at;
+    std::string bytes;
+    bool at_open;  // found by Open rather than by walking
+  };
+  const Case cases[] = {
+      {"foreign marker", 16, "FOXPRO!", true},
+      {"other collation", 24, std::string("\1\2\3\4", 4), true},
+      {"directory key length", 12, std::string("\x20\0", 2), true},
+      {"tag root out of file", 1536, std::string("\0\0\0\x7f", 4), true},
+      // The first leaf is at 3072 (2560 went to the free list).
+      {"leaf type", 3072, std::string("\x09\0", 2), false},
+      {"leaf key count", 3074, std::string("\xff\x0f", 2), false},
+      {"leaf entries", 3072 + 24, std::string(12, '\xff'), false},
+      {"sibling link", 3080, std::string("\0\x10\0\0", 4), false},
+  };
+  for (const Case& c : cases) {
+    restore();
+    Scribble(path_, c.at, c.bytes);
+    auto f = CdxFile::Open(path_, true);
+    if (c.at_open) {
+      EXPECT_EQ(f.status().code(), StatusCode::kCorrupt) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(f.ok()) << c.what;
+    EXPECT_EQ((*f)->Check().code(), StatusCode::kCorrupt) << c.what;
+    // A walk either fails with Corrupt or returns what is in order.
+    CdxTag* tag = (*f)->FindTag("K");
+    auto e = tag->First();
+    std::string last;
+    while (e.ok() && e->has_value()) {
+      EXPECT_GT((*e)->key, last) << c.what;
+      last = (*e)->key;
+      e = tag->Next(**e);
+    }
+    EXPECT_EQ(e.status().code(), StatusCode::kCorrupt) << c.what;
+  }
+  restore();
+  fs::resize_file(path_, 1000);
+  EXPECT_EQ(CdxFile::Open(path_, true).status().code(), StatusCode::kCorrupt);
+  EXPECT_EQ(CdxFile::Open(path_ + ".none", true).status().code(), StatusCode::kNotFound);
+}
+
+// Another process changes the file: a reader sees every change, and never a
+// half-written one.
+TEST_F(CdxTest, ReadersFollowChangesOfAnotherProcess) {
+  auto f = CreateFile();
+  CdxTag* tag = *f->AddTag(Tag("K", 'C', 6, "K"));
+  ASSERT_TRUE(tag->Insert("000000", 1).ok());
+  ASSERT_EQ(Forward(tag).size(), 1u);  // fills the reader's cache
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto w = CdxFile::Open(path_, false);
+    if (!w.ok()) _exit(2);
+    CdxTag* t = (*w)->FindTag("K");
+    std::mt19937 rng(99);
+    for (uint32_t r = 2; r <= 3000; ++r) {
+      char b[8];
+      std::snprintf(b, sizeof b, "%06u", unsigned(rng() % 1000000));
+      if (!t->Insert(b, r).ok()) _exit(3);
+    }
+    if (!(*w)->AddTag(Tag("LATER", 'N', 8, "N")).ok()) _exit(4);
+    _exit(0);
+  }
+  // Walk while the child writes: every walk is in order.
+  int status = 0;
+  size_t walks = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    auto e = tag->First();
+    std::string last;
+    while (e.ok() && e->has_value()) {
+      ASSERT_GE((*e)->key, last);
+      last = (*e)->key;
+      e = tag->Next(**e);
+    }
+    ASSERT_TRUE(e.ok() || e.status().code() == StatusCode::kBusy) << e.status().ToString();
+    ++walks;
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_GT(walks, 0u);
+  EXPECT_EQ(*tag->KeyCount(), 3000u);
+  EXPECT_EQ(Forward(tag).size(), 3000u);
+  ASSERT_TRUE(f->Refresh().ok());
+  EXPECT_NE(f->FindTag("LATER"), nullptr);
+  EXPECT_TRUE(f->Check().ok());
+}
+
+TEST_F(CdxTest, ChangeLeftHalfWayIsCorruptForTheNextWriter) {
+  auto f = CreateFile();
+  CdxTag* tag = *f->AddTag(Tag("K", 'C', 6, "K"));
+  ASSERT_TRUE(tag->Insert("AAAAAA", 1).ok());
+  // A writer that died between its first and last write leaves the
+  // counter odd.
+  Scribble(path_, 8, std::string("\0\0\0\x07", 4));
+  auto other = CdxFile::Open(path_, false);
+  EXPECT_FALSE(other.ok());
+  EXPECT_EQ(tag->Insert("BBBBBB", 2).code(), StatusCode::kCorrupt);
+}
+
+TEST_F(CdxTest, UpdatesGroupedInOnePairAreWrittenAtTheEnd) {
+  auto f = CreateFile();
+  CdxTag* a = *f->AddTag(Tag("A", 'C', 4, "A"));
+  CdxTag* b = *f->AddTag(Tag("B", 'N', 8, "B"));
+  ASSERT_TRUE(f->BeginUpdate().ok());
+  for (uint32_t r = 1; r <= 500; ++r) {
+    ASSERT_TRUE(a->Insert(CdxCharacterKey(std::to_string(r % 37), 4), r).ok());
+    ASSERT_TRUE(b->Insert(CdxNumericKey(r * 1.5), r).ok());
+  }
+  EXPECT_EQ(*a->KeyCount(), 500u);  // the writer sees its own changes
+  ASSERT_TRUE(f->EndUpdate().ok());
+  auto g = Reopen(true);
+  EXPECT_EQ(*g->FindTag("A")->KeyCount(), 500u);
+  EXPECT_EQ(*g->FindTag("B")->KeyCount(), 500u);
+  EXPECT_EQ(g->FindTag("A")->Insert("1   ", 9).code(), StatusCode::kPermissionDenied);
+  EXPECT_TRUE(g->Check().ok());
+}
+
+}  // namespace
+}  // namespace vendarim::dbf
