@@ -57,7 +57,7 @@ struct Picture {
   // Whether position pos of the template takes a typed character (false
   // for literals and for positions past the end of the template).
   bool Editable(std::size_t pos) const;
-  // Whether the template holds a decimal point / any digit position.
+  // Whether the template holds a decimal point (a number with decimals).
   bool HasDecimalPoint() const;
 };
 
