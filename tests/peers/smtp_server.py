@@ -41,7 +41,7 @@ class Authenticator:
     def __call__(self, server, session, envelope, mechanism, auth_data):
         ok = (getattr(auth_data, "login", None) == self.user and
               getattr(auth_data, "password", None) == self.password)
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False)
 
 
 async def serve(args):

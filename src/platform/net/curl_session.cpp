@@ -3,6 +3,8 @@
 #include <cctype>
 #include <mutex>
 
+#include <strings.h>
+
 namespace vendarim::net::internal {
 namespace {
 
@@ -45,8 +47,14 @@ int CurlSession::Debug(CURL*, curl_infotype type, char* data, size_t size,
   // CURLINFO_HEADER_IN is what the server said in the protocol (FTP, SMTP,
   // POP3 replies; HTTP status and headers). Everything else is ignored,
   // above all CURLINFO_HEADER_OUT, which holds the password.
-  if (type != CURLINFO_HEADER_IN) return 0;
   auto* s = static_cast<CurlSession*>(self);
+  if (type == CURLINFO_HEADER_OUT) {
+    // Only looked at to notice the closing QUIT, whose reply ("221 Bye")
+    // would otherwise hide the refusal that made libcurl give up.
+    if (size >= 4 && strncasecmp(data, "QUIT", 4) == 0) s->quitting_ = true;
+    return 0;
+  }
+  if (type != CURLINFO_HEADER_IN || s->quitting_) return 0;
   s->partial_.append(data, size);
   size_t eol;
   while ((eol = s->partial_.find('\n')) != std::string::npos) {
@@ -62,6 +70,7 @@ int CurlSession::Debug(CURL*, curl_infotype type, char* data, size_t size,
 
 Status CurlSession::Perform(const std::string& what) {
   error_[0] = '\0';
+  quitting_ = false;
   CURLcode code = curl_easy_perform(curl_);
   if (code == CURLE_OK) return Status::Ok();
   return FailureStatus(code, what);

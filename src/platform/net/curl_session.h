@@ -33,7 +33,10 @@ class CurlSession {
   Status Perform(const std::string& what);
 
   const std::string& last_reply() const { return last_reply_; }
-  void ClearReply() { last_reply_.clear(); partial_.clear(); }
+  void ClearReply() {
+    last_reply_.clear();
+    partial_.clear();
+  }
 
   // Status for a failed transfer, as Perform builds it.
   Status FailureStatus(CURLcode code, const std::string& what) const;
@@ -46,6 +49,7 @@ class CurlSession {
   char error_[CURL_ERROR_SIZE] = {};
   std::string last_reply_;
   std::string partial_;
+  bool quitting_ = false;
 };
 
 }  // namespace vendarim::net::internal

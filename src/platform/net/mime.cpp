@@ -225,6 +225,8 @@ Result<std::string> BuildMimeMessage(const MailMessage& message,
   std::string out = h + "Content-Type: multipart/mixed; boundary=\"" +
                     options.boundary + "\"\r\n\r\n" +
                     "This is a multi-part message in MIME format.\r\n";
+  // The CR LF before a delimiter belongs to the delimiter, so each part
+  // gets one more to keep its own last line break.
   out += "--" + options.boundary + "\r\n" + text_headers + "\r\n" + body;
   for (const auto& path : message.attachments) {
     VND_ASSIGN_OR_RETURN(std::string data, ReadWholeFile(path));
@@ -233,13 +235,13 @@ Result<std::string> BuildMimeMessage(const MailMessage& message,
     std::string param = NeedsEncoding(shown) || shown.find('"') != std::string::npos
                             ? "\"" + EncodedWords(shown) + "\""
                             : "\"" + shown + "\"";
-    out += "--" + options.boundary + "\r\n";
+    out += "\r\n--" + options.boundary + "\r\n";
     out += "Content-Type: " + MimeTypeFor(name) + "; name=" + param + "\r\n";
     out += "Content-Transfer-Encoding: base64\r\n";
     out += "Content-Disposition: attachment; filename=" + param + "\r\n\r\n";
     out += Base64Encode(data, 76);
   }
-  out += "--" + options.boundary + "--\r\n";
+  out += "\r\n--" + options.boundary + "--\r\n";
   return out;
 }
 
