@@ -56,6 +56,13 @@ class IndexTag {
   // Removes the entry (key, recno); NotFound when it is not there.
   virtual Status Remove(std::string_view key, uint32_t recno) = 0;
   virtual Status Clear() = 0;
+  // Replaces the contents with entries given in record order (how a whole
+  // table is indexed). The default clears and inserts one by one.
+  virtual Status Build(std::vector<IndexEntry> entries) {
+    VND_RETURN_IF_ERROR(Clear());
+    for (const IndexEntry& e : entries) VND_RETURN_IF_ERROR(Insert(e.key, e.recno));
+    return Status();
+  }
 
   // The first entry >= (key, recno) in ascending order, or nullopt past the
   // end. key may be shorter than the key length: it is compared as a prefix
@@ -90,7 +97,10 @@ class IndexBag {
   virtual Result<IndexTag*> AddTag(const TagInfo& info) = 0;
   // Drops cached pages when another process changed the file.
   virtual Status Refresh() = 0;
-  // Writes pending changes to the file.
+  // Groups the changes made until EndUpdate into one change for readers.
+  virtual Status BeginUpdate() { return Status(); }
+  virtual Status EndUpdate() { return Status(); }
+  // Puts written changes on stable storage (COMMIT).
   virtual Status Flush() = 0;
 };
 

@@ -462,10 +462,6 @@ Status WorkArea::LockFile(bool wait) {
 
 Status WorkArea::Unlock() {
   Status s = FlushRecord();  // written before the lock goes
-  for (Bag& b : bags_) {
-    Status f = b.bag->Flush();
-    if (s.ok()) s = f;
-  }
   Status u = table_->UnlockAll();
   return s.ok() ? u : s;
 }

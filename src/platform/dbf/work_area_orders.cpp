@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <set>
 
 #include "base/collation.h"
 #include "base/cp850.h"
@@ -78,6 +79,12 @@ Status WorkArea::WithIndexLock(bool exclusive, const std::function<Status()>& fn
     s = b.bag->Refresh();
     if (!s.ok()) break;
   }
+  if (s.ok() && exclusive) {
+    for (Bag& b : bags_) {
+      s = b.bag->BeginUpdate();
+      if (!s.ok()) break;
+    }
+  }
   if (s.ok()) {
     ++index_lock_depth_;
     s = fn();
@@ -85,7 +92,7 @@ Status WorkArea::WithIndexLock(bool exclusive, const std::function<Status()>& fn
   }
   if (exclusive) {
     for (Bag& b : bags_) {
-      Status f = b.bag->Flush();
+      Status f = b.bag->EndUpdate();
       if (s.ok()) s = f;
     }
   }
@@ -162,23 +169,20 @@ Status WorkArea::UpdateOrders(const Record* before, const Record& after) {
 
 Status WorkArea::BuildOrder(Order& o) {
   return WithIndexLock(true, [&]() -> Status {
-    VND_RETURN_IF_ERROR(o.tag->Clear());
     VND_RETURN_IF_ERROR(table_->RefreshCount().status());
     uint32_t n = table_->record_count();
     Record r;
-    std::string last_key;
+    std::vector<IndexEntry> entries;
+    std::set<std::string> seen;  // unique: the first record of each key
     for (uint32_t i = 1; i <= n; ++i) {
       VND_RETURN_IF_ERROR(table_->ReadRecord(i, &r));
       bool in;
       VND_ASSIGN_OR_RETURN(std::string key, KeyOf(o, r, &in));
       if (!in) continue;
-      if (o.info().unique) {
-        VND_ASSIGN_OR_RETURN(std::optional<IndexEntry> e, o.tag->SeekGE(key, 0));
-        if (e && o.tag->Compare(e->key, key) == 0) continue;
-      }
-      VND_RETURN_IF_ERROR(o.tag->Insert(key, i));
+      if (o.info().unique && !seen.insert(key).second) continue;
+      entries.push_back({std::move(key), i});
     }
-    return Status();
+    return o.tag->Build(std::move(entries));
   });
 }
 

@@ -5,8 +5,8 @@
 #include "dbf/memory_index.h"
 #include "expr/registry.h"
 
-#if __has_include("dbf/cdx/cdx_factory.h") && defined(VENDARIM_HAVE_CDX)
-#include "dbf/cdx/cdx_factory.h"
+#ifdef VENDARIM_HAVE_CDX
+#include "dbf/cdx_index.h"
 #define VND_DBF_CDX 1
 #endif
 
