@@ -161,6 +161,9 @@ class Get : public std::enable_shared_from_this<Get> {
   // The list box's list is open.
   bool is_open() const { return open_; }
   void set_open(bool open) { open_ = open; }
+  // Radio button under the cursor (1-based).
+  int cursor_button() const { return cursor_button_; }
+  void set_cursor_button(int button);
 
   // Writes the buffer (or control state) into the variable when it changed.
   // Returns false, leaving the variable alone, when the buffer holds no
@@ -212,6 +215,8 @@ class Get : public std::enable_shared_from_this<Get> {
   bool checked_ = false;
   bool original_checked_ = false;
   bool open_ = false;
+  int cursor_button_ = 1;  // radio button under the cursor
+  bool captured_ = false;
   term::Attr unselected_ = 0;
   term::Attr enhanced_ = 0;
   expr::Value object_;
