@@ -17,6 +17,8 @@
 #include <curses.h>
 #include <term.h>
 #include <termios.h>
+#include <langinfo.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -266,6 +268,11 @@ Result<std::unique_ptr<CursesBackend>> CursesBackend::Create() {
     return Unavailable("standard input and output must be a terminal");
   }
   std::setlocale(LC_ALL, "");
+  // The terminal speaks UTF-8 (the program's only terminal encoding); a
+  // locale that is not UTF-8 would garble every glyph above ASCII.
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
   std::unique_ptr<CursesBackend> backend(new CursesBackend());
   Impl& im = *backend->impl_;
   im.termios_saved = tcgetattr(STDIN_FILENO, &im.saved_termios) == 0;
@@ -382,6 +389,7 @@ int CursesBackend::ReadKey(double seconds) {
   const auto deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(
                          std::chrono::duration<double>(seconds > 0 ? seconds : 0));
+  int quick_errors = 0;
   while (true) {
     int wait_ms = 100;  // short slices so signals are seen promptly
     if (seconds == 0) {
@@ -395,9 +403,20 @@ int CursesBackend::ReadKey(double seconds) {
     }
     timeout(wait_ms);
     wint_t ch = 0;
+    const auto asked = Clock::now();
     int status = get_wch(&ch);
     if (status == ERR) {
       if (seconds == 0 || ExitRequested()) return 0;
+      // A terminal that went away answers at once with nothing, over and
+      // over: that is a hang-up even when no SIGHUP came.
+      if (Clock::now() - asked < std::chrono::milliseconds(wait_ms / 2)) {
+        if (++quick_errors >= 50) {
+          raise(SIGHUP);
+          return 0;
+        }
+      } else {
+        quick_errors = 0;
+      }
       continue;
     }
     if (status == KEY_CODE_YES && ch == KEY_RESIZE) {

@@ -3,11 +3,13 @@
 // few commands. Usage: term_e2e_program MARKER_FILE
 //   F6        bound routine: writes "F6 routine N" on row 14
 //   'm' / 'n' switch to 43x80 / back to 25x80
+//   'x'       crashes (abort)
 //   'b'       switches blinking off (bit 7 becomes the bright background)
 //   Esc       ends the program
 // SIGTERM runs the exit routine, which writes "exit SIGNAL" to MARKER_FILE.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/cp850.h"
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
     if (key == 'm') {
       (void)screen.SetMode(43, 80);
       screen.Say(0, 0, "MODE 43");
+    } else if (key == 'x') {
+      std::abort();  // a crash: the terminal must still come back
     } else if (key == 'b') {
       screen.SetBlink(false);
       screen.Say(0, 0, "BLINK OFF");

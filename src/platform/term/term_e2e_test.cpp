@@ -47,9 +47,13 @@ class TmuxTest : public ::testing::Test {
     // After the program the shell prints its exit code, so the test can see
     // the terminal came back to the normal screen.
     std::string script = dir_ + "/run.sh";
-    std::ofstream(script) << "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color '"
-                          << program << "' '" << marker_ << "'\n"
-                          << "echo \"EXIT CODE $?\"\nsleep 60\n";
+    // It also compares the terminal modes before and after.
+    std::ofstream(script) << "before=$(stty -g)\n"
+                          << "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color '"
+                          << program << "' '" << marker_ << "' 2>/dev/null\n"
+                          << "code=$?\n"
+                          << "[ \"$before\" = \"$(stty -g)\" ] && echo 'MODES RESTORED'\n"
+                          << "echo \"EXIT CODE $code\"\nsleep 60\n";
     Shell(Tmux("-u new-session -d -x 80 -y 25 -s t 'sh " + script + "'"));
     ASSERT_TRUE(WaitFor("READY")) << Capture();
   }
@@ -76,6 +80,8 @@ class TmuxTest : public ::testing::Test {
     }
     return line;
   }
+
+  void EndBySignal(const std::string& name, int number);
 
   std::string socket_;
   std::string dir_;
@@ -141,21 +147,35 @@ TEST_F(TmuxTest, DrawsGlyphsAndReadsKeys) {
   Keys("Escape");
   ASSERT_TRUE(WaitFor("EXIT CODE 0")) << Capture();
   EXPECT_NE(Capture().find("BYE"), std::string::npos);
+  EXPECT_NE(Capture().find("MODES RESTORED"), std::string::npos);
 }
 
-TEST_F(TmuxTest, SigtermRunsTheExitRoutineAndRestoresTheTerminal) {
+TEST_F(TmuxTest, ACrashRestoresTheTerminal) {
+  Start();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("EXIT CODE 134")) << Capture();
+  EXPECT_NE(Capture().find("MODES RESTORED"), std::string::npos) << Capture();
+  EXPECT_EQ(Capture().find("READY"), std::string::npos) << Capture();
+}
+
+// The signal ends the program through its exit routine, and the terminal
+// comes back to its modes and normal screen.
+void TmuxTest::EndBySignal(const std::string& name, int number) {
   Start();
   // The pane runs the script's shell; the program is its child.
   std::string shell_pid = Shell(Tmux("display-message -p -t t '#{pane_pid}'"));
   std::string pid = Shell("pgrep -P " + shell_pid);
   ASSERT_FALSE(pid.empty());
-  Shell("kill -TERM " + pid);
+  Shell("kill -" + name + " " + pid);
   ASSERT_TRUE(WaitFor("EXIT CODE 0")) << Capture();
   std::ifstream in(marker_);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "exit 15\n");
-  // Back on the normal screen: the boxes are gone.
+  EXPECT_EQ(text, "exit " + std::to_string(number) + "\n");
+  EXPECT_NE(Capture().find("MODES RESTORED"), std::string::npos) << Capture();
   EXPECT_EQ(Capture().find("┌"), std::string::npos) << Capture();
 }
+
+TEST_F(TmuxTest, SigtermRunsTheExitRoutine) { EndBySignal("TERM", 15); }
+TEST_F(TmuxTest, SighupRunsTheExitRoutine) { EndBySignal("HUP", 1); }
 
 }  // namespace
