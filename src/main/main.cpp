@@ -1,6 +1,21 @@
+// vendarim159: the system. Installs the terminal, registers the routines
+// that evaluated text and other modules call by name, and runs the entry
+// procedure, which never returns.
+
+#include <clocale>
 #include <cstdio>
 
+#include "expr/interpreter.h"
+#include "main/startup.h"
+#include "term/terminal.h"
+
 int main() {
-  std::puts("Vendarim 1.59");
-  return 0;
+  std::setlocale(LC_ALL, "");
+  vendarim::Status st = vendarim::term::InstallCurses();
+  if (!st.ok()) {
+    std::fprintf(stderr, "vendarim159: %s\n", st.message().c_str());
+    return 1;
+  }
+  vendarim::main::RegisterMainRoutines(vendarim::expr::Interpreter::Get().registry());
+  vendarim::main::Main();
 }

@@ -1,0 +1,53 @@
+#include "ui/error_dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/clock.h"
+#include "base/cp850.h"
+#include "base/date.h"
+#include "expr/interpreter.h"
+#include "ui/window_kit.h"
+
+namespace vendarim::ui {
+namespace {
+
+ExitProcedure& Slot() {
+  static ExitProcedure procedure;
+  return procedure;
+}
+
+}  // namespace
+
+void SetExitProcedure(ExitProcedure procedure) { Slot() = std::move(procedure); }
+
+void EndProgram() {
+  if (Slot()) Slot()();
+  std::exit(1);
+}
+
+bool AppendErrorLog(std::string_view message, const std::string& log_path) {
+  std::FILE* f = std::fopen(log_path.c_str(), "a");
+  if (f == nullptr) return false;
+  auto& names = expr::Interpreter::Get().names();
+  std::string line = base::DtocLong(base::Clock::Today()) + " " + base::Clock::Time() +
+                     " Vendarim " + names.Text("CVERSAO") + " usuario " +
+                     names.Text("XOPERADOR") + " rotina " + RoutineScope::Current() +
+                     ": " + std::string(message) + "\n";
+  // The log is read by the support team outside the program.
+  std::string text = base::Cp850ToCp1252(line);
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+void RuntimeErrorDialog(std::string_view message) {
+  AppendErrorLog(message);
+  std::string text(message.substr(0, std::min<size_t>(message.size(), 70)));
+  MsgBox(std::vector<std::string>{"Erro: " + text, "",
+                                  "Tecle algo para sair (Quit)"},
+         "ERRO", "W+/R", "W+/R");
+  EndProgram();
+}
+
+}  // namespace vendarim::ui

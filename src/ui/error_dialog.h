@@ -1,0 +1,29 @@
+#pragma once
+// What a run-time error of the program (a bug: a failed evaluation, an
+// unexpected failure of a routine) ends in: a line appended to "error.log"
+// in the current folder, with the date, the time, the version and the
+// routine that was running, then the error dialog, then the program's exit
+// procedure (which uploads the log at that end or the next).
+//
+// The exit procedure is set by the entry procedure (SetExitProcedure); it is
+// expected not to return. Without one, the program exits with code 1.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vendarim::ui {
+
+using ExitProcedure = std::function<void()>;
+void SetExitProcedure(ExitProcedure procedure);
+// Runs the exit procedure; never returns.
+[[noreturn]] void EndProgram();
+
+// Appends the error to `log_path` (default "error.log"). Returns false when
+// the log cannot be written.
+bool AppendErrorLog(std::string_view message, const std::string& log_path = "error.log");
+
+// Logs the error, shows the error dialog and ends the program.
+[[noreturn]] void RuntimeErrorDialog(std::string_view message);
+
+}  // namespace vendarim::ui
