@@ -788,8 +788,19 @@ class Parser {
   }
 
   // --- grammar ---
+  // Nesting is bounded so that hostile or broken text cannot exhaust the
+  // stack of the recursive descent.
+  static constexpr int kMaxDepth = 200;
+  struct DepthGuard {
+    int& d;
+    explicit DepthGuard(int& depth) : d(depth) { ++d; }
+    ~DepthGuard() { --d; }
+  };
+
   NodePtr ParseExpr() {
     size_t at = Peek().pos;
+    if (depth_ >= kMaxDepth) return Fail(at, "expression nested too deeply");
+    DepthGuard guard(depth_);
     NodePtr lhs = ParseOr();
     if (!lhs) return nullptr;
     if (IsOp(":=")) {
@@ -823,6 +834,8 @@ class Parser {
   }
   NodePtr ParseNot() {
     if (Peek().kind == Tok::kNot || IsOp("!")) {
+      if (depth_ >= kMaxDepth) return Fail(Peek().pos, "expression nested too deeply");
+      DepthGuard guard(depth_);
       Next();
       NodePtr a = ParseNot();
       if (!a) return nullptr;
@@ -889,6 +902,8 @@ class Parser {
     return a;
   }
   NodePtr ParseUnary() {
+    if (depth_ >= kMaxDepth) return Fail(Peek().pos, "expression nested too deeply");
+    DepthGuard guard(depth_);
     if (IsOp("-")) {
       Next();
       NodePtr a = ParseUnary();
@@ -1126,6 +1141,7 @@ class Parser {
   size_t pos_ = 0;
   Status error_;
   std::vector<std::vector<std::string>> params_;
+  int depth_ = 0;
 };
 
 }  // namespace

@@ -17,6 +17,11 @@
 //                alias->(expr)
 // A bare name is a field of the current work area first, then a variable;
 // M->name / MEMVAR->name is a variable only, FIELD->name a field only.
+// Block parameters hide both inside their block. Assigning a bare name
+// writes the field when the current area has one (the table engine checks
+// type and lock), else the visible variable, else it creates a private of
+// the innermost frame (a public when none is open).
+// Nesting deeper than 200 levels is a syntax error.
 //
 // Semantics of the operators (xBase):
 //  - text = compares only as many characters as the right-hand text has
