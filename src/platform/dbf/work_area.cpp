@@ -367,11 +367,11 @@ Status WorkArea::PutField(std::string_view name, const expr::Value& v) {
 
 // ----------------------------------------------------------------- changes
 
-Status WorkArea::Append() {
+Status WorkArea::Append(bool wait) {
   VND_RETURN_IF_ERROR(FlushRecord());
   net_error_ = false;
   set_->set_net_error(false);
-  Result<uint32_t> n = table_->AppendBlank(false);
+  Result<uint32_t> n = table_->AppendBlank(wait);
   if (!n.ok()) {
     if (n.status().code() == StatusCode::kBusy) {
       net_error_ = true;

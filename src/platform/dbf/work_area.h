@@ -103,8 +103,10 @@ class WorkArea {
   const Record& record() const { return rec_; }
 
   // ---- changes ----
-  // Appends a blank record, positions on it and keeps it locked.
-  Status Append();
+  // Appends a blank record, positions on it and keeps it locked. wait=false
+  // fails at once with Busy (and sets net_error()) while another user
+  // appends or holds the file lock; wait=true waits for the header lock.
+  Status Append(bool wait = false);
   Status Delete();
   Status Recall();
   Status Commit();  // writes the buffer and flushes file and indexes
