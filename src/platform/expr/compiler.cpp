@@ -452,11 +452,16 @@ struct Binary : Node {
   NodePtr a, b;
   Binary(Op o, NodePtr x, NodePtr y) : op(o), a(std::move(x)), b(std::move(y)) {}
   bool Eval(Ctx& ctx, Value* out) override {
-    Value left;
-    if (!a->Eval(ctx, &left)) return false;
-    if (!b->Eval(ctx, out)) return false;
+    if (!a->Eval(ctx, out)) return false;
+    Value right;
+    if (!b->Eval(ctx, &right)) return false;
+    // Index keys are mostly concatenations: append in place.
+    if (op == Op::kAdd && out->is_text() && !out->is_memo() && right.is_text()) {
+      out->mutable_text().append(right.text());
+      return true;
+    }
     std::string error;
-    Value right = std::move(*out);
+    Value left = std::move(*out);
     if (!ApplyBinary(op, left, right, out, &error)) return ctx.Fail(error);
     return true;
   }
