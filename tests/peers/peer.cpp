@@ -138,19 +138,19 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-int RunPython(const std::string& script, const std::vector<std::string>& args,
-              std::string* output) {
+int RunProgram(const std::vector<std::string>& argv_in, std::string* output) {
+  if (argv_in.empty()) return -1;
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return -1;
-  std::vector<std::string> words = {kPython, PeerScript(script)};
-  words.insert(words.end(), args.begin(), args.end());
+  std::vector<std::string> words = argv_in;
   std::vector<char*> argv = Argv(words);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, out[1], 1);
   posix_spawn_file_actions_adddup2(&fa, out[1], 2);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, kPython, &fa, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   close(out[1]);
   if (rc != 0) {
@@ -166,6 +166,13 @@ int RunPython(const std::string& script, const std::vector<std::string>& args,
   waitpid(pid, &status, 0);
   if (output != nullptr) *output = seen;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunPython(const std::string& script, const std::vector<std::string>& args,
+              std::string* output) {
+  std::vector<std::string> words = {kPython, PeerScript(script)};
+  words.insert(words.end(), args.begin(), args.end());
+  return RunProgram(words, output);
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -73,6 +73,10 @@ class TempDir {
 int RunPython(const std::string& script, const std::vector<std::string>& args,
               std::string* output = nullptr);
 
+// Runs a program (argv[0] looked up in PATH) with its output collected in
+// *output when given; returns its exit status, -1 when it could not run.
+int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+
 // Whole file as bytes ("" when missing); writing replaces the file.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

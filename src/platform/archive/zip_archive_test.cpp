@@ -1,0 +1,216 @@
+// Zip archives, checked against Info-ZIP's zip and unzip (Debian's), which
+// is how other tools will read the backups and the update archive.
+#include "archive/zip_archive.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <random>
+
+#include <minizip/zip.h>
+
+#include "peers/peer.h"
+
+namespace vendarim::archive {
+namespace {
+
+using testpeers::ReadFileBytes;
+using testpeers::RunProgram;
+using testpeers::TempDir;
+using testpeers::WriteFileBytes;
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
+  return s;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+size_t CountFiles(const std::string& dir) {
+  size_t n = 0;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir);
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
+    ++n;
+  }
+  return n;
+}
+
+class ZipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "CONTRATO " + std::to_string(i) + "\r\n";
+    contents_ = {{"PROCESSO.DBF", text},
+                 {"PROCESSO.CDX", RandomBytes(70000, 1)},
+                 {"PROCESSO.FPT", ""},
+                 {"logo.bmp", RandomBytes(1000, 2)}};
+    for (const auto& [name, data] : contents_) {
+      WriteFileBytes(src_ / name, data);
+      files_.push_back(src_ / name);
+    }
+  }
+  void ExpectExtracted(const std::string& dir) {
+    for (const auto& [name, data] : contents_) {
+      EXPECT_EQ(ReadFileBytes(dir + "/" + name), data) << name;
+    }
+  }
+
+  TempDir src_;
+  TempDir work_;
+  std::vector<std::pair<std::string, std::string>> contents_;
+  std::vector<std::string> files_;
+};
+
+TEST_F(ZipTest, PasswordArchiveIsReadByInfoZipUnzip) {
+  std::vector<std::tuple<std::string, int, int>> calls;
+  Status st = CreateZip(work_ / "BACKUP13R.ZIP", files_, 9, "s3nha!",
+                        [&](const std::string& name, int pos, int count) {
+                          calls.emplace_back(name, pos, count);
+                          return true;
+                        });
+  ASSERT_TRUE(st.ok()) << st.ToString();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0], std::make_tuple(std::string("PROCESSO.DBF"), 1, 4));
+  EXPECT_EQ(calls[3], std::make_tuple(std::string("logo.bmp"), 4, 4));
+
+  std::string log;
+  ASSERT_EQ(RunProgram({"unzip", "-P", "s3nha!", "-d", work_ / "out",
+                        work_ / "BACKUP13R.ZIP"}, &log), 0) << log;
+  ExpectExtracted(work_ / "out");
+  // Without the password Info-ZIP cannot read it.
+  EXPECT_NE(RunProgram({"unzip", "-P", "wrong", "-d", work_ / "bad",
+                        work_ / "BACKUP13R.ZIP"}, &log), 0) << log;
+
+  auto entries = ListZip(work_ / "BACKUP13R.ZIP");
+  ASSERT_TRUE(entries.ok());
+  ASSERT_EQ(entries->size(), 4u);
+  EXPECT_EQ((*entries)[0].name, "PROCESSO.DBF");  // bare names, list order
+  EXPECT_TRUE((*entries)[0].encrypted);
+  EXPECT_EQ((*entries)[0].size, contents_[0].second.size());
+  EXPECT_LT((*entries)[0].compressed_size, (*entries)[0].size);  // deflated
+}
+
+TEST_F(ZipTest, StoredArchiveWithoutPasswordRoundTrips) {
+  ASSERT_TRUE(CreateZip(work_ / "Portal.zip", files_, 0).ok());
+  auto entries = ListZip(work_ / "Portal.zip");
+  ASSERT_TRUE(entries.ok());
+  EXPECT_FALSE((*entries)[1].encrypted);
+  EXPECT_EQ((*entries)[1].compressed_size, (*entries)[1].size);  // stored
+  std::string log;
+  ASSERT_EQ(RunProgram({"unzip", "-t", work_ / "Portal.zip"}, &log), 0) << log;
+  ASSERT_TRUE(ExtractZip(work_ / "Portal.zip", work_ / "out").ok());
+  ExpectExtracted(work_ / "out");
+}
+
+TEST_F(ZipTest, InfoZipPasswordArchiveIsReadHere) {
+  std::string log;
+  ASSERT_EQ(RunProgram({"zip", "-j", "-q", "-P", "s3nha!", work_ / "r.zip",
+                        files_[0], files_[1], files_[2], files_[3]}, &log), 0)
+      << log;
+  // No password: refused before anything is written.
+  EXPECT_EQ(ExtractZip(work_ / "r.zip", work_ / "none").code(),
+            StatusCode::kPermissionDenied);
+  EXPECT_FALSE(Exists(work_ / "none/PROCESSO.DBF"));
+
+  std::vector<int> positions;
+  Status st = ExtractZip(work_ / "r.zip", work_ / "out", "s3nha!",
+                         [&](const std::string&, int pos, int count) {
+                           EXPECT_EQ(count, 4);
+                           positions.push_back(pos);
+                           return true;
+                         });
+  ASSERT_TRUE(st.ok()) << st.ToString();
+  EXPECT_EQ(positions, (std::vector<int>{1, 2, 3, 4}));
+  ExpectExtracted(work_ / "out");
+}
+
+TEST_F(ZipTest, WrongPasswordChangesNothing) {
+  ASSERT_TRUE(CreateZip(work_ / "r.zip", files_, 9, "right").ok());
+  ASSERT_EQ(::mkdir((work_ / "data").c_str(), 0777), 0);
+  WriteFileBytes(work_ / "data/PROCESSO.DBF", "the table as it was");
+  for (const char* pw : {"Xq9z", "righ", "right "}) {
+    Status st = ExtractZip(work_ / "r.zip", work_ / "data", pw);
+    EXPECT_EQ(st.code(), StatusCode::kPermissionDenied) << pw << " " << st.ToString();
+    EXPECT_EQ(st.message().find(pw), std::string::npos) << st.message();
+  }
+  EXPECT_EQ(ReadFileBytes(work_ / "data/PROCESSO.DBF"), "the table as it was");
+  EXPECT_EQ(CountFiles(work_ / "data"), 1u);  // no temporary files left
+  // The right one replaces the file.
+  ASSERT_TRUE(ExtractZip(work_ / "r.zip", work_ / "data", "right").ok());
+  ExpectExtracted(work_ / "data");
+}
+
+TEST(ZipEntryNameTest, SafeAndUnsafeNames) {
+  const std::pair<const char*, bool> cases[] = {
+      {"PROCESSO.DBF", true},      {"sub/dir/file.txt", true},
+      {"..file", true},            {"a/b../c", true},
+      {"../evil.txt", false},      {"a/../../evil", false},
+      {"a\\..\\evil", false},      {"/etc/passwd", false},
+      {"\\windows\\evil", false},  {"C:\\evil.exe", false},
+      {"c:evil", false},           {"", false},
+      {"..", false},
+  };
+  for (const auto& [name, safe] : cases) {
+    EXPECT_EQ(IsSafeEntryName(name), safe) << name;
+  }
+}
+
+TEST(ZipUnsafeTest, ArchiveWithEscapingEntryIsRefusedWhole) {
+  TempDir work;
+  // Build the hostile archive with minizip directly: zip tools refuse to.
+  zipFile zf = zipOpen64((work / "evil.zip").c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zf, nullptr);
+  for (const char* name : {"good.txt", "../evil.txt"}) {
+    zip_fileinfo fi{};
+    ASSERT_EQ(zipOpenNewFileInZip(zf, name, &fi, nullptr, 0, nullptr, 0, nullptr,
+                                  Z_DEFLATED, 6), ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(zf, "x", 1), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZip(zf), ZIP_OK);
+  }
+  ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
+  ASSERT_TRUE(::mkdir((work / "target").c_str(), 0777) == 0);
+  Status st = ExtractZip(work / "evil.zip", work / "target");
+  EXPECT_EQ(st.code(), StatusCode::kInvalidArgument) << st.ToString();
+  EXPECT_FALSE(Exists(work / "evil.txt"));
+  EXPECT_FALSE(Exists(work / "target/good.txt"));
+}
+
+TEST_F(ZipTest, FailuresLeaveTheEarlierArchive) {
+  WriteFileBytes(work_ / "B.ZIP", "earlier archive");
+  std::vector<std::string> with_missing = files_;
+  with_missing.push_back(src_ / "ABSENT.DBF");
+  EXPECT_EQ(CreateZip(work_ / "B.ZIP", with_missing, 9).code(), StatusCode::kNotFound);
+  EXPECT_EQ(CreateZip(work_ / "B.ZIP", files_, 9, "",
+                      [](const std::string&, int pos, int) { return pos < 2; })
+                .code(),
+            StatusCode::kCancelled);
+  EXPECT_EQ(CreateZip(work_ / "B.ZIP", files_, 10).code(), StatusCode::kInvalidArgument);
+  std::vector<std::string> twice = {files_[0], files_[0]};
+  EXPECT_EQ(CreateZip(work_ / "B.ZIP", twice, 9).code(), StatusCode::kInvalidArgument);
+  EXPECT_EQ(ReadFileBytes(work_ / "B.ZIP"), "earlier archive");
+  EXPECT_EQ(CountFiles(work_.path()), 1u);
+
+  EXPECT_EQ(ListZip(work_ / "B.ZIP").status().code(), StatusCode::kCorrupt);
+  EXPECT_EQ(ListZip(work_ / "none.zip").status().code(), StatusCode::kNotFound);
+  EXPECT_EQ(ExtractZip(work_ / "B.ZIP", work_ / "x").code(), StatusCode::kCorrupt);
+}
+
+TEST_F(ZipTest, DamagedDataIsRefused) {
+  ASSERT_TRUE(CreateZip(work_ / "d.zip", files_, 0).ok());
+  std::string bytes = ReadFileBytes(work_ / "d.zip");
+  // Flip a byte inside the first stored entry's data.
+  bytes[200] = static_cast<char>(bytes[200] ^ 0x55);
+  WriteFileBytes(work_ / "d.zip", bytes);
+  Status st = ExtractZip(work_ / "d.zip", work_ / "out");
+  EXPECT_EQ(st.code(), StatusCode::kCorrupt) << st.ToString();
+  EXPECT_FALSE(Exists(work_ / "out/PROCESSO.DBF"));
+}
+
+}  // namespace
+}  // namespace vendarim::archive
