@@ -168,7 +168,7 @@ class CdxTagImpl {
   Status SetRoot(uint32_t root);
   Status FreeTree();
   Status NewEmptyRoot();
-  Status BuildFrom(const std::vector<uint8_t>& keys,
+  Status BuildFrom(const uint8_t* key_base, const std::vector<uint32_t>& index,
                    const std::vector<uint32_t>& recnos);
   Status LoadCounts();
   Status CheckTree(uint32_t& pages);
@@ -530,7 +530,11 @@ std::optional<CdxEntry> CdxTagImpl::Remember(const Pos& p) {
     return std::nullopt;
   }
   hint_ = p;
-  hint_entry_ = EntryAt(p);
+  // Filled in place: the hint's string keeps its buffer from call to call.
+  hint_entry_.key.resize(codec_.key_len);
+  codec_.ToStored(p.leaf->key(p.idx), reinterpret_cast<uint8_t*>(hint_entry_.key.data()),
+                  codec_.key_len);
+  hint_entry_.recno = p.leaf->recnos[p.idx];
   hint_generation_ = file_->generation_;
   return hint_entry_;
 }
@@ -787,9 +791,11 @@ Status CdxTagImpl::NewEmptyRoot() {
 
 // Writes a whole tree from sorted entries at the end of the file: leaves
 // packed full, then each interior level, every level linked left to right.
-Status CdxTagImpl::BuildFrom(const std::vector<uint8_t>& keys,
+Status CdxTagImpl::BuildFrom(const uint8_t* key_base,
+                             const std::vector<uint32_t>& index,
                              const std::vector<uint32_t>& recnos) {
   const int kl = codec_.key_len;
+  auto key_of = [&](int i) { return key_base + size_t(index[i]) * kl; };
   const int n = int(recnos.size());
   if (n == 0) return NewEmptyRoot();
   struct Level {
@@ -816,12 +822,13 @@ Status CdxTagImpl::BuildFrom(const std::vector<uint8_t>& keys,
     uint32_t max_rec = 0;
     size_t data = 0;
     for (int i = 0; i < n; ++i) {
-      const uint8_t* k = keys.data() + size_t(i) * kl;
+      const uint8_t* k = key_of(i);
       int trail = 0;
       while (trail < kl && k[kl - 1 - trail] == codec_.pad_sort) ++trail;
       int dup = 0;
       if (i > from) {
-        while (dup < kl && k[dup] == k[dup - kl]) ++dup;
+        const uint8_t* prev = key_of(i - 1);
+        while (dup < kl && k[dup] == prev[dup]) ++dup;
         dup = std::min(dup, kl - trail);
       }
       uint32_t mr = std::max(max_rec, recnos[i]);
@@ -844,20 +851,25 @@ Status CdxTagImpl::BuildFrom(const std::vector<uint8_t>& keys,
   const size_t leaf_count = bounds.size() - 1;
   Level up;
   uint8_t page[kPageSize];
+  std::vector<uint8_t> gathered;
   for (size_t j = 0; j < leaf_count; ++j) {
     int from = bounds[j], to = bounds[j + 1];
-    if (LeafBytes(codec_, keys.data(), recnos.data(), from, to) > kPageSize) {
+    gathered.resize(size_t(to - from) * kl);
+    for (int i = from; i < to; ++i) {
+      std::memcpy(gathered.data() + size_t(i - from) * kl, key_of(i), kl);
+    }
+    if (LeafBytes(codec_, gathered.data(), recnos.data() + from, 0, to - from) >
+        kPageSize) {
       return Internal("index leaf packed too full");
     }
     uint32_t off = page_at(written + j);
-    EncodeLeaf(codec_, keys.data() + size_t(from) * kl, recnos.data() + from,
+    EncodeLeaf(codec_, gathered.data(), recnos.data() + from,
                to - from, j == 0 ? kNoPage : off - kPageSize,
                j + 1 == leaf_count ? kNoPage : off + kPageSize,
                leaf_count == 1, page);
     out.insert(out.end(), page, page + kPageSize);
     if (out.size() >= (1u << 20)) VND_RETURN_IF_ERROR(flush());
-    up.keys.insert(up.keys.end(), keys.begin() + size_t(to - 1) * kl,
-                   keys.begin() + size_t(to) * kl);
+    up.keys.insert(up.keys.end(), key_of(to - 1), key_of(to - 1) + kl);
     up.recnos.push_back(recnos[to - 1]);
     up.children.push_back(off);
   }
@@ -1242,48 +1254,66 @@ Status CdxTag::Clear() {
   });
 }
 
-Status CdxTag::Build(std::vector<CdxEntry> entries) {
+Status CdxTag::Build(const std::vector<CdxEntry>& entries) {
   CdxTagImpl& t = *impl_;
   const int kl = t.codec_.key_len;
   const size_t n = entries.size();
+  if (n >= UINT32_MAX) return InvalidArgument("too many entries for an index tag");
   for (const CdxEntry& e : entries) VND_RETURN_IF_ERROR(CheckKey(t, e.key, e.recno));
-  std::vector<uint8_t> sorted_keys(n * kl);
+  std::unique_ptr<uint8_t[]> sort_keys(new uint8_t[n * kl + 1]);
   for (size_t i = 0; i < n; ++i) {
     t.codec_.ToSort(reinterpret_cast<const uint8_t*>(entries[i].key.data()),
-                    sorted_keys.data() + i * kl, kl);
+                    sort_keys.get() + i * kl, kl);
   }
-  auto less = [&](uint32_t a, uint32_t b) {
-    int c = std::memcmp(sorted_keys.data() + size_t(a) * kl,
-                        sorted_keys.data() + size_t(b) * kl, kl);
-    return c != 0 ? c < 0 : entries[a].recno < entries[b].recno;
+  // Sort small records that carry the first 16 key bytes as two integers,
+  // so that most comparisons never touch the keys themselves.
+  struct Item {
+    uint64_t head[2];
+    uint32_t index;
+    uint32_t recno;
   };
-  std::vector<uint32_t> order(n);
-  std::iota(order.begin(), order.end(), 0u);
-  bool sorted = true;
-  for (size_t i = 1; i < n && sorted; ++i) sorted = less(uint32_t(i - 1), uint32_t(i));
-  if (!sorted) std::sort(order.begin(), order.end(), less);
+  std::vector<Item> items(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t head[16] = {};
+    std::memcpy(head, sort_keys.get() + i * kl, std::min(kl, 16));
+    Item& it = items[i];
+    it.head[0] = it.head[1] = 0;
+    for (int b = 0; b < 16; ++b) it.head[b / 8] = (it.head[b / 8] << 8) | head[b];
+    it.index = uint32_t(i);
+    it.recno = entries[i].recno;
+  }
+  auto less = [&](const Item& a, const Item& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    if (kl > 16) {
+      int c = std::memcmp(sort_keys.get() + size_t(a.index) * kl + 16,
+                          sort_keys.get() + size_t(b.index) * kl + 16, kl - 16);
+      if (c != 0) return c < 0;
+    }
+    return a.recno < b.recno;
+  };
+  if (!std::is_sorted(items.begin(), items.end(), less)) {
+    std::sort(items.begin(), items.end(), less);
+  }
   // Drop repeated entries (and, on a unique tag, repeated keys).
-  std::vector<uint8_t> keys;
-  std::vector<uint32_t> recnos;
-  keys.reserve(n * kl);
+  std::vector<uint32_t> index, recnos;
+  index.reserve(n);
   recnos.reserve(n);
   for (size_t i = 0; i < n; ++i) {
-    const uint8_t* k = sorted_keys.data() + size_t(order[i]) * kl;
-    if (!recnos.empty() && std::memcmp(keys.data() + keys.size() - kl, k, kl) == 0 &&
-        (t.info_.unique || recnos.back() == entries[order[i]].recno)) {
+    const uint8_t* k = sort_keys.get() + size_t(items[i].index) * kl;
+    if (!recnos.empty() &&
+        std::memcmp(sort_keys.get() + size_t(index.back()) * kl, k, kl) == 0 &&
+        (t.info_.unique || recnos.back() == items[i].recno)) {
       continue;
     }
-    keys.insert(keys.end(), k, k + kl);
-    recnos.push_back(entries[order[i]].recno);
+    index.push_back(items[i].index);
+    recnos.push_back(items[i].recno);
   }
-  entries.clear();
-  entries.shrink_to_fit();
-  sorted_keys.clear();
-  sorted_keys.shrink_to_fit();
+  items = {};
   return t.file_->Write([&]() -> Status {
     VND_RETURN_IF_ERROR(t.CheckAlive());
     VND_RETURN_IF_ERROR(t.FreeTree());
-    return t.BuildFrom(keys, recnos);
+    return t.BuildFrom(sort_keys.get(), index, recnos);
   });
 }
 

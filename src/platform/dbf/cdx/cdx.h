@@ -107,7 +107,7 @@ class CdxTag {
   Status Clear();
   // Replaces the contents with `entries` (any order; already sorted input
   // is not sorted again). The fast way to index a whole table.
-  Status Build(std::vector<CdxEntry> entries);
+  Status Build(const std::vector<CdxEntry>& entries);
 
   // The first entry >= (key, recno), or nullopt past the end. A key shorter
   // than the key length is a prefix padded with the lowest weight.
