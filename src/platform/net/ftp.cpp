@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 
+#include "base/clock.h"
 #include "net/curl_session.h"
 
 namespace vendarim::net {
@@ -76,14 +76,6 @@ std::string EscapePath(CURL* c, const std::string& path) {
     start = slash + 1;
   }
   return out;
-}
-
-FtpDate Today() {
-  // The listing only needs the year of recent entries.
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
 std::string DirName(const std::string& path) {
@@ -257,7 +249,7 @@ Result<std::vector<FtpEntry>> FtpClient::List() {
   curl_easy_setopt(s.get(), CURLOPT_WRITEFUNCTION, &Collect);
   curl_easy_setopt(s.get(), CURLOPT_WRITEDATA, &text);
   VND_RETURN_IF_ERROR(s.Perform("FTP cannot list folder " + cwd_));
-  return ParseFtpListing(text, Today());
+  return ParseFtpListing(text, base::Clock::Today());
 }
 
 Status FtpClient::Download(const std::string& remote,

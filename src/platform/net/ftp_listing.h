@@ -6,7 +6,8 @@
 // or the Windows (IIS/DOS) layout
 //   03-10-23  01:30AM       <DIR>          name
 //   03-10-2023  01:30PM           123456 name
-// Lines in neither layout ("total 12", blank lines) are skipped.
+// Lines in neither layout ("total 12", blank lines) and lines with an
+// impossible date are skipped.
 //
 // A Unix line shows either a time or a year: with a time, the year is the
 // one that puts the date no later than one day after `today` (the server's
@@ -18,31 +19,25 @@
 #include <string_view>
 #include <vector>
 
-namespace vendarim::net {
+#include "base/date.h"
 
-struct FtpDate {
-  int year = 0;
-  int month = 0;  // 1..12
-  int day = 0;    // 1..31
-  friend bool operator==(const FtpDate&, const FtpDate&) = default;
-};
+namespace vendarim::net {
 
 struct FtpEntry {
   std::string name;
   int64_t size = 0;
   bool is_dir = false;
-  FtpDate date;
+  base::Date date;
   std::string time;  // "hh:mm" (24 hours), empty when the listing gave a year
 };
 
-std::vector<FtpEntry> ParseFtpListing(std::string_view text,
-                                      const FtpDate& today);
+std::vector<FtpEntry> ParseFtpListing(std::string_view text, base::Date today);
 
 // A listed date and time moved back by `seconds` (the update server lists
 // times 3 hours ahead of ours). An entry without a time counts as 00:00.
 // Going back past midnight gives the previous day.
 struct FtpStamp {
-  FtpDate date;
+  base::Date date;
   int seconds = 0;  // since midnight, 0..86399
 };
 FtpStamp ShiftedStamp(const FtpEntry& entry, int seconds);

@@ -12,6 +12,12 @@ using testpeers::Peer;
 using testpeers::TempDir;
 using testpeers::WriteFileBytes;
 
+HttpRequest Req(std::string url) {
+  HttpRequest r;
+  r.url = std::move(url);
+  return r;
+}
+
 class HttpTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(server_.Start()) << server_.error(); }
@@ -25,14 +31,14 @@ class HttpTest : public ::testing::Test {
 TEST_F(HttpTest, GetReturnsStatusAndBodyBytes) {
   std::string pdf = std::string("%PDF-1.4\0\r\n\xff", 13);
   WriteFileBytes(root_ / "cert.pdf", pdf);
-  auto reply = HttpGet({Url("/files/cert.pdf")});
+  auto reply = HttpGet(Req(Url("/files/cert.pdf")));
   ASSERT_TRUE(reply.ok()) << reply.status().ToString();
   EXPECT_EQ(reply->status, 200);
   EXPECT_EQ(reply->body, pdf);
 }
 
 TEST_F(HttpTest, SendsRequestHeaders) {
-  HttpRequest req{Url("/echo")};
+  HttpRequest req = Req(Url("/echo"));
   req.headers = {{"Authorization", "key-123"}, {"Accept", "application/json"}};
   auto reply = HttpGet(req);
   ASSERT_TRUE(reply.ok()) << reply.status().ToString();
@@ -43,12 +49,12 @@ TEST_F(HttpTest, SendsRequestHeaders) {
 
 TEST_F(HttpTest, ErrorStatusesAreRepliesAndRedirectsAreFollowed) {
   for (int code : {404, 500}) {
-    auto reply = HttpGet({Url("/status/" + std::to_string(code))});
+    auto reply = HttpGet(Req(Url("/status/" + std::to_string(code))));
     ASSERT_TRUE(reply.ok());
     EXPECT_EQ(reply->status, code);
     EXPECT_EQ(reply->body, "status " + std::to_string(code));
   }
-  auto moved = HttpGet({Url("/redirect/status/201")});
+  auto moved = HttpGet(Req(Url("/redirect/status/201")));
   ASSERT_TRUE(moved.ok());
   EXPECT_EQ(moved->status, 201);
 }
@@ -56,7 +62,7 @@ TEST_F(HttpTest, ErrorStatusesAreRepliesAndRedirectsAreFollowed) {
 TEST(HttpTimeoutTest, SilentServerTimesOutAndClosedPortIsUnavailable) {
   Peer silent("silent_server.py", {});
   ASSERT_TRUE(silent.Start()) << silent.error();
-  HttpRequest req{"http://127.0.0.1:" + std::to_string(silent.port()) + "/x?key=abc"};
+  HttpRequest req = Req("http://127.0.0.1:" + std::to_string(silent.port()) + "/x?key=abc");
   req.timeout = std::chrono::milliseconds(1000);
   auto reply = HttpGet(req);
   ASSERT_FALSE(reply.ok());
@@ -65,12 +71,12 @@ TEST(HttpTimeoutTest, SilentServerTimesOutAndClosedPortIsUnavailable) {
 
   int port = silent.port();
   silent.Stop();
-  auto closed = HttpGet({"http://127.0.0.1:" + std::to_string(port) + "/"});
+  auto closed = HttpGet(Req("http://127.0.0.1:" + std::to_string(port) + "/"));
   EXPECT_EQ(closed.status().code(), StatusCode::kUnavailable);
 }
 
 TEST(HttpTest2, OnlyHttpSchemes) {
-  auto reply = HttpGet({"file:///etc/passwd"});
+  auto reply = HttpGet(Req("file:///etc/passwd"));
   EXPECT_FALSE(reply.ok());
 }
 
