@@ -57,6 +57,9 @@ struct BrowseColumn {
 class Browse {
  public:
   Browse(int top, int left, int bottom, int right);
+  ~Browse();
+  Browse(const Browse&) = delete;
+  Browse& operator=(const Browse&) = delete;
 
   // --- Data source ---
   void SetSkip(std::function<long(long n)> skip) { skip_ = std::move(skip); }
@@ -158,11 +161,13 @@ class Browse {
     std::pair<int, int> colours;
   };
   void Layout();
+  void ComputeVisible();
   void MeasureWidths();
   void DrawFrame();
   void DrawRow(int r);
   void ReadRow(int r);
   std::string Cell(int column) const;
+  std::vector<std::pair<int, int>> Positions() const;  // column, screen col
   std::pair<int, int> CellColours(int row, int column) const;
   std::vector<int> VisibleColumns() const;
   void EnsureColumnVisible();
@@ -205,6 +210,8 @@ class Browse {
   bool hilited_ = false;
   std::vector<Override> overrides_;
   expr::Value object_;
+  std::shared_ptr<Browse*> self_;  // cleared on destruction; the object's
+                                   // way to know the browse is gone
 };
 
 }  // namespace vendarim::tui

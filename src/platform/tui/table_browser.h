@@ -36,9 +36,8 @@ enum class BrowseAction : int {
 using BrowseRoutine = std::function<BrowseAction(BrowseMode mode, int column)>;
 
 struct TableBrowserOptions {
-  std::string heading_separator;  // default "═╤═" is not used: empty
-  std::string column_separator = " ";
-  std::string footing_separator;
+  // After a kException call the rows are read again (the routine may have
+  // moved the source, e.g. a quick search).
   BrowseRoutine routine;
   // Whether the source holds no rows (checked at the start and after each
   // routine call); empty: never empty.
