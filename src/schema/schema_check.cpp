@@ -1,0 +1,330 @@
+#include "schema/schema_check.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/cp850.h"
+#include "base/number.h"
+#include "dbf/cdx/cdx.h"
+#include "dbf/table.h"
+#include "dbf/work_areas.h"
+#include "expr/interpreter.h"
+#include "os/files.h"
+#include "schema/catalogue.h"
+#include "schema/compare.h"
+#include "schema/migration.h"
+#include "term/terminal.h"
+#include "tui/alert.h"
+#include "ui/error_dialog.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
+#include "ui/window_kit.h"
+
+namespace vendarim::schema {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+
+void Check(const Status& st) {
+  if (!st.ok()) ui::RuntimeErrorDialog(st.ToString());
+}
+
+std::string Existing(const std::string& file_name) {
+  auto found = dbf::FindFileAnyCase(DataPath(file_name));
+  return found.ok() ? *found : std::string();
+}
+
+void CloseAlias(const std::string& alias) {
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
+  if (!alias.empty() && areas.Find(alias) != nullptr) Check(areas.Close(alias));
+}
+
+// The alias the check opens a table under (CPL has none of its own).
+std::string AreaAlias(const TableDef& t) { return t.alias.empty() ? t.name : t.alias; }
+
+// Creates the table file (and memo file) beside its name and links it into
+// place; false when another workstation created it meanwhile.
+bool CreateTable(const TableDef& t) {
+  const std::string work = "NEW_" + t.name + "_" + std::to_string(getpid());
+  const std::string work_path = DataPath(work + ".DBF");
+  Check(dbf::Table::Create(work_path, ToStructure(t)));
+  auto cleanup = [&] {
+    (void)unlink(work_path.c_str());
+    (void)unlink(DataPath(work + ".FPT").c_str());
+  };
+  if (t.has_memo()) {
+    // The memo file goes first: a table file in place always has its memo.
+    std::string memo = DataPath(t.name + ".FPT");
+    if (link(DataPath(work + ".FPT").c_str(), memo.c_str()) != 0) {
+      if (errno != EEXIST) {
+        cleanup();
+        ui::RuntimeErrorDialog("link " + memo + ": " + std::strerror(errno));
+      }
+      if (!Existing(t.name + ".DBF").empty()) {
+        cleanup();
+        return false;
+      }
+      // A memo file without its table: left over, replaced.
+      Check(::rename(DataPath(work + ".FPT").c_str(), memo.c_str()) == 0
+                ? Status()
+                : ErrnoStatus("rename " + memo, errno));
+    }
+  }
+  std::string table = DataPath(t.name + ".DBF");
+  bool created = link(work_path.c_str(), table.c_str()) == 0;
+  int err = errno;
+  cleanup();
+  if (!created && err != EEXIST) ui::RuntimeErrorDialog("link " + table + ": " + std::strerror(err));
+  return created;
+}
+
+enum class IndexState { kGood, kMissing, kBad };
+
+IndexState InspectIndex(const TableDef& t) {
+  std::string path = Existing(t.name + ".CDX");
+  if (path.empty()) return IndexState::kMissing;
+  auto file = dbf::CdxFile::Open(path, true);
+  if (!file.ok()) {
+    // Busy: a writer is in the middle of a change; the index is in use.
+    return file.status().code() == StatusCode::kCorrupt ? IndexState::kBad : IndexState::kGood;
+  }
+  std::vector<dbf::CdxTag*> tags = (*file)->tags();
+  if (tags.size() != t.tags.size()) return IndexState::kBad;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    const dbf::CdxTagInfo& info = tags[i]->info();
+    if (info.name != t.tags[i].name || info.key_expr != t.tags[i].key ||
+        info.for_expr != t.tags[i].for_cond) {
+      return IndexState::kBad;
+    }
+  }
+  Status checked = (*file)->Check();
+  return checked.code() == StatusCode::kCorrupt ? IndexState::kBad : IndexState::kGood;
+}
+
+bool RebuildWanted(const TableDef& t, double version) {
+  switch (t.rebuild) {
+    case Rebuild::kNever:
+      return false;
+    case Rebuild::kUpTo146OrUnset:
+      return version <= 1.46;
+    case Rebuild::kSetAndUpTo146:
+      return version != 0 && version <= 1.46;
+  }
+  return false;
+}
+
+// Opens the table exclusively under its alias, waiting for the others.
+void UseExclusive(const TableDef& t, SchemaCheckReport* report) {
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
+  CloseAlias(AreaAlias(t));
+  Check(WaitForExclusive(
+      [&] { return areas.Use(t.name, AreaAlias(t), {.exclusive = true}); }, &report->waits));
+}
+
+// Builds every tag into a new index file beside the table's and renames it
+// into place; the area stays open on it (the caller closes it).
+void BuildTags(const TableDef& t) {
+  dbf::WorkArea* area = ui::TheWorkAreas().Find(AreaAlias(t));
+  const std::string work = DataPath("IDX_" + t.name + ".CDX");
+  (void)unlink(work.c_str());
+  Check(area->OrdListClear());
+  for (const TagDef& tag : t.tags) {
+    dbf::OrderSpec spec;
+    spec.bag = work;
+    spec.tag = tag.name;
+    spec.key = tag.key;
+    spec.for_cond = tag.for_cond;
+    spec.additive = true;
+    Check(area->OrdCreate(spec));
+  }
+  Check(area->SetOrder(1));
+}
+
+void PlaceIndex(const TableDef& t) {
+  const std::string work = DataPath("IDX_" + t.name + ".CDX");
+  std::string target = Existing(t.name + ".CDX");
+  if (target.empty()) target = DataPath(t.name + ".CDX");
+  if (::rename(work.c_str(), target.c_str()) != 0) {
+    ui::RuntimeErrorDialog("rename " + work + ": " + std::strerror(errno));
+  }
+}
+
+Value SeedValue(const dbf::FieldDef& f, const std::string& text) {
+  if (f.type == 'L') return Value::Logical(text == "T");
+  if (f.type == 'N') return Value::Number(base::Val(text));
+  return Value::Text(text);
+}
+
+// A new users or groups table: tags, then the seed record without stamp.
+void Seed(const TableDef& t, SchemaCheckReport* report) {
+  UseExclusive(t, report);
+  BuildTags(t);
+  dbf::WorkArea* area = ui::TheWorkAreas().Find(AreaAlias(t));
+  auto count = area->RecCount();
+  Check(count.status());
+  if (*count == 0) {
+    Check(area->Append());
+    for (const auto& [field, text] : t.seed) {
+      int i = area->FieldPos(field);
+      Check(area->PutField(i, SeedValue(area->structure()[i], text)));
+    }
+    Check(area->Unlock());
+    Check(area->Commit());
+    report->seeded.push_back(t.name);
+  }
+  if (t.name == kUsersTable) {
+    expr::Interpreter::Get().names().Assign("XOPERADOR", Value::Text("001"));
+  }
+  Check(ui::TheWorkAreas().Close(AreaAlias(t)));
+  PlaceIndex(t);
+  report->indexed.push_back(t.name);
+}
+
+void Index(const TableDef& t, double version, SchemaCheckReport* report) {
+  bool forced = RebuildWanted(t, version);
+  if (!forced && InspectIndex(t) == IndexState::kGood) return;
+  UseExclusive(t, report);
+  // Another workstation may have built it while this one waited.
+  if (forced || InspectIndex(t) != IndexState::kGood) {
+    BuildTags(t);
+    Check(ui::TheWorkAreas().Close(AreaAlias(t)));
+    PlaceIndex(t);
+    report->indexed.push_back(t.name);
+  } else {
+    Check(ui::TheWorkAreas().Close(AreaAlias(t)));
+  }
+}
+
+double ProgramVersion() {
+  return base::Val(expr::Interpreter::Get().names().Text("CVERSAO"));
+}
+
+// VERSAODBF of the settings record as stored (0 when it cannot be read).
+double StoredVersion(const std::string& path) {
+  auto t = dbf::Table::Open(path, {.read_only = true});
+  if (!t.ok() || (*t)->record_count() == 0) return 0;
+  int i = dbf::FindField((*t)->structure(), "VERSAODBF");
+  if (i < 0) return 0;
+  dbf::Record rec;
+  if (!(*t)->ReadRecord(1, &rec).ok()) return 0;
+  return rec.Number(i);
+}
+
+// The settings table: created with its record on a folder without it,
+// migrated otherwise; left open as UG. Returns the data version.
+double Settings(SchemaCheckReport* report) {
+  const TableDef& t = *FindTable("UNIDADE");
+  std::string path = Existing("UNIDADE.DBF");
+  bool created = false;
+  if (path.empty()) {
+    // Without a settings table (a new folder, or one that lost it) the
+    // check makes one as on an empty folder.
+    created = CreateTable(t);
+    if (created) report->created.push_back(t.name);
+  } else {
+    double stored = StoredVersion(path);
+    report->data_newer = stored > ProgramVersion();
+    if (report->data_newer) {
+      (void)RecoverInterruptedMigration(t.name, &report->waits);
+    } else {
+      Renames none;
+      MigrationResult r = Atualiza(ToStructure(t), t.name, t.alias, &none);
+      report->waits += r.waits;
+      if (r.migrated) report->migrated.push_back(t.name);
+    }
+  }
+  ui::AbreDbf(t.name, t.alias);
+  dbf::WorkArea* ug = ui::TheWorkAreas().Find(t.alias);
+  if (ug == nullptr) ui::RuntimeErrorDialog("UNIDADE: the settings table cannot be opened");
+  Check(ug->GoTop());
+  if (ug->Eof()) {
+    // The one record: the data are as new as this program. Under the file
+    // lock, so two workstations starting on a new folder write one record.
+    Check(ug->LockFile(true));
+    auto count = ug->RecCount();
+    Check(count.status());
+    if (*count == 0) {
+      Check(ui::TheWorkAreas().SelectAlias(t.alias));
+      ui::Insere();
+      Check(ug->PutField("VERSAODBF", Value::Number(ProgramVersion(), 4, 2)));
+    }
+    Check(ug->Unlock());
+    Check(ug->Commit());
+    Check(ug->GoTop());
+  }
+  auto version = ug->GetField("VERSAODBF");
+  return version.ok() && version->is_number() ? version->number() : 0;
+}
+
+}  // namespace
+
+SchemaCheckReport CriaDbf() {
+  SchemaCheckReport report;
+  auto& names = expr::Interpreter::Get().names();
+  ui::RoutineScope routine("CRIADBF");
+  term::Screen& s = term::TheScreen();
+  std::string op = names.Text("XOPERADOR");
+  const bool before_login = op.find_first_not_of(' ') == std::string::npos;
+  s.SetColor(before_login ? "W/N" : "W+/W");
+  if (before_login) names.Assign("XOPERADOR", Value::Text("001"));
+
+  const double version = Settings(&report);
+  auto& registry = expr::Interpreter::Get().registry();
+
+  for (const TableDef& t : Catalogue()) {
+    if (t.mode == Mode::kSettings) continue;
+    bool created = false;
+    if (Existing(t.name + ".DBF").empty()) {
+      created = CreateTable(t);
+      if (created) report.created.push_back(t.name);
+    } else if (report.data_newer) {
+      // A newer program's structure is kept as it is.
+      (void)RecoverInterruptedMigration(t.name, &report.waits);
+    } else if (t.mode == Mode::kMigrateByName) {
+      MigrationResult r = Atualiza(ToStructure(t), t.name, t.alias, &t.renames);
+      report.waits += r.waits;
+      if (r.migrated) report.migrated.push_back(t.name);
+    } else if (t.mode == Mode::kMigrateByPosition) {
+      (void)RecoverInterruptedMigration(t.name, &report.waits);
+      dbf::Structure stored;
+      Check(WaitForExclusive(
+          [&]() -> Status {
+            VND_ASSIGN_OR_RETURN(auto open, dbf::Table::Open(DataPath(t.name), {.read_only = true}));
+            stored = open->structure();
+            return Status();
+          },
+          &report.waits));
+      if (!SameStructure(ToStructure(t), stored, false, [] { ui::Rodando(); })) {
+        tui::Alert("SERÁ NECESSÁRIO ATUALIZAR "_cp + t.name + ". SERÁ FEITO UM BACKUP AGORA."_cp);
+        // The daily backup in its automatic mode (it may run this check
+        // again, which then migrates the table itself).
+        if (registry.Contains("BACKUP")) (void)registry.Call("BACKUP", {});
+        MigrationResult r = Atualiza(ToStructure(t), t.name, t.alias, nullptr);
+        report.waits += r.waits;
+        if (r.migrated) report.migrated.push_back(t.name);
+        CloseAlias(t.alias);
+        std::string index = Existing(t.name + ".CDX");
+        if (!index.empty()) (void)os::RemoveFile(index);
+      }
+    }
+    if (created && !t.seed.empty()) Seed(t, &report);
+    if (!t.tags.empty()) Index(t, version, &report);
+  }
+
+  // The access tables for the login and the menus.
+  ui::AbreDbf("UNIDADE", "UG");
+  ui::AbreDbf("GRUPOUS", "GU");
+  ui::AbreDbf("ACESSO", "AC");
+  ui::AbreDbf(std::string(kUsersTable), "US");
+  if (dbf::WorkArea* us = ui::TheWorkAreas().Find("US")) {
+    Check(us->SetRelation("GU", "GRUPO"));
+    Check(us->GoTop());
+  }
+  return report;
+}
+
+}  // namespace vendarim::schema

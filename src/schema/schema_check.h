@@ -1,0 +1,54 @@
+#pragma once
+// CRIADBF: brings the data folder into line with the table catalogue.
+//
+// For each table, in the catalogue's order: a missing table file is
+// created (and the users and groups tables get their seed record); an
+// existing one of a migrating table is migrated when its structure differs
+// (migration.h); its index file is built, with every tag of the catalogue in
+// order, when it is missing, damaged (unreadable, failing the check of its
+// pages, or holding other tags, keys or conditions than the catalogue), or
+// when the table's rebuild condition on the data version VERSAODBF holds.
+// The settings table UNIDADE comes first: on a folder without it, it is
+// created with its one record and VERSAODBF set to the program version
+// CVERSAO. At the end the settings, groups, access and users tables are
+// open under UG, GU, AC and US, with the relation from each user to the
+// user's group, and US on its first record; no other area of its own is
+// left open.
+//
+// Data newer than the program (VERSAODBF above CVERSAO): missing tables,
+// index files and seeds are still created, but no table is migrated, since
+// that would turn a newer structure into an older one and drop its fields;
+// the version gate at login then stops the program.
+//
+// Safety with several workstations:
+//  - A table is created beside its name and linked into place, so two
+//    workstations starting on an empty folder never truncate each other's
+//    table; only the one that created it writes its seed.
+//  - An index file is built beside its name under exclusive use of the
+//    table and renamed into place; whether it is needed is decided again
+//    once the exclusive open succeeded. While others have the table open
+//    the "SAIAM DO SISTEMA" box repeats (migration.h).
+//  - Failures of the table engine are bugs of the installation (permissions,
+//    full disk): they end in the error dialog.
+//
+// XOPERADOR: set to "001" when it is empty. The colour is "W/N" before
+// login and "W+/W" after.
+
+#include <string>
+#include <vector>
+
+namespace vendarim::schema {
+
+// What one run did (tests and the start-up log).
+struct SchemaCheckReport {
+  std::vector<std::string> created;   // table files created
+  std::vector<std::string> seeded;    // tables given their seed record
+  std::vector<std::string> migrated;  // tables copied into a new structure
+  std::vector<std::string> indexed;   // index files built
+  bool data_newer = false;            // VERSAODBF above the program version
+  int waits = 0;                      // "SAIAM DO SISTEMA" boxes shown
+};
+
+SchemaCheckReport CriaDbf();
+
+}  // namespace vendarim::schema
