@@ -55,12 +55,12 @@ TEST(MultiUserTest, RecordLockWaitsOrFailsAcrossProcesses) {
     auto t = Table::Open(dir + "/T");
     if (!t.ok() || !(*t)->LockRecord(1, false).ok()) _exit(1);
     Record r;
-    (*t)->ReadRecord(1, &r);
+    (void)(*t)->ReadRecord(1, &r);
     r.SetText(2, "child");
-    (*t)->WriteRecord(1, r);
+    (void)(*t)->WriteRecord(1, r);
     locked.Send();
     release.Receive();
-    (*t)->UnlockAll();
+    (void)(*t)->UnlockAll();
     _exit(0);
   }
   ASSERT_EQ(locked.Receive(), 'x');

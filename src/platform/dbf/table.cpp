@@ -267,7 +267,7 @@ Status Table::LoadHeader() {
   if (offset > record_len) {
     return Corrupt(path_ + ": fields longer than the record");
   }
-  if (uint64_t{header_len} + uint64_t{count} * record_len > size) {
+  if (static_cast<uint64_t>(header_len) + uint64_t{count} * record_len > size) {
     return Corrupt(path_ + ": record count past the end of the file");
   }
   layout_ = Layout(std::move(fields));
@@ -289,9 +289,12 @@ Status Table::OpenMemo() {
 }
 
 Result<uint32_t> Table::RefreshCount() {
+  // Nobody else can append to an exclusive table.
+  if (options_.exclusive) return count_;
   unsigned char b[4];
   VND_RETURN_IF_ERROR(PreadAll(fd_, b, 4, 4, "header"));
   uint32_t count = Le32(b);
+  if (count == count_) return count_;
   struct stat st;
   if (fstat(fd_, &st) != 0) return ErrnoStatus("stat " + path_, errno);
   if (uint64_t{static_cast<uint32_t>(header_len_)} +
@@ -311,8 +314,27 @@ Status Table::ReadRecord(uint32_t recno, Record* out) {
                              " out of range");
     }
   }
-  std::string buf(layout_.record_len, ' ');
-  off_t off = header_len_ + off_t{recno - 1} * layout_.record_len;
+  const size_t len = layout_.record_len;
+  if (options_.exclusive) {
+    // Nobody else writes an exclusive table: read ahead in blocks.
+    if (recno < cache_first_ || recno >= cache_first_ + cache_n_) {
+      uint32_t n = std::max<uint32_t>(1, kReadAhead / len);
+      n = std::min(n, count_ - recno + 1);
+      cache_.resize(size_t{n} * len);
+      off_t off = header_len_ + off_t{recno - 1} * len;
+      Status s = PreadAll(fd_, cache_.data(), cache_.size(), off, "record");
+      if (!s.ok()) {
+        cache_n_ = 0;
+        return s;
+      }
+      cache_first_ = recno;
+      cache_n_ = n;
+    }
+    *out = Record(&layout_, cache_.substr(size_t{recno - cache_first_} * len, len));
+    return {};
+  }
+  std::string buf(len, ' ');
+  off_t off = header_len_ + off_t{recno - 1} * len;
   VND_RETURN_IF_ERROR(PreadAll(fd_, buf.data(), buf.size(), off, "record"));
   *out = Record(&layout_, std::move(buf));
   return {};
@@ -329,6 +351,10 @@ Status Table::WriteRecord(uint32_t recno, const Record& rec) {
     return InvalidArgument("record " + std::to_string(recno) + " out of range");
   }
   off_t off = header_len_ + off_t{recno - 1} * layout_.record_len;
+  if (recno >= cache_first_ && recno < cache_first_ + cache_n_) {
+    cache_.replace(size_t{recno - cache_first_} * layout_.record_len,
+                   layout_.record_len, rec.bytes());
+  }
   return PwriteAll(fd_, rec.bytes().data(), layout_.record_len, off);
 }
 
@@ -527,6 +553,7 @@ Status Table::Pack() {
   close(fd_);
   fd_ = nfd;
   count_ = kept;
+  cache_n_ = 0;
   record_locks_.clear();
   file_locked_ = false;
   return {};
@@ -557,6 +584,7 @@ Status Table::Zap() {
   close(fd_);
   fd_ = nfd;
   count_ = 0;
+  cache_n_ = 0;
   if (memo_) VND_RETURN_IF_ERROR(MemoFile::Initialise(memo_->fd()));
   return {};
 }

@@ -12,8 +12,9 @@
 // Multi-user safety (docs/locking.md):
 //  - Open() takes a shared OFD lock on kOpenByte, an exclusive open an
 //    exclusive one; either fails at once (Busy) on conflict.
-//  - Records are read from disk on every ReadRecord (pread, no cache), so a
-//    read after a lock sees what the last holder wrote.
+//  - On a shared table records are read from disk on every ReadRecord
+//    (pread, no cache), so a read after a lock sees what the last holder
+//    wrote. An exclusive table reads ahead, since nobody else writes it.
 //  - WriteRecord writes straight to the file (pwrite); the caller writes
 //    before it unlocks. Commit() additionally asks the kernel to put the
 //    data on stable storage.
@@ -141,6 +142,12 @@ class Table {
   std::set<uint32_t> record_locks_;
   bool file_locked_ = false;
   bool index_locked_ = false;
+  // Read-ahead of an exclusive table (records cache_first_ ..
+  // cache_first_ + cache_n_ - 1); shared tables read every record afresh.
+  static constexpr size_t kReadAhead = 64 * 1024;
+  std::string cache_;
+  uint32_t cache_first_ = 0;
+  uint32_t cache_n_ = 0;
 };
 
 // Resolves a file name whatever its case: returns the existing path whose

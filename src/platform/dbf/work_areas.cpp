@@ -244,7 +244,7 @@ void WorkAreas::RegisterFunctions(expr::Registry& r) {
   };
   r.Register("RECCOUNT", reccount);
   r.Register("LASTREC", reccount);
-  r.Register("USED", [this, area_of](Args args) -> Result<Value> {
+  r.Register("USED", [area_of](Args args) -> Result<Value> {
     return Value::Logical(area_of(args, 0) != nullptr);
   });
   r.Register("ALIAS", [this](Args args) -> Result<Value> {
