@@ -25,7 +25,6 @@
 // It answers 0 for the default action (the editor acts on the key as
 // usual), kIgnore to drop the key, or a key code the editor then acts on
 // instead (e.g. Alt+W to save and end, Ins to toggle insert in kInit).
-// LastMemoKeyChanged() tells the routine whether the text changed.
 
 #include <functional>
 #include <string>
