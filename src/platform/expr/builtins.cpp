@@ -46,6 +46,14 @@ Status ArgError(const char* fn, size_t i, const char* expected,
   if (!Arg(args, i).is_date()) return ArgError(fn, i, "date", Arg(args, i)); \
   const base::Date var = Arg(args, i).date()
 
+// Texts a built-in makes are bounded so that a wrong width in a text
+// (SPACE(1E9)) is an error instead of exhausting memory.
+constexpr size_t kMaxText = 64u * 1024 * 1024;
+
+Status TooLong(const char* fn) {
+  return RuntimeError(std::string(fn) + ": result too long");
+}
+
 // A count or position from a double, kept in a sane range.
 long Count(double n) {
   if (!(n > 0)) return 0;
@@ -89,6 +97,7 @@ Result<Value> PadFn(const char* fn, Pad how, Args args) {
     if (!f.empty()) fill = f[0];
   }
   size_t width = static_cast<size_t>(Count(width_d));
+  if (width > kMaxText) return TooLong(fn);
   if (s.size() >= width) {
     // Too long: PADR and PADC keep the left part, PADL the right part.
     return Value::Text(how == Pad::kLeft ? s.substr(s.size() - width)
@@ -141,11 +150,13 @@ Result<Value> StrFn(const char* fn, bool zeros, Args args) {
   int decimals = Arg(args, 0).decimals();
   if (!Arg(args, 1).is_nil()) {
     VND_NUM_ARG(w, fn, args, 1);
+    if (static_cast<size_t>(Count(w)) > kMaxText) return TooLong(fn);
     width = static_cast<int>(Count(w));
     decimals = 0;
   }
   if (!Arg(args, 2).is_nil()) {
     VND_NUM_ARG(d, fn, args, 2);
+    if (static_cast<size_t>(Count(d)) > kMaxText) return TooLong(fn);
     decimals = static_cast<int>(Count(d));
   }
   return Value::Text(zeros ? base::StrZero(n, width, decimals)
@@ -218,6 +229,7 @@ void RegisterText(Registry& r) {
   r.Register("PADC", [](Args a) { return PadFn("PADC", Pad::kCenter, a); });
   r.Register("SPACE", [](Args a) -> Result<Value> {
     VND_NUM_ARG(n, "SPACE", a, 0);
+    if (static_cast<size_t>(Count(n)) > kMaxText) return TooLong("SPACE");
     return Value::Text(std::string(Count(n), ' '));
   });
   r.Register("REPLICATE", [](Args a) -> Result<Value> {
@@ -226,9 +238,7 @@ void RegisterText(Registry& r) {
     std::string out;
     long times = Count(n);
     if (!s.empty() && times > 0) {
-      if (s.size() * times > 64u * 1024 * 1024) {
-        return RuntimeError("REPLICATE: result too long");
-      }
+      if (s.size() * times > kMaxText) return TooLong("REPLICATE");
       out.reserve(s.size() * times);
       for (long i = 0; i < times; ++i) out += s;
     }

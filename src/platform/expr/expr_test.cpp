@@ -503,6 +503,8 @@ const std::vector<Case>& Cases() {
       {"F105", "REPLICATE('a',0)", T("")},
       {"F106", "REPLICATE('-',2)+'|'", T("--|")},
       {"F107", "LEN(SPACE(26))", N(26)},
+      {"F108", "SPACE(1000000000)", RT("SPACE: result too long")},
+      {"F109", "STR(1, 1000000000)", RT("STR: result too long")},
       // --- search and replace ---
       {"F110", "AT('C','ABCABC')", N(3)},
       {"F111", "AT('X','ABC')", N(0)},
