@@ -21,7 +21,9 @@ std::string MakeTempDir(const std::string& tag) {
   return templ;
 }
 
-std::string RunPython(const std::string& script) {
+namespace {
+
+std::string RunScript(const char* interpreter, const std::string& script) {
   char path[] = "/tmp/vnd-py-XXXXXX";
   int fd = mkstemp(path);
   if (fd < 0) return "ERROR: mkstemp";
@@ -31,7 +33,7 @@ std::string RunPython(const std::string& script) {
     return "ERROR: write";
   }
   close(fd);
-  std::string cmd = std::string("/usr/bin/python3 ") + path + " 2>&1";
+  std::string cmd = std::string(interpreter) + " " + path + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -41,6 +43,16 @@ std::string RunPython(const std::string& script) {
   unlink(path);
   if (rc != 0) return "ERROR: " + out;
   return out;
+}
+
+}  // namespace
+
+std::string RunPython(const std::string& script) {
+  return RunScript("/usr/bin/python3", script);
+}
+
+std::string RunPerl(const std::string& script) {
+  return RunScript("/usr/bin/perl", script);
 }
 
 }  // namespace vendarim::dbf::testing

@@ -12,5 +12,7 @@ std::string MakeTempDir(const std::string& tag);
 // Runs /usr/bin/python3 with `script` on stdin; returns its stdout, or
 // "ERROR: ..." with stderr when it failed.
 std::string RunPython(const std::string& script);
+// The same with /usr/bin/perl (the Perl XBase module).
+std::string RunPerl(const std::string& script);
 
 }  // namespace vendarim::dbf::testing

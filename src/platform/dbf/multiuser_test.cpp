@@ -14,6 +14,7 @@
 #include "dbf/dbf_test_util.h"
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
+#include "expr/interpreter.h"
 
 namespace vendarim::dbf {
 namespace {
@@ -211,6 +212,76 @@ TEST(MultiUserTest, KilledWriterLeavesAConsistentTable) {
     for (int c : committed) ASSERT_TRUE(present.count(c)) << "lost " << c;
   }
 }
+
+#ifdef VENDARIM_HAVE_CDX
+// Two processes append to one table with a compound index at the same time;
+// afterwards the index holds every record once, in key order, and each key
+// seeks its record, in both processes' view.
+TEST(MultiUserTest, ConcurrentWritersKeepTheIndexWhole) {
+  constexpr int kEach = 300;
+  std::string dir = testing::MakeTempDir("mu-index");
+  ASSERT_TRUE(Table::Create(dir + "/LOG", kLog).ok());
+  {
+    expr::Interpreter::Get().Reset();
+    WorkAreas areas;
+    expr::Interpreter::Get().set_data(&areas);
+    ASSERT_TRUE(areas.Use(dir + "/LOG", "", {.exclusive = true}).ok());
+    ASSERT_TRUE(areas.Current()->OrdCreate({.tag = "KEY",
+                                            .key = "TEXT"}).ok());
+    ASSERT_TRUE(areas.CloseAll().ok());
+    expr::Interpreter::Get().set_data(nullptr);
+  }
+  Pipe go;
+  std::vector<pid_t> pids;
+  for (int p = 0; p < 2; ++p) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      go.Receive();
+      expr::Interpreter::Get().Reset();
+      WorkAreas areas;
+      expr::Interpreter::Get().set_data(&areas);
+      if (!areas.Use(dir + "/LOG").ok()) _exit(1);
+      WorkArea* a = areas.Current();
+      if (!a->OrdListAdd(dir + "/LOG").ok()) _exit(2);
+      for (int i = 0; i < kEach; ++i) {
+        // Keys interleave between the two writers.
+        char key[32];
+        snprintf(key, sizeof key, "K%05d", i * 2 + p);
+        if (!a->Append(true).ok() || !a->PutField(2, Value::Text(key)).ok() ||
+            !a->Unlock().ok()) {
+          _exit(3);
+        }
+      }
+      _exit(areas.CloseAll().ok() ? 0 : 4);
+    }
+    pids.push_back(pid);
+  }
+  go.Send();
+  go.Send();
+  for (pid_t pid : pids) EXPECT_EQ(WaitChild(pid), 0);
+
+  expr::Interpreter::Get().Reset();
+  WorkAreas areas;
+  expr::Interpreter::Get().set_data(&areas);
+  ASSERT_TRUE(areas.Use(dir + "/LOG").ok());
+  WorkArea* a = areas.Current();
+  ASSERT_TRUE(a->OrdListAdd(dir + "/LOG").ok());
+  EXPECT_EQ(*a->OrdKeyCount(), uint32_t{2 * kEach});
+  ASSERT_TRUE(a->GoTop().ok());
+  for (int i = 0; i < 2 * kEach; ++i) {
+    char key[32];
+    snprintf(key, sizeof key, "K%05d", i);
+    ASSERT_FALSE(a->Eof());
+    EXPECT_EQ(a->GetField(2)->text().substr(0, 6), key);
+    ASSERT_TRUE(a->Skip().ok());
+  }
+  EXPECT_TRUE(a->Eof());
+  ASSERT_TRUE(a->Seek(Value::Text("K00123")).ok());
+  EXPECT_TRUE(a->Found());
+  ASSERT_TRUE(areas.CloseAll().ok());
+  expr::Interpreter::Get().set_data(nullptr);
+}
+#endif
 
 }  // namespace
 }  // namespace vendarim::dbf

@@ -15,6 +15,7 @@ namespace vendarim::dbf {
 namespace {
 
 using testing::MakeTempDir;
+using testing::RunPerl;
 using testing::RunPython;
 
 const Structure kAllTypes = {
@@ -90,6 +91,20 @@ TEST(TableTest, EveryFieldTypeReadsBackInDbfread) {
   // 99999.999 rounds to 100000.00, which fits N10,2; 123456 does not fit N5
   // and is stored as asterisks, which dbfread reads as None.
   EXPECT_EQ(out, want);
+
+  // The Perl XBase module reads the same table, memos included.
+  out = testing::RunPerl(
+      "use XBase;\n"
+      "my $t = new XBase '" + dir + "/PEOPLE.DBF' or die XBase->errstr;\n"
+      "for my $i (0 .. $t->last_record) {\n"
+      "  my @r = $t->get_record($i);\n"
+      "  $r[6] = length($r[6] // '');\n"
+      "  print join('|', map { $_ // 'undef' } @r), \"\\n\";\n"
+      "}\n");
+  EXPECT_EQ(out,
+            "0|Jo\x80o|1234.5|7|20240229|1|205\n"
+            "0||-0.25|-12|undef|0|0\n"
+            "0|LONGER THAN|100000|undef|19991231|1|5\n");
 }
 
 TEST(TableTest, ReadsFoxProTableWrittenByPythonDbf) {
