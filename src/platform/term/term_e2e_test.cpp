@@ -43,7 +43,7 @@ class TmuxTest : public ::testing::Test {
   }
 
   void Start() {
-    std::string program = std::string(VENDARIM_BINARY_DIR) + "/term/term_e2e_program";
+    std::string program = TERM_E2E_PROGRAM;
     // After the program the shell prints its exit code, so the test can see
     // the terminal came back to the normal screen.
     std::string script = dir_ + "/run.sh";
