@@ -4,11 +4,14 @@
 GET /files/<name> serves <name> from --root; GET /echo answers 200 with the
 request headers as a JSON object; GET /status/<code> answers that status
 with the body "status <code>"; GET /redirect/<path> answers 302 to /<path>.
+With --tls it speaks HTTPS with the self-signed certificate test_tls.crt
+beside this script, which no client trusts (for verification tests).
 Prints "PORT <n>" once it listens, then serves until killed.
 """
 import argparse
 import json
 import os
+import ssl
 import sys
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -53,8 +56,15 @@ def make_handler(root):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", default="")
+    ap.add_argument("--tls", action="store_true")
     args = ap.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", 0), make_handler(args.root))
+    if args.tls:
+        here = os.path.dirname(os.path.abspath(__file__))
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(os.path.join(here, "test_tls.crt"),
+                            os.path.join(here, "test_tls.key"))
+        server.socket = ctx.wrap_socket(server.socket, server_side=True)
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()
 

@@ -15,7 +15,8 @@
 //
 // Scripts: ftp_server.py (--root --user --password), smtp_server.py
 // (--spool [--user --password]), pop3_server.py (--user --password --log),
-// http_server.py (--root), silent_server.py (accepts, never answers), and
+// http_server.py (--root, --tls for HTTPS with an untrusted certificate),
+// silent_server.py (accepts, never answers), and
 // mail_dump.py, a reader of spooled mail (see RunPython).
 
 #include <sys/types.h>

@@ -75,7 +75,19 @@ TEST(HttpTimeoutTest, SilentServerTimesOutAndClosedPortIsUnavailable) {
   EXPECT_EQ(closed.status().code(), StatusCode::kUnavailable);
 }
 
-TEST(HttpTest2, OnlyHttpSchemes) {
+TEST(HttpsTest, UntrustedCertificateIsRefused) {
+  // The test server's certificate is self-signed: verification must fail.
+  Peer tls("http_server.py", {"--tls"});
+  ASSERT_TRUE(tls.Start()) << tls.error();
+  auto reply = HttpGet(Req("https://127.0.0.1:" + std::to_string(tls.port()) + "/echo"));
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.status().code(), StatusCode::kPermissionDenied)
+      << reply.status().ToString();
+  EXPECT_NE(reply.status().message().find("certificate"), std::string::npos)
+      << reply.status().ToString();
+}
+
+TEST(HttpSchemeTest, OnlyHttpAndHttps) {
   auto reply = HttpGet(Req("file:///etc/passwd"));
   EXPECT_FALSE(reply.ok());
 }
