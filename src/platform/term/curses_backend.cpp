@@ -21,6 +21,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -156,7 +157,7 @@ struct CursesBackend::Impl {
   // Rows of the terminal the program may use, and whether the notice is due.
   bool TooSmall() const { return LINES < rows || COLS < cols; }
   int UsableRows() const {
-    int usable = LINES < rows ? LINES - 1 : rows;
+    int usable = TooSmall() ? std::min(rows, LINES - 1) : rows;
     return usable < 0 ? 0 : usable;
   }
 

@@ -339,5 +339,25 @@ TEST_F(ScreenTest, TimeOutsAdvanceTheFixedClock) {
   EXPECT_DOUBLE_EQ(base::Clock::Seconds(), 36020.0);
 }
 
+TEST(GlyphTest, CodePageBytesShowAsTheConsoleGlyphs) {
+  struct Case {
+    unsigned char byte;
+    char32_t glyph;
+  };
+  const Case cases[] = {
+      {0x00, U' '},      {0x03, U'\u2665'}, {0x10, U'\u25BA'}, {0x11, U'\u25C4'},
+      {0x18, U'\u2191'}, {0x1E, U'\u25B2'}, {0x1F, U'\u25BC'}, {0x7F, U'\u2302'},
+      {'A', U'A'},       {0x87, U'\u00E7'}, {0x80, U'\u00C7'}, {0xC6, U'\u00E3'},
+      {0xB0, U'\u2591'}, {0xB2, U'\u2593'}, {0xDB, U'\u2588'}, {0xDF, U'\u2580'},
+      {0xDC, U'\u2584'}, {0xDA, U'\u250C'}, {0xC9, U'\u2554'}, {0xCD, U'\u2550'},
+      {0xFE, U'\u25A0'}, {0xFF, U' '},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<std::uint32_t>(CursesBackend::Glyph(c.byte)),
+              static_cast<std::uint32_t>(c.glyph))
+        << static_cast<int>(c.byte);
+  }
+}
+
 }  // namespace
 }  // namespace vendarim::term
