@@ -96,7 +96,9 @@ FtpClient::FtpClient(FtpAccount account, FtpOptions options)
     : account_(std::move(account)),
       options_(options),
       cwd_("/"),
-      impl_(std::make_unique<Impl>()) {}
+      impl_(std::make_unique<Impl>()) {
+  if (account_.port <= 0) account_.port = 21;
+}
 
 FtpClient::~FtpClient() = default;
 
@@ -179,11 +181,7 @@ Status FtpClient::Connect() {
   internal::CurlSession& s = impl_->session;
   if (!s.ok()) return Internal("FTP: cannot create a libcurl handle");
   Prepare(s, account_, options_);
-  std::string url = "ftp://" + account_.host + ":" +
-                    std::to_string(account_.port) + "/";
-  if (account_.host.find(':') != std::string::npos) {
-    url = "ftp://[" + account_.host + "]:" + std::to_string(account_.port) + "/";
-  }
+  std::string url = UrlFor("/", true);
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
   VND_RETURN_IF_ERROR(s.Perform("FTP log-in to " + account_.host));

@@ -12,8 +12,9 @@
 //   command is refused, Timeout, Cancelled when the progress callback asked
 //   to stop, IoError for local files. Passwords never appear in messages or
 //   logs; the client keeps no protocol trace beyond the last server reply.
-// - Time-outs: connecting (default 3 s), each server reply, and a stalled
-//   transfer (less than 1 byte per second for `stall_timeout`).
+// - Time-outs: connecting and logging in (default 3 s), each server reply,
+//   and a stalled transfer (less than 1 byte per second for
+//   `stall_timeout`).
 // - Paths: the client keeps a current folder. A path that starts with "/" is
 //   absolute on the server; any other is relative to the current folder
 //   (initially the folder the server logs the account into).
@@ -37,7 +38,7 @@ namespace vendarim::net {
 
 struct FtpAccount {
   std::string host;
-  int port = 21;
+  int port = 21;  // 0 or less: 21
   std::string user;
   std::string password;
 };

@@ -18,7 +18,7 @@ namespace vendarim::net {
 
 struct Pop3Account {
   std::string server;
-  int port = 110;
+  int port = 110;  // 0 or less: 110
   std::string user;
   std::string password;
   std::chrono::milliseconds connect_timeout{10000};

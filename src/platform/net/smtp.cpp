@@ -91,7 +91,10 @@ Status SendMail(const SmtpAccount& account, const MailMessage& message) {
     pop.port = account.pop3_port;
     pop.user = account.user;
     pop.password = account.password;
-    pop.connect_timeout = account.connect_timeout;
+    // Short: callers name the SMTP host as POP3 server even where it has
+    // none, and a filtered port would otherwise delay every message.
+    pop.connect_timeout = std::min(account.connect_timeout,
+                                   std::chrono::milliseconds(3000));
     // The SMTP server judges whether it needed this log-in; a mailbox that
     // does not exist on that host must not stop the mail.
     (void)Pop3Login(pop);
@@ -100,8 +103,9 @@ Status SendMail(const SmtpAccount& account, const MailMessage& message) {
   internal::CurlSession s;
   if (!s.ok()) return Internal("mail: cannot create a libcurl handle");
   CURL* c = s.get();
-  std::string scheme = account.port == 465 ? "smtps://" : "smtp://";
-  std::string url = scheme + account.server + ":" + std::to_string(account.port);
+  const int port = account.port > 0 ? account.port : 25;
+  std::string scheme = port == 465 ? "smtps://" : "smtp://";
+  std::string url = scheme + account.server + ":" + std::to_string(port);
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
   curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));

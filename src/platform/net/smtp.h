@@ -46,11 +46,11 @@ struct MailMessage {
 
 struct SmtpAccount {
   std::string server;
-  int port = 25;
+  int port = 25;         // 0 or less: 25; 465 means SMTP over TLS (smtps)
   std::string user;      // empty: no AUTH
   std::string password;
   std::string pop3_server;  // empty: no POP3 log-in before sending
-  int pop3_port = 110;
+  int pop3_port = 110;  // 0 or less: 110
   std::chrono::milliseconds connect_timeout{10000};
   std::chrono::milliseconds timeout{300000};  // whole session
 };
