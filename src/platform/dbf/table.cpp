@@ -160,7 +160,25 @@ Result<std::string> FindFileAnyCase(const std::string& path) {
 }
 
 Table::~Table() {
-  if (fd_ >= 0) close(fd_);  // drops every OFD lock of this open
+  if (fd_ >= 0) {
+    (void)FlushPending();
+    close(fd_);  // drops every OFD lock of this open
+  }
+}
+
+Status Table::FlushPending() {
+  if (pending_first_ == 0) return {};
+  std::string buf = std::move(pending_);
+  pending_.clear();
+  buf.push_back(0x1A);
+  uint32_t first = pending_first_;
+  pending_first_ = 0;
+  off_t off = header_len_ + off_t{first - 1} * layout_.record_len;
+  VND_RETURN_IF_ERROR(PwriteAll(fd_, buf.data(), buf.size(), off));
+  unsigned char h[7];
+  PutToday(h);
+  PutLe32(h + 3, count_);
+  return PwriteAll(fd_, h, 7, 1);  // the count goes last
 }
 
 Status Table::Create(const std::string& path_in, const Structure& fields) {
@@ -315,11 +333,16 @@ Status Table::ReadRecord(uint32_t recno, Record* out) {
     }
   }
   const size_t len = layout_.record_len;
+  if (pending_first_ != 0 && recno >= pending_first_) {
+    *out = Record(&layout_, pending_.substr(size_t{recno - pending_first_} * len, len));
+    return {};
+  }
   if (options_.exclusive) {
     // Nobody else writes an exclusive table: read ahead in blocks.
     if (recno < cache_first_ || recno >= cache_first_ + cache_n_) {
+      uint32_t on_disk = pending_first_ != 0 ? pending_first_ - 1 : count_;
       uint32_t n = std::max<uint32_t>(1, kReadAhead / len);
-      n = std::min(n, count_ - recno + 1);
+      n = std::min(n, on_disk - recno + 1);
       cache_.resize(size_t{n} * len);
       off_t off = header_len_ + off_t{recno - 1} * len;
       Status s = PreadAll(fd_, cache_.data(), cache_.size(), off, "record");
@@ -350,6 +373,11 @@ Status Table::WriteRecord(uint32_t recno, const Record& rec) {
   if (recno == 0 || recno > count_) {
     return InvalidArgument("record " + std::to_string(recno) + " out of range");
   }
+  if (pending_first_ != 0 && recno >= pending_first_) {
+    pending_.replace(size_t{recno - pending_first_} * layout_.record_len,
+                     layout_.record_len, rec.bytes());
+    return {};
+  }
   off_t off = header_len_ + off_t{recno - 1} * layout_.record_len;
   if (recno >= cache_first_ && recno < cache_first_ + cache_n_) {
     cache_.replace(size_t{recno - cache_first_} * layout_.record_len,
@@ -369,14 +397,23 @@ Result<uint32_t> Table::AppendRecord(const Record& rec, bool wait) {
 
 Result<uint32_t> Table::AppendImage(const std::string& image, bool wait) {
   if (options_.read_only) return PermissionDenied(path_ + " is read-only");
-  bool shared = !options_.exclusive;
-  if (shared) {
-    Status s = OfdLock(fd_, kHeaderByte, 1, LockKind::kExclusive, wait);
-    if (s.code() == StatusCode::kLocked) return Busy(path_ + " is busy");
-    VND_RETURN_IF_ERROR(s);
+  if (options_.exclusive) {
+    // Nobody else can see an exclusive table: collect appended records and
+    // write them in blocks (data first, count last, as below).
+    if (count_ == 0xFFFFFFFFu) return IoError(path_ + " is full");
+    if (pending_first_ == 0) pending_first_ = count_ + 1;
+    size_t at = pending_.size();
+    pending_.append(image, 0, layout_.record_len);
+    pending_.resize(at + layout_.record_len, ' ');
+    ++count_;
+    if (pending_.size() >= kWriteBehind) VND_RETURN_IF_ERROR(FlushPending());
+    return count_;
   }
+  Status ls = OfdLock(fd_, kHeaderByte, 1, LockKind::kExclusive, wait);
+  if (ls.code() == StatusCode::kLocked) return Busy(path_ + " is busy");
+  VND_RETURN_IF_ERROR(ls);
   auto body = [&]() -> Result<uint32_t> {
-    if (shared) VND_RETURN_IF_ERROR(RefreshCount().status());
+    VND_RETURN_IF_ERROR(RefreshCount().status());
     if (count_ == 0xFFFFFFFFu) return IoError(path_ + " is full");
     uint32_t recno = count_ + 1;
     std::string buf = image;
@@ -384,7 +421,7 @@ Result<uint32_t> Table::AppendImage(const std::string& image, bool wait) {
     buf.push_back(0x1A);
     off_t off = header_len_ + off_t{recno - 1} * layout_.record_len;
     VND_RETURN_IF_ERROR(PwriteAll(fd_, buf.data(), buf.size(), off));
-    if (shared && !file_locked_) {
+    if (!file_locked_) {
       // Nobody can see the record yet; only somebody's file lock can stand
       // in the way, and then the table is busy for appends.
       Status ls = LockRecord(recno, false);
@@ -399,10 +436,8 @@ Result<uint32_t> Table::AppendImage(const std::string& image, bool wait) {
     return recno;
   };
   Result<uint32_t> r = body();
-  if (shared) {
-    Status u = OfdUnlock(fd_, kHeaderByte, 1);
-    if (r.ok() && !u.ok()) return u;
-  }
+  Status u = OfdUnlock(fd_, kHeaderByte, 1);
+  if (r.ok() && !u.ok()) return u;
   return r;
 }
 
@@ -498,6 +533,7 @@ Result<uint32_t> Table::WriteMemo(std::string_view text, uint32_t old_block) {
 
 Status Table::Commit() {
   if (options_.read_only) return {};
+  VND_RETURN_IF_ERROR(FlushPending());
   if (fdatasync(fd_) != 0) return ErrnoStatus("sync " + path_, errno);
   if (memo_) VND_RETURN_IF_ERROR(memo_->Sync());
   return {};
@@ -505,7 +541,7 @@ Status Table::Commit() {
 
 Status Table::Pack() {
   if (!options_.exclusive) return Busy(path_ + ": pack needs exclusive use");
-  VND_RETURN_IF_ERROR(RefreshCount().status());
+  VND_RETURN_IF_ERROR(FlushPending());
   std::string tmp = path_ + ".PK$";
   int nfd = open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (nfd < 0) return ErrnoStatus("create " + tmp, errno);
@@ -561,6 +597,8 @@ Status Table::Pack() {
 
 Status Table::Zap() {
   if (!options_.exclusive) return Busy(path_ + ": zap needs exclusive use");
+  pending_.clear();
+  pending_first_ = 0;
   std::string header(header_len_, '\0');
   VND_RETURN_IF_ERROR(PreadAll(fd_, header.data(), header.size(), 0, "header"));
   auto* u = reinterpret_cast<unsigned char*>(header.data());

@@ -20,6 +20,10 @@
 //    data on stable storage.
 //  - AppendBlank extends the file under kHeaderByte and writes the new
 //    record count last, so a crash leaves the old count and a readable file.
+//    An exclusive table (which nobody else can read) collects appended
+//    records in memory and writes them in blocks, data first and count
+//    last, at the latest on Commit() or when it closes: a crash loses only
+//    appends that were not committed.
 // Ownership: the Table owns its descriptors; destroying it drops every lock.
 // Not thread-safe (one thread per Table).
 
@@ -145,6 +149,13 @@ class Table {
   // Read-ahead of an exclusive table (records cache_first_ ..
   // cache_first_ + cache_n_ - 1); shared tables read every record afresh.
   static constexpr size_t kReadAhead = 64 * 1024;
+  // Records appended to an exclusive table and not yet written (records
+  // pending_first_ ..), written in blocks of kWriteBehind, on Commit and
+  // when the table closes.
+  static constexpr size_t kWriteBehind = 256 * 1024;
+  std::string pending_;
+  uint32_t pending_first_ = 0;
+  Status FlushPending();
   std::string cache_;
   uint32_t cache_first_ = 0;
   uint32_t cache_n_ = 0;
