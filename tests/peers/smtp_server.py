@@ -3,7 +3,7 @@
 
 Every accepted message is written to --spool as <n>.eml (the raw message as
 received) with <n>.env beside it (first line the envelope sender, then one
-recipient a line). With --user/--password the server offers AUTH LOGIN and
+recipient a line). Recipients whose local part is "refused" get a 550. With --user/--password the server offers AUTH LOGIN and
 PLAIN over plain connections and refuses mail before a successful login.
 Prints "PORT <n>" once it listens, then serves until killed.
 """
@@ -19,6 +19,12 @@ class Spool:
     def __init__(self, folder):
         self.folder = folder
         self.count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.split("@", 1)[0] == "refused":
+            return "550 5.1.1 <%s>: mailbox unavailable" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         self.count += 1

@@ -121,6 +121,27 @@ TEST_F(SmtpTest, NoLoginWhereTheServerRequiresOneIsRefused) {
   EXPECT_NE(st.message().find("530"), std::string::npos) << st.message();
 }
 
+TEST_F(SmtpTest, RefusedRecipientIsAFailureWithTheReply) {
+  MailMessage m = Message();
+  m.to.push_back("refused@example.com");
+  Status st = SendMail(Account(), m);
+  EXPECT_EQ(st.code(), StatusCode::kPermissionDenied) << st.ToString();
+  EXPECT_NE(st.message().find("550"), std::string::npos) << st.message();
+  EXPECT_EQ(ReadFileBytes(spool_ / "1.eml"), "");
+}
+
+TEST_F(SmtpTest, FailedPop3LoginDoesNotStopTheSending) {
+  SmtpAccount a = Account();
+  a.pop3_server = "127.0.0.1";
+  // This POP3 responder knows another password than the SMTP server.
+  Peer pop3_other("pop3_server.py", {"--user", "compras", "--password", "x"});
+  ASSERT_TRUE(pop3_other.Start());
+  a.pop3_port = pop3_other.port();
+  Status st = SendMail(a, Message());
+  EXPECT_TRUE(st.ok()) << st.ToString();
+  EXPECT_NE(ReadFileBytes(spool_ / "1.eml"), "");
+}
+
 TEST_F(SmtpTest, UnreadableAttachmentSendsNothing) {
   MailMessage m = Message();
   m.attachments = {files_ / "missing.pdf"};
