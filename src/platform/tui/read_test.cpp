@@ -95,8 +95,9 @@ TEST_F(ReadTest, ImpossibleDateIsRefusedUntilCorrected) {
 TEST_F(ReadTest, ValidTextRefusesThenAccepts) {
   names().SetPublic("N", Value::Number(0, 3, 0));
   int calls = 0;
+  Value other = Value::Text("x");
   AddGet(Get(1, 1, BindVariable("N"), "N").SetValid("N > 5"));
-  AddGet(Get(2, 1, BindValue(new Value(Value::Text("x"))), "OTHER")
+  AddGet(Get(2, 1, BindValue(&other), "OTHER")
              .SetValid(Condition([&](Get&) {
                ++calls;
                return true;
@@ -302,7 +303,8 @@ TEST_F(ReadTest, HintRowShowsTheFieldsHint) {
   AddGet(Get(1, 1, BindValue(&a)).SetHint("first hint"));
   AddGet(Get(2, 1, BindValue(&b)));
   std::string while_a, while_b;
-  AddGet(Get(3, 1, BindValue(new Value(Value::Text(" ")))));
+  Value c = Value::Text(" ");
+  AddGet(Get(3, 1, BindValue(&c)));
   PendingGets()[0]->SetValid(Condition([&](Get&) {
     while_a = backend_->Text(24, 0, 12);
     return true;
