@@ -69,7 +69,7 @@ void InstallSignalHandlers() {
   sigaction(SIGTERM, &sa, nullptr);
   sa.sa_handler = OnCrash;
   sa.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT}) {
     sigaction(sig, &sa, nullptr);
   }
 }

@@ -6,9 +6,10 @@
 //    routine set with SetExitRoutine runs in the normal flow of the program
 //    (so it may commit and close tables). It is expected not to return; if
 //    it does, or none was set, the program exits with 128 + the signal.
-//  - SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: the terminal is put back to
-//    its saved modes and the signal is raised again with its default action
-//    (so the crash is still reported and dumps core as before).
+//  - SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, and SIGINT/SIGQUIT sent from
+//    outside (the keyboard sends none: Ctrl+C is a key in raw mode): the
+//    terminal is put back to its saved modes and the signal is raised again
+//    with its default action (so a crash is still reported and dumps core).
 //  - Normal exit (exit, return from main): the curses backend restores the
 //    terminal through atexit.
 //
