@@ -64,6 +64,21 @@ Status WithText(const Status& s, const std::string& text) {
   return Status(s.code(), s.message() + std::string(kTextMarker) + text + "\"");
 }
 
+// Evaluations nested through blocks and routines (a block that calls
+// itself through a variable) end in an error, not in a stack overflow.
+constexpr int kMaxCallDepth = 256;
+int g_call_depth = 0;
+
+struct CallDepth {
+  CallDepth() { ++g_call_depth; }
+  ~CallDepth() { --g_call_depth; }
+  bool too_deep() const { return g_call_depth > kMaxCallDepth; }
+};
+
+Status TooDeep(const std::string& text) {
+  return RuntimeError("evaluation nested too deeply in \"" + text + "\"");
+}
+
 // Field binding cache of a compiled name: valid while the data context,
 // its generation and the area are the same.
 struct FieldCache {
@@ -313,6 +328,11 @@ bool WithArgs(Ctx& ctx, ArgList& args, F&& f) {
     args.busy = true;
     bool ok = args.Eval(ctx, args.buffer) && f(Args(args.buffer));
     args.busy = false;
+    // Texts stay to lend their storage to the next evaluation; references
+    // are dropped, or a block kept here would keep its own tree alive.
+    for (Value& v : args.buffer) {
+      if (v.type() >= Type::kArray) v = Value();
+    }
     return ok;
   }
   std::vector<Value> own;
@@ -570,6 +590,8 @@ class CompiledBlock : public Block {
       : body_(std::move(body)), parent_(std::move(parent)) {}
 
   Result<Value> Call(Args args) override {
+    CallDepth depth;
+    if (depth.too_deep()) return TooDeep(*body_->whole);
     auto env = std::make_shared<Env>();
     env->parent = parent_;
     env->slots.resize(body_->params);
@@ -1166,6 +1188,8 @@ Result<Expression> Expression::Compile(std::string_view text) {
 
 Result<Value> Expression::Evaluate() const {
   if (!root_) return Value();
+  internal::CallDepth depth;
+  if (depth.too_deep()) return internal::TooDeep(*text_);
   internal::Ctx ctx{Interpreter::Get(), nullptr, Status()};
   Value out;
   if (!root_->Eval(ctx, &out)) return internal::WithText(ctx.error, *text_);

@@ -334,6 +334,7 @@ const std::vector<Case>& Cases() {
       {"B24", "EVAL({|| EMP->CTR := '00125'}) + EMP->CTR", T("0012500125")},
       {"B25", "EVAL({|| OTBRX:ROWPOS := 4}) + OTBRX:ROWPOS", N(8)},
       {"B26", "EVAL({|| NOVA := 3}) + NOVA", N(6)},
+      {"B27", "EVAL({|| BR := {|b| EVAL(b, b)}}), EVAL(BR, BR)", RT("evaluation nested too deeply")},
       // --- method calls and properties ---
       {"O01", "GETACTIVE():VARGET()", N(50)},
       {"O02", "GETACTIVE():BUFFER", T("12/03/24")},
