@@ -62,7 +62,9 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
   // path() + "/" + name
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  std::string operator/(const std::string& name) const {
+    return path_ + "/" + name;
+  }
 
  private:
   std::string path_;
@@ -76,7 +78,8 @@ int RunPython(const std::string& script, const std::vector<std::string>& args,
 
 // Runs a program (argv[0] looked up in PATH) with its output collected in
 // *output when given; returns its exit status, -1 when it could not run.
-int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+int RunProgram(const std::vector<std::string>& argv,
+               std::string* output = nullptr);
 
 // Whole file as bytes ("" when missing); writing replaces the file.
 std::string ReadFileBytes(const std::string& path);

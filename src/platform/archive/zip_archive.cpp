@@ -1,6 +1,8 @@
 #include "archive/zip_archive.h"
 
 #include <fcntl.h>
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -11,9 +13,6 @@
 #include <ctime>
 #include <random>
 #include <set>
-
-#include <minizip/unzip.h>
-#include <minizip/zip.h>
 
 #include "archive/zip_cipher.h"
 
@@ -78,7 +77,8 @@ Status AddEncrypted(zipFile zf, int fd, const std::string& path,
       /*raw=*/1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
       /*versionMadeBy=*/0, /*flagBase=*/1, zip64);
   if (rc != ZIP_OK) {
-    return IoError("zip: cannot add " + name + " (minizip " + std::to_string(rc) + ")");
+    return IoError("zip: cannot add " + name + " (minizip " +
+                   std::to_string(rc) + ")");
   }
   internal::ZipCipher cipher(password);
   Status result;
@@ -101,8 +101,8 @@ Status AddEncrypted(zipFile zf, int fd, const std::string& path,
 
   z_stream z{};
   bool deflating = method == Z_DEFLATED;
-  if (deflating && deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL,
-                                Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflating && deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS,
+                                DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
     zipCloseFileInZipRaw64(zf, 0, 0);
     return Internal("zip: deflate cannot start");
   }
@@ -188,12 +188,12 @@ Status AddFile(zipFile zf, const std::string& path, int level,
     return AddEncrypted(zf, fd.get(), path, name, info, method, level, password,
                         crc, zip64);
   }
-  int rc = zipOpenNewFileInZip3_64(zf, name.c_str(), &info, nullptr, 0, nullptr,
-                                   0, nullptr, method, level, 0, -MAX_WBITS,
-                                   DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                   zip64);
+  int rc = zipOpenNewFileInZip3_64(
+      zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level,
+      0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, zip64);
   if (rc != ZIP_OK) {
-    return IoError("zip: cannot add " + name + " (minizip " + std::to_string(rc) + ")");
+    return IoError("zip: cannot add " + name + " (minizip " +
+                   std::to_string(rc) + ")");
   }
   Status result;
   std::string buf(kChunk, '\0');
@@ -205,7 +205,8 @@ Status AddFile(zipFile zf, const std::string& path, int level,
       break;
     }
     if (r == 0) break;
-    if (zipWriteInFileInZip(zf, buf.data(), static_cast<unsigned>(r)) != ZIP_OK) {
+    if (zipWriteInFileInZip(zf, buf.data(), static_cast<unsigned>(r)) !=
+        ZIP_OK) {
       result = IoError("zip: cannot write the archive");
       break;
     }
@@ -232,7 +233,8 @@ std::vector<std::string> Components(const std::string& name) {
   return parts;
 }
 
-Result<std::vector<ZipEntry>> ReadEntries(unzFile uf, const std::string& zip_path) {
+Result<std::vector<ZipEntry>> ReadEntries(unzFile uf,
+                                          const std::string& zip_path) {
   std::vector<ZipEntry> entries;
   unz_global_info64 gi{};
   if (unzGetGlobalInfo64(uf, &gi) != UNZ_OK) {
@@ -243,8 +245,8 @@ Result<std::vector<ZipEntry>> ReadEntries(unzFile uf, const std::string& zip_pat
   while (rc == UNZ_OK) {
     unz_file_info64 fi{};
     char name[65536];
-    if (unzGetCurrentFileInfo64(uf, &fi, name, sizeof name, nullptr, 0,
-                                nullptr, 0) != UNZ_OK) {
+    if (unzGetCurrentFileInfo64(uf, &fi, name, sizeof name, nullptr, 0, nullptr,
+                                0) != UNZ_OK) {
       return Corrupt("zip: damaged directory in " + zip_path);
     }
     ZipEntry e;
@@ -252,7 +254,8 @@ Result<std::vector<ZipEntry>> ReadEntries(unzFile uf, const std::string& zip_pat
     e.size = fi.uncompressed_size;
     e.compressed_size = fi.compressed_size;
     e.encrypted = (fi.flag & 1) != 0;
-    e.is_dir = !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
+    e.is_dir =
+        !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
     entries.push_back(std::move(e));
     rc = unzGoToNextFile(uf);
   }
@@ -289,8 +292,8 @@ Result<unzFile> OpenArchive(const std::string& zip_path) {
 
 // Creates the folders of `rel` below `root`, refusing to pass through a
 // symbolic link (which could lead out of the target folder).
-Status MakeParents(const std::string& root, const std::vector<std::string>& parts,
-                   size_t count) {
+Status MakeParents(const std::string& root,
+                   const std::vector<std::string>& parts, size_t count) {
   std::string path = root;
   for (size_t i = 0; i < count; ++i) {
     path += "/" + parts[i];
@@ -337,14 +340,16 @@ Status WriteAll(int fd, const char* data, size_t n, const std::string& path) {
 }
 
 // An entry without encryption: minizip inflates and checks the CRC.
-Status ReadPlain(unzFile uf, const ZipEntry& e, int out, const std::string& path) {
+Status ReadPlain(unzFile uf, const ZipEntry& e, int out,
+                 const std::string& path) {
   if (unzOpenCurrentFile(uf) != UNZ_OK) {
     return Corrupt("unzip: cannot read entry " + e.name);
   }
   std::string buf(kChunk, '\0');
   Status st;
   for (;;) {
-    int n = unzReadCurrentFile(uf, buf.data(), static_cast<unsigned>(buf.size()));
+    int n =
+        unzReadCurrentFile(uf, buf.data(), static_cast<unsigned>(buf.size()));
     if (n < 0) {
       st = n == UNZ_ERRNO ? IoError("unzip: cannot read the archive")
                           : Corrupt("unzip: entry " + e.name + " is damaged");
@@ -355,7 +360,8 @@ Status ReadPlain(unzFile uf, const ZipEntry& e, int out, const std::string& path
     if (!st.ok()) break;
   }
   int rc = unzCloseCurrentFile(uf);
-  if (st.ok() && rc != UNZ_OK) st = Corrupt("unzip: entry " + e.name + " is damaged");
+  if (st.ok() && rc != UNZ_OK)
+    st = Corrupt("unzip: entry " + e.name + " is damaged");
   return st;
 }
 
@@ -376,7 +382,8 @@ Status ReadEncrypted(unzFile uf, const ZipEntry& e, const unz_file_info64& fi,
   }
   if (method != 0 && method != Z_DEFLATED) {
     unzCloseCurrentFile(uf);
-    return Corrupt("unzip: entry " + e.name + " uses an unknown method or encryption");
+    return Corrupt("unzip: entry " + e.name +
+                   " uses an unknown method or encryption");
   }
   internal::ZipCipher cipher(password);
   z_stream z{};
@@ -394,7 +401,8 @@ Status ReadEncrypted(unzFile uf, const ZipEntry& e, const unz_file_info64& fi,
   bool ended = !inflating;
   Status st;
   auto deliver = [&](const char* data, size_t n) {
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(n));
+    crc =
+        crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(n));
     total += n;
     return WriteAll(out, data, n, path);
   };
@@ -445,8 +453,9 @@ Status ReadEncrypted(unzFile uf, const ZipEntry& e, const unz_file_info64& fi,
   }
   if (inflating) inflateEnd(&z);
   unzCloseCurrentFile(uf);
-  if (st.ok() && (header_left != 0 || !ended || static_cast<uint32_t>(crc) != fi.crc ||
-                  total != fi.uncompressed_size)) {
+  if (st.ok() &&
+      (header_left != 0 || !ended || static_cast<uint32_t>(crc) != fi.crc ||
+       total != fi.uncompressed_size)) {
     st = wrong();
   }
   return st;
@@ -499,7 +508,8 @@ Status CreateZip(const std::string& zip_path,
   const int count = static_cast<int>(files.size());
   for (int i = 0; i < count && result.ok(); ++i) {
     result = AddFile(zf, files[i], level, password);
-    if (result.ok() && progress && !progress(BareName(files[i]), i + 1, count)) {
+    if (result.ok() && progress &&
+        !progress(BareName(files[i]), i + 1, count)) {
       result = Cancelled("zip: cancelled");
     }
   }
@@ -533,7 +543,8 @@ Status ExtractZip(const std::string& zip_path, const std::string& target_dir,
   bool encrypted = false;
   for (const auto& e : entries) {
     if (!IsSafeEntryName(e.name)) {
-      return InvalidArgument("unzip: entry name leaves the target folder: " + e.name);
+      return InvalidArgument("unzip: entry name leaves the target folder: " +
+                             e.name);
     }
     encrypted |= e.encrypted;
   }
@@ -555,7 +566,8 @@ Status ExtractZip(const std::string& zip_path, const std::string& target_dir,
       return Corrupt("unzip: damaged directory in " + zip_path);
     }
     std::vector<std::string> parts = Components(e.name);
-    Status st = MakeParents(target_dir, parts, e.is_dir ? parts.size() : parts.size() - 1);
+    Status st = MakeParents(target_dir, parts,
+                            e.is_dir ? parts.size() : parts.size() - 1);
     if (!st.ok() || e.is_dir) {
       if (!st.ok()) {
         RemoveTemps(pending);
@@ -569,7 +581,8 @@ Status ExtractZip(const std::string& zip_path, const std::string& target_dir,
     }
     std::string final_path = target_dir;
     for (const auto& p : parts) final_path += "/" + p;
-    std::string temp = final_path.substr(0, final_path.rfind('/')) + "/.unzip-XXXXXX";
+    std::string temp =
+        final_path.substr(0, final_path.rfind('/')) + "/.unzip-XXXXXX";
     Fd out(::mkstemp(temp.data()));
     if (out.get() < 0) {
       RemoveTemps(pending);
@@ -581,8 +594,9 @@ Status ExtractZip(const std::string& zip_path, const std::string& target_dir,
     unzGetCurrentFileInfo64(uf.get(), &fi, nullptr, 0, nullptr, 0, nullptr, 0);
     times.push_back(DosTime(fi.tmu_date));
     Status entry_status =
-        e.encrypted ? ReadEncrypted(uf.get(), e, fi, password, out.get(), final_path)
-                    : ReadPlain(uf.get(), e, out.get(), final_path);
+        e.encrypted
+            ? ReadEncrypted(uf.get(), e, fi, password, out.get(), final_path)
+            : ReadPlain(uf.get(), e, out.get(), final_path);
     if (entry_status.ok() && ::fsync(out.get()) != 0) {
       entry_status = ErrnoStatus("unzip: cannot write " + final_path, errno);
     }

@@ -40,8 +40,8 @@ using ZipProgress =
     std::function<bool(const std::string& name, int position, int count)>;
 
 struct ZipEntry {
-  std::string name;  // as stored ("DIR/FILE.DBF" possible in foreign archives)
-  uint64_t size = 0;             // uncompressed
+  std::string name;   // as stored ("DIR/FILE.DBF" possible in foreign archives)
+  uint64_t size = 0;  // uncompressed
   uint64_t compressed_size = 0;
   bool encrypted = false;
   bool is_dir = false;

@@ -3,12 +3,11 @@
 #include "archive/zip_archive.h"
 
 #include <gtest/gtest.h>
+#include <minizip/zip.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <random>
-
-#include <minizip/zip.h>
 
 #include "peers/peer.h"
 
@@ -45,7 +44,8 @@ class ZipTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string text;
-    for (int i = 0; i < 5000; ++i) text += "CONTRATO " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 5000; ++i)
+      text += "CONTRATO " + std::to_string(i) + "\r\n";
     contents_ = {{"PROCESSO.DBF", text},
                  {"PROCESSO.CDX", RandomBytes(70000, 1)},
                  {"PROCESSO.FPT", ""},
@@ -81,11 +81,17 @@ TEST_F(ZipTest, PasswordArchiveIsReadByInfoZipUnzip) {
 
   std::string log;
   ASSERT_EQ(RunProgram({"unzip", "-P", "s3nha!", "-d", work_ / "out",
-                        work_ / "BACKUP13R.ZIP"}, &log), 0) << log;
+                        work_ / "BACKUP13R.ZIP"},
+                       &log),
+            0)
+      << log;
   ExpectExtracted(work_ / "out");
   // Without the password Info-ZIP cannot read it.
   EXPECT_NE(RunProgram({"unzip", "-P", "wrong", "-d", work_ / "bad",
-                        work_ / "BACKUP13R.ZIP"}, &log), 0) << log;
+                        work_ / "BACKUP13R.ZIP"},
+                       &log),
+            0)
+      << log;
 
   auto entries = ListZip(work_ / "BACKUP13R.ZIP");
   ASSERT_TRUE(entries.ok());
@@ -111,7 +117,9 @@ TEST_F(ZipTest, StoredArchiveWithoutPasswordRoundTrips) {
 TEST_F(ZipTest, InfoZipPasswordArchiveIsReadHere) {
   std::string log;
   ASSERT_EQ(RunProgram({"zip", "-j", "-q", "-P", "s3nha!", work_ / "r.zip",
-                        files_[0], files_[1], files_[2], files_[3]}, &log), 0)
+                        files_[0], files_[1], files_[2], files_[3]},
+                       &log),
+            0)
       << log;
   // No password: refused before anything is written.
   EXPECT_EQ(ExtractZip(work_ / "r.zip", work_ / "none").code(),
@@ -136,7 +144,8 @@ TEST_F(ZipTest, WrongPasswordChangesNothing) {
   WriteFileBytes(work_ / "data/PROCESSO.DBF", "the table as it was");
   for (const char* pw : {"Xq9z", "righ", "right "}) {
     Status st = ExtractZip(work_ / "r.zip", work_ / "data", pw);
-    EXPECT_EQ(st.code(), StatusCode::kPermissionDenied) << pw << " " << st.ToString();
+    EXPECT_EQ(st.code(), StatusCode::kPermissionDenied)
+        << pw << " " << st.ToString();
     EXPECT_EQ(st.message().find(pw), std::string::npos) << st.message();
   }
   EXPECT_EQ(ReadFileBytes(work_ / "data/PROCESSO.DBF"), "the table as it was");
@@ -148,12 +157,18 @@ TEST_F(ZipTest, WrongPasswordChangesNothing) {
 
 TEST(ZipEntryNameTest, SafeAndUnsafeNames) {
   const std::pair<const char*, bool> cases[] = {
-      {"PROCESSO.DBF", true},      {"sub/dir/file.txt", true},
-      {"..file", true},            {"a/b../c", true},
-      {"../evil.txt", false},      {"a/../../evil", false},
-      {"a\\..\\evil", false},      {"/etc/passwd", false},
-      {"\\windows\\evil", false},  {"C:\\evil.exe", false},
-      {"c:evil", false},           {"", false},
+      {"PROCESSO.DBF", true},
+      {"sub/dir/file.txt", true},
+      {"..file", true},
+      {"a/b../c", true},
+      {"../evil.txt", false},
+      {"a/../../evil", false},
+      {"a\\..\\evil", false},
+      {"/etc/passwd", false},
+      {"\\windows\\evil", false},
+      {"C:\\evil.exe", false},
+      {"c:evil", false},
+      {"", false},
       {"..", false},
   };
   for (const auto& [name, safe] : cases) {
@@ -168,8 +183,9 @@ TEST(ZipUnsafeTest, ArchiveWithEscapingEntryIsRefusedWhole) {
   ASSERT_NE(zf, nullptr);
   for (const char* name : {"good.txt", "../evil.txt"}) {
     zip_fileinfo fi{};
-    ASSERT_EQ(zipOpenNewFileInZip(zf, name, &fi, nullptr, 0, nullptr, 0, nullptr,
-                                  Z_DEFLATED, 6), ZIP_OK);
+    ASSERT_EQ(zipOpenNewFileInZip(zf, name, &fi, nullptr, 0, nullptr, 0,
+                                  nullptr, Z_DEFLATED, 6),
+              ZIP_OK);
     ASSERT_EQ(zipWriteInFileInZip(zf, "x", 1), ZIP_OK);
     ASSERT_EQ(zipCloseFileInZip(zf), ZIP_OK);
   }
@@ -185,20 +201,24 @@ TEST_F(ZipTest, FailuresLeaveTheEarlierArchive) {
   WriteFileBytes(work_ / "B.ZIP", "earlier archive");
   std::vector<std::string> with_missing = files_;
   with_missing.push_back(src_ / "ABSENT.DBF");
-  EXPECT_EQ(CreateZip(work_ / "B.ZIP", with_missing, 9).code(), StatusCode::kNotFound);
+  EXPECT_EQ(CreateZip(work_ / "B.ZIP", with_missing, 9).code(),
+            StatusCode::kNotFound);
   EXPECT_EQ(CreateZip(work_ / "B.ZIP", files_, 9, "",
                       [](const std::string&, int pos, int) { return pos < 2; })
                 .code(),
             StatusCode::kCancelled);
-  EXPECT_EQ(CreateZip(work_ / "B.ZIP", files_, 10).code(), StatusCode::kInvalidArgument);
+  EXPECT_EQ(CreateZip(work_ / "B.ZIP", files_, 10).code(),
+            StatusCode::kInvalidArgument);
   std::vector<std::string> twice = {files_[0], files_[0]};
-  EXPECT_EQ(CreateZip(work_ / "B.ZIP", twice, 9).code(), StatusCode::kInvalidArgument);
+  EXPECT_EQ(CreateZip(work_ / "B.ZIP", twice, 9).code(),
+            StatusCode::kInvalidArgument);
   EXPECT_EQ(ReadFileBytes(work_ / "B.ZIP"), "earlier archive");
   EXPECT_EQ(CountFiles(work_.path()), 1u);
 
   EXPECT_EQ(ListZip(work_ / "B.ZIP").status().code(), StatusCode::kCorrupt);
   EXPECT_EQ(ListZip(work_ / "none.zip").status().code(), StatusCode::kNotFound);
-  EXPECT_EQ(ExtractZip(work_ / "B.ZIP", work_ / "x").code(), StatusCode::kCorrupt);
+  EXPECT_EQ(ExtractZip(work_ / "B.ZIP", work_ / "x").code(),
+            StatusCode::kCorrupt);
 }
 
 TEST_F(ZipTest, DamagedDataIsRefused) {

@@ -11,7 +11,8 @@ constexpr char kAlphabet[] =
 constexpr std::array<signed char, 256> MakeDecodeTable() {
   std::array<signed char, 256> t{};
   for (auto& v : t) v = -1;
-  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+  for (int i = 0; i < 64; ++i)
+    t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
   return t;
 }
 constexpr auto kDecode = MakeDecodeTable();
@@ -57,14 +58,16 @@ Result<std::string> Base64Decode(std::string_view text) {
   out.reserve(text.size() / 4 * 3);
   uint32_t acc = 0;
   int bits = 0;
-  int quantum = 0;  // characters of the current 4-character group, padding included
+  int quantum =
+      0;  // characters of the current 4-character group, padding included
   int padding = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
     if (c == '=') {
       // Padding only completes a group of 2 or 3 characters.
-      if (quantum < 2) return InvalidArgument("Base64: misplaced '=' at " + std::to_string(i));
+      if (quantum < 2)
+        return InvalidArgument("Base64: misplaced '=' at " + std::to_string(i));
       ++padding;
       ++quantum;
       if (quantum == 4) {
@@ -73,11 +76,13 @@ Result<std::string> Base64Decode(std::string_view text) {
       continue;
     }
     if (padding > 0) {
-      return InvalidArgument("Base64: data after padding at " + std::to_string(i));
+      return InvalidArgument("Base64: data after padding at " +
+                             std::to_string(i));
     }
     int v = kDecode[c];
     if (v < 0) {
-      return InvalidArgument("Base64: invalid character at " + std::to_string(i));
+      return InvalidArgument("Base64: invalid character at " +
+                             std::to_string(i));
     }
     acc = (acc << 6) | static_cast<uint32_t>(v);
     bits += 6;
@@ -87,7 +92,8 @@ Result<std::string> Base64Decode(std::string_view text) {
     }
     quantum = (quantum + 1) % 4;
   }
-  if (quantum != 0 && padding > 0) return InvalidArgument("Base64: bad padding");
+  if (quantum != 0 && padding > 0)
+    return InvalidArgument("Base64: bad padding");
   if (quantum == 1) return InvalidArgument("Base64: truncated input");
   return out;
 }

@@ -1,9 +1,9 @@
 #include "net/curl_session.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <mutex>
-
-#include <strings.h>
 
 namespace vendarim::net::internal {
 namespace {
@@ -76,7 +76,8 @@ Status CurlSession::Perform(const std::string& what) {
   return FailureStatus(code, what);
 }
 
-Status CurlSession::FailureStatus(CURLcode code, const std::string& what) const {
+Status CurlSession::FailureStatus(CURLcode code,
+                                  const std::string& what) const {
   std::string reason = error_[0] != '\0' ? error_ : curl_easy_strerror(code);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
     reason.pop_back();

@@ -133,7 +133,8 @@ std::string FtpClient::UrlFor(const std::string& abs_path, bool folder) const {
   // "%2F" makes the path absolute on the server: libcurl otherwise takes a
   // URL path relative to the login folder.
   std::string url = "ftp://" + host + ":" + std::to_string(account_.port) +
-                    "/%2F" + EscapePath(impl_->session.get(), abs_path.substr(1));
+                    "/%2F" +
+                    EscapePath(impl_->session.get(), abs_path.substr(1));
   if (folder && url.back() != '/') url += '/';
   return url;
 }
@@ -193,11 +194,11 @@ Status FtpClient::Connect() {
   return Status::Ok();
 }
 
-#define VND_FTP_REQUIRE_CONNECTED()                                  \
-  do {                                                               \
-    if (!impl_->connected) {                                         \
+#define VND_FTP_REQUIRE_CONNECTED()                                       \
+  do {                                                                    \
+    if (!impl_->connected) {                                              \
       return InvalidArgument("FTP " + account_.host + ": not connected"); \
-    }                                                                \
+    }                                                                     \
   } while (0)
 
 Status FtpClient::ChangeDir(const std::string& path) {

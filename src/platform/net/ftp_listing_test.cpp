@@ -31,18 +31,18 @@ TEST(FtpListingTest, ParsesUnixAndWindowsLines) {
       // Old entry: a year and no time.
       {"-rw-r--r--   1 owner group  5242880 Jan  5  2023 manual.pdf",
        "manual.pdf", 5242880, false, Date::FromYmd(2023, 1, 5), ""},
-      {"drwxr-xr-x   2 owner group     4096 Mar  1 09:00 clientes",
-       "clientes", 4096, true, Date::FromYmd(2026, 3, 1), "09:00"},
+      {"drwxr-xr-x   2 owner group     4096 Mar  1 09:00 clientes", "clientes",
+       4096, true, Date::FromYmd(2026, 3, 1), "09:00"},
       // No group column, name with blanks, CR LF line end.
-      {"-rw-r--r--   1 ftp         7 Feb 28 23:59 my file.zip\r",
-       "my file.zip", 7, false, Date::FromYmd(2026, 2, 28), "23:59"},
+      {"-rw-r--r--   1 ftp         7 Feb 28 23:59 my file.zip\r", "my file.zip",
+       7, false, Date::FromYmd(2026, 2, 28), "23:59"},
       {"lrwxrwxrwx   1 owner group        8 Mar  2 10:00 latest -> v160.zip",
        "latest", 8, false, Date::FromYmd(2026, 3, 2), "10:00"},
       // Windows servers.
-      {"03-10-23  01:30PM               123456 vendarim.zip",
-       "vendarim.zip", 123456, false, Date::FromYmd(2023, 3, 10), "13:30"},
-      {"12-01-2024  12:05AM       <DIR>          erros",
-       "erros", 0, true, Date::FromYmd(2024, 12, 1), "00:05"},
+      {"03-10-23  01:30PM               123456 vendarim.zip", "vendarim.zip",
+       123456, false, Date::FromYmd(2023, 3, 10), "13:30"},
+      {"12-01-2024  12:05AM       <DIR>          erros", "erros", 0, true,
+       Date::FromYmd(2024, 12, 1), "00:05"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -77,13 +77,19 @@ TEST(FtpListingTest, ShiftBackThreeHours) {
     Date want_date;
     int want_seconds;
   } cases[] = {
-      {Date::FromYmd(2026, 3, 10), "01:30", Date::FromYmd(2026, 3, 9), 22 * 3600 + 30 * 60},
-      {Date::FromYmd(2026, 3, 10), "", Date::FromYmd(2026, 3, 9), 21 * 3600},  // a year, no time
+      {Date::FromYmd(2026, 3, 10), "01:30", Date::FromYmd(2026, 3, 9),
+       22 * 3600 + 30 * 60},
+      {Date::FromYmd(2026, 3, 10), "", Date::FromYmd(2026, 3, 9),
+       21 * 3600},  // a year, no time
       {Date::FromYmd(2026, 3, 10), "03:00", Date::FromYmd(2026, 3, 10), 0},
-      {Date::FromYmd(2026, 3, 10), "15:45", Date::FromYmd(2026, 3, 10), 12 * 3600 + 45 * 60},
-      {Date::FromYmd(2026, 3, 1), "00:00", Date::FromYmd(2026, 2, 28), 21 * 3600},
-      {Date::FromYmd(2024, 3, 1), "02:00", Date::FromYmd(2024, 2, 29), 23 * 3600},
-      {Date::FromYmd(2026, 1, 1), "01:00", Date::FromYmd(2025, 12, 31), 22 * 3600},
+      {Date::FromYmd(2026, 3, 10), "15:45", Date::FromYmd(2026, 3, 10),
+       12 * 3600 + 45 * 60},
+      {Date::FromYmd(2026, 3, 1), "00:00", Date::FromYmd(2026, 2, 28),
+       21 * 3600},
+      {Date::FromYmd(2024, 3, 1), "02:00", Date::FromYmd(2024, 2, 29),
+       23 * 3600},
+      {Date::FromYmd(2026, 1, 1), "01:00", Date::FromYmd(2025, 12, 31),
+       22 * 3600},
   };
   for (const auto& c : cases) {
     FtpEntry e;

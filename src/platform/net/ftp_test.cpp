@@ -35,9 +35,9 @@ class FtpTest : public ::testing::Test {
 
   TempDir root_;
   TempDir local_;
-  Peer server_{"ftp_server.py",
-               {"--root", root_.path(), "--user", "vendarim", "--password",
-                "s3cret!"}};
+  Peer server_{
+      "ftp_server.py",
+      {"--root", root_.path(), "--user", "vendarim", "--password", "s3cret!"}};
 };
 
 TEST_F(FtpTest, FoldersUploadListDownloadRoundTrip) {
@@ -71,7 +71,9 @@ TEST_F(FtpTest, FoldersUploadListDownloadRoundTrip) {
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back().first, static_cast<int64_t>(data.size()));
   EXPECT_EQ(calls.back().second, static_cast<int64_t>(data.size()));
-  EXPECT_EQ(ReadFileBytes(root_ / "vendarim/clientes/12345678000199/BACKUP13R.ZIP"), data);
+  EXPECT_EQ(
+      ReadFileBytes(root_ / "vendarim/clientes/12345678000199/BACKUP13R.ZIP"),
+      data);
 
   auto list = ftp.List();
   ASSERT_TRUE(list.ok()) << list.status().ToString();

@@ -42,9 +42,11 @@ TEST_F(HttpTest, SendsRequestHeaders) {
   req.headers = {{"Authorization", "key-123"}, {"Accept", "application/json"}};
   auto reply = HttpGet(req);
   ASSERT_TRUE(reply.ok()) << reply.status().ToString();
-  EXPECT_NE(reply->body.find("\"Authorization\": \"key-123\""), std::string::npos)
+  EXPECT_NE(reply->body.find("\"Authorization\": \"key-123\""),
+            std::string::npos)
       << reply->body;
-  EXPECT_NE(reply->body.find("\"Accept\": \"application/json\""), std::string::npos);
+  EXPECT_NE(reply->body.find("\"Accept\": \"application/json\""),
+            std::string::npos);
 }
 
 TEST_F(HttpTest, ErrorStatusesAreRepliesAndRedirectsAreFollowed) {
@@ -62,7 +64,8 @@ TEST_F(HttpTest, ErrorStatusesAreRepliesAndRedirectsAreFollowed) {
 TEST(HttpTimeoutTest, SilentServerTimesOutAndClosedPortIsUnavailable) {
   Peer silent("silent_server.py", {});
   ASSERT_TRUE(silent.Start()) << silent.error();
-  HttpRequest req = Req("http://127.0.0.1:" + std::to_string(silent.port()) + "/x?key=abc");
+  HttpRequest req =
+      Req("http://127.0.0.1:" + std::to_string(silent.port()) + "/x?key=abc");
   req.timeout = std::chrono::milliseconds(1000);
   auto reply = HttpGet(req);
   ASSERT_FALSE(reply.ok());
@@ -79,7 +82,8 @@ TEST(HttpsTest, UntrustedCertificateIsRefused) {
   // The test server's certificate is self-signed: verification must fail.
   Peer tls("http_server.py", {"--tls"});
   ASSERT_TRUE(tls.Start()) << tls.error();
-  auto reply = HttpGet(Req("https://127.0.0.1:" + std::to_string(tls.port()) + "/echo"));
+  auto reply =
+      HttpGet(Req("https://127.0.0.1:" + std::to_string(tls.port()) + "/echo"));
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.status().code(), StatusCode::kPermissionDenied)
       << reply.status().ToString();

@@ -1,9 +1,8 @@
 #include "net/json.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "base/cp850.h"
@@ -92,7 +91,8 @@ class Builder : public nlohmann::json_sax<json> {
   }
   bool Open(expr::Value container) {
     if (stack_.size() >= kMaxDepth) {
-      error_ = "JSON: nested deeper than " + std::to_string(kMaxDepth) + " levels";
+      error_ =
+          "JSON: nested deeper than " + std::to_string(kMaxDepth) + " levels";
       return false;
     }
     // Attach first: containers are references, so filling it later fills

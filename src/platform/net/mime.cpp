@@ -81,7 +81,8 @@ std::string QuotedPrintable(std::string_view text) {
       std::string piece;
       if ((c == ' ' || c == '\t') && !at_end) {
         piece = static_cast<char>(c);
-      } else if (c >= 33 && c <= 126 && c != '=' && !(c == '.' && column == 0)) {
+      } else if (c >= 33 && c <= 126 && c != '=' &&
+                 !(c == '.' && column == 0)) {
         piece = static_cast<char>(c);
       } else {
         piece = {'=', kHex[c >> 4], kHex[c & 15]};
@@ -110,7 +111,8 @@ std::string BareName(const std::string& path) {
 Result<std::string> ReadWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   // Any failure to read an attachment is the same to the sender: IoError.
-  if (fd < 0) return IoError(ErrnoStatus("mail attachment " + path, errno).message());
+  if (fd < 0)
+    return IoError(ErrnoStatus("mail attachment " + path, errno).message());
   std::string data;
   char buf[65536];
   for (;;) {
@@ -154,7 +156,8 @@ std::string MimeTypeFor(const std::string& file_name) {
       {R"(\.rtf$)", "application/rtf"},
       {R"(\.doc$)", "application/msword"},
       {R"(\.docx$)",
-       "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+       "application/"
+       "vnd.openxmlformats-officedocument.wordprocessingml.document"},
       {R"(\.xls$)", "application/vnd.ms-excel"},
       {R"(\.xlsx$)",
        "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
@@ -168,7 +171,8 @@ std::string MimeTypeFor(const std::string& file_name) {
   static const std::vector<std::pair<Regex, const char*>> kCompiled = [] {
     std::vector<std::pair<Regex, const char*>> v;
     for (const auto& t : kTypes) {
-      v.emplace_back(Regex::Compile(t.pattern, Regex::kCaseless).value(), t.type);
+      v.emplace_back(Regex::Compile(t.pattern, Regex::kCaseless).value(),
+                     t.type);
     }
     return v;
   }();
@@ -198,7 +202,8 @@ Result<std::string> BuildMimeMessage(const MailMessage& message,
   if (!message.to.empty()) h += "To: " + JoinAddresses(message.to) + "\r\n";
   if (!message.cc.empty()) h += "Cc: " + JoinAddresses(message.cc) + "\r\n";
   h += "Subject: " + HeaderText(base::Cp850ToCp1252(message.subject)) + "\r\n";
-  if (!options.message_id.empty()) h += "Message-ID: " + options.message_id + "\r\n";
+  if (!options.message_id.empty())
+    h += "Message-ID: " + options.message_id + "\r\n";
   h += "MIME-Version: 1.0\r\n";
   const char* level = message.priority <= 2   ? "High"
                       : message.priority >= 4 ? "Low"
@@ -232,9 +237,10 @@ Result<std::string> BuildMimeMessage(const MailMessage& message,
     VND_ASSIGN_OR_RETURN(std::string data, ReadWholeFile(path));
     std::string name = BareName(path);
     std::string shown = base::Cp850ToCp1252(name);
-    std::string param = NeedsEncoding(shown) || shown.find('"') != std::string::npos
-                            ? "\"" + EncodedWords(shown) + "\""
-                            : "\"" + shown + "\"";
+    std::string param =
+        NeedsEncoding(shown) || shown.find('"') != std::string::npos
+            ? "\"" + EncodedWords(shown) + "\""
+            : "\"" + shown + "\"";
     out += "\r\n--" + options.boundary + "\r\n";
     out += "Content-Type: " + MimeTypeFor(name) + "; name=" + param + "\r\n";
     out += "Content-Transfer-Encoding: base64\r\n";

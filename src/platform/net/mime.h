@@ -18,7 +18,8 @@
 namespace vendarim::net {
 
 struct MimeOptions {
-  std::string date;        // RFC 5322 date text, e.g. "Mon, 14 Dec 2026 10:00:00 -0300"
+  std::string
+      date;  // RFC 5322 date text, e.g. "Mon, 14 Dec 2026 10:00:00 -0300"
   std::string boundary;    // multipart boundary; must not occur in the parts
   std::string message_id;  // "<...@...>", empty: none
 };

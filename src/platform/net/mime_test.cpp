@@ -28,7 +28,8 @@ TEST(MimeTest, TextMessageInWindows1252QuotedPrintable) {
   const std::string& t = *text;
 
   EXPECT_NE(t.find("From: compras@example.org\r\n"), std::string::npos);
-  EXPECT_NE(t.find("To: a@example.com,\r\n b@example.com\r\n"), std::string::npos);
+  EXPECT_NE(t.find("To: a@example.com,\r\n b@example.com\r\n"),
+            std::string::npos);
   EXPECT_NE(t.find("Cc: compras@example.org\r\n"), std::string::npos);
   EXPECT_EQ(t.find("hidden@example.com"), std::string::npos);
   // Ç is 0xC7 and Ã 0xC3 in Windows-1252.
@@ -41,9 +42,10 @@ TEST(MimeTest, TextMessageInWindows1252QuotedPrintable) {
   EXPECT_NE(t.find("Content-Type: text/plain; charset=windows-1252\r\n"),
             std::string::npos);
   // Body: ç 0xE7, ã 0xE3; a leading dot is encoded; lines end in CR LF.
-  EXPECT_NE(t.find("\r\n\r\nPrezados,\r\n\r\nSolicita=E7=E3o de or=E7amento.\r\n"
-                   "=2E ponto\r\nfim\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      t.find("\r\n\r\nPrezados,\r\n\r\nSolicita=E7=E3o de or=E7amento.\r\n"
+             "=2E ponto\r\nfim\r\n"),
+      std::string::npos)
       << t;
   for (size_t i = 0; i < t.size(); ++i) {
     if (t[i] == '\n') {
@@ -88,8 +90,9 @@ TEST(MimeTest, RefusesHeaderInjectionAndUnreadableAttachment) {
 TEST(MimeTest, AttachmentTypesByExtension) {
   EXPECT_EQ(MimeTypeFor("EDITAL.PDF"), "application/pdf");
   EXPECT_EQ(MimeTypeFor("Portal.zip"), "application/zip");
-  EXPECT_EQ(MimeTypeFor("planilha.xlsx"),
-            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  EXPECT_EQ(
+      MimeTypeFor("planilha.xlsx"),
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
   EXPECT_EQ(MimeTypeFor("foto.JPEG"), "image/jpeg");
   EXPECT_EQ(MimeTypeFor("LC202601.TXT"), "text/plain");
   EXPECT_EQ(MimeTypeFor("arquivo.pdf.exe"), "application/octet-stream");

@@ -9,9 +9,8 @@ Status Pop3Login(const Pop3Account& account) {
   internal::CurlSession s;
   if (!s.ok()) return Internal("POP3: cannot create a libcurl handle");
   CURL* c = s.get();
-  std::string url =
-      "pop3://" + account.server + ":" +
-      std::to_string(account.port > 0 ? account.port : 110) + "/";
+  std::string url = "pop3://" + account.server + ":" +
+                    std::to_string(account.port > 0 ? account.port : 110) + "/";
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "pop3,pop3s");
   curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));

@@ -44,9 +44,9 @@ std::optional<std::vector<std::string>> Regex::Match(
   pcre2_match_data* md =
       pcre2_match_data_create_from_pattern(code_->code, nullptr);
   if (md == nullptr) return std::nullopt;
-  int rc = pcre2_match(code_->code,
-                       reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                       subject.size(), 0, 0, md, nullptr);
+  int rc =
+      pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
+                  subject.size(), 0, 0, md, nullptr);
   std::optional<std::vector<std::string>> out;
   if (rc > 0) {
     uint32_t groups = 0;
@@ -55,7 +55,8 @@ std::optional<std::vector<std::string>> Regex::Match(
     std::vector<std::string> parts;
     for (uint32_t i = 0; i <= groups; ++i) {
       if (static_cast<int>(i) < rc && ov[2 * i] != PCRE2_UNSET) {
-        parts.emplace_back(subject.substr(ov[2 * i], ov[2 * i + 1] - ov[2 * i]));
+        parts.emplace_back(
+            subject.substr(ov[2 * i], ov[2 * i + 1] - ov[2 * i]));
       } else {
         parts.emplace_back();
       }

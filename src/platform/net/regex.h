@@ -22,14 +22,17 @@ class Regex {
  public:
   enum Flags : unsigned { kNone = 0, kCaseless = 1 };
 
-  static Result<Regex> Compile(std::string_view pattern, unsigned flags = kNone);
+  static Result<Regex> Compile(std::string_view pattern,
+                               unsigned flags = kNone);
 
   Regex(Regex&&) noexcept;
   Regex& operator=(Regex&&) noexcept;
   ~Regex();
 
   std::optional<std::vector<std::string>> Match(std::string_view subject) const;
-  bool Matches(std::string_view subject) const { return Match(subject).has_value(); }
+  bool Matches(std::string_view subject) const {
+    return Match(subject).has_value();
+  }
 
  private:
   struct Code;

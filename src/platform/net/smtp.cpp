@@ -93,8 +93,8 @@ Status SendMail(const SmtpAccount& account, const MailMessage& message) {
     pop.password = account.password;
     // Short: callers name the SMTP host as POP3 server even where it has
     // none, and a filtered port would otherwise delay every message.
-    pop.connect_timeout = std::min(account.connect_timeout,
-                                   std::chrono::milliseconds(3000));
+    pop.connect_timeout =
+        std::min(account.connect_timeout, std::chrono::milliseconds(3000));
     // The SMTP server judges whether it needed this log-in; a mailbox that
     // does not exist on that host must not stop the mail.
     (void)Pop3Login(pop);
@@ -118,7 +118,8 @@ Status SendMail(const SmtpAccount& account, const MailMessage& message) {
   curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
   curl_slist* rcpt = nullptr;
   for (const auto* list : {&message.to, &message.cc, &message.bcc}) {
-    for (const auto& a : *list) rcpt = curl_slist_append(rcpt, Angle(a).c_str());
+    for (const auto& a : *list)
+      rcpt = curl_slist_append(rcpt, Angle(a).c_str());
   }
   curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
   Source src{&text};

@@ -40,17 +40,17 @@ struct MailMessage {
   std::string subject;  // code page 850
   std::string body;     // code page 850, lines ending in CR LF or LF
   std::vector<std::string> attachments;  // local file paths
-  int priority = 3;     // 1 high, 3 normal (5 low)
+  int priority = 3;                      // 1 high, 3 normal (5 low)
   bool read_receipt = false;
 };
 
 struct SmtpAccount {
   std::string server;
-  int port = 25;         // 0 or less: 25; 465 means SMTP over TLS (smtps)
-  std::string user;      // empty: no AUTH
+  int port = 25;     // 0 or less: 25; 465 means SMTP over TLS (smtps)
+  std::string user;  // empty: no AUTH
   std::string password;
   std::string pop3_server;  // empty: no POP3 log-in before sending
-  int pop3_port = 110;  // 0 or less: 110
+  int pop3_port = 110;      // 0 or less: 110
   std::chrono::milliseconds connect_timeout{10000};
   std::chrono::milliseconds timeout{300000};  // whole session
 };

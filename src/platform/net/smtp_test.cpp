@@ -47,17 +47,20 @@ class SmtpTest : public ::testing::Test {
 
   TempDir spool_;
   TempDir files_;
-  Peer smtp_{"smtp_server.py", {"--spool", spool_.path(), "--user", "compras",
-                                "--password", "pa55word"}};
-  Peer pop3_{"pop3_server.py", {"--user", "compras", "--password", "pa55word",
-                                "--log", files_ / "pop3.log"}};
+  Peer smtp_{"smtp_server.py",
+             {"--spool", spool_.path(), "--user", "compras", "--password",
+              "pa55word"}};
+  Peer pop3_{"pop3_server.py",
+             {"--user", "compras", "--password", "pa55word", "--log",
+              files_ / "pop3.log"}};
 };
 
 TEST_F(SmtpTest, DeliversMessageWithAttachmentsPriorityAndReceipt) {
   std::string pdf = "%PDF-1.4\n";
   std::mt19937 rng(11);
   for (int i = 0; i < 100000; ++i) pdf += static_cast<char>(rng() & 0xFF);
-  std::string zip = std::string("PK\x03\x04", 4) + std::string(5000, '\0') + "\r\n.\r\n";
+  std::string zip =
+      std::string("PK\x03\x04", 4) + std::string(5000, '\0') + "\r\n.\r\n";
   WriteFileBytes(files_ / "EDITAL.PDF", pdf);
   WriteFileBytes(files_ / "Portal.zip", zip);
 
@@ -82,7 +85,9 @@ TEST_F(SmtpTest, DeliversMessageWithAttachmentsPriorityAndReceipt) {
 
   TempDir out;
   std::string log;
-  ASSERT_EQ(RunPython("mail_dump.py", {spool_ / "1.eml", "--out", out.path()}, &log), 0)
+  ASSERT_EQ(
+      RunPython("mail_dump.py", {spool_ / "1.eml", "--out", out.path()}, &log),
+      0)
       << log;
   std::string headers = ReadFileBytes(out / "headers.txt");
   for (const char* want : {
