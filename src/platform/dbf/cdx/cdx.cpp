@@ -194,6 +194,7 @@ class CdxFileImpl {
   bool free_head_dirty_ = false;
   int update_depth_ = 0;
   bool update_failed_ = false;
+  uint32_t left_odd_ = 0;  // odd counter value a failed change of ours left
 
   std::unordered_map<uint32_t, std::shared_ptr<Node>> cache_;
   std::unordered_set<uint32_t> dirty_;
@@ -328,6 +329,9 @@ class CdxFileImpl {
       if (cache_.size() > kMaxCachedNodes) DropCache();
       return Status::Ok();
     }
+    if ((c & 1) && c == left_odd_) {
+      return Corrupt(path_ + ": index change failed half-way");
+    }
     for (int waited = 0; c & 1; ++waited) {
       if (waited >= 1000) {
         return Busy(path_ + ": index file is being changed by another process");
@@ -384,7 +388,9 @@ class CdxFileImpl {
     if (update_depth_ == 0) return Internal("index update ended twice");
     if (--update_depth_ > 0) return Status::Ok();
     if (update_failed_) {
-      // The counter stays odd: the file is marked as damaged.
+      // The counter stays odd: the file is marked as damaged, for this
+      // process too.
+      left_odd_ = counter_;
       DropCache();
       loaded_ = false;
       return Corrupt(path_ + ": index change failed half-way");

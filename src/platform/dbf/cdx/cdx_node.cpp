@@ -151,6 +151,11 @@ Status DecodeNode(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
       return Bad(offset, "sibling pointer out of the file");
     }
   }
+  // Room for the keys only once the count is known to fit in the page.
+  if (n > (out.leaf ? int(kPageSize) - kLeafHeader
+                    : codec.InteriorCapacity())) {
+    return Bad(offset, "too many keys");
+  }
   out.keys.resize(size_t(n) * kl);
   out.recnos.resize(n);
   out.children.clear();

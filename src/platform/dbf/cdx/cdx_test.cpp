@@ -186,11 +186,21 @@ TEST_F(CdxTest, RefusesBadDefinitionsAndKeys) {
   EXPECT_TRUE(f->Check().ok());
 }
 
-// Mixed inserts and removals on tags of every key type: after each step
-// every tag walks (both ways) exactly like the sorted model, and again after
-// the file is reopened.
-TEST_F(CdxTest, RandomChangesKeepEveryTagInOrder) {
-  std::mt19937 rng(12345);
+// Mixed inserts and removals on tags of every key type: every tag walks
+// (both ways) exactly like the sorted model of its live entries, after each
+// checked step and again after the file is reopened.
+struct RandomCase {
+  int steps;
+  int check_every;   // walk every tag after this many steps
+  int reopen_every;  // close and reopen the file after this many steps
+};
+
+class CdxRandomTest : public CdxTest,
+                      public ::testing::WithParamInterface<RandomCase> {};
+
+TEST_P(CdxRandomTest, ChangesKeepEveryTagInOrder) {
+  const RandomCase rc = GetParam();
+  std::mt19937 rng(12345 + rc.steps);
   auto f = CreateFile();
   struct T {
     std::string name;
@@ -202,64 +212,55 @@ TEST_F(CdxTest, RandomChangesKeepEveryTagInOrder) {
   ASSERT_TRUE(f->AddTag(Tag("SHORT", 'C', 3, "SIGLA")).ok());
   ASSERT_TRUE(f->AddTag(Tag("NUM", 'N', 8, "VALOR")).ok());
   ASSERT_TRUE(f->AddTag(Tag("DAY", 'D', 8, "DATA")).ok());
-  auto make_key = [&](char type) {
+  auto make_key = [&](char type, int len) {
     switch (type) {
       case 'N': return CdxNumericKey(double(int(rng() % 2000) - 1000) / 4);
       case 'D': return CdxDateKey(rng() % 5 == 0 ? 0 : 2451545 + long(rng() % 400));
-      default: return std::string();
+      default: return RandomText(rng, len);
+    }
+  };
+  auto check_all = [&](const char* when, int step) {
+    for (T& t : tags) {
+      CdxTag* tag = f->FindTag(t.name);
+      auto want = t.model.Sorted();
+      ASSERT_EQ(Forward(tag), want) << t.name << " " << when << " step " << step;
+      ASSERT_EQ(Backward(tag), want) << t.name << " " << when << " step " << step;
+      ASSERT_EQ(*tag->KeyCount(), want.size());
     }
   };
   uint32_t next_recno = 1;
-  for (int step = 0; step < 3000; ++step) {
-    for (size_t ti = 0; ti < tags.size(); ++ti) {
-      T& t = tags[ti];
+  for (int step = 1; step <= rc.steps; ++step) {
+    // The first half grows the tags, the second half mostly shrinks them so
+    // that nodes empty out and trees lose levels.
+    const unsigned remove_pct = step <= rc.steps / 2 ? 35 : 70;
+    for (T& t : tags) {
       CdxTag* tag = f->FindTag(t.name);
       ASSERT_NE(tag, nullptr);
-      bool remove = !t.model.entries.empty() && rng() % 100 < 35;
-      if (remove) {
+      if (!t.model.entries.empty() && rng() % 100 < remove_pct) {
         size_t i = rng() % t.model.entries.size();
         CdxEntry e = t.model.entries[i];
         ASSERT_TRUE(tag->Remove(e.key, e.recno).ok()) << step;
         t.model.entries.erase(t.model.entries.begin() + i);
       } else {
-        CdxEntry e;
-        e.recno = next_recno++;
-        if (t.model.type == 'C') {
-          e.key = RandomText(rng, tag->info().key_len);
-        } else {
-          e.key = make_key(t.model.type);
-        }
+        CdxEntry e{make_key(t.model.type, tag->info().key_len), next_recno++};
         ASSERT_TRUE(tag->Insert(e.key, e.recno).ok()) << step;
         t.model.entries.push_back(e);
       }
     }
-    if (step % 97 == 0 || step == 2999) {
-      for (T& t : tags) {
-        CdxTag* tag = f->FindTag(t.name);
-        auto want = t.model.Sorted();
-        ASSERT_EQ(Forward(tag), want) << t.name << " step " << step;
-        ASSERT_EQ(Backward(tag), want) << t.name << " step " << step;
-        ASSERT_EQ(*tag->KeyCount(), want.size());
-      }
+    if (step % rc.check_every == 0) check_all("", step);
+    if (step % rc.reopen_every == 0 || step == rc.steps) {
       ASSERT_TRUE(f->Check().ok()) << f->Check().ToString();
+      f.reset();
+      f = Reopen();
+      ASSERT_NE(f, nullptr);
+      check_all("reopened", step);
     }
   }
-  // Remove most of the entries so that nodes empty out and the tree shrinks.
-  for (T& t : tags) {
-    CdxTag* tag = f->FindTag(t.name);
-    while (t.model.entries.size() > 3) {
-      CdxEntry e = t.model.entries.back();
-      ASSERT_TRUE(tag->Remove(e.key, e.recno).ok());
-      t.model.entries.pop_back();
-    }
-    ASSERT_EQ(Forward(tag), t.model.Sorted());
-  }
-  ASSERT_TRUE(f->Check().ok()) << f->Check().ToString();
-  f.reset();
-  f = Reopen();
-  for (T& t : tags) EXPECT_EQ(Forward(f->FindTag(t.name)), t.model.Sorted());
-  EXPECT_TRUE(f->Check().ok());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CdxRandomTest,
+                         ::testing::Values(RandomCase{600, 1, 150},
+                                           RandomCase{4000, 97, 1000}));
 
 TEST_F(CdxTest, SeeksPositionsAndCounts) {
   auto f = CreateFile();
@@ -457,8 +458,8 @@ TEST_F(CdxTest, ChangeLeftHalfWayIsCorruptForTheNextWriter) {
   // A writer that died between its first and last write leaves the
   // counter odd.
   Scribble(path_, 8, std::string("\0\0\0\x07", 4));
-  auto other = CdxFile::Open(path_, false);
-  EXPECT_FALSE(other.ok());
+  // Readers wait for the writer a moment, then give up.
+  EXPECT_EQ(CdxFile::Open(path_, false).status().code(), StatusCode::kBusy);
   EXPECT_EQ(tag->Insert("BBBBBB", 2).code(), StatusCode::kCorrupt);
 }
 
