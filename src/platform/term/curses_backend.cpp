@@ -4,9 +4,9 @@
 //  - impl->cells mirrors the program's screen (rows x cols); the terminal
 //    shows its top-left part that fits in LINES x COLS. When the terminal is
 //    smaller, its last line carries the notice of the size needed instead.
-//  - Colour pair 1 + bg * 16 + fg (curses colour numbers) is created on first
-//    use; 8-colour terminals get bold for bright foregrounds and lose bright
-//    backgrounds.
+//  - Colour pair bg * 16 + fg (curses colour numbers; bg * 8 + fg on
+//    8-colour terminals) is created on first use; 8-colour terminals get
+//    bold for bright foregrounds and lose bright backgrounds.
 //  - The terminal is restored by the destructor, by atexit (exit() from
 //    anywhere) and by the crash handler (signals.cpp) with bytes prepared here.
 
@@ -119,8 +119,12 @@ struct CursesBackend::Impl {
   struct termios saved_termios;
   bool termios_saved = false;
 
+  // Pair bg * N + fg for N colours; pair 0 is black on black through
+  // assume_default_colors, so 8 colours fit in the 64 pairs of the smallest
+  // colour terminals and 16 in 256.
   short Pair(int fg, int bg) {
-    int index = 1 + bg * 16 + fg;
+    int index = bg * (sixteen ? 16 : 8) + fg;
+    if (index == 0) return 0;
     if (!pair_ready[index]) {
       init_pair(static_cast<short>(index), static_cast<short>(fg),
                 static_cast<short>(bg));
@@ -292,9 +296,10 @@ Result<std::unique_ptr<CursesBackend>> CursesBackend::Create() {
   scrollok(stdscr, FALSE);
   if (has_colors()) {
     start_color();
-    im.sixteen = COLORS >= 16 && COLOR_PAIRS > 256;
+    im.sixteen = COLORS >= 16 && COLOR_PAIRS >= 256;
+    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
   }
-  im.pair_ready.assign(257, false);
+  im.pair_ready.assign(256, false);
   for (size_t i = 0; i < ExtraKeys().size(); ++i) {
     // Sequences the terminal description already has keep their meaning.
     if (key_defined(ExtraKeys()[i].sequence) == 0) {

@@ -182,6 +182,14 @@ TEST_F(ScreenTest, ScrollMovesTheRectangleAndBlanksInStandardColour) {
   EXPECT_EQ(headless_->Text(1, 0, 4), "    ");
 }
 
+TEST_F(ScreenTest, DumpShowsEveryRowWithoutTrailingBlanks) {
+  screen_->Say(0, 2, "Olá"_cp);
+  screen_->Say(2, 0, "fim");
+  std::string dump = headless_->Dump();
+  EXPECT_EQ(dump, "  Olá"_cp + "\n\nfim" + std::string(22, '\n'));
+  EXPECT_EQ(headless_->DumpUtf8().substr(0, 6), "  Olá");
+}
+
 TEST_F(ScreenTest, OutLineScrollsAtTheBottom) {
   screen_->SetPos(23, 0);
   screen_->OutLine("penultimate");
