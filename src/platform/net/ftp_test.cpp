@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <random>
 
@@ -98,6 +99,22 @@ TEST_F(FtpTest, FoldersUploadListDownloadRoundTrip) {
   bool dir_seen = false;
   for (const auto& e : *top) dir_seen |= e.name == "vendarim" && e.is_dir;
   EXPECT_TRUE(dir_seen);
+}
+
+TEST_F(FtpTest, OldFilesAreListedWithTheirYearAndNoTime) {
+  WriteFileBytes(root_ / "manual.pdf", "12345");
+  // 5 January 2020, 12:00 UTC: the server lists it with a year.
+  struct timeval tv[2] = {{1578225600, 0}, {1578225600, 0}};
+  ASSERT_EQ(utimes((root_ / "manual.pdf").c_str(), tv), 0);
+  FtpClient ftp(Account());
+  ASSERT_TRUE(ftp.Connect().ok());
+  auto list = ftp.List();
+  ASSERT_TRUE(list.ok()) << list.status().ToString();
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].name, "manual.pdf");
+  EXPECT_EQ((*list)[0].size, 5);
+  EXPECT_EQ((*list)[0].date, base::Date::FromYmd(2020, 1, 5));
+  EXPECT_EQ((*list)[0].time, "");
 }
 
 TEST_F(FtpTest, WrongPasswordIsRefusedWithTheServersReply) {
