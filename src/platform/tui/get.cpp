@@ -190,18 +190,21 @@ Get& Get::SetReader(Reader reader) {
 Get& Get::SetListBox(ListBoxSpec spec) {
   kind_ = GetKind::kListBox;
   list_ = std::move(spec);
+  if (!list_.colours.empty()) colours_ = list_.colours;
   return *this;
 }
 Get& Get::SetCheckBox(CheckBoxSpec spec) {
   kind_ = GetKind::kCheckBox;
   check_ = std::move(spec);
   if (check_.style.size() < 4) check_.style = "[X ]";
+  if (!check_.colours.empty()) colours_ = check_.colours;
   return *this;
 }
 Get& Get::SetRadioGroup(RadioGroupSpec spec) {
   kind_ = GetKind::kRadioGroup;
   radio_ = std::move(spec);
   if (radio_.style.size() < 4) radio_.style = "(* )";
+  if (!radio_.group_colours.empty()) colours_ = radio_.group_colours;
   return *this;
 }
 

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/status.h"
@@ -103,8 +104,20 @@ class Get : public std::enable_shared_from_this<Get> {
   Get& SetPicture(std::string picture);
   Get& SetValid(Condition valid);
   Get& SetWhen(Condition when);
+  // C++ conditions written as lambdas.
+  template <typename F>
+    requires std::is_invocable_r_v<bool, F, Get&>
+  Get& SetValid(F fn) {
+    return SetValid(Condition(std::function<bool(Get&)>(std::move(fn))));
+  }
+  template <typename F>
+    requires std::is_invocable_r_v<bool, F, Get&>
+  Get& SetWhen(F fn) {
+    return SetWhen(Condition(std::function<bool(Get&)>(std::move(fn))));
+  }
   Get& SetHint(std::string hint);
-  // "unselected,enhanced" pairs (or a control's longer list, controls.h).
+  // "unselected,enhanced" pairs. Controls take their lists from their spec
+  // (controls.h); a later SetColours replaces it.
   Get& SetColours(std::string colours);
   Get& SetReader(Reader reader);
   Get& SetListBox(ListBoxSpec spec);

@@ -227,10 +227,10 @@ TEST_F(ReadTest, ExitStateAndUndoFromText) {
 
 TEST_F(ReadTest, ValidRoutineEndsTheRead) {
   Value a = Value::Text(" "), b = Value::Text(" ");
-  AddGet(Get(1, 1, BindValue(&a)).SetValid(Condition([](Get&) {
+  AddGet(Get(1, 1, BindValue(&a)).SetValid([](Get&) {
     EndRead();
     return true;
-  })));
+  }));
   AddGet(Get(2, 1, BindValue(&b)));
   Type("a");
   EXPECT_TRUE(Read());
@@ -358,11 +358,16 @@ TEST_F(ReadTest, ListBoxByTextAndByPosition) {
   std::vector<std::string> items = {"CONVITE   ", "DISPENSA  ", "PREGAO    "};
   Value text = Value::Text("DISPENSA  ");
   Value pos = Value::Number(0);
+  const char* kListColours = "R/W, N/W, W+/W, W/N, W+/W, W+/W, GR+/W, N/W+";
   AddGet(Get(3, 13, BindValue(&text))
-             .SetListBox({items, 10, 25, "&Modalidade", ""}));
+             .SetListBox({items, 10, 25, "&Modalidade", kListColours}));
   AddGet(Get(4, 13, BindValue(&pos)).SetListBox({items, 10, 25, "", ""}));
   EXPECT_EQ(backend_->Text(3, 3, 10), "Modalidade");
   EXPECT_EQ(backend_->Text(3, 13, 10), "DISPENSA  ");
+  EXPECT_EQ(backend_->ColourAt(3, 13), "N/W");   // current item, no focus
+  EXPECT_EQ(backend_->ColourAt(3, 3), "GR+/W");  // hot letter M
+  EXPECT_EQ(backend_->ColourAt(3, 4), "W+/W");   // caption
+  EXPECT_EQ(backend_->ColourAt(3, 25), "N+/W");  // drop-down mark
   Keys({term::kKeyDown, term::kKeyEnter});  // text: PREGAO
   Type("d");                                // position: DISPENSA
   Keys({term::kKeyEnter});
