@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,6 @@ struct Case {
   Expect expect;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.id << " " << c.text; }
 
 // The shared state every case runs against:
 //  area 1 "PRO" (current): a tender process record;
@@ -650,15 +650,14 @@ bool SameValue(const Value& a, const Value& b) {
   return a == b;
 }
 
-class ExprCase : public ::testing::TestWithParam<Case> {};
-
-TEST_P(ExprCase, Evaluates) {
-  const Case& c = GetParam();
+// Runs one case; failures name the case's ID and text.
+void Check(const Case& c) {
+  SCOPED_TRACE(std::string(c.id) + ": " + c.text);
   World world;
   std::string text = base::Utf8ToCp850(c.text);
   Result<Expression> compiled = Expression::Compile(text);
   if (c.expect.kind == Expect::kSyntax) {
-    ASSERT_FALSE(compiled.ok()) << c.text;
+    ASSERT_FALSE(compiled.ok());
     EXPECT_EQ(compiled.status().code(), StatusCode::kInvalidArgument);
     EXPECT_NE(compiled.status().message().find(base::Utf8ToCp850(c.expect.message)),
               std::string::npos)
@@ -670,7 +669,7 @@ TEST_P(ExprCase, Evaluates) {
   ASSERT_TRUE(compiled.ok()) << compiled.status().ToString();
   Result<Value> v = compiled->Evaluate();
   if (c.expect.kind == Expect::kRuntime) {
-    ASSERT_FALSE(v.ok()) << c.text << " gave " << v->Describe();
+    ASSERT_FALSE(v.ok()) << "gave " << v->Describe();
     EXPECT_EQ(v.status().code(), StatusCode::kRuntime);
     EXPECT_NE(v.status().message().find(base::Utf8ToCp850(c.expect.message)),
               std::string::npos)
@@ -681,16 +680,52 @@ TEST_P(ExprCase, Evaluates) {
   }
   ASSERT_TRUE(v.ok()) << v.status().ToString();
   EXPECT_TRUE(SameValue(*v, c.expect.value))
-      << c.text << "\n got " << base::Cp850ToUtf8(v->Describe()) << " ("
-      << v->TypeLetter() << ")\n want "
-      << base::Cp850ToUtf8(c.expect.value.Describe()) << " ("
+      << "got " << base::Cp850ToUtf8(v->Describe()) << " (" << v->TypeLetter()
+      << "), want " << base::Cp850ToUtf8(c.expect.value.Describe()) << " ("
       << c.expect.value.TypeLetter() << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ExprCase, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.id);
-                         });
+// The cases run in groups by the letter of their ID (one test per group
+// keeps the test run short while a failure still names its case).
+struct Group {
+  char letter;
+  const char* name;
+};
+
+class ExprTable : public ::testing::TestWithParam<Group> {};
+
+TEST_P(ExprTable, Evaluates) {
+  int count = 0;
+  for (const Case& c : Cases()) {
+    if (c.id[0] != GetParam().letter) continue;
+    ++count;
+    Check(c);
+  }
+  EXPECT_GT(count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExprTable,
+    ::testing::Values(Group{'A', "Arithmetic"}, Group{'P', "Precedence"},
+                      Group{'S', "TextOperators"}, Group{'C', "TextComparison"},
+                      Group{'N', "OtherComparison"}, Group{'M', "Membership"},
+                      Group{'G', "Logical"}, Group{'T', "Dates"},
+                      Group{'R', "Arrays"}, Group{'B', "Blocks"},
+                      Group{'O', "Objects"}, Group{'V', "Names"},
+                      Group{'E', "OmittedArguments"}, Group{'K', "SystemTexts"},
+                      Group{'F', "Builtins"}, Group{'X', "SyntaxErrors"}),
+    [](const ::testing::TestParamInfo<Group>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(ExprTableIds, AreUniqueAndBelongToAGroup) {
+  std::set<std::string> seen;
+  const std::string letters = "APSCNMGTRBOVEKFX";
+  for (const Case& c : Cases()) {
+    EXPECT_TRUE(seen.insert(c.id).second) << "duplicate ID " << c.id;
+    EXPECT_NE(letters.find(c.id[0]), std::string::npos) << c.id;
+  }
+}
 
 }  // namespace
 }  // namespace vendarim::expr
