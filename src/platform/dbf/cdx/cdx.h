@@ -28,7 +28,7 @@
 // versions of the tree and sees a change as soon as it is written. A counter
 // left odd by a writer that died half-way makes the next change fail with
 // Corrupt (the caller rebuilds the index); readers wait a moment and then
-// report Busy.
+// report Busy (the process whose own change failed gets Corrupt at once).
 //
 // Failures: Corrupt for a damaged file or one written by another program
 // (wrong marker, another collation, bad node), IoError from the system,

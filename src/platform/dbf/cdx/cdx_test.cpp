@@ -451,6 +451,51 @@ TEST_F(CdxTest, ReadersFollowChangesOfAnotherProcess) {
   EXPECT_TRUE(f->Check().ok());
 }
 
+// Two processes write the same tags in turn (serialised by a lock, as the
+// table engine does): each writer starts from the other's latest pages.
+TEST_F(CdxTest, WritersTakingTurnsSeeEachOthersChanges) {
+  const std::string lock_path = (dir_ / "LOCK").string();
+  {
+    auto f = CreateFile();
+    ASSERT_TRUE(f->AddTag(Tag("K", 'C', 8, "K")).ok());
+    ASSERT_TRUE(f->AddTag(Tag("N", 'N', 8, "N")).ok());
+  }
+  auto writer = [&](uint32_t first) -> int {
+    int lock = open(lock_path.c_str(), O_RDWR | O_CREAT, 0600);
+    auto f = CdxFile::Open(path_, false);
+    if (lock < 0 || !f.ok()) return 2;
+    std::mt19937 rng(first);
+    for (uint32_t r = first; r < first + 2000; r += 2) {
+      if (lockf(lock, F_LOCK, 0) != 0) return 3;
+      char b[16];
+      std::snprintf(b, sizeof b, "%08u", unsigned(rng() % 100000000));
+      if (!(*f)->BeginUpdate().ok()) return 4;
+      Status a = (*f)->FindTag("K")->Insert(b, r);
+      Status c = (*f)->FindTag("N")->Insert(CdxNumericKey(double(rng() % 1000)), r);
+      if (!(*f)->EndUpdate().ok() || !a.ok() || !c.ok()) return 5;
+      lockf(lock, F_ULOCK, 0);
+    }
+    close(lock);
+    return 0;
+  };
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(writer(2));
+  EXPECT_EQ(writer(1), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  auto f = Reopen(true);
+  for (const char* name : {"K", "N"}) {
+    auto all = Forward(f->FindTag(name));
+    EXPECT_EQ(all.size(), 2000u) << name;
+    std::set<uint32_t> recnos;
+    for (const CdxEntry& e : all) recnos.insert(e.recno);
+    EXPECT_EQ(recnos.size(), 2000u) << name;
+  }
+  EXPECT_TRUE(f->Check().ok()) << f->Check().ToString();
+}
+
 TEST_F(CdxTest, ChangeLeftHalfWayIsCorruptForTheNextWriter) {
   auto f = CreateFile();
   CdxTag* tag = *f->AddTag(Tag("K", 'C', 6, "K"));
