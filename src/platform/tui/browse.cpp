@@ -120,7 +120,7 @@ class BrowseObject : public expr::Object {
 Browse::Browse(int top, int left, int bottom, int right)
     : top_(top), left_(left), bottom_(bottom), right_(right),
       self_(std::make_shared<Browse*>(this)) {
-  SetColourSpec(term::TheScreen().GetColor());
+  SetColourList(term::TheScreen().GetColor());
   Layout();
 }
 
@@ -154,11 +154,11 @@ void Browse::SetFootingSeparator(std::string sep) {
   Configure();
 }
 
-void Browse::SetColourSpec(std::string list) {
-  colour_spec_ = std::move(list);
+void Browse::SetColourList(std::string list) {
+  colour_text_ = std::move(list);
   pairs_.clear();
   term::Attr fallback = term::TheScreen().Colour(term::kStandard);
-  for (const auto& p : term::ParseColourList(colour_spec_)) {
+  for (const auto& p : term::ParseColourList(colour_text_)) {
     pairs_.push_back(p.value_or(fallback));
   }
   redraw_frame_ = true;

@@ -76,8 +76,8 @@ class Browse {
   void SetHeadingSeparator(std::string sep);
   void SetColumnSeparator(std::string sep);
   void SetFootingSeparator(std::string sep);
-  void SetColourSpec(std::string list);
-  const std::string& colour_spec() const { return colour_spec_; }
+  void SetColourList(std::string list);
+  const std::string& colour_list() const { return colour_text_; }
   // Attribute of pair `index` (1-based) of the colour list.
   term::Attr PairAttr(int index) const;
 
@@ -178,7 +178,7 @@ class Browse {
   std::string heading_sep_;
   std::string column_sep_ = " ";
   std::string footing_sep_;
-  std::string colour_spec_;
+  std::string colour_text_;
   std::vector<term::Attr> pairs_;
   std::function<long(long)> skip_;
   std::function<void()> go_top_;

@@ -207,7 +207,7 @@ TEST_F(BrowseTest, ColourRectAndRefresh) {
   std::vector<std::string> names(51, "ok");
   Browse b(0, 0, 5, 30);
   Attach(b, src);
-  b.SetColourSpec("W/B,W+/R,GR+/B");
+  b.SetColourList("W/B,W+/R,GR+/B");
   b.AddColumn({"A", [&src] { return Value::Text(base::StrZero(src.pos, 2)); }, "99",
                "", 0, {1, 2}, ""});
   b.AddColumn({"B", [&] { return Value::Text(names[src.pos]); }, "", "", 0,

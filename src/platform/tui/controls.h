@@ -32,7 +32,7 @@ namespace vendarim::tui {
 // field has no focus, 3 items while the field has focus, 4 current item
 // with focus, 5 frame of the open list, 6 caption, 7 the caption's hot
 // letter, 8 drop-down mark.
-struct ListBoxSpec {
+struct ListBoxDef {
   std::vector<std::string> items;
   int bottom = 0;  // last row of the opened list
   int right = 0;   // last column of the field and of the opened list
@@ -47,7 +47,7 @@ struct ListBoxSpec {
 //
 // Colours, four pairs: 1 box without focus, 2 box with focus, 3 caption,
 // 4 the caption's hot letter.
-struct CheckBoxSpec {
+struct CheckBoxDef {
   std::string caption;
   std::string style = "[X ]";
   std::string colours;
@@ -71,7 +71,7 @@ struct RadioButton {
 // Button colours, seven pairs: 1 button off, 2 button on, 3 button off under
 // the cursor, 4 button on under the cursor, 5 caption, 6 caption under the
 // cursor, 7 hot letter.
-struct RadioGroupSpec {
+struct RadioGroupDef {
   int bottom = 0;
   int right = 0;
   std::string caption;

@@ -187,22 +187,22 @@ Get& Get::SetReader(Reader reader) {
   reader_ = std::move(reader);
   return *this;
 }
-Get& Get::SetListBox(ListBoxSpec spec) {
+Get& Get::SetListBox(ListBoxDef def) {
   kind_ = GetKind::kListBox;
-  list_ = std::move(spec);
+  list_ = std::move(def);
   if (!list_.colours.empty()) colours_ = list_.colours;
   return *this;
 }
-Get& Get::SetCheckBox(CheckBoxSpec spec) {
+Get& Get::SetCheckBox(CheckBoxDef def) {
   kind_ = GetKind::kCheckBox;
-  check_ = std::move(spec);
+  check_ = std::move(def);
   if (check_.style.size() < 4) check_.style = "[X ]";
   if (!check_.colours.empty()) colours_ = check_.colours;
   return *this;
 }
-Get& Get::SetRadioGroup(RadioGroupSpec spec) {
+Get& Get::SetRadioGroup(RadioGroupDef def) {
   kind_ = GetKind::kRadioGroup;
-  radio_ = std::move(spec);
+  radio_ = std::move(def);
   if (radio_.style.size() < 4) radio_.style = "(* )";
   if (!radio_.group_colours.empty()) colours_ = radio_.group_colours;
   return *this;

@@ -12,7 +12,7 @@
 // or a C++ callable. While either runs, the field is the active field
 // (GETACTIVE() in text).
 //
-// A field is a plain typed field (EditBuffer rules) or, when given a spec of
+// A field is a plain typed field (EditBuffer rules) or, when given a description of
 // controls.h, a list box, a check box or a radio group.
 //
 // Fields are drawn on term::TheScreen(): not focused in their first colour
@@ -116,13 +116,13 @@ class Get : public std::enable_shared_from_this<Get> {
     return SetWhen(Condition(std::function<bool(Get&)>(std::move(fn))));
   }
   Get& SetHint(std::string hint);
-  // "unselected,enhanced" pairs. Controls take their lists from their spec
+  // "unselected,enhanced" pairs. Controls take their lists from their description
   // (controls.h); a later SetColours replaces it.
   Get& SetColours(std::string colours);
   Get& SetReader(Reader reader);
-  Get& SetListBox(ListBoxSpec spec);
-  Get& SetCheckBox(CheckBoxSpec spec);
-  Get& SetRadioGroup(RadioGroupSpec spec);
+  Get& SetListBox(ListBoxDef def);
+  Get& SetCheckBox(CheckBoxDef def);
+  Get& SetRadioGroup(RadioGroupDef def);
 
   // --- Description ---
   int row() const { return row_; }
@@ -135,9 +135,9 @@ class Get : public std::enable_shared_from_this<Get> {
   const Condition& when() const { return when_; }
   const Reader& reader() const { return reader_; }
   GetKind kind() const { return kind_; }
-  const ListBoxSpec& list_box() const { return list_; }
-  const CheckBoxSpec& check_box() const { return check_; }
-  const RadioGroupSpec& radio_group() const { return radio_; }
+  const ListBoxDef& list_box() const { return list_; }
+  const CheckBoxDef& check_box() const { return check_; }
+  const RadioGroupDef& radio_group() const { return radio_; }
   // Hot letter of the caption (list box, check box, radio group), 0 if none.
   char HotLetter() const;
 
@@ -216,9 +216,9 @@ class Get : public std::enable_shared_from_this<Get> {
   Condition when_;
   Reader reader_;
   GetKind kind_ = GetKind::kField;
-  ListBoxSpec list_;
-  CheckBoxSpec check_;
-  RadioGroupSpec radio_;
+  ListBoxDef list_;
+  CheckBoxDef check_;
+  RadioGroupDef radio_;
 
   bool focus_ = false;
   EditBuffer edit_;

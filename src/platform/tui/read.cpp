@@ -150,16 +150,16 @@ int ItemByLetter(const std::vector<std::string>& items, int from, char c) {
 // Space.
 void OpenList(Get& get) {
   term::Screen& s = term::TheScreen();
-  const ListBoxSpec& spec = get.list_box();
+  const ListBoxDef& def = get.list_box();
   int top = get.row() + 1;
   int left = get.col();
-  int bottom = std::max(spec.bottom, top + 2);
-  int right = std::max(spec.right, left + 3);
+  int bottom = std::max(def.bottom, top + 2);
+  int right = std::max(def.right, left + 3);
   std::string saved = s.SaveRegion(top, left, bottom, right);
   term::Attr standard = s.Colour(term::kStandard);
   s.Box(top, left, bottom, right, term::SingleFrame(),
         get.ColourOf(5, standard));
-  int n = static_cast<int>(spec.items.size());
+  int n = static_cast<int>(def.items.size());
   int rows = bottom - top - 1;
   int width = right - left - 1;
   int current = std::max(get.selected(), 1);
@@ -171,7 +171,7 @@ void OpenList(Get& get) {
     if (current >= first + rows) first = current - rows + 1;
     for (int r = 0; r < rows; ++r) {
       int item = first + r;
-      std::string text = item <= n ? spec.items[item - 1] : "";
+      std::string text = item <= n ? def.items[item - 1] : "";
       text.resize(width, ' ');
       term::Attr attr = item == current ? get.ColourOf(4, s.Colour(term::kEnhanced))
                                         : get.ColourOf(3, standard);
@@ -212,7 +212,7 @@ void OpenList(Get& get) {
         break;
       default:
         if (key > 32 && key <= 255) {
-          int found = ItemByLetter(spec.items, current, static_cast<char>(key));
+          int found = ItemByLetter(def.items, current, static_cast<char>(key));
           if (found) current = found;
         }
         break;

@@ -407,13 +407,13 @@ TEST_F(ReadTest, CheckBoxTogglesWithSpace) {
 }
 
 TEST_F(ReadTest, RadioGroupByCursorAndHotLetter) {
-  RadioGroupSpec spec;
-  spec.bottom = 13;
-  spec.right = 70;
-  spec.caption = "Consultar:";
-  spec.buttons = {{11, 1, "Dos &Vencedores"}, {12, 1, "&Todas"}};
+  RadioGroupDef def;
+  def.bottom = 13;
+  def.right = 70;
+  def.caption = "Consultar:";
+  def.buttons = {{11, 1, "Dos &Vencedores"}, {12, 1, "&Todas"}};
   Value choice = Value::Number(1);
-  AddGet(Get(10, 0, BindValue(&choice)).SetRadioGroup(spec));
+  AddGet(Get(10, 0, BindValue(&choice)).SetRadioGroup(def));
   EXPECT_EQ(backend_->Text(11, 1, 18), "(*) Dos Vencedores");
   Type("t");
   Keys({term::kKeyEnter});
@@ -421,7 +421,7 @@ TEST_F(ReadTest, RadioGroupByCursorAndHotLetter) {
   EXPECT_EQ(choice.number(), 2);
   EXPECT_EQ(backend_->Text(12, 1, 3), "(*)");
 
-  AddGet(Get(10, 0, BindValue(&choice)).SetRadioGroup(spec));
+  AddGet(Get(10, 0, BindValue(&choice)).SetRadioGroup(def));
   Keys({term::kKeyUp, term::kKeyEnter});
   Read();
   EXPECT_EQ(choice.number(), 1);
