@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <set>
 
 #include "base/collation.h"
 #include "base/cp850.h"
@@ -369,6 +370,13 @@ Status WorkArea::PutField(std::string_view name, const expr::Value& v) {
 
 Status WorkArea::Append(bool wait) {
   VND_RETURN_IF_ERROR(FlushRecord());
+  // As APPEND BLANK does: the area's other record locks go; the new record
+  // will be the locked one.
+  if (!table_->HoldsFileLock()) {
+    for (uint32_t r : std::set<uint32_t>(table_->record_locks())) {
+      VND_RETURN_IF_ERROR(table_->UnlockRecord(r));
+    }
+  }
   net_error_ = false;
   set_->set_net_error(false);
   Result<uint32_t> n = table_->AppendBlank(wait);

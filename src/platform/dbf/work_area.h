@@ -52,10 +52,10 @@ class Order;
 
 // What OrdCreate builds (INDEX ON key TAG tag [OF bag] [FOR cond] ...).
 struct OrderSpec {
-  std::string bag;        // index file; "" = the table's own .CDX name
-  std::string tag;        // tag name (upper-cased)
-  std::string key;        // key expression text
-  std::string for_cond;   // "" = every record
+  std::string bag = "";   // index file; "" = the table's own .CDX name
+  std::string tag = "";   // tag name (upper-cased)
+  std::string key = "";   // key expression text
+  std::string for_cond = "";  // "" = every record
   bool unique = false;    // keep the first record (in record order) per key
   bool descending = false;
   // Temporary: the bag lives in the temporary folder under a random name
@@ -103,7 +103,9 @@ class WorkArea {
   const Record& record() const { return rec_; }
 
   // ---- changes ----
-  // Appends a blank record, positions on it and keeps it locked. wait=false
+  // Appends a blank record, positions on it and keeps it locked (the area's
+  // other record locks are released first, after their records are
+  // written; a file lock stays). wait=false
   // fails at once with Busy (and sets net_error()) while another user
   // appends or holds the file lock; wait=true waits for the header lock.
   Status Append(bool wait = false);

@@ -140,7 +140,12 @@ TEST_P(WorkAreaTest, ChangesNeedTheLock) {
   EXPECT_EQ(base::Dtos(areas_.Current()->GetField("BORN")->date()), "20010506");
   // ... and cannot lock the record while the first holds it.
   ASSERT_TRUE(a->Lock().ok());
-  EXPECT_EQ(areas_.Current()->Lock().code(), StatusCode::kLocked);
+  WorkArea* b = areas_.Current();
+  EXPECT_EQ(b->Lock().code(), StatusCode::kLocked);
+  // An append keeps only the new record locked.
+  ASSERT_TRUE(a->Append().ok());
+  EXPECT_TRUE(b->Lock().ok());
+  EXPECT_EQ(b->LockRecord(2).code(), StatusCode::kLocked);
 }
 
 TEST_P(WorkAreaTest, DeletedRecordsAndFiltersAreHidden) {
