@@ -92,6 +92,44 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
+// Scratch array of plain values for a bulk build, zero-filled. Large ones
+// are mapped with transparent huge pages asked for: a million keys touch
+// tens of megabytes, and faulting them in 4 KiB at a time costs more than
+// sorting them.
+template <typename T>
+class ScratchArray {
+ public:
+  explicit ScratchArray(size_t n) : n_(n) {
+    constexpr size_t kHuge = size_t(2) << 20;
+    bytes_ = (std::max<size_t>(n, 1) * sizeof(T) + kHuge - 1) / kHuge * kHuge;
+    void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    madvise(p, bytes_, MADV_HUGEPAGE);
+    data_ = static_cast<T*>(p);
+  }
+  ~ScratchArray() { Release(); }
+  ScratchArray(const ScratchArray&) = delete;
+  ScratchArray& operator=(const ScratchArray&) = delete;
+
+  bool ok() const { return data_ != nullptr; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + n_; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  void Release() {
+    if (data_) munmap(data_, bytes_);
+    data_ = nullptr;
+  }
+
+ private:
+  T* data_ = nullptr;
+  size_t n_;
+  size_t bytes_ = 0;
+};
+
 }  // namespace
 
 // A position in the leaf level; leaf == nullptr is past either end.
@@ -168,8 +206,8 @@ class CdxTagImpl {
   Status SetRoot(uint32_t root);
   Status FreeTree();
   Status NewEmptyRoot();
-  Status BuildFrom(const uint8_t* key_base, const std::vector<uint32_t>& index,
-                   const std::vector<uint32_t>& recnos);
+  Status BuildFrom(const uint8_t* key_base, const uint32_t* index,
+                   const uint32_t* recnos, size_t count);
   Status LoadCounts();
   Status CheckTree(uint32_t& pages);
 };
@@ -797,12 +835,11 @@ Status CdxTagImpl::NewEmptyRoot() {
 
 // Writes a whole tree from sorted entries at the end of the file: leaves
 // packed full, then each interior level, every level linked left to right.
-Status CdxTagImpl::BuildFrom(const uint8_t* key_base,
-                             const std::vector<uint32_t>& index,
-                             const std::vector<uint32_t>& recnos) {
+Status CdxTagImpl::BuildFrom(const uint8_t* key_base, const uint32_t* index,
+                             const uint32_t* recnos, size_t count) {
   const int kl = codec_.key_len;
   auto key_of = [&](int i) { return key_base + size_t(index[i]) * kl; };
-  const int n = int(recnos.size());
+  const int n = int(count);
   if (n == 0) return NewEmptyRoot();
   struct Level {
     std::vector<uint8_t> keys;
@@ -864,12 +901,12 @@ Status CdxTagImpl::BuildFrom(const uint8_t* key_base,
     for (int i = from; i < to; ++i) {
       std::memcpy(gathered.data() + size_t(i - from) * kl, key_of(i), kl);
     }
-    if (LeafBytes(codec_, gathered.data(), recnos.data() + from, 0, to - from) >
+    if (LeafBytes(codec_, gathered.data(), recnos + from, 0, to - from) >
         kPageSize) {
       return Internal("index leaf packed too full");
     }
     uint32_t off = page_at(written + j);
-    EncodeLeaf(codec_, gathered.data(), recnos.data() + from,
+    EncodeLeaf(codec_, gathered.data(), recnos + from,
                to - from, j == 0 ? kNoPage : off - kPageSize,
                j + 1 == leaf_count ? kNoPage : off + kPageSize,
                leaf_count == 1, page);
@@ -1266,24 +1303,22 @@ Status CdxTag::Build(const std::vector<CdxEntry>& entries) {
   const size_t n = entries.size();
   if (n >= UINT32_MAX) return InvalidArgument("too many entries for an index tag");
   for (const CdxEntry& e : entries) VND_RETURN_IF_ERROR(CheckKey(t, e.key, e.recno));
-  std::unique_ptr<uint8_t[]> sort_keys(new uint8_t[n * kl + 1]);
-  for (size_t i = 0; i < n; ++i) {
-    t.codec_.ToSort(reinterpret_cast<const uint8_t*>(entries[i].key.data()),
-                    sort_keys.get() + i * kl, kl);
-  }
-  // Sort small records that carry the first 16 key bytes as two integers,
-  // so that most comparisons never touch the keys themselves.
+  // Sort small records that carry the first 16 key bytes (in sort space) as
+  // two integers, so that most comparisons never touch the keys themselves.
   struct Item {
     uint64_t head[2];
     uint32_t index;
     uint32_t recno;
   };
-  std::vector<Item> items(n);
+  ScratchArray<uint8_t> sort_keys(n * kl);
+  ScratchArray<Item> items(n);
+  if (!sort_keys.ok() || !items.ok()) return IoError("out of memory building an index");
   for (size_t i = 0; i < n; ++i) {
-    uint8_t head[16] = {};
-    std::memcpy(head, sort_keys.get() + i * kl, std::min(kl, 16));
+    uint8_t* k = sort_keys.data() + i * kl;
+    t.codec_.ToSort(reinterpret_cast<const uint8_t*>(entries[i].key.data()), k, kl);
     Item& it = items[i];
-    it.head[0] = it.head[1] = 0;
+    uint8_t head[16] = {};
+    std::memcpy(head, k, std::min(kl, 16));
     for (int b = 0; b < 16; ++b) it.head[b / 8] = (it.head[b / 8] << 8) | head[b];
     it.index = uint32_t(i);
     it.recno = entries[i].recno;
@@ -1292,8 +1327,8 @@ Status CdxTag::Build(const std::vector<CdxEntry>& entries) {
     if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
     if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
     if (kl > 16) {
-      int c = std::memcmp(sort_keys.get() + size_t(a.index) * kl + 16,
-                          sort_keys.get() + size_t(b.index) * kl + 16, kl - 16);
+      int c = std::memcmp(sort_keys.data() + size_t(a.index) * kl + 16,
+                          sort_keys.data() + size_t(b.index) * kl + 16, kl - 16);
       if (c != 0) return c < 0;
     }
     return a.recno < b.recno;
@@ -1301,25 +1336,31 @@ Status CdxTag::Build(const std::vector<CdxEntry>& entries) {
   if (!std::is_sorted(items.begin(), items.end(), less)) {
     std::sort(items.begin(), items.end(), less);
   }
-  // Drop repeated entries (and, on a unique tag, repeated keys).
-  std::vector<uint32_t> index, recnos;
-  index.reserve(n);
-  recnos.reserve(n);
+  // Drop repeated entries (and, on a unique tag, repeated keys); the kept
+  // ones are compacted at the front of the same array.
+  size_t kept = 0;
   for (size_t i = 0; i < n; ++i) {
-    const uint8_t* k = sort_keys.get() + size_t(items[i].index) * kl;
-    if (!recnos.empty() &&
-        std::memcmp(sort_keys.get() + size_t(index.back()) * kl, k, kl) == 0 &&
-        (t.info_.unique || recnos.back() == items[i].recno)) {
-      continue;
+    if (kept > 0) {
+      const Item& last = items[kept - 1];
+      if (std::memcmp(sort_keys.data() + size_t(last.index) * kl,
+                      sort_keys.data() + size_t(items[i].index) * kl, kl) == 0 &&
+          (t.info_.unique || last.recno == items[i].recno)) {
+        continue;
+      }
     }
-    index.push_back(items[i].index);
-    recnos.push_back(items[i].recno);
+    items[kept++] = items[i];
   }
-  items = {};
+  ScratchArray<uint32_t> index(kept), recnos(kept);
+  if (!index.ok() || !recnos.ok()) return IoError("out of memory building an index");
+  for (size_t i = 0; i < kept; ++i) {
+    index[i] = items[i].index;
+    recnos[i] = items[i].recno;
+  }
+  items.Release();
   return t.file_->Write([&]() -> Status {
     VND_RETURN_IF_ERROR(t.CheckAlive());
     VND_RETURN_IF_ERROR(t.FreeTree());
-    return t.BuildFrom(sort_keys.get(), index, recnos);
+    return t.BuildFrom(sort_keys.data(), index.data(), recnos.data(), kept);
   });
 }
 

@@ -71,26 +71,12 @@ KeyCodec KeyCodec::For(char key_type, int key_len, bool collated) {
   c.key_len = key_len;
   c.collated = collated && key_type == 'C';
   c.pad_stored = key_type == 'C' ? ' ' : 0;
-  c.pad_sort = c.collated ? CollationTables().to_sort[c.pad_stored] : c.pad_stored;
+  if (c.collated) {
+    c.to_sort = CollationTables().to_sort;
+    c.to_stored = CollationTables().to_stored;
+  }
+  c.pad_sort = c.collated ? c.to_sort[c.pad_stored] : c.pad_stored;
   return c;
-}
-
-void KeyCodec::ToSort(const uint8_t* stored, uint8_t* sort, int n) const {
-  if (!collated) {
-    std::memcpy(sort, stored, n);
-    return;
-  }
-  const uint8_t* t = CollationTables().to_sort;
-  for (int i = 0; i < n; ++i) sort[i] = t[stored[i]];
-}
-
-void KeyCodec::ToStored(const uint8_t* sort, uint8_t* stored, int n) const {
-  if (!collated) {
-    std::memcpy(stored, sort, n);
-    return;
-  }
-  const uint8_t* t = CollationTables().to_stored;
-  for (int i = 0; i < n; ++i) stored[i] = t[sort[i]];
 }
 
 std::string KeyCodec::ToSort(std::string_view stored) const {

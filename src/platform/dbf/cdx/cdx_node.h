@@ -50,9 +50,24 @@ struct KeyCodec {
   uint8_t pad_stored = 0;   // byte counted by the trailing count (' ' or 0)
   uint8_t pad_sort = 0;     // the same byte in sort space
 
+  const uint8_t* to_sort = nullptr;    // weight of each byte (collated)
+  const uint8_t* to_stored = nullptr;  // byte of each weight (collated)
+
   static KeyCodec For(char key_type, int key_len, bool collated);
-  void ToSort(const uint8_t* stored, uint8_t* sort, int n) const;
-  void ToStored(const uint8_t* sort, uint8_t* stored, int n) const;
+  void ToSort(const uint8_t* stored, uint8_t* sort, int n) const {
+    if (!collated) {
+      std::memcpy(sort, stored, n);
+      return;
+    }
+    for (int i = 0; i < n; ++i) sort[i] = to_sort[stored[i]];
+  }
+  void ToStored(const uint8_t* sort, uint8_t* stored, int n) const {
+    if (!collated) {
+      std::memcpy(stored, sort, n);
+      return;
+    }
+    for (int i = 0; i < n; ++i) stored[i] = to_stored[sort[i]];
+  }
   std::string ToSort(std::string_view stored) const;
   std::string ToStored(const uint8_t* sort) const;
   // Largest number of entries in an interior node.
