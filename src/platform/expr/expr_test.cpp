@@ -123,6 +123,8 @@ struct World {
     };
     r.Register("ARGS", letters);
     r.Register("VALSUB2", letters);
+    // A fraction returned without its decimals stated.
+    r.Register("FRACAO", [](Args) -> Result<Value> { return Value::Number(0.4); });
     r.Register("FAILS", [](Args) -> Result<Value> {
       return RuntimeError("record in use");
     });
@@ -253,6 +255,11 @@ const std::vector<Case>& Cases() {
       {"N28", "{1}=={1}", L(false)},
       {"N29", "TRESULTADO=6", L(true)},
       {"N30", "TRESULTADO#6", L(false)},
+      {"N31", "FRACAO()>0", L(true)},
+      {"N32", "FRACAO()=0.4", L(true)},
+      {"N33", "1=1.001", L(false)},
+      {"N34", "ROUND(1.004,2)=1", L(true)},
+      {"N35", "10/3=3.33", L(true)},
       // --- $ substring and membership ---
       {"M01", "'B'$'ABC'", L(true)},
       {"M02", "'X'$'ABC'", L(false)},

@@ -1,5 +1,6 @@
 #include "expr/ops.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/collation.h"
@@ -22,10 +23,13 @@ int FractionDecimals(double r, int da, int db) {
   return d;
 }
 
-// Numbers compare at the precision they display with, so that
-// 1100.10 - 1000.00 = 100.10 holds although the doubles differ.
+// Numbers compare at the precision they display with, and at least at
+// whole cents, so that 1100.10 - 1000.00 = 100.10 holds although the
+// doubles differ. The floor of 2 keeps a fraction that C++ code returned
+// without stating its decimals (a share, an amount) from comparing equal to
+// its whole part.
 int CompareNumbers(const Value& a, const Value& b) {
-  int d = std::max(a.decimals(), b.decimals());
+  int d = std::max({2, a.decimals(), b.decimals()});
   double half = 0.5 * std::pow(10.0, -d);
   double diff = a.number() - b.number();
   if (std::fabs(diff) < half * (1 - 1e-9)) return 0;
