@@ -144,6 +144,51 @@ TEST(TableTest, ReadsFoxProTableWrittenByPythonDbf) {
   EXPECT_EQ((*t)->ReadMemo(r.MemoBlock(4)).value_or("?"), "");
 }
 
+// The tables python3-dbf's own tests build: FoxPro, Visual FoxPro (4-byte
+// binary memo pointers, a longer header) and dBase III without memos.
+TEST(TableTest, ReadsTheTablesOfPythonDbfsOwnTests) {
+  std::string dir = MakeTempDir("pydbf-kinds");
+  for (std::string kind : {"fp", "vfp", "db3"}) {
+    bool memo = kind != "db3";
+    std::string out = RunPython(
+        "import dbf, datetime\n"
+        "t = dbf.Table('" + dir + "/t_" + kind + "', 'name C(25); hiredate D; "
+        "male L; " + (memo ? "wisdom M; " : "") + "qty N(3,0); weight F(7,3)', "
+        "dbf_type='" + kind + "')\n"
+        "t.open(dbf.READ_WRITE)\n"
+        "t.append(('Ann', datetime.date(2001,2,3), True, " +
+        (memo ? "'wise words ' * 10, " : "") + "42, 3.125))\n"
+        "t.append(('Bob', None, False, " + (memo ? "'', " : "") + "-7, -0.5))\n"
+        "t.close()\n");
+    ASSERT_EQ(out, "") << kind;
+    auto t = Table::Open(dir + "/T_" + kind + ".DBF", {.read_only = true});
+    ASSERT_TRUE(t.ok()) << kind << ": " << t.status().ToString();
+    ASSERT_EQ((*t)->record_count(), 2u) << kind;
+    const Structure& st = (*t)->structure();
+    int qty = FindField(st, "QTY"), weight = FindField(st, "WEIGHT");
+    ASSERT_GE(qty, 0);
+    ASSERT_GE(weight, 0);
+    Record r;
+    ASSERT_TRUE((*t)->ReadRecord(1, &r).ok());
+    EXPECT_EQ(r.Text(0).substr(0, 4), "Ann ") << kind;
+    EXPECT_EQ(r.DateValue(1), base::Date::FromYmd(2001, 2, 3)) << kind;
+    EXPECT_TRUE(r.Logical(2)) << kind;
+    EXPECT_EQ(r.Number(qty), 42) << kind;
+    EXPECT_EQ(r.Number(weight), 3.125) << kind;
+    if (memo) {
+      std::string want;
+      for (int i = 0; i < 10; ++i) want += "wise words ";
+      EXPECT_EQ((*t)->ReadMemo(r.MemoBlock(3)).value_or("?"), want) << kind;
+    }
+    ASSERT_TRUE((*t)->ReadRecord(2, &r).ok());
+    EXPECT_TRUE(r.DateValue(1).empty()) << kind;
+    EXPECT_FALSE(r.Logical(2)) << kind;
+    EXPECT_EQ(r.Number(qty), -7) << kind;
+    EXPECT_EQ(r.Number(weight), -0.5) << kind;
+    if (memo) EXPECT_EQ((*t)->ReadMemo(r.MemoBlock(3)).value_or("?"), "") << kind;
+  }
+}
+
 TEST(TableTest, CreateRejectsBadStructures) {
   std::string dir = MakeTempDir("bad");
   const std::vector<Structure> bad = {
