@@ -8,6 +8,7 @@
 #include "base/date.h"
 #include "dbf/dbf_test_util.h"
 #include "dbf/memory_index.h"
+#include "dbf/structure_value.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 
@@ -115,6 +116,15 @@ TEST_P(WorkAreaTest, NavigationAndPhantomRecord) {
   EXPECT_EQ(expr::Evaluate("RECCOUNT()")->number(), 3);
   EXPECT_TRUE(expr::Evaluate("USED()")->logical());
   EXPECT_EQ(expr::Evaluate("ALIAS()")->text(), "PEOPLE");
+  // The structure as DBSTRUCT() gives it, and back.
+  Result<Value> st = expr::Evaluate("DBSTRUCT()");
+  ASSERT_TRUE(st.ok());
+  auto back = StructureFromValue(*st);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(*back, a->structure());
+  EXPECT_EQ((*back)[1], (FieldDef{"AGE", 'N', 3, 0}));
+  EXPECT_EQ(StructureFromValue(Value::Text("x")).status().code(),
+            StatusCode::kInvalidArgument);
 }
 
 TEST_P(WorkAreaTest, EmptyTableIsBofAndEof) {

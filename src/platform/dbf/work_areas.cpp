@@ -3,6 +3,7 @@
 #include "base/cp850.h"
 #include "base/number.h"
 #include "dbf/memory_index.h"
+#include "dbf/structure_value.h"
 #include "expr/registry.h"
 
 #ifdef VENDARIM_HAVE_CDX
@@ -275,6 +276,10 @@ void WorkAreas::RegisterFunctions(expr::Registry& r) {
     }
     return 0;
   };
+  r.Register("DBSTRUCT", [this](Args) -> Result<Value> {
+    WorkArea* a = Current();
+    return StructureToValue(a ? a->structure() : Structure());
+  });
   r.Register("ORDKEY", [this, order_no](Args args) -> Result<Value> {
     WorkArea* a = Current();
     return Value::Text(a ? a->OrdKey(order_no(a, Arg(args, 0))) : "");

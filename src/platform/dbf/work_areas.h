@@ -90,7 +90,7 @@ class WorkAreas : public expr::DataContext {
 
   // Registers the table functions of evaluated text (RECNO, EOF, BOF,
   // DELETED, FOUND, RECCOUNT, LASTREC, USED, ALIAS, SELECT, NETERR,
-  // FIELDPOS, ORDKEY, ORDFOR, ORDNAME, ORDCOUNT, ORDKEYCOUNT, ORDKEYNO,
+  // FIELDPOS, DBSTRUCT, ORDKEY, ORDFOR, ORDNAME, ORDCOUNT, ORDKEYCOUNT, ORDKEYNO,
   // ORDKEYVAL) against this set.
   void RegisterFunctions(expr::Registry& registry);
 
