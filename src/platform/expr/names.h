@@ -65,6 +65,8 @@ class Names {
 
     // PRIVATE name [:= value]: declared in this frame (nil by default). A
     // second declaration of the same name in the frame just assigns it.
+    // The reference is valid until the name is declared again anywhere;
+    // read the variable by name (or through Lookup()) after that.
     Value& Declare(std::string_view name, Value value = Value());
 
    private:
@@ -79,7 +81,8 @@ class Names {
   Names& operator=(const Names&) = delete;
 
   // PUBLIC name: declared with .F. when it is not already public; an
-  // existing public keeps its value. Returns the public's value.
+  // existing public keeps its value. Returns the public's value (valid
+  // until the name is declared again).
   Value& DeclarePublic(std::string_view name);
   // Declares the public when missing and sets it.
   void SetPublic(std::string_view name, Value value);
