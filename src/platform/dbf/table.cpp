@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "dbf/locks.h"
 #include "dbf/memo_file.h"
@@ -68,13 +69,13 @@ Status PwriteAll(int fd, const void* buf, size_t n, off_t off) {
   return {};
 }
 
+// The date of the last update as FoxPro writes it: two-digit year, month,
+// day (readers put years below 80 in the 2000s).
 void PutToday(unsigned char* p) {
-  time_t now = time(nullptr);
-  struct tm tm;
-  localtime_r(&now, &tm);
-  p[0] = static_cast<unsigned char>(tm.tm_year % 256);
-  p[1] = static_cast<unsigned char>(tm.tm_mon + 1);
-  p[2] = static_cast<unsigned char>(tm.tm_mday);
+  base::Date d = base::Clock::Today();
+  p[0] = static_cast<unsigned char>(d.year() % 100);
+  p[1] = static_cast<unsigned char>(d.month());
+  p[2] = static_cast<unsigned char>(d.day());
 }
 
 std::string DirOf(const std::string& path) {
