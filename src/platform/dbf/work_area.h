@@ -59,7 +59,8 @@ struct OrderSpec {
   bool unique = false;    // keep the first record (in record order) per key
   bool descending = false;
   // Temporary: the bag lives in the temporary folder under a random name
-  // (bag is then only a hint and ignored) and is deleted when closed.
+  // ("TEMP" + 12 hex digits + ".CDX"; bag is then ignored) and is deleted
+  // when the area closes or its orders are cleared.
   bool temporary = false;
   // Additive: keep the orders already open; otherwise they are closed first.
   bool additive = true;

@@ -47,12 +47,15 @@ bool KeyMatches(std::string_view entry_key, std::string_view want) {
   return entry_key.substr(0, want.size()) == want;
 }
 
+// Temporary bags are "TEMP" + 12 random hex digits: the program's start-up
+// deletes TEMP*.CDX from its temporary folder, which removes bags left by a
+// crashed run, and 48 random bits keep two users' names apart.
 std::string RandomName() {
   static std::mt19937_64 rng(std::random_device{}());
   static const char kHex[] = "0123456789ABCDEF";
-  std::string s = "VND";
+  std::string s = "TEMP";
   uint64_t v = rng();
-  for (int i = 0; i < 5; ++i) s += kHex[(v >> (4 * i)) & 15];
+  for (int i = 0; i < 12; ++i) s += kHex[(v >> (4 * i)) & 15];
   return s;
 }
 

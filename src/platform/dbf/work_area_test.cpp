@@ -325,7 +325,7 @@ TEST_P(WorkAreaTest, TemporaryOrdersVanishOnClose) {
   ASSERT_TRUE(a->SetOrder(1).ok());
   EXPECT_EQ(Names(a), (V{"A", "B"}));
   std::string bag = a->OrdBag(1);
-  EXPECT_EQ(bag.rfind(dir_ + "/", 0), 0u);
+  EXPECT_EQ(bag.rfind(dir_ + "/TEMP", 0), 0u);
   ASSERT_TRUE(areas_.Close("PEOPLE").ok());
   EXPECT_NE(access(bag.c_str(), F_OK), 0);
   EXPECT_FALSE(areas_.Used());
