@@ -108,12 +108,15 @@ int main(int argc, char** argv) {
 
   t0 = Now();
   size_t walked = 0;
-  auto e = tag->First();
-  while (e.ok() && e->has_value()) {
+  auto first = tag->First();
+  if (!first.ok() || !first->has_value()) Die("empty index");
+  CdxEntry at = **first;
+  for (;;) {
     ++walked;
-    e = tag->Next(**e);
+    auto more = tag->Step(at);
+    if (!more.ok()) Die(more.status().ToString());
+    if (!*more) break;
   }
-  if (!e.ok()) Die(e.status().ToString());
   double our_walk = Now() - t0;
   if (walked != n || found != n) Die("wrong counts from the index");
 

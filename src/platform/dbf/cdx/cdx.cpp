@@ -189,7 +189,8 @@ class CdxTagImpl {
   Result<Pos> Normalize(Pos p);
   Result<Pos> StepNext(Pos p);
   Result<Pos> StepPrev(Pos p);
-  std::optional<CdxEntry> Remember(const Pos& p);
+  // Makes p the hint and returns its entry (an empty one when !copy).
+  std::optional<CdxEntry> Remember(const Pos& p, bool copy = true);
   Status Descend(const uint8_t* k, uint32_t r, std::vector<Step>& path,
                  std::shared_ptr<Node>& leaf);
 
@@ -440,7 +441,10 @@ class CdxFileImpl {
     for (uint32_t off : offs) {
       auto it = cache_.find(off);
       if (it == cache_.end()) continue;
-      EncodeNode(*it->second->codec, *it->second, page);
+      if (!EncodeNode(*it->second->codec, *it->second, page)) {
+        s = Internal(path_ + ": index node overfilled");
+        break;
+      }
       s = WriteAt(off, page, kPageSize);
       if (!s.ok()) break;
     }
@@ -452,6 +456,7 @@ class CdxFileImpl {
     }
     if (s.ok()) s = WriteCounter(counter_ + 1);
     if (!s.ok()) {
+      left_odd_ = counter_;
       DropCache();
       loaded_ = false;
       return s;
@@ -568,7 +573,7 @@ Result<Pos> CdxTagImpl::StepPrev(Pos p) {
   return Pos{prev, prev->n() - 1};
 }
 
-std::optional<CdxEntry> CdxTagImpl::Remember(const Pos& p) {
+std::optional<CdxEntry> CdxTagImpl::Remember(const Pos& p, bool copy) {
   if (!p.leaf) {
     hint_generation_ = ~uint64_t(0);
     return std::nullopt;
@@ -580,6 +585,7 @@ std::optional<CdxEntry> CdxTagImpl::Remember(const Pos& p) {
                   codec_.key_len);
   hint_entry_.recno = p.leaf->recnos[p.idx];
   hint_generation_ = file_->generation_;
+  if (!copy) return CdxEntry{};
   return hint_entry_;
 }
 
@@ -901,15 +907,13 @@ Status CdxTagImpl::BuildFrom(const uint8_t* key_base, const uint32_t* index,
     for (int i = from; i < to; ++i) {
       std::memcpy(gathered.data() + size_t(i - from) * kl, key_of(i), kl);
     }
-    if (LeafBytes(codec_, gathered.data(), recnos + from, 0, to - from) >
-        kPageSize) {
+    uint32_t off = page_at(written + j);
+    if (!EncodeLeaf(codec_, gathered.data(), recnos + from,
+                    to - from, j == 0 ? kNoPage : off - kPageSize,
+                    j + 1 == leaf_count ? kNoPage : off + kPageSize,
+                    leaf_count == 1, page)) {
       return Internal("index leaf packed too full");
     }
-    uint32_t off = page_at(written + j);
-    EncodeLeaf(codec_, gathered.data(), recnos + from,
-               to - from, j == 0 ? kNoPage : off - kPageSize,
-               j + 1 == leaf_count ? kNoPage : off + kPageSize,
-               leaf_count == 1, page);
     out.insert(out.end(), page, page + kPageSize);
     if (out.size() >= (1u << 20)) VND_RETURN_IF_ERROR(flush());
     up.keys.insert(up.keys.end(), key_of(to - 1), key_of(to - 1) + kl);
@@ -1302,7 +1306,6 @@ Status CdxTag::Build(const std::vector<CdxEntry>& entries) {
   const int kl = t.codec_.key_len;
   const size_t n = entries.size();
   if (n >= UINT32_MAX) return InvalidArgument("too many entries for an index tag");
-  for (const CdxEntry& e : entries) VND_RETURN_IF_ERROR(CheckKey(t, e.key, e.recno));
   // Sort small records that carry the first 16 key bytes (in sort space) as
   // two integers, so that most comparisons never touch the keys themselves.
   struct Item {
@@ -1314,6 +1317,7 @@ Status CdxTag::Build(const std::vector<CdxEntry>& entries) {
   ScratchArray<Item> items(n);
   if (!sort_keys.ok() || !items.ok()) return IoError("out of memory building an index");
   for (size_t i = 0; i < n; ++i) {
+    VND_RETURN_IF_ERROR(CheckKey(t, entries[i].key, entries[i].recno));
     uint8_t* k = sort_keys.data() + i * kl;
     t.codec_.ToSort(reinterpret_cast<const uint8_t*>(entries[i].key.data()), k, kl);
     Item& it = items[i];
@@ -1445,6 +1449,32 @@ Result<std::optional<CdxEntry>> CdxTag::Prev(const CdxEntry& e) {
       }
     }
     return t.Remember(p);
+  });
+}
+
+Result<bool> CdxTag::Step(CdxEntry& e, bool forward) {
+  CdxTagImpl& t = *impl_;
+  return t.file_->Read([&]() -> Result<bool> {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    Pos p;
+    if (t.hint_generation_ == t.file_->generation_ && t.hint_entry_ == e) {
+      VND_ASSIGN_OR_RETURN(p, forward ? t.StepNext(t.hint_) : t.StepPrev(t.hint_));
+    } else {
+      std::string k = t.SortKey(e.key, 0x00);
+      VND_ASSIGN_OR_RETURN(p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),
+                                       e.recno, forward));
+      if (!forward) {
+        if (p.leaf) {
+          VND_ASSIGN_OR_RETURN(p, t.StepPrev(p));
+        } else {
+          VND_ASSIGN_OR_RETURN(p, t.Edge(true));
+        }
+      }
+    }
+    if (!t.Remember(p, false)) return false;
+    e.key.assign(t.hint_entry_.key);
+    e.recno = t.hint_entry_.recno;
+    return true;
   });
 }
 

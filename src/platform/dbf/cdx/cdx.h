@@ -126,6 +126,11 @@ class CdxTag {
   Result<std::optional<CdxEntry>> Next(const CdxEntry& e);
   Result<std::optional<CdxEntry>> Prev(const CdxEntry& e);
 
+  // Moves e to the entry after it (forward) or before it, in place: e's
+  // string keeps its buffer, so a long walk allocates nothing. false, with
+  // e unchanged, past the end. Same neighbours as Next / Prev.
+  Result<bool> Step(CdxEntry& e, bool forward = true);
+
   Result<uint32_t> KeyCount();
   // Number of entries before e (e need not be in the tag).
   Result<uint32_t> Position(const CdxEntry& e);

@@ -221,7 +221,7 @@ size_t LeafBytes(const KeyCodec& codec, const uint8_t* keys,
   return kLeafHeader + size_t(to - from) * LayoutFor(kl, max_rec).bytes + data;
 }
 
-void EncodeLeaf(const KeyCodec& codec, const uint8_t* keys,
+bool EncodeLeaf(const KeyCodec& codec, const uint8_t* keys,
                 const uint32_t* recnos, int n, uint32_t left, uint32_t right,
                 bool root, uint8_t* page) {
   const int kl = codec.key_len;
@@ -247,6 +247,7 @@ void EncodeLeaf(const KeyCodec& codec, const uint8_t* keys,
     const int dup = i == 0 ? 0 : std::min(Common(k - kl, k, kl), kl - trail);
     const int len = kl - trail - dup;
     data -= len;
+    if (data < kLeafHeader + (i + 1) * l.bytes) return false;
     codec.ToStored(k + dup, page + data, len);
     const uint64_t v = uint64_t(recnos[i]) |
                        (uint64_t(dup) << l.rec_bits) |
@@ -255,6 +256,7 @@ void EncodeLeaf(const KeyCodec& codec, const uint8_t* keys,
     for (int b = 0; b < l.bytes; ++b) e[b] = uint8_t(v >> (8 * b));
   }
   PutLe16(page + 12, uint16_t(data - (kLeafHeader + n * l.bytes)));
+  return true;
 }
 
 void EncodeInterior(const KeyCodec& codec, const uint8_t* keys,
@@ -274,15 +276,16 @@ void EncodeInterior(const KeyCodec& codec, const uint8_t* keys,
   }
 }
 
-void EncodeNode(const KeyCodec& codec, const Node& node, uint8_t* page) {
+bool EncodeNode(const KeyCodec& codec, const Node& node, uint8_t* page) {
   if (node.leaf) {
-    EncodeLeaf(codec, node.keys.data(), node.recnos.data(), node.n(),
+    return EncodeLeaf(codec, node.keys.data(), node.recnos.data(), node.n(),
                node.left, node.right, node.root, page);
-  } else {
-    EncodeInterior(codec, node.keys.data(), node.recnos.data(),
+  }
+  if (node.n() > codec.InteriorCapacity()) return false;
+  EncodeInterior(codec, node.keys.data(), node.recnos.data(),
                    node.children.data(), node.n(), node.left, node.right,
                    node.root, page);
-  }
+  return true;
 }
 
 }  // namespace vendarim::dbf::cdx_internal

@@ -112,13 +112,14 @@ inline size_t LeafBytes(const KeyCodec& codec, const Node& node) {
   return LeafBytes(codec, node.keys.data(), node.recnos.data(), 0, node.n());
 }
 
-// Writes a leaf page (caller checked that it fits).
-void EncodeLeaf(const KeyCodec& codec, const uint8_t* keys,
+// Writes a leaf page; false (page unusable) when the entries do not fit.
+bool EncodeLeaf(const KeyCodec& codec, const uint8_t* keys,
                 const uint32_t* recnos, int n, uint32_t left, uint32_t right,
                 bool root, uint8_t* page);
 void EncodeInterior(const KeyCodec& codec, const uint8_t* keys,
                     const uint32_t* recnos, const uint32_t* children, int n,
                     uint32_t left, uint32_t right, bool root, uint8_t* page);
-void EncodeNode(const KeyCodec& codec, const Node& node, uint8_t* page);
+// false when the node does not fit in a page.
+bool EncodeNode(const KeyCodec& codec, const Node& node, uint8_t* page);
 
 }  // namespace vendarim::dbf::cdx_internal

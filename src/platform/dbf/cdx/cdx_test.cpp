@@ -72,6 +72,23 @@ std::vector<CdxEntry> Forward(CdxTag* tag) {
   return out;
 }
 
+// The same walk with Step, in place.
+std::vector<CdxEntry> Stepping(CdxTag* tag, bool forward) {
+  std::vector<CdxEntry> out;
+  auto e = forward ? tag->First() : tag->Last();
+  EXPECT_TRUE(e.ok());
+  if (!e.ok() || !e->has_value()) return out;
+  CdxEntry at = **e;
+  for (;;) {
+    out.push_back(at);
+    auto more = tag->Step(at, forward);
+    EXPECT_TRUE(more.ok()) << more.status().ToString();
+    if (!more.ok() || !*more) break;
+  }
+  if (!forward) std::reverse(out.begin(), out.end());
+  return out;
+}
+
 std::vector<CdxEntry> Backward(CdxTag* tag) {
   std::vector<CdxEntry> out;
   auto e = tag->Last();
@@ -225,6 +242,7 @@ TEST_P(CdxRandomTest, ChangesKeepEveryTagInOrder) {
       auto want = t.model.Sorted();
       ASSERT_EQ(Forward(tag), want) << t.name << " " << when << " step " << step;
       ASSERT_EQ(Backward(tag), want) << t.name << " " << when << " step " << step;
+      ASSERT_EQ(Stepping(tag, step % 2 == 0), want) << t.name << " " << when;
       ASSERT_EQ(*tag->KeyCount(), want.size());
     }
   };
@@ -314,6 +332,15 @@ TEST_F(CdxTest, SeeksPositionsAndCounts) {
   ASSERT_TRUE(tag->Remove(gone.key, gone.recno).ok());
   EXPECT_EQ(**tag->Next(gone), want[101]);
   EXPECT_EQ(**tag->Prev(gone), want[99]);
+  CdxEntry moving = gone;
+  ASSERT_TRUE(*tag->Step(moving, true));
+  EXPECT_EQ(moving, want[101]);
+  moving = gone;
+  ASSERT_TRUE(*tag->Step(moving, false));
+  EXPECT_EQ(moving, want[99]);
+  moving = want.back();
+  EXPECT_FALSE(*tag->Step(moving, true));
+  EXPECT_EQ(moving, want.back());
   // Build over a filled tag replaces its contents; sorted input too.
   std::vector<CdxEntry> few = {want[0], want[1], want[2]};
   ASSERT_TRUE(tag->Build(few).ok());
