@@ -391,7 +391,15 @@ class CdxFileImpl {
   auto Read(F&& f) -> decltype(f()) {
     for (int attempt = 0;; ++attempt) {
       Status s = Sync();
-      if (!s.ok()) return s;
+      if (!s.ok()) {
+        // A directory read while another process began a change may look
+        // damaged: read it again once the counter moved.
+        if (s.code() == StatusCode::kCorrupt && !loaded_ && update_depth_ == 0 &&
+            LoadCounter() != counter_ && attempt < 100) {
+          continue;
+        }
+        return s;
+      }
       auto r = f();
       if (update_depth_ > 0 || LoadCounter() == counter_) return r;
       if (attempt >= 100) return Busy(path_ + ": index file keeps changing");
@@ -1564,7 +1572,7 @@ Result<std::unique_ptr<CdxFile>> CdxFile::Create(const std::string& path) {
 
 Result<std::unique_ptr<CdxFile>> CdxFile::Open(const std::string& path, bool read_only) {
   VND_ASSIGN_OR_RETURN(auto impl, CdxFileImpl::OpenFd(path, read_only));
-  VND_RETURN_IF_ERROR(impl->Sync());
+  VND_RETURN_IF_ERROR(impl->Read([] { return Status::Ok(); }));
   return std::unique_ptr<CdxFile>(new CdxFile(std::move(impl)));
 }
 
@@ -1616,7 +1624,9 @@ Status CdxFile::DropTag(std::string_view name) {
   return impl_->Write([&]() -> Status { return impl_->DropTag(u); });
 }
 
-Status CdxFile::Refresh() { return impl_->Sync(); }
+Status CdxFile::Refresh() {
+  return impl_->Read([] { return Status::Ok(); });
+}
 
 Status CdxFile::Flush() {
   if (fdatasync(impl_->fd_) != 0) return ErrnoStatus("flushing " + impl_->path_, errno);
