@@ -131,7 +131,9 @@ TEST_P(DateInput, TypedDigits) {
   EditBuffer b = TypeKeys(Value::FromDate(base::Date()), "", c.keys);
   auto v = b.Value();
   ASSERT_EQ(v.ok(), c.ok) << b.buffer();
-  if (c.ok) EXPECT_EQ(base::Dtoc(v->date()), c.stored);
+  if (c.ok) {
+    EXPECT_EQ(base::Dtoc(v->date()), c.stored);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
