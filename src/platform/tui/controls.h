@@ -22,7 +22,8 @@ namespace vendarim::tui {
 // Closed, the field shows the current item from its column to `right`, the
 // last column holding the drop-down mark. Up/Down pick the previous/next
 // item, a letter the next item that begins with it, Space opens the list.
-// Open, the list is a framed box from the row below the field to `bottom`,
+// Open, the list is a framed box from the row below the field to `bottom`
+// (or from `bottom` to the row above the field when `bottom` is above it),
 // columns col..right, with a scroll bar on its right edge when the items do
 // not fit; Up/Down/PgUp/PgDn/Home/End move, a letter jumps, Enter takes the
 // item, closes the list and leaves the field as Enter does, Esc and Space

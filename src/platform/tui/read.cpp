@@ -151,9 +151,17 @@ int ItemByLetter(const std::vector<std::string>& items, int from, char c) {
 void OpenList(Get& get) {
   term::Screen& s = term::TheScreen();
   const ListBoxDef& def = get.list_box();
+  // The list opens below the field, or above it when its bottom row lies
+  // above the field (a field near the last screen row).
   int top = get.row() + 1;
+  int bottom = def.bottom;
+  if (bottom < get.row()) {
+    top = std::max(bottom, 0);
+    bottom = get.row() - 1;
+  }
+  bottom = std::min(std::max(bottom, top + 2), s.MaxRow());
+  top = std::min(top, bottom - 2);
   int left = get.col();
-  int bottom = std::max(def.bottom, top + 2);
   int right = std::max(def.right, left + 3);
   std::string saved = s.SaveRegion(top, left, bottom, right);
   term::Attr standard = s.Colour(term::kStandard);

@@ -395,6 +395,20 @@ TEST_F(ReadTest, ListBoxOpensWithSpace) {
   EXPECT_EQ(backend_->Text(5, 11, 6), "      ");
 }
 
+TEST_F(ReadTest, ListBoxNearTheBottomOpensUpwards) {
+  Value v = Value::Text("Sim");
+  AddGet(Get(22, 10, BindValue(&v)).SetListBox({{"Sim", "N\xc6o"}, 18, 14, "", ""}));
+  std::string above;
+  term::TheKeyboard().SetKey(term::kKeyF2, [&](int) {
+    above = backend_->Text(19, 11, 3);
+  });
+  Keys({term::kKeySpace, term::kKeyF2, term::kKeyDown, term::kKeyEnter});
+  Read();
+  term::TheKeyboard().SetKey(term::kKeyF2, nullptr);
+  EXPECT_EQ(above, "Sim");
+  EXPECT_EQ(v.text(), "N\xc6o");
+}
+
 TEST_F(ReadTest, CheckBoxTogglesWithSpace) {
   Value on = Value::Logical(false);
   AddGet(Get(20, 2, BindValue(&on))
