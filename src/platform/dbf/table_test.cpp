@@ -185,7 +185,9 @@ TEST(TableTest, ReadsTheTablesOfPythonDbfsOwnTests) {
     EXPECT_FALSE(r.Logical(2)) << kind;
     EXPECT_EQ(r.Number(qty), -7) << kind;
     EXPECT_EQ(r.Number(weight), -0.5) << kind;
-    if (memo) EXPECT_EQ((*t)->ReadMemo(r.MemoBlock(3)).value_or("?"), "") << kind;
+    if (memo) {
+      EXPECT_EQ((*t)->ReadMemo(r.MemoBlock(3)).value_or("?"), "") << kind;
+    }
   }
 }
 
@@ -223,17 +225,22 @@ TEST(TableTest, MalformedFilesGiveStatus) {
     const char* what;
     std::function<std::string(std::string)> mangle;
   };
+  // Sets two header bytes (a 16-bit little-endian value) at `at`.
+  auto poke16 = [](size_t at, int v) {
+    return [=](std::string s) {
+      s.replace(at, 2, std::string{static_cast<char>(v & 0xFF),
+                                   static_cast<char>(v >> 8)});
+      return s;
+    };
+  };
   std::vector<Case> cases = {
       {"empty", [](std::string) { return std::string(); }},
       {"truncated header", [](std::string s) { return s.substr(0, 40); }},
-      {"header length past end",
-       [](std::string s) { s[8] = '\xFF'; s[9] = '\x7F'; return s; }},
-      {"header length tiny", [](std::string s) { s[8] = 10; s[9] = 0; return s; }},
-      {"record count past end",
-       [](std::string s) { s[4] = 9; return s; }},
-      {"record length shorter than fields",
-       [](std::string s) { s[10] = 3; s[11] = 0; return s; }},
-      {"zero-length field", [](std::string s) { s[32 + 16] = 0; return s; }},
+      {"header length past end", poke16(8, 0x7FFF)},
+      {"header length tiny", poke16(8, 10)},
+      {"record count past end", poke16(4, 9)},
+      {"record length shorter than fields", poke16(10, 3)},
+      {"zero-length field", poke16(32 + 16, 0)},
       {"truncated records", [](std::string s) { return s.substr(0, s.size() - 20); }},
   };
   for (const Case& c : cases) {
