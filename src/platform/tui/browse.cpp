@@ -111,11 +111,20 @@ class BrowseObject : public expr::Object {
     return Status::Ok();
   }
 
+ public:
+  Browse* browse() const { return *self_; }
+
  private:
   std::shared_ptr<Browse*> self_;
 };
 
 }  // namespace
+
+Browse* BrowseOf(const Value& value) {
+  if (!value.is_object()) return nullptr;
+  auto* obj = dynamic_cast<BrowseObject*>(value.object_ptr().get());
+  return obj ? obj->browse() : nullptr;
+}
 
 Browse::Browse(int top, int left, int bottom, int right)
     : top_(top), left_(left), bottom_(bottom), right_(right),

@@ -214,4 +214,8 @@ class Browse {
                                    // way to know the browse is gone
 };
 
+// The Browse behind an AsObject() value, nullptr for any other value or
+// when the browse is gone.
+Browse* BrowseOf(const expr::Value& value);
+
 }  // namespace vendarim::tui

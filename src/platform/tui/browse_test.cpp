@@ -260,6 +260,8 @@ TEST_F(BrowseTest, ObjectFromText) {
   ASSERT_TRUE(rows.ok());
   EXPECT_EQ(rows->number(), 2);
   EXPECT_FALSE(expr::Evaluate("OB:NOSUCH()").ok());
+  EXPECT_EQ(BrowseOf(b.AsObject()), &b);
+  EXPECT_EQ(BrowseOf(Value::Text("x")), nullptr);
 }
 
 // --- Simple table browser ---
