@@ -117,20 +117,23 @@ Status WorkArea::FlushRecord() {
 }
 
 Result<expr::Value> WorkArea::Eval(const expr::Expression& e,
-                                   const Record* rec) {
+                                   const Record* rec, uint32_t recno) {
   const Record* saved = eval_rec_;
+  uint32_t saved_no = eval_recno_;
   eval_rec_ = rec;
+  eval_recno_ = recno;
   ScopedSelect sel(*set_, number_);
   Result<expr::Value> v = e.Evaluate();
   eval_rec_ = saved;
+  eval_recno_ = saved_no;
   return v;
 }
 
-Result<bool> WorkArea::VisibleRec(const Record& rec) {
+Result<bool> WorkArea::VisibleRec(const Record& rec, uint32_t recno) {
   if (&rec == &rec_ && eof_) return false;
   if (set_->hide_deleted() && rec.deleted()) return false;
   if (!filter_.empty()) {
-    VND_ASSIGN_OR_RETURN(expr::Value v, Eval(filter_, &rec));
+    VND_ASSIGN_OR_RETURN(expr::Value v, Eval(filter_, &rec, recno));
     if (!v.is_logical()) {
       return RuntimeError("filter is not a logical value: " + filter_text_);
     }
@@ -143,7 +146,7 @@ Status WorkArea::AfterMove() {
   for (Relation& r : relations_) {
     WorkArea* child = set_->Find(r.child);
     if (child == nullptr) continue;
-    VND_ASSIGN_OR_RETURN(expr::Value key, Eval(r.key, &rec_));
+    VND_ASSIGN_OR_RETURN(expr::Value key, Eval(r.key, &rec_, recno_));
     if (child->Controlling() != nullptr) {
       VND_RETURN_IF_ERROR(child->Seek(key));
     } else if (key.is_number()) {

@@ -85,11 +85,16 @@ class WorkArea {
   bool Bof() const { return bof_; }
   bool Eof() const { return eof_; }
   bool Found() const { return found_; }
-  uint32_t RecNo() const { return recno_; }
+  // While an expression of this area is evaluated against another record
+  // image (index keys of the old record, counting), RECNO() and DELETED()
+  // describe that record.
+  uint32_t RecNo() const { return eval_rec_ ? eval_recno_ : recno_; }
   // Records in the file, deleted ones included (RECCOUNT/LASTREC); re-reads
   // the header.
   Result<uint32_t> RecCount();
-  bool Deleted() const { return !eof_ && rec_.deleted(); }
+  bool Deleted() const {
+    return eval_rec_ ? eval_rec_->deleted() : !eof_ && rec_.deleted();
+  }
 
   // ---- fields (0-based positions) ----
   int FieldCount() const { return static_cast<int>(structure().size()); }
@@ -185,14 +190,19 @@ class WorkArea {
   Status CurrentKey(std::string* key);
   Status LoadRecord(uint32_t recno);
   void SetPhantom();
-  Result<bool> Visible() { return VisibleRec(rec_); }
-  Result<bool> VisibleRec(const Record& rec);  // deleted / filter test
+  Result<bool> Visible() { return VisibleRec(rec_, recno_); }
+  // Deleted / filter test of a record image of record number recno.
+  Result<bool> VisibleRec(const Record& rec, uint32_t recno);
   Status Walk(Order& o, std::optional<IndexEntry> e, bool asc_next);
   Result<int> OpenBag(const std::string& path, bool create, bool temporary);
   Status AddBagOrders(int bag, const std::string& except_tag);
   Status AfterMove();       // relations
-  Result<expr::Value> Eval(const expr::Expression& e, const Record* rec);
-  Result<std::string> KeyOf(Order& o, const Record& rec, bool* in_for);
+  // Evaluates e with this area current and its fields, DELETED() and
+  // RECNO() reading `rec` as record number `recno`.
+  Result<expr::Value> Eval(const expr::Expression& e, const Record* rec,
+                           uint32_t recno);
+  Result<std::string> KeyOf(Order& o, const Record& rec, uint32_t recno,
+                            bool* in_for);
   Status UpdateOrders(const Record* before, const Record& after);
   Status BuildOrder(Order& o);
   Result<std::string> EncodeSeekKey(const Order& o, const expr::Value& v,
@@ -216,6 +226,7 @@ class WorkArea {
   bool bof_ = false, eof_ = true, found_ = false;
   bool net_error_ = false;
   const Record* eval_rec_ = nullptr;  // record expressions read
+  uint32_t eval_recno_ = 0;
 
   std::string filter_text_;
   expr::Expression filter_;

@@ -103,8 +103,9 @@ Status WorkArea::WithIndexLock(bool exclusive, const std::function<Status()>& fn
   return s.ok() ? u : s;
 }
 
-Result<std::string> WorkArea::KeyOf(Order& o, const Record& rec, bool* in_for) {
-  VND_ASSIGN_OR_RETURN(expr::Value k, Eval(o.key, &rec));
+Result<std::string> WorkArea::KeyOf(Order& o, const Record& rec,
+                                    uint32_t recno, bool* in_for) {
+  VND_ASSIGN_OR_RETURN(expr::Value k, Eval(o.key, &rec, recno));
   const TagInfo& info = o.info();
   char want = info.key_type;
   bool ok = (want == 'C' && k.is_text()) || (want == 'N' && k.is_number()) ||
@@ -115,7 +116,7 @@ Result<std::string> WorkArea::KeyOf(Order& o, const Record& rec, bool* in_for) {
   }
   *in_for = true;
   if (!o.cond.empty()) {
-    VND_ASSIGN_OR_RETURN(expr::Value c, Eval(o.cond, &rec));
+    VND_ASSIGN_OR_RETURN(expr::Value c, Eval(o.cond, &rec, recno));
     if (!c.is_logical()) {
       return RuntimeError("FOR condition " + info.for_expr + " of tag " +
                           info.name + " is not logical");
@@ -133,7 +134,7 @@ Status WorkArea::CurrentKey(std::string* key) {
   }
   if (!cur_key_valid_) {
     bool in_for;
-    VND_ASSIGN_OR_RETURN(cur_key_, KeyOf(*o, rec_, &in_for));
+    VND_ASSIGN_OR_RETURN(cur_key_, KeyOf(*o, rec_, recno_, &in_for));
     cur_key_valid_ = true;
   }
   *key = cur_key_;
@@ -149,9 +150,9 @@ Status WorkArea::UpdateOrders(const Record* before, const Record& after) {
       bool old_in = false, new_in = false;
       std::string old_key, new_key;
       if (before != nullptr) {
-        VND_ASSIGN_OR_RETURN(old_key, KeyOf(o, *before, &old_in));
+        VND_ASSIGN_OR_RETURN(old_key, KeyOf(o, *before, recno, &old_in));
       }
-      VND_ASSIGN_OR_RETURN(new_key, KeyOf(o, after, &new_in));
+      VND_ASSIGN_OR_RETURN(new_key, KeyOf(o, after, recno, &new_in));
       if (before != nullptr && old_in == new_in && old_key == new_key) continue;
       if (old_in) {
         Status s = o.tag->Remove(old_key, recno);
@@ -180,7 +181,7 @@ Status WorkArea::BuildOrder(Order& o) {
     for (uint32_t i = 1; i <= n; ++i) {
       VND_RETURN_IF_ERROR(table_->ReadRecord(i, &r));
       bool in;
-      VND_ASSIGN_OR_RETURN(std::string key, KeyOf(o, r, &in));
+      VND_ASSIGN_OR_RETURN(std::string key, KeyOf(o, r, i, &in));
       if (!in) continue;
       if (o.info().unique && !seen.insert(key).second) continue;
       entries.push_back({std::move(key), i});
@@ -425,7 +426,7 @@ Result<uint32_t> WorkArea::OrdKeyCount() {
       }
       if (e->recno >= 1 && e->recno <= table_->record_count()) {
         VND_RETURN_IF_ERROR(table_->ReadRecord(e->recno, &r));
-        VND_ASSIGN_OR_RETURN(bool vis, VisibleRec(r));
+        VND_ASSIGN_OR_RETURN(bool vis, VisibleRec(r, e->recno));
         if (vis) ++count;
       }
       VND_ASSIGN_OR_RETURN(e, o.tag->Next(*e));
@@ -455,7 +456,7 @@ Result<uint32_t> WorkArea::OrdKeyNo() {
       if (!in) break;
       if (e->recno >= 1 && e->recno <= table_->record_count()) {
         VND_RETURN_IF_ERROR(table_->ReadRecord(e->recno, &r));
-        VND_ASSIGN_OR_RETURN(bool vis, VisibleRec(r));
+        VND_ASSIGN_OR_RETURN(bool vis, VisibleRec(r, e->recno));
         if (vis) ++pos;
       }
       if (asc_next) {
@@ -620,7 +621,7 @@ Status WorkArea::OrdCreate(const OrderSpec& spec) {
     VND_ASSIGN_OR_RETURN(cond, expr::Expression::Compile(spec.for_cond));
   }
   // The key's type and length come from its value on the current record.
-  VND_ASSIGN_OR_RETURN(expr::Value sample, Eval(key, &rec_));
+  VND_ASSIGN_OR_RETURN(expr::Value sample, Eval(key, &rec_, recno_));
   TagInfo info;
   info.name = tag_name;
   info.key_expr = spec.key;

@@ -286,6 +286,27 @@ TEST_P(WorkAreaTest, ForConditionsUniqueScopesAndDates) {
   EXPECT_TRUE(a->Found());
   ASSERT_TRUE(a->OrdCreate({.tag = "DESC", .key = "DESCEND(NAME)"}).ok());
   EXPECT_EQ(Names(a), (V{"DAVI", "CAIO", "BIA", "ANA", "ANA"}));
+
+  // Keys and conditions that read DELETED() and RECNO() see the record they
+  // are computed for, old and new images alike.
+  areas_.set_hide_deleted(false);
+  ASSERT_TRUE(a->OrdCreate({.tag = "LIVE", .key = "STR(RECNO(),3)",
+                            .for_cond = "!DELETED()"}).ok());
+  EXPECT_EQ(*a->OrdKeyCount(), 5u);
+  ASSERT_TRUE(a->GoTo(2).ok());
+  ASSERT_TRUE(a->Lock().ok());
+  ASSERT_TRUE(a->Delete().ok());
+  ASSERT_TRUE(a->Unlock().ok());
+  EXPECT_EQ(*a->OrdKeyCount(), 4u);
+  ASSERT_TRUE(a->Seek(Value::Text("  3")).ok());
+  EXPECT_EQ(a->RecNo(), 3u);
+  ASSERT_TRUE(a->GoTo(2).ok());
+  ASSERT_TRUE(a->Lock().ok());
+  ASSERT_TRUE(a->Recall().ok());
+  ASSERT_TRUE(a->Unlock().ok());
+  EXPECT_EQ(*a->OrdKeyCount(), 5u);
+  ASSERT_TRUE(a->Reindex().ok());
+  EXPECT_EQ(*a->OrdKeyCount(), 5u);
 }
 
 TEST_P(WorkAreaTest, RelationsFollowTheParent) {
