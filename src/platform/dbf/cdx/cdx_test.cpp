@@ -280,6 +280,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, CdxRandomTest,
                          ::testing::Values(RandomCase{600, 1, 150},
                                            RandomCase{4000, 97, 1000}));
 
+// Extreme shapes: one-byte keys, 240-byte keys (one or two entries per
+// node, trees many levels deep), record numbers up to 2^32 - 1.
+struct ShapeCase {
+  int key_len;
+  uint32_t max_recno;
+};
+
+class CdxShapeTest : public CdxTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(CdxShapeTest, InsertsAndRemovesStayInOrder) {
+  const ShapeCase sc = GetParam();
+  std::mt19937 rng(sc.key_len);
+  auto f = CreateFile();
+  CdxTag* tag = *f->AddTag(Tag("K", 'C', sc.key_len, "K"));
+  Model m{'C', {}};
+  std::set<uint32_t> used;
+  for (int step = 0; step < 400; ++step) {
+    if (!m.entries.empty() && rng() % 100 < 30) {
+      size_t i = rng() % m.entries.size();
+      ASSERT_TRUE(tag->Remove(m.entries[i].key, m.entries[i].recno).ok());
+      m.entries.erase(m.entries.begin() + i);
+    } else {
+      uint32_t r;
+      do {
+        r = sc.max_recno - uint32_t(rng() % 100000);
+      } while (!used.insert(r).second);
+      // Few distinct texts: long runs of equal keys ordered by recno.
+      std::string text(1, kAlphabet[rng() % 6]);
+      if (sc.key_len > 1) text += std::to_string(rng() % 7);
+      CdxEntry e{CdxCharacterKey(text, sc.key_len), r};
+      if (sc.key_len > 100) e.key[rng() % sc.key_len] = char('a' + rng() % 3);
+      ASSERT_TRUE(tag->Insert(e.key, e.recno).ok());
+      m.entries.push_back(e);
+    }
+    if (step % 10 == 0) {
+      ASSERT_EQ(Forward(tag), m.Sorted()) << step;
+      ASSERT_TRUE(f->Check().ok()) << f->Check().ToString();
+    }
+  }
+  f.reset();
+  f = Reopen();
+  EXPECT_EQ(Forward(f->FindTag("K")), m.Sorted());
+  EXPECT_EQ(Backward(f->FindTag("K")), m.Sorted());
+  EXPECT_TRUE(f->Check().ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CdxShapeTest,
+                         ::testing::Values(ShapeCase{1, 200000}, ShapeCase{240, 200000},
+                                           ShapeCase{240, 0xFFFFFFFFu},
+                                           ShapeCase{12, 0xFFFFFFFFu}));
+
 TEST_F(CdxTest, SeeksPositionsAndCounts) {
   auto f = CreateFile();
   CdxTag* tag = *f->AddTag(Tag("NOME", 'C', 8, "NOME"));
