@@ -372,6 +372,45 @@ TEST_P(WorkAreaTest, UseSelectCloseAndExclusive) {
   EXPECT_EQ(areas_.Use("NOPE").code(), StatusCode::kNotFound);
 }
 
+TEST_P(WorkAreaTest, ReadOnlyOpensRefuseChanges) {
+  MakePeople({{"A", 1}});
+  ASSERT_TRUE(areas_.Use("PEOPLE", "RO", {.read_only = true}).ok());
+  WorkArea* ro = areas_.Current();
+  EXPECT_EQ(ro->GetField("NAME")->text(), "A         ");
+  EXPECT_EQ(ro->Append().code(), StatusCode::kPermissionDenied);
+  ASSERT_TRUE(ro->Lock().ok());  // nothing to lock on a read-only open
+  EXPECT_EQ(ro->PutField("AGE", Value::Number(2)).code(),
+            StatusCode::kPermissionDenied);
+}
+
+TEST_P(WorkAreaTest, MemosGrowAndShrinkAndReadBackInDbfread) {
+  ASSERT_TRUE(Table::Create(dir_ + "/NOTES", {{"ID", 'N', 3, 0},
+                                             {"TEXT", 'M', 10, 0}}).ok());
+  ASSERT_TRUE(areas_.Use("NOTES").ok());
+  WorkArea* a = areas_.Current();
+  ASSERT_TRUE(a->Append().ok());
+  ASSERT_TRUE(a->PutField("TEXT", Value::Memo(std::string(100, 'a'))).ok());
+  uint32_t first = a->record().MemoBlock(1);
+  // Shorter text stays in its blocks; longer text moves to new ones.
+  ASSERT_TRUE(a->PutField("TEXT", Value::Memo("short")).ok());
+  EXPECT_EQ(a->record().MemoBlock(1), first);
+  ASSERT_TRUE(a->PutField("TEXT", Value::Memo(std::string(1000, 'b'))).ok());
+  EXPECT_NE(a->record().MemoBlock(1), first);
+  ASSERT_TRUE(a->Append().ok());
+  ASSERT_TRUE(a->PutField("ID", Value::Number(2)).ok());
+  ASSERT_TRUE(a->PutField("TEXT", Value::Text("\x87" "a")).ok());  // "ça"
+  ASSERT_TRUE(a->Unlock().ok());
+  ASSERT_TRUE(a->GoTop().ok());
+  EXPECT_TRUE(a->GetField("TEXT")->is_memo());
+  EXPECT_EQ(a->GetField("TEXT")->text(), std::string(1000, 'b'));
+  ASSERT_TRUE(areas_.Close().ok());
+  std::string out = testing::RunPython(
+      "import dbfread\n"
+      "for r in dbfread.DBF('" + dir_ + "/NOTES.DBF'):\n"
+      "  print(r['ID'], len(r['TEXT']), r['TEXT'][:2])\n");
+  EXPECT_EQ(out, "None 1000 bb\n2 2 \u00e7a\n");  // a blank number is None
+}
+
 TEST_P(WorkAreaTest, PackAndZapRebuildOrders) {
   WorkArea* a = MakePeople({{"C", 1}, {"B", 2}, {"A", 3}});
   ASSERT_TRUE(areas_.Close().ok());
