@@ -1,0 +1,23 @@
+# The generic record browser (NAVEGAR, NAVEGAR2), its default editing
+# actions and the right-to-left numeric reader. main calls
+# vendarim::ui::RegisterBrowser(registry) at start-up.
+add_library(vnd_browser
+  ${CMAKE_CURRENT_LIST_DIR}/navegar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/getcalc.cpp
+)
+target_include_directories(vnd_browser PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(vnd_browser PUBLIC vnd_ui vnd_rights)
+
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/browser_test_util.cpp)
+vendarim_test(NAME ui_browser_test LABEL fast
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/navegar_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/getcalc_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/browser_test_util.cpp
+  LIBS vnd_browser)
+
+vendarim_test(NAME ui_browser_multiuser_test LABEL slow
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/editing_multiuser_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/browser_test_util.cpp
+  LIBS vnd_browser)
+endif()
