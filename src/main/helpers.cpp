@@ -4,18 +4,11 @@
 #include "os/environment.h"
 #include "os/files.h"
 #include "term/sound.h"
+#include "ui/paths.h"
 
 namespace vendarim::main {
 
-std::string TqDirSepToOs(std::string_view path) {
-  std::string out(path);
-  bool windows = base::Upper(os::SystemName()).find("WINDOWS") != std::string::npos;
-  for (char& c : out) {
-    if (windows && c == '/') c = '\\';
-    if (!windows && c == '\\') c = '/';
-  }
-  return out;
-}
+std::string TqDirSepToOs(std::string_view path) { return ui::DirSepToOs(path); }
 
 bool SndPlaySound(const std::string& file, int /*flags*/) {
   return term::PlayWave(TqDirSepToOs(file));
@@ -30,8 +23,5 @@ std::string DataFolderFromEnvironment(std::string_view vendarim,
   return path;
 }
 
-std::string DataFile(std::string_view data_folder, std::string_view name) {
-  return os::JoinPath(TqDirSepToOs(data_folder), name);
-}
 
 }  // namespace vendarim::main

@@ -20,8 +20,4 @@ bool SndPlaySound(const std::string& file, int flags = 0);
 std::string DataFolderFromEnvironment(std::string_view vendarim,
                                       std::string_view server, int default_port);
 
-// A file of the data folder: the folder, a separator and the name; the name
-// alone when the folder is empty.
-std::string DataFile(std::string_view data_folder, std::string_view name);
-
 }  // namespace vendarim::main

@@ -4,10 +4,12 @@
 
 #include <clocale>
 #include <cstdio>
+#include <exception>
 
 #include "expr/interpreter.h"
 #include "main/startup.h"
 #include "term/terminal.h"
+#include "ui/error_dialog.h"
 
 int main() {
   std::setlocale(LC_ALL, "");
@@ -17,5 +19,10 @@ int main() {
     return 1;
   }
   vendarim::main::RegisterMainRoutines(vendarim::expr::Interpreter::Get().registry());
-  vendarim::main::Main();
+  try {
+    vendarim::main::Main();
+  } catch (const std::exception& e) {
+    // A bug: the error dialog, the error log, and the exit procedure.
+    vendarim::ui::RuntimeErrorDialog(e.what());
+  }
 }

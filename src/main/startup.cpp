@@ -135,6 +135,8 @@ void Main() {
   ui::SetExitProcedure([] { Sair(); });
   term::SetExitRoutine([](int) { Sair(); });
   ui::RoutineScope routine("MAIN");
+  // F1 belongs to the program's start-up, before the entry procedure proper.
+  BindKey(term::kKeyF1, "HELP");
 
   // 1. Shared state. The settings file lives in the data folder, so the
   // folder is needed first; the state is created before anything is shown.

@@ -8,6 +8,7 @@
 #include "base/cp850.h"
 #include "base/date.h"
 #include "expr/interpreter.h"
+#include "tui/alert.h"
 #include "ui/window_kit.h"
 
 namespace vendarim::ui {
@@ -43,10 +44,9 @@ bool AppendErrorLog(std::string_view message, const std::string& log_path) {
 
 void RuntimeErrorDialog(std::string_view message) {
   AppendErrorLog(message);
-  std::string text(message.substr(0, std::min<size_t>(message.size(), 70)));
-  MsgBox(std::vector<std::string>{"Erro: " + text, "",
-                                  "Tecle algo para sair (Quit)"},
-         "ERRO", "W+/R", "W+/R");
+  // A bug offers nothing to retry and no default to go on with: Quit only.
+  tui::Alert("Erro: " + std::string(message.substr(0, std::min<size_t>(message.size(), 240))),
+             {"Quit"});
   EndProgram();
 }
 

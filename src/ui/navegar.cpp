@@ -18,6 +18,7 @@
 #include "tui/alert.h"
 #include "tui/edit_buffer.h"
 #include "tui/read.h"
+#include "ui/dbchoice.h"
 #include "ui/editing.h"
 #include "ui/getcalc.h"
 #include "ui/routine_args.h"
@@ -222,9 +223,6 @@ void Browser::DrawWindow() {
 }
 
 void Browser::DrawScrollBar() {
-  // The scroll bar is the pick list's (ROLAGEM); drawn when it is registered.
-  const expr::Routine* rolagem = expr::Interpreter::Get().registry().Find("ROLAGEM");
-  if (rolagem == nullptr) return;
   int top = a_.no_search ? t_ + 1 : t_ + 2;
   int bottom = a_.no_search ? b_ - 1 : b_ - 5;
   int col = r_ - 1;
@@ -232,11 +230,9 @@ void Browser::DrawScrollBar() {
   Names().Assign("NROLC1", Value::Number(col));
   Names().Assign("NROLL2", Value::Number(bottom));
   Names().Assign("NROLC2", Value::Number(col));
-  std::vector<Value> args = {Value::Number(top), Value(), Value::Number(bottom),
-                             Value::Number(col), Value(), Value::Number(pos_),
-                             Names().Get(nested_ ? "NTOTAL2" : "NTOTAL"), Value()};
-  auto r = (*rolagem)(expr::Args(args));
-  if (!r.ok()) Report(r.status());
+  dbf::ScopedSelect sel(TheWorkAreas(), area_);
+  Rolagem(top, bottom, col, pos_,
+          static_cast<long>(Names().Number(nested_ ? "NTOTAL2" : "NTOTAL")));
 }
 
 size_t Browser::ActionCount() {

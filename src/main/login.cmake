@@ -1,0 +1,5 @@
+# The login passage: user name, password, working year, version gate and
+# greeting. RegisterLogin (main/login.h) registers LOGIN.
+add_library(vnd_login ${CMAKE_CURRENT_LIST_DIR}/login.cpp)
+target_include_directories(vnd_login PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(vnd_login PUBLIC vnd_base vnd_expr vnd_term vnd_tui vnd_dbf vnd_ui vnd_users)

@@ -1,0 +1,231 @@
+#include "main/maintenance_ops.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/cp850.h"
+#include "dbf/cdx/cdx.h"
+#include "dbf/table.h"
+#include "dbf/work_areas.h"
+#include "main/menu.h"
+#include "os/files.h"
+#include "schema/catalogue.h"
+#include "schema/migration.h"
+#include "schema/schema_check.h"
+#include "term/terminal.h"
+#include "tui/alert.h"
+#include "tui/read.h"
+#include "ui/error_dialog.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
+#include "ui/window_kit.h"
+
+namespace vendarim::main {
+namespace {
+
+using namespace vendarim::literals;
+
+void Check(const Status& st) {
+  if (!st.ok()) ui::RuntimeErrorDialog(st.ToString());
+}
+
+// Every table closed, the first area selected, no form pending.
+void CloseEverything() {
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
+  Check(areas.CloseAll());
+  areas.SelectNumber(1);
+  tui::PendingGets().clear();
+}
+
+std::string BaseName(const std::string& file) {
+  size_t dot = file.rfind('.');
+  return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+// The index file of a table as it stands in the folder, "" when none.
+std::string ExistingIndex(const std::string& base) {
+  auto found = dbf::FindFileAnyCase(schema::DataPath(base + ".CDX"));
+  return found.ok() ? *found : std::string();
+}
+
+// The tags a table's index file must hold: the catalogue's, or for a table
+// outside it those its own index file holds now.
+std::vector<dbf::OrderSpec> TagsOf(const std::string& base, const std::string& index) {
+  std::vector<dbf::OrderSpec> specs;
+  if (const schema::TableDef* t = schema::FindTable(base)) {
+    for (const schema::TagDef& tag : t->tags) {
+      dbf::OrderSpec spec;
+      spec.tag = tag.name;
+      spec.key = tag.key;
+      spec.for_cond = tag.for_cond;
+      specs.push_back(spec);
+    }
+    return specs;
+  }
+  if (index.empty()) return specs;
+  auto file = dbf::CdxFile::Open(index, /*read_only=*/true);
+  if (!file.ok()) return specs;  // unreadable: nothing to rebuild it from
+  for (dbf::CdxTag* tag : (*file)->tags()) {
+    const dbf::CdxTagInfo& info = tag->info();
+    dbf::OrderSpec spec;
+    spec.tag = info.name;
+    spec.key = info.key_expr;
+    spec.for_cond = info.for_expr;
+    spec.unique = info.unique;
+    spec.descending = info.descending;
+    specs.push_back(spec);
+  }
+  return specs;
+}
+
+// Builds the tags into a new index file beside the table's and renames it
+// over `target`; the area is left without orders.
+void BuildBeside(dbf::WorkArea& area, const std::string& base,
+                 std::vector<dbf::OrderSpec> specs, const std::string& target) {
+  const std::string work = schema::DataPath("IDX_" + base::Upper(base) + ".CDX");
+  (void)unlink(work.c_str());
+  Check(area.OrdListClear());
+  for (dbf::OrderSpec& spec : specs) {
+    spec.bag = work;
+    spec.additive = true;
+    Check(area.OrdCreate(spec));
+  }
+  // The new file is closed before it takes the old one's name.
+  Check(area.OrdListClear());
+  if (::rename(work.c_str(), target.c_str()) != 0) {
+    ui::RuntimeErrorDialog("rename " + work + ": " + std::strerror(errno));
+  }
+}
+
+void Row24(std::string_view text) {
+  term::Screen& s = term::TheScreen();
+  std::string line(text);
+  if (line.size() < 80) {
+    size_t spare = 80 - line.size();
+    line = std::string(spare / 2, ' ') + line + std::string(spare - spare / 2, ' ');
+  }
+  s.SayColour(24, 0, line, "W/BG");
+}
+
+void TellBusy(const std::string& table) {
+  ui::MsgBox({"Outra estação está usando o arquivo "_cp + table + ".",
+              "Todos devem sair do sistema. Nada foi alterado."_cp},
+             "ALERTA!", "GR+/R", "R/GR+*");
+}
+
+void Warn() { (void)tui::Alert("PARA PROSSEGUIR, TODOS DEVEM SAIR DO SISTEMA!"); }
+
+}  // namespace
+
+MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progress) {
+  MaintenanceReport report;
+  auto tell = [&](MaintenanceStage stage, const std::string& table) {
+    if (progress) progress(stage, table);
+  };
+  CloseEverything();
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
+  const std::string dir = areas.default_dir();
+  auto files = os::ListMatching(dir.empty() ? "." : dir, "*.DBF");
+  if (!files.ok()) ui::RuntimeErrorDialog(files.status().ToString());
+
+  // 1. Everything exclusively, before anything changes.
+  struct Held {
+    std::string file;
+    std::string alias;
+  };
+  std::vector<Held> held;
+  for (const std::string& file : *files) {
+    std::string alias = "MNT" + std::to_string(held.size() + 1);
+    Status st = areas.Use(file, alias, {.exclusive = true});
+    if (st.ok()) {
+      held.push_back({file, alias});
+      continue;
+    }
+    if (st.code() == StatusCode::kBusy || st.code() == StatusCode::kLocked) {
+      report.busy = file;
+      CloseEverything();
+      return report;
+    }
+    report.skipped.push_back(file);
+  }
+
+  // 2. Table by table.
+  for (const Held& h : held) {
+    dbf::WorkArea& area = *areas.Find(h.alias);
+    const std::string base = BaseName(h.file);
+    std::string index = ExistingIndex(base);
+    std::vector<dbf::OrderSpec> tags = TagsOf(base, index);
+    if (pack) {
+      if (!tags.empty() && !index.empty()) {
+        tell(MaintenanceStage::kDeleteIndex, h.file);
+        Check(os::RemoveFile(index));
+      }
+      tell(MaintenanceStage::kPack, h.file);
+      Check(area.Pack());
+      report.packed.push_back(h.file);
+    }
+    if (!tags.empty()) {
+      tell(MaintenanceStage::kBuildIndex, h.file);
+      if (index.empty()) index = schema::DataPath(base::Upper(base) + ".CDX");
+      BuildBeside(area, base, std::move(tags), index);
+      report.indexed.push_back(h.file);
+    }
+  }
+  CloseEverything();
+  report.done = true;
+  return report;
+}
+
+MaintenanceReport Reindexar() {
+  term::Screen& s = term::TheScreen();
+  const std::string saved = s.SaveScreen();
+  Warn();
+  Row24("AGUARDE... recriando os arquivos de índice."_cp);
+  MaintenanceReport report = RebuildDataFolder(false);
+  if (report.done) {
+    (void)schema::CriaDbf();
+  } else {
+    TellBusy(report.busy);
+    ReopenAccessTables();
+  }
+  s.RestoreScreen(saved);
+  return report;
+}
+
+MaintenanceReport Compactar() {
+  term::Screen& s = term::TheScreen();
+  const std::string saved = s.SaveScreen();
+  Warn();
+  Row24("AGUARDE... apagando arquivos de índice."_cp);
+  MaintenanceReport report = RebuildDataFolder(true, [](MaintenanceStage stage, const std::string&) {
+    switch (stage) {
+      case MaintenanceStage::kDeleteIndex:
+        Row24("AGUARDE... apagando arquivos de índice."_cp);
+        break;
+      case MaintenanceStage::kPack:
+        Row24("AGUARDE... removendo registros marcados para deleção dos arquivos."_cp);
+        break;
+      case MaintenanceStage::kBuildIndex:
+        Row24("AGUARDE... reconstruindo arquivos de índice."_cp);
+        break;
+    }
+  });
+  if (report.done) {
+    Row24("AGUARDE... reconstruindo arquivos de índice."_cp);
+    (void)schema::CriaDbf();
+    CloseEverything();
+    ui::AbreDbf("UNIDADE", "UG");
+  } else {
+    TellBusy(report.busy);
+    ReopenAccessTables();
+  }
+  s.RestoreScreen(saved);
+  return report;
+}
+
+}  // namespace vendarim::main

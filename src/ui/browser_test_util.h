@@ -1,0 +1,59 @@
+#pragma once
+// Fixture of the browser tests: a fresh data folder with the users and
+// groups tables, a headless terminal, a fixed clock and the program's
+// routines registered; helpers to write tables and to run a browse over a
+// scripted keyboard.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dbf/structure.h"
+#include "expr/value.h"
+#include "term/backend.h"
+#include "ui/navegar.h"
+
+namespace vendarim::ui::testing {
+
+struct Group {
+  std::string code;
+  bool consultar, inserir, alterar, excluir, imprimir;
+};
+struct User {
+  std::string code;
+  std::string login;
+  std::string group;
+};
+
+// Creates the users table and GRUPOUS with their tags in `dir`.
+void WriteRights(const std::string& dir, const std::vector<User>& users,
+                 const std::vector<Group>& groups);
+// Creates `name`.DBF in `dir` with `rows` (values by field position) and,
+// when `tags` is not empty, its .CDX with tags {name, key}.
+void WriteTable(const std::string& dir, const std::string& name,
+                const dbf::Structure& fields,
+                const std::vector<std::vector<expr::Value>>& rows,
+                const std::vector<std::pair<std::string, std::string>>& tags = {});
+
+// Sets up the process's program state on `dir` (headless terminal, fixed
+// clock, sound off, routines registered, XOPERADOR = user).
+term::HeadlessBackend& SetUpProgram(const std::string& dir, const std::string& user);
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Runs NAVEGAR over the current work area with the keys (extra Esc keys
+  // are appended so a refused key never leaves the browse waiting).
+  void Browse(const NavegarArgs& args, std::vector<int> keys);
+  void Login(const std::string& user);
+  // Live (not deleted) records of the current work area.
+  int LiveCount();
+  std::string Text(const char* field);
+
+  std::string dir_;
+  term::HeadlessBackend* backend_ = nullptr;
+};
+
+}  // namespace vendarim::ui::testing
