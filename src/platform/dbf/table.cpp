@@ -245,12 +245,16 @@ Result<std::unique_ptr<Table>> Table::Open(const std::string& path_in,
 }
 
 Status Table::LoadHeader() {
+  // The header is read before the size is taken: another user may append
+  // meanwhile, and an appender grows the file before it raises the count,
+  // so a count read first never exceeds a size read after it.
+  unsigned char h[32];
+  Status hs = PreadAll(fd_, h, 32, 0, "header");
+  if (hs.code() == StatusCode::kCorrupt) return Corrupt(path_ + ": header is short");
+  VND_RETURN_IF_ERROR(hs);
   struct stat st;
   if (fstat(fd_, &st) != 0) return ErrnoStatus("stat " + path_, errno);
   uint64_t size = static_cast<uint64_t>(st.st_size);
-  if (size < 32) return Corrupt(path_ + ": header is short");
-  unsigned char h[32];
-  VND_RETURN_IF_ERROR(PreadAll(fd_, h, 32, 0, "header"));
   version_ = h[0];
   uint32_t count = Le32(h + 4);
   int header_len = Le16(h + 8);
