@@ -242,7 +242,9 @@ bool FinishSwap(const std::string& table, bool new_has_memo, bool* renamed_any) 
   RemoveIfExists(up + ".CDX");
   std::string memo = Existing(work + ".FPT");
   if (!memo.empty()) {
-    if (!RenameWithRetry(memo, DataPath(up + ".FPT"), up)) return false;
+    std::string target = Existing(up + ".FPT");
+    if (target.empty()) target = DataPath(up + ".FPT");
+    if (!RenameWithRetry(memo, target, up)) return false;
     *renamed_any = true;
     Probe("memo", 0);
   }

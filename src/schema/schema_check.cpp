@@ -60,15 +60,12 @@ bool CreateTable(const TableDef& t) {
     // The memo file goes first: a table file in place always has its memo.
     std::string memo = DataPath(t.name + ".FPT");
     if (link(DataPath(work + ".FPT").c_str(), memo.c_str()) != 0) {
-      if (errno != EEXIST) {
-        cleanup();
-        ui::RuntimeErrorDialog("link " + memo + ": " + std::strerror(errno));
-      }
       if (!Existing(t.name + ".DBF").empty()) {
         cleanup();
         return false;
       }
-      // A memo file without its table: left over, replaced.
+      // No link (a file system without hard links), or a memo file left
+      // over without its table: renamed into place.
       Check(::rename(DataPath(work + ".FPT").c_str(), memo.c_str()) == 0
                 ? Status()
                 : ErrnoStatus("rename " + memo, errno));
@@ -77,8 +74,16 @@ bool CreateTable(const TableDef& t) {
   std::string table = DataPath(t.name + ".DBF");
   bool created = link(work_path.c_str(), table.c_str()) == 0;
   int err = errno;
+  if (!created && err != EEXIST && Existing(t.name + ".DBF").empty()) {
+    // A file system without hard links (some SMB mounts): a plain rename,
+    // which cannot refuse an existing name but still never truncates one.
+    created = ::rename(work_path.c_str(), table.c_str()) == 0;
+    err = errno;
+  }
   cleanup();
-  if (!created && err != EEXIST) ui::RuntimeErrorDialog("link " + table + ": " + std::strerror(err));
+  if (!created && Existing(t.name + ".DBF").empty()) {
+    ui::RuntimeErrorDialog("create " + table + ": " + std::strerror(err));
+  }
   return created;
 }
 
