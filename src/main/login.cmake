@@ -3,3 +3,7 @@
 add_library(vnd_login ${CMAKE_CURRENT_LIST_DIR}/login.cpp)
 target_include_directories(vnd_login PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vnd_login PUBLIC vnd_base vnd_expr vnd_term vnd_tui vnd_dbf vnd_ui vnd_users)
+
+vendarim_test(NAME main_login_test LABEL fast
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/login_test.cpp ${CMAKE_CURRENT_LIST_DIR}/login_test_util.cpp
+  LIBS vnd_login vnd_schema_test_util vnd_schema)

@@ -37,10 +37,6 @@ std::string RTrim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
 }
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? "" : RTrim(s.substr(b));
-}
 bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 Value Field(std::string_view alias, std::string_view name) {
