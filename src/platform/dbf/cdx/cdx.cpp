@@ -532,7 +532,27 @@ Result<Pos> CdxTagImpl::Locate(const uint8_t* k, uint32_t r, bool strict) {
         hi = mid;
       }
     }
-    if (node->leaf) return Normalize(Pos{node, lo});
+    if (node->leaf) {
+      // A damaged separator could lead to the wrong leaf: the answer must
+      // have its predecessor before the target and itself at or after it.
+      auto before = [&](const Node& n, int i) {
+        int c = n.Compare(i, k, r);
+        return strict ? c <= 0 : c < 0;
+      };
+      bool ok = true;
+      if (lo > 0) {
+        ok = before(*node, lo - 1);
+      } else if (node->left != kNoPage) {
+        VND_ASSIGN_OR_RETURN(auto left, Get(node->left));
+        ok = left->n() > 0 && before(*left, left->n() - 1);
+      }
+      VND_ASSIGN_OR_RETURN(Pos p, Normalize(Pos{node, lo}));
+      if (ok && p.leaf && p.leaf != node) ok = !before(*p.leaf, p.idx);
+      if (!ok) {
+        return Corrupt(file_->path_ + ": separator mismatch in tag " + info_.name);
+      }
+      return p;
+    }
     if (lo == node->n()) {
       if (depth == 0) return Pos{};
       return Corrupt(file_->path_ + ": separator mismatch in tag " + info_.name);

@@ -33,8 +33,10 @@
 // Failures: Corrupt for a damaged file or one written by another program
 // (wrong marker, another collation, bad node), IoError from the system,
 // InvalidArgument for bad tag definitions or keys of the wrong length,
-// NotFound for a missing tag or entry. After Corrupt the caller rebuilds the
-// file (Create beside it and rename); no call returns entries out of order.
+// NotFound for a missing tag or entry, PermissionDenied for a change through
+// a file opened read-only. After Corrupt the caller rebuilds the file
+// (CdxFile::Create replaces it); no call returns entries out of order, and a
+// seek that a damaged separator sends to the wrong leaf reports Corrupt.
 //
 // Not thread-safe: one thread uses a CdxFile and its tags.
 

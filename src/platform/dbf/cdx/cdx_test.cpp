@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <string>
@@ -476,6 +477,25 @@ TEST_F(CdxTest, DamagedOrForeignFilesAreCorrupt) {
       e = tag->Next(**e);
     }
     EXPECT_EQ(e.status().code(), StatusCode::kCorrupt) << c.what;
+  }
+  // A separator made smaller than its child's last key sends a seek to the
+  // wrong leaf: that is noticed, not answered.
+  restore();
+  {
+    std::ifstream in(path_, std::ios::binary);
+    in.seekg(1536);  // the tag header: its first 4 bytes are the root
+    uint8_t b[4];
+    in.read(reinterpret_cast<char*>(b), 4);
+    const off_t root = b[0] | (b[1] << 8) | (b[2] << 16) | (off_t(b[3]) << 24);
+    Scribble(path_, root + 12, "000000");
+  }
+  {
+    auto f = CdxFile::Open(path_, true);
+    ASSERT_TRUE(f.ok());
+    CdxTag* tag = (*f)->FindTag("K");
+    EXPECT_EQ(tag->SeekGE("000005").status().code(), StatusCode::kCorrupt);
+    EXPECT_EQ((*tag->SeekGE("001999"))->recno, 1999u);
+    EXPECT_EQ((*f)->Check().code(), StatusCode::kCorrupt);
   }
   restore();
   fs::resize_file(path_, 1000);
