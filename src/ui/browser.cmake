@@ -9,15 +9,13 @@ add_library(vnd_browser
 target_include_directories(vnd_browser PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vnd_browser PUBLIC vnd_ui vnd_rights)
 
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/browser_test_util.cpp)
 vendarim_test(NAME ui_browser_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/navegar_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/getcalc_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/browser_test_util.cpp
-  LIBS vnd_browser)
+  LIBS vnd_browser vnd_schema)
 
 vendarim_test(NAME ui_browser_multiuser_test LABEL slow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/editing_multiuser_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/browser_test_util.cpp
-  LIBS vnd_browser)
-endif()
+  LIBS vnd_browser vnd_schema)

@@ -36,10 +36,12 @@ void WriteTable(const std::string& dir, const std::string& name,
                 const std::vector<std::vector<Value>>& rows,
                 const std::vector<std::pair<std::string, std::string>>& tags) {
   ASSERT_TRUE(dbf::Table::Create(dir + "/" + name + ".DBF", fields).ok());
-  dbf::WorkAreas areas;
-  areas.set_default_dir(dir);
-  areas.set_temp_dir(dir);
-  ASSERT_TRUE(areas.Use(name, "W", {.exclusive = true}).ok());
+  // Keys are evaluated against the program's work areas (the evaluator's
+  // data context), so the table is built in one of them.
+  dbf::WorkAreas& areas = TheWorkAreas();
+  int selected = areas.selected();
+  areas.SelectNumber(areas.FreeArea());
+  ASSERT_TRUE(areas.Use(dir + "/" + name, "WRITER__", {.exclusive = true, .new_area = false}).ok());
   dbf::WorkArea* a = areas.Current();
   for (const auto& row : rows) {
     ASSERT_TRUE(a->Append(true).ok());
@@ -51,9 +53,11 @@ void WriteTable(const std::string& dir, const std::string& name,
     dbf::OrderSpec spec;
     spec.tag = tag;
     spec.key = key;
-    ASSERT_TRUE(a->OrdCreate(spec).ok());
+    Status st = a->OrdCreate(spec);
+    ASSERT_TRUE(st.ok()) << st.ToString();
   }
-  ASSERT_TRUE(areas.CloseAll().ok());
+  ASSERT_TRUE(areas.Close("WRITER__").ok());
+  areas.SelectNumber(selected);
 }
 
 void WriteRights(const std::string& dir, const std::vector<User>& users,

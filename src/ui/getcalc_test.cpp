@@ -1,0 +1,87 @@
+// The right-to-left numeric reader: typed keys against the value shown.
+
+#include "ui/getcalc.h"
+
+#include <gtest/gtest.h>
+
+#include "base/clock.h"
+#include "base/cp850.h"
+#include "expr/interpreter.h"
+#include "term/keys.h"
+#include "term/terminal.h"
+#include "tui/edit_buffer.h"
+#include "tui/read.h"
+
+namespace vendarim::ui {
+namespace {
+
+using expr::Value;
+
+struct Case {
+  Value start;
+  std::string picture;
+  std::vector<int> keys;
+  std::string shown;  // trimmed text of the field after the keys
+};
+
+std::string Trim(std::string s) {
+  size_t b = s.find_first_not_of(' ');
+  size_t e = s.find_last_not_of(' ');
+  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+TEST(GetCalcTest, DigitsEnterFromTheRight) {
+  const int kBs = term::kKeyBackspace;
+  const std::string kMoney = "@E 99,999,999.99";
+  const Value zero = Value::Number(0, 11, 2);
+  const std::vector<Case> cases = {
+      {zero, kMoney, {'1'}, "0,01"},
+      {zero, kMoney, {'1', '2'}, "0,12"},
+      {zero, kMoney, {'1', '2', '3'}, "1,23"},
+      {zero, kMoney, {'1', '2', '3', '4'}, "12,34"},
+      {zero, kMoney, {'1', '2', '3', '4', kBs}, "1,23"},
+      {zero, kMoney, {'1', '2', '3', '4', term::kKeyDel}, "1,23"},
+      {zero, kMoney, {'1', '-', 'A', '2'}, "0,12"},
+      {Value::Number(1234567.89, 11, 2), kMoney, {'5'}, "12.345.678,95"},
+      {Value::Number(0, 6, 0), "@R 999999", {'4', '2'}, "42"},
+      {Value::Number(0, 6, 0), "@R 999999", {'4', '2', kBs}, "4"},
+      {Value::Number(42, 6, 0), "@R 999999", {term::kKeyCtrlU}, "42"},
+      {Value::Text("      "), "", {'1', '.', '5', '.'}, "1.5"},
+      {Value::Text("   123"), "", {kBs}, "12"},
+  };
+  term::HeadlessBackend& backend = term::InstallHeadless();
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 36000);
+  for (const auto& c : cases) {
+    term::TheScreen().Clear();
+    Value v = c.start;
+    tui::Get get(5, 10, tui::BindValue(&v), "V");
+    get.SetPicture(c.picture);
+    get.SetReader(GetCalc);
+    tui::AddGet(std::move(get));
+    std::vector<int> keys = c.keys;
+    keys.push_back(term::kKeyEnter);
+    backend.FeedKeys(keys);
+    tui::Read();
+    std::string shown = Trim(backend.Text(5, 10, 20));
+    EXPECT_EQ(shown, c.shown) << c.picture << " after " << c.keys.size() << " keys";
+  }
+}
+
+TEST(GetCalcTest, BoundKeyRunsOnceAndLeavesTheValue) {
+  term::HeadlessBackend& backend = term::InstallHeadless();
+  int runs = 0;
+  term::TheKeyboard().SetKey(term::kKeyF6, [&](int) { ++runs; });
+  Value v = Value::Number(12.5, 11, 2);
+  tui::Get get(5, 10, tui::BindValue(&v), "V");
+  get.SetPicture("@E 99,999,999.99");
+  get.SetReader(GetCalc);
+  tui::AddGet(std::move(get));
+  backend.FeedKeys({term::kKeyF6, term::kKeyEnter});
+  tui::Read();
+  term::TheKeyboard().SetKey(term::kKeyF6, {});
+  EXPECT_EQ(runs, 1);
+  EXPECT_DOUBLE_EQ(v.number(), 12.5);
+}
+
+}  // namespace
+}  // namespace vendarim::ui

@@ -1,0 +1,400 @@
+// The generic browser over real tables, driven through the headless screen:
+// movement, quick search, filter builder, order chooser, frozen columns,
+// the default actions under every combination of rights, and the nested
+// browser.
+
+#include "ui/navegar.h"
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "base/cp850.h"
+#include "dbf/work_areas.h"
+#include "expr/compiler.h"
+#include "expr/interpreter.h"
+#include "term/keys.h"
+#include "term/terminal.h"
+#include "ui/browser_test_util.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
+
+namespace vendarim::ui {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+using testing::BrowserTest;
+
+constexpr int kRows = 10000;
+
+expr::Names& Names() { return expr::Interpreter::Get().names(); }
+
+class NavegarTest : public BrowserTest {
+ protected:
+  // ITENS: 10,000 rows in code order; every 1000th name holds a quote.
+  void WriteItens() {
+    std::vector<std::vector<Value>> rows;
+    rows.reserve(kRows);
+    char code[16], name[40];
+    for (int i = 1; i <= kRows; ++i) {
+      std::snprintf(code, sizeof code, "%06d", i);
+      if (i % 1000 == 0) {
+        std::snprintf(name, sizeof name, "D'AVILA %05d", i);
+      } else {
+        std::snprintf(name, sizeof name, "ITEM %05d", (i * 7919) % kRows);
+      }
+      rows.push_back({Value::Text(code), Value::Text(name), Value::Number(i * 1.5, 12, 2),
+                      Value::FromDate(base::Date::FromYmd(2026, 1, 1) + (i % 365))});
+    }
+    testing::WriteTable(dir_, "ITENS",
+                        {{"CODIGO", 'C', 6, 0}, {"NOME", 'C', 30, 0},
+                         {"VALOR", 'N', 12, 2}, {"DATA", 'D', 8, 0}},
+                        rows, {{"CODIGO", "CODIGO"}, {"NOME", "NOME"}});
+    ASSERT_TRUE(AbreDbf("ITENS", "IT"));
+  }
+  NavegarArgs Itens() {
+    NavegarArgs a;
+    a.top = 2, a.left = 0, a.bottom = 21, a.right = 79;
+    a.title = "ITENS";
+    a.titles = {"CODIGO", "NOME", "VALOR", "DATA"};
+    a.columns = {"CODIGO", "NOME", "VALOR", "DATA"};
+    a.pictures = {"", "@!", "@E 999,999,999.99", ""};
+    return a;
+  }
+  // A print routine that remembers what the browser context says when F2
+  // is pressed.
+  struct Seen {
+    std::string code;
+    double total = -1;
+    std::string order_key;
+    int freeze = -1;
+    int col = -1;
+    std::string cpsq;
+  };
+  Value Spy(Seen* seen) {
+    return MakeAction([this, seen](expr::Args a) {
+      seen->code = Text("CODIGO");
+      seen->total = Names().Number("NTOTAL");
+      seen->order_key = TheWorkAreas().Current()->OrdKey();
+      tui::Browse* b = BrowseOf(expr::Arg(a, 0));
+      seen->freeze = b ? b->freeze() : -1;
+      seen->col = b ? b->col_pos() : -1;
+      seen->cpsq = Names().Text("CPSQ");
+    });
+  }
+};
+
+TEST_F(NavegarTest, MovesThroughTenThousandRows) {
+  WriteItens();
+  struct Case {
+    std::vector<int> keys;
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {{term::kKeyDown, term::kKeyDown}, "000003"},
+      {{term::kKeyDown, term::kKeyUp, term::kKeyUp}, "000001"},
+      {{term::kKeyCtrlPgDn}, "010000"},
+      {{term::kKeyCtrlPgDn, term::kKeyUp}, "009999"},
+      {{term::kKeyCtrlPgDn, term::kKeyCtrlPgUp, term::kKeyDown}, "000002"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(TheWorkAreas().Current()->GoTop().ok());
+    Browse(Itens(), c.keys);
+    EXPECT_EQ(Text("CODIGO"), c.code);
+  }
+  // A page down moves by the rows the window shows.
+  ASSERT_TRUE(TheWorkAreas().Current()->GoTop().ok());
+  Seen seen;
+  NavegarArgs a = Itens();
+  a.print_routine = Spy(&seen);
+  Browse(a, {term::kKeyPgDn, term::kKeyF2});
+  EXPECT_GT(seen.code, "000010");
+  EXPECT_EQ(seen.total, kRows);
+  // The first data row shows the first record; the key line is drawn.
+  EXPECT_NE(backend_->Text(22).find("Esc"), std::string::npos);
+  EXPECT_NE(backend_->Text(22).find("Imprime"), std::string::npos);
+}
+
+TEST_F(NavegarTest, QuickSearchPositionsAndClearsWhenNothingMatches) {
+  WriteItens();
+  Seen seen;
+  NavegarArgs a = Itens();
+  a.print_routine = Spy(&seen);
+  Browse(a, {'0', '0', '5', term::kKeyF2});
+  EXPECT_EQ(seen.code, "005000");
+  EXPECT_EQ(seen.cpsq, "005");
+  EXPECT_EQ(backend_->Text(21 - 2, 3, 3), "005");
+  // X after 005: no key starts with 005X, the browse stands on the next key
+  // and the search text is cleared.
+  Browse(a, {'0', '0', '5', 'X', term::kKeyF2});
+  EXPECT_EQ(seen.code, "006000");
+  EXPECT_EQ(seen.cpsq, "");
+  // Backspace drops the last character and seeks again.
+  Browse(a, {'0', '0', '5', '7', term::kKeyF2});
+  EXPECT_EQ(seen.code, "005700");
+  Browse(a, {'0', '0', '5', '7', term::kKeyBackspace, term::kKeyF2});
+  EXPECT_EQ(seen.code, "005000");
+  EXPECT_EQ(seen.cpsq, "005");
+}
+
+TEST_F(NavegarTest, FilterConditionsQuoteTypedTextAsLiterals) {
+  struct Case {
+    char type;
+    std::string op1;
+    Value v1;
+    std::string op2;
+    Value v2;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {'C', "CONTEM", Value::Text("abc "), "", Value(), "'ABC'$OBJETO"},
+      {'C', "CONTEM", Value::Text("d'avila"), "", Value(), "\"D'AVILA\"$OBJETO"},
+      {'C', "CONTEM", Value::Text("a'b\"c"), "", Value(),
+       "('A'+CHR(39)+'B\"C')$OBJETO"},
+      {'C', "VAZIO", Value(), "", Value(), "EMPTY(OBJETO)"},
+      {'C', "NAOVAZIO", Value(), "", Value(), "!EMPTY(OBJETO)"},
+      {'N', ">", Value::Number(100), "<=", Value::Number(0), "OBJETO>100 .AND. OBJETO<=0"},
+      {'N', "#", Value::Number(7), "", Value(), "OBJETO#7"},
+      {'D', ">=", Value::FromDate(base::Date::FromYmd(2026, 5, 4)), "<",
+       Value::FromDate(base::Date()), "DTOS(OBJETO)>='20260504'"},
+      {'N', "DROP", Value::Number(1), "", Value(), ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FilterCondition("OBJETO", c.type, c.op1, c.v1, c.op2, c.v2), c.want);
+  }
+  // Whatever is typed, the condition is a literal test: it compiles, and an
+  // attempt to smuggle code in only looks for that text.
+  expr::Names::PrivateFrame frame(Names());
+  frame.Declare("OBJETO", Value::Text("NOTHING HERE"));
+  for (std::string typed : {"') .OR. .T. .OR. ('", "\") .OR. .T. .OR. (\"",
+                            "'+\"+') .OR. .T. .OR. ('\"", "X'Y\"Z"}) {
+    std::string cond = FilterCondition("OBJETO", 'C', "CONTEM", Value::Text(typed));
+    auto r = expr::Evaluate(cond);
+    ASSERT_TRUE(r.ok()) << cond;
+    EXPECT_FALSE(r->logical()) << cond;
+    frame.Declare("OBJETO", Value::Text("<<" + base::Upper(typed) + ">>"));
+    r = expr::Evaluate(cond);
+    ASSERT_TRUE(r.ok()) << cond;
+    EXPECT_TRUE(r->logical()) << cond;
+    frame.Declare("OBJETO", Value::Text("NOTHING HERE"));
+  }
+}
+
+TEST_F(NavegarTest, FilterBuilderNarrowsToAValueWithAQuote) {
+  WriteItens();
+  Seen seen;
+  NavegarArgs a = Itens();
+  a.print_routine = Spy(&seen);
+  std::vector<int> keys = {term::kKeyF3,
+                           term::kKeyDown, term::kKeyDown, term::kKeyEnter,  // NOME
+                           term::kKeyDown, term::kKeyEnter};                 // Contém
+  for (char c : std::string("d'avila")) keys.push_back(c);
+  keys.push_back(term::kKeyEnter);
+  keys.push_back(term::kKeyF2);
+  Browse(a, keys);
+  EXPECT_EQ(seen.total, 10);
+  EXPECT_EQ(seen.order_key, "UPPER(NOME)");
+  EXPECT_EQ(seen.code, "001000");
+  // The order in force at the start is back.
+  EXPECT_EQ(TheWorkAreas().Current()->OrdName(), "CODIGO");
+}
+
+TEST_F(NavegarTest, OrderChooserBrowsesThroughACopyOfTheChosenOrder) {
+  WriteItens();
+  Seen seen;
+  NavegarArgs a = Itens();
+  a.print_routine = Spy(&seen);
+  Browse(a, {term::kKeyF4, term::kKeyDown, term::kKeyEnter, term::kKeyF2});
+  EXPECT_EQ(seen.order_key, "NOME");
+  EXPECT_EQ(seen.total, kRows);
+  EXPECT_EQ(seen.code, "001000");  // "D'AVILA 01000" sorts first
+  EXPECT_EQ(TheWorkAreas().Current()->OrdName(), "CODIGO");
+}
+
+TEST_F(NavegarTest, FreezeToggleFreezesUpToTheCurrentColumn) {
+  WriteItens();
+  Seen seen;
+  NavegarArgs a = Itens();
+  a.print_routine = Spy(&seen);
+  Browse(a, {term::kKeyRight, term::kKeyF5, term::kKeyF2});
+  EXPECT_EQ(seen.freeze, 2);
+  EXPECT_EQ(seen.col, 3);
+  Browse(a, {term::kKeyRight, term::kKeyF5, term::kKeyF5, term::kKeyF2});
+  EXPECT_EQ(seen.freeze, 0);
+  EXPECT_EQ(seen.col, 1);
+}
+
+TEST_F(NavegarTest, PaintOnlyDrawsAndReturns) {
+  WriteItens();
+  NavegarArgs a = Itens();
+  a.paint_only = true;
+  backend_->FeedKeys({'Z'});
+  Navegar(a);
+  EXPECT_EQ(backend_->PendingKeys(), 1);
+  EXPECT_NE(backend_->Text(2).find("ITENS"), std::string::npos);
+  EXPECT_NE(backend_->Dump().find("000001"), std::string::npos);
+}
+
+// --- rights ---
+
+class RightsTest : public BrowserTest {
+ protected:
+  void Prepare(bool inserir, bool alterar, bool excluir) {
+    testing::WriteRights(dir_,
+                         {{"001", "SUPERVISOR", "001"}, {"002", "ANA", "002"},
+                          {"003", "BIA", "001"}, {"004", "CAIO", "002"}},
+                         {{"001", true, inserir, alterar, excluir, true},
+                          {"002", true, inserir, alterar, excluir, true}});
+    testing::WriteTable(dir_, "T", {{"NOME", 'C', 10, 0}},
+                        {{Value::Text("AAA")}, {Value::Text("BBB")}, {Value::Text("CCC")}});
+    ASSERT_TRUE(AbreDbf("T", "T"));
+  }
+  NavegarArgs Args(std::vector<Value> actions) {
+    NavegarArgs a;
+    a.top = 2, a.left = 0, a.bottom = 20, a.right = 60;
+    a.title = "T";
+    a.titles = {"NOME"};
+    a.columns = {"NOME"};
+    a.actions = std::move(actions);
+    return a;
+  }
+};
+
+TEST_F(RightsTest, DefaultActionsFollowTheLoggedInUsersGroup) {
+  enum Kind { kNoList, kEmptyEntries, kRoutines };
+  struct Case {
+    Kind kind;
+    bool inserir, alterar, excluir;
+    std::string user;
+    int key;
+    bool acts;
+  };
+  // User 002 is in group 002, 003 in the supervisor group 001, 001 is the
+  // supervisor user (in group 001).
+  const std::vector<Case> cases = {
+      {kNoList, false, false, false, "002", term::kKeyIns, true},
+      {kNoList, false, false, false, "002", term::kKeyEnter, true},
+      {kNoList, false, false, false, "002", term::kKeyDel, true},
+      {kEmptyEntries, false, false, false, "002", term::kKeyIns, false},
+      {kEmptyEntries, false, false, false, "002", term::kKeyEnter, false},
+      {kEmptyEntries, false, false, false, "002", term::kKeyDel, false},
+      {kEmptyEntries, true, false, false, "002", term::kKeyIns, true},
+      {kEmptyEntries, false, true, false, "002", term::kKeyEnter, true},
+      {kEmptyEntries, false, false, true, "002", term::kKeyDel, true},
+      {kEmptyEntries, false, false, false, "001", term::kKeyIns, true},
+      {kEmptyEntries, false, false, false, "001", term::kKeyEnter, true},
+      {kEmptyEntries, false, false, false, "001", term::kKeyDel, true},
+      {kEmptyEntries, false, false, false, "003", term::kKeyIns, false},
+      {kEmptyEntries, false, false, false, "003", term::kKeyEnter, false},
+      {kEmptyEntries, false, false, false, "003", term::kKeyDel, true},
+      {kRoutines, false, false, false, "002", term::kKeyIns, true},
+      {kRoutines, false, false, false, "002", term::kKeyEnter, true},
+      {kRoutines, false, false, false, "002", term::kKeyDel, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n++);
+    (void)TheWorkAreas().CloseAll();
+    Prepare(c.inserir, c.alterar, c.excluir);
+    Login(c.user);
+    int routine_calls = 0;
+    std::vector<Value> actions;
+    if (c.kind == kEmptyEntries) actions = {Value(), Value(), Value()};
+    if (c.kind == kRoutines) {
+      Value count = MakeAction([&](expr::Args) { ++routine_calls; });
+      actions = {count, count, count};
+    }
+    ASSERT_TRUE(TheWorkAreas().Current()->GoTop().ok());
+    std::vector<int> keys = {c.key};
+    if (c.kind != kRoutines) {
+      if (c.key == term::kKeyDel) keys.push_back(term::kKeyEnter);  // "Sim"
+      if (c.key != term::kKeyDel) keys.insert(keys.end(), {'Z', term::kKeyEnter});
+    }
+    Browse(Args(actions), keys);
+    bool acted;
+    if (c.kind == kRoutines) {
+      acted = routine_calls == 1;
+    } else if (c.key == term::kKeyDel) {
+      acted = LiveCount() == 2;
+    } else if (c.key == term::kKeyIns && c.kind == kNoList) {
+      acted = LiveCount() == 4;
+    } else {
+      ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
+      acted = Text("NOME") == "ZAA       ";
+    }
+    EXPECT_EQ(acted, c.acts);
+  }
+}
+
+TEST_F(RightsTest, RightsComeFromTheUsersGroupNotTheHighlightedGroup) {
+  Prepare(false, false, false);
+  Login("002");
+  // Browse GRUPOUS with the cursor on the supervisor group, whose rights
+  // are all on in this table: group 002's rights still decide.
+  (void)TheWorkAreas().CloseAll();
+  testing::WriteRights(dir_, {{"002", "ANA", "002"}},
+                       {{"001", true, true, true, true, true},
+                        {"002", false, false, false, false, false}});
+  ASSERT_TRUE(AbreDbf("GRUPOUS", "GU"));
+  NavegarArgs a = Args({Value(), Value(), Value()});
+  a.titles = {"COD", "NOME"};
+  a.columns = {"CODGRUPO", "NOME"};
+  Browse(a, {term::kKeyDel, term::kKeyEnter});
+  EXPECT_EQ(LiveCount(), 2);
+  Browse(a, {term::kKeyRight, term::kKeyEnter, 'Z', term::kKeyEnter});
+  ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
+  EXPECT_EQ(Text("NOME").substr(0, 5), "GRUPO");
+}
+
+TEST_F(RightsTest, InsertLeftWithEscBeforeTypingRemovesTheBlankRecord) {
+  Prepare(true, true, true);
+  Browse(Args({}), {term::kKeyIns, term::kKeyEsc});
+  EXPECT_EQ(LiveCount(), 3);
+  Browse(Args({}), {term::kKeyIns, 'N', 'E', 'W', term::kKeyEnter});
+  EXPECT_EQ(LiveCount(), 4);
+}
+
+TEST_F(RightsTest, NestedBrowserHasItsOwnContextAndTestsInsertRoutines) {
+  Prepare(false, false, false);
+  testing::WriteTable(dir_, "U", {{"NOME", 'C', 10, 0}}, {{Value::Text("UUU")}});
+  ASSERT_TRUE(AbreDbf("U", "U"));
+  ASSERT_TRUE(TheWorkAreas().SelectAlias("T").ok());
+  bool outer_hidden = false, inner_object = false, inner_columns = false;
+  bool outer_back = false;
+  int inner_inserts = 0;
+  std::string inner_alias;
+  Value outer_obj;
+  Value open_nested = MakeAction([&](expr::Args a) {
+    outer_obj = expr::Arg(a, 0);
+    ASSERT_TRUE(TheWorkAreas().SelectAlias("U").ok());
+    NavegarArgs n;
+    n.top = 5, n.left = 5, n.bottom = 15, n.right = 50;
+    n.titles = {"NOME"};
+    n.columns = {"NOME"};
+    n.actions = {MakeAction([&](expr::Args) { ++inner_inserts; }),
+                 MakeAction([&](expr::Args) {
+                   outer_hidden = Names().Get("OTBRX").is_nil();
+                   inner_object = BrowseOf(Names().Get("OTBRX2")) != nullptr;
+                   Value cols = Names().Get("ACAMPOS2");
+                   inner_columns = cols.is_array() && cols.array().size() == 1;
+                   inner_alias = TheWorkAreas().Alias();
+                 })};
+    // Enter runs the inner edit routine, Ins is refused (no insert right).
+    Navegar2(n);
+    ASSERT_TRUE(TheWorkAreas().SelectAlias("T").ok());
+    outer_back = BrowseOf(Names().Get("OTBRX")) != nullptr;
+  });
+  NavegarArgs a = Args({Value(), open_nested});
+  Browse(a, {term::kKeyEnter, term::kKeyIns, term::kKeyEnter, term::kKeyEsc});
+  EXPECT_TRUE(outer_hidden);
+  EXPECT_TRUE(inner_object);
+  EXPECT_TRUE(inner_columns);
+  EXPECT_EQ(inner_alias, "U");
+  EXPECT_EQ(inner_inserts, 0);
+  EXPECT_TRUE(outer_back);
+  EXPECT_EQ(TheWorkAreas().Alias(), "T");
+}
+
+}  // namespace
+}  // namespace vendarim::ui
