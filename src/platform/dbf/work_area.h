@@ -123,7 +123,10 @@ class WorkArea {
   bool net_error() const { return net_error_; }
 
   // ---- locks ----
-  Status Lock(bool wait = false);  // the current record (RLOCK)
+  // RLOCK: locks the current record after releasing the area's other record
+  // locks (their changes written first); wait=false fails at once (Locked).
+  Status Lock(bool wait = false);
+  // Adds a lock on record recno, keeping the others (DBRLOCK).
   Status LockRecord(uint32_t recno, bool wait = false);
   Status LockFile(bool wait = false);  // FLOCK
   Status Unlock();                     // every lock of this area

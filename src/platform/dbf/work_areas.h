@@ -14,6 +14,11 @@
 // temporary orders, and the index factory (the compound index format when
 // it is built in).
 //
+// Wiring: the program makes one WorkAreas, hands it to the evaluator
+// (expr::Interpreter::Get().set_data(&areas)) and registers its functions
+// (areas.RegisterFunctions(expr::Interpreter::Get().registry())); index
+// keys, FOR conditions, filters and relation keys are evaluated through it.
+//
 // Ownership: owns its areas; closing an area closes its table, writes its
 // pending changes and deletes its temporary orders. Not thread-safe.
 
