@@ -48,16 +48,16 @@ std::string BaseName(const std::string& file) {
 }
 
 // The index file of a table as it stands in the folder, "" when none.
-std::string ExistingIndex(const std::string& base) {
-  auto found = dbf::FindFileAnyCase(schema::DataPath(base + ".CDX"));
+std::string ExistingIndex(const std::string& stem) {
+  auto found = dbf::FindFileAnyCase(schema::DataPath(stem + ".CDX"));
   return found.ok() ? *found : std::string();
 }
 
 // The tags a table's index file must hold: the catalogue's, or for a table
 // outside it those its own index file holds now.
-std::vector<dbf::OrderSpec> TagsOf(const std::string& base, const std::string& index) {
+std::vector<dbf::OrderSpec> TagsOf(const std::string& stem, const std::string& index) {
   std::vector<dbf::OrderSpec> specs;
-  if (const schema::TableDef* t = schema::FindTable(base)) {
+  if (const schema::TableDef* t = schema::FindTable(stem)) {
     for (const schema::TagDef& tag : t->tags) {
       dbf::OrderSpec spec;
       spec.tag = tag.name;
@@ -85,9 +85,9 @@ std::vector<dbf::OrderSpec> TagsOf(const std::string& base, const std::string& i
 
 // Builds the tags into a new index file beside the table's and renames it
 // over `target`; the area is left without orders.
-void BuildBeside(dbf::WorkArea& area, const std::string& base,
+void BuildBeside(dbf::WorkArea& area, const std::string& stem,
                  std::vector<dbf::OrderSpec> specs, const std::string& target) {
-  const std::string work = schema::DataPath("IDX_" + base::Upper(base) + ".CDX");
+  const std::string work = schema::DataPath("IDX_" + base::Upper(stem) + ".CDX");
   (void)unlink(work.c_str());
   Check(area.OrdListClear());
   for (dbf::OrderSpec& spec : specs) {
@@ -157,9 +157,9 @@ MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progre
   // 2. Table by table.
   for (const Held& h : held) {
     dbf::WorkArea& area = *areas.Find(h.alias);
-    const std::string base = BaseName(h.file);
-    std::string index = ExistingIndex(base);
-    std::vector<dbf::OrderSpec> tags = TagsOf(base, index);
+    const std::string stem = BaseName(h.file);
+    std::string index = ExistingIndex(stem);
+    std::vector<dbf::OrderSpec> tags = TagsOf(stem, index);
     if (pack) {
       if (!tags.empty() && !index.empty()) {
         tell(MaintenanceStage::kDeleteIndex, h.file);
@@ -171,8 +171,8 @@ MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progre
     }
     if (!tags.empty()) {
       tell(MaintenanceStage::kBuildIndex, h.file);
-      if (index.empty()) index = schema::DataPath(base::Upper(base) + ".CDX");
-      BuildBeside(area, base, std::move(tags), index);
+      if (index.empty()) index = schema::DataPath(base::Upper(stem) + ".CDX");
+      BuildBeside(area, stem, std::move(tags), index);
       report.indexed.push_back(h.file);
     }
   }

@@ -217,7 +217,8 @@ void RunRoutine(const std::string& name, const std::vector<Value>& args) {
     (void)ui::HotInkey(3);
     return;
   }
-  auto result = registry.Call(name, args);
+  std::vector<Value> call_args = args;  // routines may change their arguments
+  auto result = registry.Call(name, call_args);
   if (!result.ok()) ui::RuntimeErrorDialog(result.status().message());
 }
 
