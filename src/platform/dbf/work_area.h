@@ -180,7 +180,8 @@ class WorkArea {
   // Scopes of the controlling order (ORDSCOPE); nil clears one side.
   Status SetScope(const expr::Value& top, const expr::Value& bottom);
   Status ClearScope();
-  // Rebuilds every open order from the records.
+  // Rebuilds every open order from the records. Needs exclusive use or the
+  // file lock (Busy otherwise).
   Status Reindex();
 
  private:

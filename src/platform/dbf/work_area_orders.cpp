@@ -695,6 +695,12 @@ Status WorkArea::OrdCreate(const OrderSpec& spec) {
 }
 
 Status WorkArea::Reindex() {
+  // A rebuild reads every record; a writer that changed a record between
+  // our read and its own index update would leave a stale entry, so other
+  // writers must be out: exclusive use or the file lock.
+  if (!table_->exclusive() && !table_->HoldsFileLock()) {
+    return Busy(alias_ + ": re-indexing needs exclusive use or the file lock");
+  }
   VND_RETURN_IF_ERROR(FlushRecord());
   for (auto& o : orders_) VND_RETURN_IF_ERROR(BuildOrder(*o));
   cur_key_valid_ = false;

@@ -305,7 +305,10 @@ TEST_P(WorkAreaTest, ForConditionsUniqueScopesAndDates) {
   ASSERT_TRUE(a->Recall().ok());
   ASSERT_TRUE(a->Unlock().ok());
   EXPECT_EQ(*a->OrdKeyCount(), 5u);
+  EXPECT_EQ(a->Reindex().code(), StatusCode::kBusy);
+  ASSERT_TRUE(a->LockFile().ok());
   ASSERT_TRUE(a->Reindex().ok());
+  ASSERT_TRUE(a->Unlock().ok());
   EXPECT_EQ(*a->OrdKeyCount(), 5u);
 }
 
