@@ -27,6 +27,13 @@ void NewGu(tui::Browse& browse);
 bool SimNaoPicker(const std::string& alias, const std::string& field,
                   bool current);
 
+// Appends a record to the work area `alias` whose `field` is the highest
+// code in the table plus one, three digits with leading zeros, taken under
+// the table's file lock (stamp: append with INSERE and its audit stamp).
+// The new record is current and unlocked; returns its code ("" on failure).
+std::string AppendNextCode(const std::string& alias, const std::string& field,
+                           bool stamp);
+
 // ACESSOUS, NEWGU, GETSN .. GETSN5.
 void RegisterGroupsScreen(expr::Registry& registry);
 

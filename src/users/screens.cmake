@@ -4,3 +4,11 @@
 add_library(vnd_rights ${CMAKE_CURRENT_LIST_DIR}/rights.cpp)
 target_include_directories(vnd_rights PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vnd_rights PUBLIC vnd_ui)
+
+add_library(vnd_users_screens
+  ${CMAKE_CURRENT_LIST_DIR}/users_screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/groups_screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mu_per.cpp
+)
+target_include_directories(vnd_users_screens PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(vnd_users_screens PUBLIC vnd_browser vnd_rights vnd_users)

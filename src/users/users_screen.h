@@ -31,4 +31,8 @@ std::string SimOuNao(bool value);
 // USERS, NEWUSER, DELUSER, USERGET, SIMOUNAO, MASCSENHA.
 void RegisterUsersScreen(expr::Registry& registry);
 
+// Everything main registers for this module: the users and groups screens,
+// the Sim/Não pickers, MU_PER and TROCASEN.
+void RegisterUsersScreens(expr::Registry& registry);
+
 }  // namespace vendarim::users
