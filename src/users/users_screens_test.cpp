@@ -1,0 +1,171 @@
+// The users and groups screens, their numbering and the pickers, and the
+// permission list, driven through the headless screen on real tables.
+
+#include <gtest/gtest.h>
+
+#include "base/cp850.h"
+#include "dbf/work_areas.h"
+#include "expr/interpreter.h"
+#include "schema/catalogue.h"
+#include "term/keys.h"
+#include "term/terminal.h"
+#include "ui/browser_test_util.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
+#include "users/groups_screen.h"
+#include "users/mu_per.h"
+#include "users/rights.h"
+#include "users/users_screen.h"
+
+namespace vendarim::users {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+
+class ScreensTest : public ui::testing::BrowserTest {
+ protected:
+  void Open(const std::vector<ui::testing::User>& users,
+            const std::vector<ui::testing::Group>& groups) {
+    ui::testing::WriteRights(dir_, users, groups);
+    dbf::Structure ac;
+    for (const auto& f : schema::FindTable("ACESSO")->fields) {
+      ac.push_back({f.name, f.type, f.len, f.dec});
+    }
+    ui::testing::WriteTable(dir_, "ACESSO", ac, {}, {{"CODISEC", "CODIGO+SECAO"}});
+    ASSERT_TRUE(ui::AbreDbf("GRUPOUS", "GU"));
+    ASSERT_TRUE(ui::AbreDbf("ACESSO", "AC"));
+    ASSERT_TRUE(ui::AbreDbf(std::string(schema::kUsersTable), "US"));
+    ASSERT_TRUE(ui::TheWorkAreas().Current()->SetRelation("GU", "GRUPO").ok());
+    RegisterUsersScreens(expr::Interpreter::Get().registry());
+  }
+  void Run(void (*screen)(), std::vector<int> keys) {
+    for (int i = 0; i < 4; ++i) keys.push_back(term::kKeyEsc);
+    backend_->FeedKeys(keys);
+    screen();
+    term::TheKeyboard().Clear();
+  }
+  // Live codes of a table in record order.
+  std::vector<std::string> Codes(const char* alias, const char* field) {
+    dbf::WorkArea* a = ui::TheWorkAreas().Find(alias);
+    std::vector<std::string> out;
+    int order = a->OrdNumber();
+    EXPECT_TRUE(a->SetOrder(0).ok());
+    EXPECT_TRUE(a->GoTop().ok());
+    for (; !a->Eof(); (void)a->Skip(1)) out.push_back(a->GetField(field)->text());
+    EXPECT_TRUE(a->SetOrder(order).ok());
+    return out;
+  }
+  Value Field(const char* alias, const char* key_field, const std::string& key,
+              const char* field) {
+    dbf::WorkArea* a = ui::TheWorkAreas().Find(alias);
+    EXPECT_TRUE(a->GoTop().ok());
+    for (; !a->Eof(); (void)a->Skip(1)) {
+      if (a->GetField(key_field)->text() == key) return *a->GetField(field);
+    }
+    return Value();
+  }
+};
+
+const std::vector<ui::testing::Group> kGroups = {
+    {"001", true, true, true, true, true},
+    {"002", true, false, false, false, true},
+    {"003", true, true, true, true, true}};
+
+TEST_F(ScreensTest, NewUserTakesTheCodeAfterTheHighestWhateverTheOrder) {
+  Open({{"001", "SUPERVISOR", "001"}, {"005", "ZECA", "002"}, {"002", "ANA", "002"}},
+       kGroups);
+  Login("001");
+  // Browse by login name: the last row is ZECA (005), the highest code is
+  // still found.
+  ASSERT_TRUE(ui::TheWorkAreas().Find("US")->SetOrder("USUARIO").ok());
+  Run(Users, {term::kKeyIns, term::kKeyEsc});
+  // The screen leaves US on the logged-in user.
+  EXPECT_EQ(ui::TheWorkAreas().Find("US")->GetField("CODIGO")->text(), "001");
+  EXPECT_EQ(Codes("US", "CODIGO"), (std::vector<std::string>{"001", "005", "002", "006"}));
+}
+
+TEST_F(ScreensTest, OnlyUserOneInsertsAndNobodyDeletesTheirOwnRecord) {
+  Open({{"001", "SUPERVISOR", "001"}, {"002", "ANA", "002"}, {"003", "BIA", "001"}},
+       kGroups);
+  Login("003");  // supervisor group, not the supervisor user
+  Run(Users, {term::kKeyIns, term::kKeyEnter});
+  EXPECT_EQ(Codes("US", "CODIGO").size(), 3u);
+  // DELUSER: two warnings; user 003 deletes nothing.
+  Run(Users, {term::kKeyDel, term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});
+  EXPECT_EQ(Codes("US", "CODIGO").size(), 3u);
+  // User 001 on its own row (the browse starts on the logged-in user).
+  Login("001");
+  ASSERT_TRUE(ui::TheWorkAreas().Find("US")->Seek(Value::Text("001")).ok());
+  Run(Users, {term::kKeyDel, term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+              term::kKeyEnter});
+  EXPECT_EQ(Codes("US", "CODIGO").size(), 3u);
+  // ... and on another row: the confirmation deletes it.
+  ASSERT_TRUE(ui::TheWorkAreas().Find("US")->Seek(Value::Text("001")).ok());
+  Run(Users, {term::kKeyDown, term::kKeyDel, term::kKeyEnter, term::kKeyEnter,
+              term::kKeyEnter});
+  EXPECT_EQ(Codes("US", "CODIGO"), (std::vector<std::string>{"001", "003"}));
+}
+
+TEST_F(ScreensTest, GroupCodeTypedAsSevenIsStoredWithThreeDigits) {
+  Open({{"001", "SUPERVISOR", "001"}, {"002", "ANA", "002"}}, kGroups);
+  Login("001");
+  ASSERT_TRUE(ui::TheWorkAreas().Find("US")->Seek(Value::Text("002")).ok());
+  std::vector<int> keys(8, term::kKeyRight);  // column 9, CÓD of the group
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyCtrlY, '7', term::kKeyEnter});
+  Run(Users, keys);
+  EXPECT_EQ(Field("US", "CODIGO", "002", "GRUPO").text(), "007");
+}
+
+TEST_F(ScreensTest, NewGroupNeedsTheUsersOwnGroupRightsNotTheHighlightedOnes) {
+  // User 002 is in group 002 without the insert right; the cursor stands on
+  // group 001, whose rights are all on.
+  Open({{"001", "SUPERVISOR", "001"}, {"002", "ANA", "002"}}, kGroups);
+  Login("002");
+  Run(Acessous, {term::kKeyIns, term::kKeyEnter});
+  EXPECT_EQ(Codes("GU", "CODGRUPO").size(), 3u);
+  // A supervisor-group user with the right gets the next code.
+  Login("001");
+  Run(Acessous, {term::kKeyIns, term::kKeyEsc});
+  EXPECT_EQ(Codes("GU", "CODGRUPO"),
+            (std::vector<std::string>{"001", "002", "003", "004"}));
+}
+
+TEST_F(ScreensTest, PickerWritesTheChoiceAndEscKeepsTheField) {
+  Open({{"001", "SUPERVISOR", "001"}}, kGroups);
+  Login("001");
+  ASSERT_TRUE(ui::TheWorkAreas().Find("GU")->Seek(Value::Text("002")).ok());
+  // INSERIR of group 002 is off: Up picks "Sim".
+  Run(Acessous, {term::kKeyRight, term::kKeyRight, term::kKeyRight, term::kKeyEnter,
+                 term::kKeyUp, term::kKeyEnter});
+  EXPECT_TRUE(Field("GU", "CODGRUPO", "002", "INSERIR").logical());
+  ASSERT_TRUE(ui::TheWorkAreas().Find("GU")->Seek(Value::Text("002")).ok());
+  Run(Acessous, {term::kKeyRight, term::kKeyRight, term::kKeyRight, term::kKeyEnter,
+                 term::kKeyDown, term::kKeyEsc});
+  EXPECT_TRUE(Field("GU", "CODGRUPO", "002", "INSERIR").logical());
+}
+
+TEST_F(ScreensTest, PermissionListBySection) {
+  Open({{"001", "SUPERVISOR", "001"}, {"002", "ANA", "002"}}, kGroups);
+  expr::Names::PrivateFrame frame(expr::Interpreter::Get().names());
+  frame.Declare("PATUAL", Value::Text("MAIN"));
+  Login("002");
+  Run(MuPer, {});
+  EXPECT_TRUE(Codes("AC", "CODIGO").empty());
+  frame.Declare("PATUAL", Value::Text("CADASTRO"));
+  Run(MuPer, {term::kKeyEnter});  // the refusal waits for a key
+  EXPECT_TRUE(Codes("AC", "CODIGO").empty());
+  Login("001");
+  // One row per group; Enter on the second row's "Acessar" flips it, on the
+  // supervisor's row it is refused.
+  Run(MuPer, {term::kKeyRight, term::kKeyEnter, term::kKeyEnter, term::kKeyDown,
+              term::kKeyEnter});
+  EXPECT_EQ(Codes("AC", "CODIGO"), (std::vector<std::string>{"001", "002", "003"}));
+  ASSERT_TRUE(ui::TheWorkAreas().Find("AC")->SetOrder(0).ok());
+  EXPECT_TRUE(Field("AC", "CODIGO", "001", "ACESSO").logical());
+  EXPECT_FALSE(Field("AC", "CODIGO", "002", "ACESSO").logical());
+  EXPECT_TRUE(Field("AC", "CODIGO", "003", "ACESSO").logical());
+}
+
+}  // namespace
+}  // namespace vendarim::users
