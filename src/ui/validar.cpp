@@ -45,11 +45,15 @@ bool NumericPicture(const std::string& picture) {
          picture.find_first_of(",.-/@") == std::string::npos;
 }
 
+// The key value of the current record, from the order's key expression so
+// that past the end it is the blank key of full length.
 std::string KeyText(dbf::WorkArea& area) {
-  auto key = area.OrdKeyVal();
-  if (!key.ok() || key->is_nil()) return "";
-  if (key->is_text()) return key->text();
-  return key->Describe();
+  auto key = expr::Expression::Compile(area.OrdKey());
+  if (!key.ok()) return "";
+  dbf::ScopedSelect select(TheWorkAreas(), area.number());
+  auto v = key->Evaluate();
+  if (!v.ok() || v->is_nil()) return "";
+  return v->is_text() ? v->text() : v->Describe();
 }
 
 // Text "begins with" as the system's = compares: every text begins with

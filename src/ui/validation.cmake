@@ -10,3 +10,7 @@ target_sources(vnd_ui PRIVATE
 vendarim_test(NAME ui_cgc_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/cgc_test.cpp
   LIBS vnd_ui)
+
+vendarim_test(NAME ui_validar_test LABEL fast
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/validar_test.cpp ${CMAKE_CURRENT_LIST_DIR}/dbchoice_test.cpp
+  LIBS vnd_ui)

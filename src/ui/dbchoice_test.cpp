@@ -1,0 +1,138 @@
+#include "ui/dbchoice.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/validation_test_util.h"
+
+namespace vendarim::ui {
+namespace {
+
+using expr::Value;
+
+constexpr int kShot = term::kKeyF10;
+
+std::vector<std::pair<std::string, std::string>> Rows(int n) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int i = 1; i <= n; ++i) {
+    char code[4];
+    snprintf(code, sizeof code, "%03d", i);
+    rows.push_back({code, std::string("NOME ") + code});
+  }
+  return rows;
+}
+
+class DbChoiceTest : public testing::TableTest {
+ protected:
+  // The pick list of the print system's printer choice, over CD.
+  int Choose() {
+    return DbChoice(10, 10, 18, 65, "ESCOLHA:", {"COD   NOME"}, {"CODIGO+' \xB3 '+NOME"}, {"@!"});
+  }
+  // The scroll-bar column (right - 1) of a captured screen.
+  static std::string BarColumn(const std::string& dump) {
+    std::string out;
+    size_t start = 0;
+    for (int row = 0; row <= 18; ++row) {
+      size_t end = dump.find('\n', start);
+      std::string line = dump.substr(start, end - start);
+      if (row >= 11) out += line.size() > 64 ? line[64] : ' ';
+      start = end + 1;
+    }
+    return out;
+  }
+};
+
+TEST_F(DbChoiceTest, FewRecordsShowNoScrollBar) {
+  MakeTable(Rows(3));
+  backend_->FeedKeys({kShot, term::kKeyEsc});
+  EXPECT_EQ(Choose(), term::kKeyEsc);
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_EQ(BarColumn(shots_[0]).find(kArrowUp), std::string::npos);
+  EXPECT_NE(shots_[0].find("ESCOLHA:"), std::string::npos);
+  EXPECT_NE(shots_[0].find("002 \xB3 NOME 002"), std::string::npos) << shots_[0];
+}
+
+TEST_F(DbChoiceTest, LastRecordPutsTheThumbAtTheBottom) {
+  // 40 records, two of them deleted: hidden from the rows, counted in the
+  // total.
+  MakeTable(Rows(40), {5, 20});
+  backend_->FeedKeys({kShot, term::kKeyCtrlPgDn, kShot, term::kKeyCtrlPgUp, kShot,
+                      term::kKeyEsc});
+  EXPECT_EQ(Choose(), term::kKeyEsc);
+  ASSERT_EQ(shots_.size(), 3u);
+  // Rows 11 to 17: up arrow, track 12-16, down arrow.
+  std::string top = BarColumn(shots_[0]);
+  std::string bottom = BarColumn(shots_[1]);
+  EXPECT_EQ(top[0], kArrowUp);
+  EXPECT_EQ(top[6], kArrowDown);
+  EXPECT_EQ(top[1], kThumb);
+  EXPECT_EQ(bottom[5], kThumb);
+  EXPECT_EQ(bottom.substr(1, 4), "    ");
+  EXPECT_EQ(BarColumn(shots_[2])[1], kThumb);
+  EXPECT_EQ(backend_->ColourAt(12, 64), "N+/W*");
+  // Esc leaves the area on the highlighted record all the same.
+  EXPECT_EQ(FieldText("CODIGO"), "001");
+}
+
+TEST_F(DbChoiceTest, EnterTakesTheHighlightedRecord) {
+  MakeTable(Rows(12), {1});
+  backend_->FeedKeys({term::kKeyDown, term::kKeyDown, term::kKeyEnter});
+  EXPECT_EQ(Choose(), term::kKeyEnter);
+  EXPECT_EQ(FieldText("CODIGO"), "004");  // 002 is deleted
+}
+
+TEST_F(DbChoiceTest, ABrowseContextUnderneathIsLeftAlone) {
+  MakeTable(Rows(3));
+  auto& names = expr::Interpreter::Get().names();
+  expr::Names::PrivateFrame outer(names);
+  outer.Declare("ACAMPOS", Value::Text("outer"));
+  outer.Declare("CPSQ", Value::Text("AB"));
+  backend_->FeedKeys({term::kKeyEsc});
+  Choose();
+  EXPECT_EQ(names.Text("ACAMPOS"), "outer");
+  EXPECT_EQ(names.Text("CPSQ"), "AB");
+}
+
+TEST_F(DbChoiceTest, SkipTbStopsAtBothEnds) {
+  MakeTable(Rows(5), {2});
+  long position = 1;
+  EXPECT_EQ(SkipTb(area(), 10, &position), 3);  // 4 visible records
+  EXPECT_EQ(position, 4);
+  EXPECT_FALSE(area().Eof());
+  EXPECT_EQ(SkipTb(area(), 0, &position), 0);
+  EXPECT_EQ(SkipTb(area(), -2, &position), -2);
+  EXPECT_EQ(SkipTb(area(), -10, &position), -1);
+  EXPECT_EQ(position, 1);
+  EXPECT_EQ(FieldText("CODIGO"), "001");
+}
+
+TEST_F(DbChoiceTest, SkipTbOnAnEmptyTable) {
+  MakeTable({});
+  long position = 1;
+  EXPECT_EQ(SkipTb(area(), 3, &position), 0);
+  EXPECT_EQ(SkipTb(area(), -3, &position), 0);
+  EXPECT_EQ(position, 1);
+}
+
+TEST_F(DbChoiceTest, ThumbRowFollowsThePosition) {
+  MakeTable(Rows(3));
+  ASSERT_TRUE(area().Skip(1).ok());  // neither end
+  auto& names = expr::Interpreter::Get().names();
+  struct Case {
+    long position, total;
+    int row;
+  } cases[] = {
+      {50, 100, 10},   // h = 8: k = 4
+      {1, 100, 6},     // the first position
+      {100, 100, 14},  // the last
+      {51, 100, 10},   // 4.08 rounds to 4
+      {57, 100, 11},   // 4.56 rounds to 5
+  };
+  for (const Case& c : cases) {
+    Rolagem(5, 15, 70, c.position, c.total);
+    EXPECT_EQ(static_cast<int>(names.Number("YPOS")), c.row) << c.position;
+    EXPECT_EQ(backend_->Char(c.row, 70), kThumb);
+  }
+}
+
+}  // namespace
+}  // namespace vendarim::ui

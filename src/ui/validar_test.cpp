@@ -1,0 +1,138 @@
+#include "ui/validar.h"
+
+#include <gtest/gtest.h>
+
+#include "base/cp850.h"
+#include "ui/validation_test_util.h"
+
+namespace vendarim::ui {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+
+constexpr int kEnter = term::kKeyEnter;
+constexpr int kEsc = term::kKeyEsc;
+constexpr int kShot = term::kKeyF10;
+
+class ValidarTest : public testing::TableTest {
+ protected:
+  void SetUp() override {
+    TableTest::SetUp();
+    MakeTable({{"001", "ALFA"}, {"002", "BETA"}, {"010", "GAMA"}});
+    ASSERT_TRUE(areas().Use("CAD", "OUTRA").ok());  // another area selected
+  }
+
+  // VALIDAR over CD on a field holding `value` with `picture`.
+  bool Run(const std::string& value, const std::string& picture, int order,
+           bool allow_empty = true) {
+    var_ = Value::Text(value);
+    tui::Get get(3, 3, tui::BindValue(&var_), "CAMPO");
+    get.SetPicture(picture);
+    ValidarOptions options;
+    options.alias = "CD";
+    options.order = order;
+    options.allow_empty = allow_empty;
+    options.fields = {"CODIGO", "NOME"};
+    options.titles = {"Código"_cp, "Nome"};
+    return Validar(get, options);
+  }
+
+  Value var_;
+};
+
+TEST_F(ValidarTest, FoundCodes) {
+  // The beginning of a longer key is found; the field keeps the trimmed code.
+  EXPECT_TRUE(Run("AL        ", "@!", 1));
+  EXPECT_EQ(var_.text(), "AL");
+  // A digits-only picture compares the code zero-filled.
+  EXPECT_TRUE(Run(" 10", "999", 2));
+  EXPECT_EQ(var_.text(), "010");
+  // The table stays selected, on the record found, in its former order.
+  EXPECT_EQ(areas().Alias(), "CD");
+  EXPECT_EQ(FieldText("NOME"), "GAMA                ");
+  EXPECT_EQ(area().OrdNumber(), 1);
+  EXPECT_EQ(term::TheScreen().GetColor().substr(0, 3), "W/B");
+  EXPECT_EQ(backend_->PendingKeys(), 0);
+}
+
+TEST_F(ValidarTest, RefusedWithoutLookUp) {
+  struct Case {
+    const char* value;
+    bool allow_empty;
+    int answer;  // at "Deseja Pesquisar?"
+  } cases[] = {
+      {"          ", true, 'N'},  // "Não" refuses an empty field too
+      {"          ", true, kEsc},
+      {"ZETA      ", true, 'N'},
+      {"ZETA      ", false, kEsc},
+  };
+  for (const Case& c : cases) {
+    shots_.clear();
+    Feed({kShot, c.answer});
+    EXPECT_FALSE(Run(c.value, "@!", 1)) << c.value;
+    ASSERT_EQ(shots_.size(), 1u);
+    EXPECT_NE(shots_[0].find("Deseja Pesquisar?"), std::string::npos);
+    // The field keeps its width, so the code can be typed again.
+    EXPECT_EQ(var_.text().size(), 10u);
+  }
+}
+
+TEST_F(ValidarTest, LookUpWindowTakesTheChosenKey) {
+  std::string before = backend_->Dump();
+  Feed({'S', kShot, term::kKeyDown, kEnter});
+  EXPECT_TRUE(Run("ZETA      ", "@!", 1));
+  EXPECT_EQ(var_.text(), "BETA");
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_NE(shots_[0].find("PESQUISA BANCO DE DADOS"), std::string::npos);
+  EXPECT_NE(shots_[0].find("Busca Rápida"_cp), std::string::npos);
+  EXPECT_NE(shots_[0].find("Código"_cp), std::string::npos);
+  EXPECT_EQ(backend_->Dump(), before);  // the screen comes back
+  EXPECT_EQ(area().OrdNumber(), 1);
+}
+
+TEST_F(ValidarTest, EscInTheLookUpWindowRefusesACodeNotFound) {
+  Feed({'S', kEsc});
+  EXPECT_FALSE(Run("ZETA      ", "@!", 1));
+  EXPECT_EQ(var_.text(), "ZETA      ");  // unchanged
+  // An empty field may stay empty when empty values are allowed.
+  Feed({'S', kEsc});
+  EXPECT_TRUE(Run("          ", "@!", 1, true));
+  Feed({'S', kEsc});
+  EXPECT_FALSE(Run("          ", "@!", 1, false));
+}
+
+TEST_F(ValidarTest, QuickSearchIsCaseSensitive) {
+  // "G" finds GAMA; "a" then finds no key (they are upper case): the search
+  // text is cleared and the search area shows the key where the seek
+  // ended, blank past the end; "B" then finds BETA.
+  Feed({'S', 'G', kShot, 'a', kShot, 'B', kShot, kEnter});
+  EXPECT_TRUE(Run("ZETA      ", "@!", 1));
+  EXPECT_EQ(var_.text(), "BETA");
+  ASSERT_EQ(shots_.size(), 3u);
+  auto row19 = [](const std::string& dump) {
+    size_t start = 0;
+    for (int i = 0; i < 19; ++i) start = dump.find('\n', start) + 1;
+    return dump.substr(start, dump.find('\n', start) - start);
+  };
+  EXPECT_NE(row19(shots_[0]).find("GAMA"), std::string::npos) << row19(shots_[0]);
+  EXPECT_EQ(row19(shots_[1]).substr(13, 20), std::string(20, ' ')) << row19(shots_[1]);
+  EXPECT_NE(row19(shots_[2]).find("BETA"), std::string::npos) << shots_[1] << shots_[2];
+}
+
+TEST_F(ValidarTest, RegisteredRoutineTakesTheActiveField) {
+  RegisterValidation(expr::Interpreter::Get().registry());
+  Value var = Value::Text("BE        ");
+  auto get = std::make_shared<tui::Get>(3, 3, tui::BindValue(&var), "CAMPO");
+  get->SetPicture("@!");
+  std::vector<Value> args = {get->AsObject(), Value(), Value::Text("CD"), Value::Number(1)};
+  auto r = expr::Interpreter::Get().registry().Call("VALIDAR", args);
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_TRUE(r->logical());
+  EXPECT_EQ(var.text(), "BE");
+  args[2] = Value::Text("NADA");
+  EXPECT_FALSE(expr::Interpreter::Get().registry().Call("VALIDAR", args).ok());
+}
+
+}  // namespace
+}  // namespace vendarim::ui

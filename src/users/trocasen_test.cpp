@@ -1,0 +1,146 @@
+#include "users/trocasen.h"
+
+#include <gtest/gtest.h>
+
+#include "base/cp850.h"
+#include "expr/interpreter.h"
+#include "schema/schema_check.h"
+#include "schema/schema_test_util.h"
+#include "term/keys.h"
+#include "term/sound.h"
+#include "term/terminal.h"
+#include "ui/tables.h"
+#include "users/cipher.h"
+
+namespace vendarim::users {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+
+constexpr char kKey[] = "ZXCVBNMA";
+constexpr int kEnter = term::kKeyEnter;
+constexpr int kEsc = term::kKeyEsc;
+constexpr int kShot = term::kKeyF10;
+
+std::string Cipher(std::string password) {
+  password.resize(10, ' ');
+  return *Encipher(password, kKey);
+}
+
+std::vector<int> Line(const std::string& text) {
+  std::vector<int> keys(text.begin(), text.end());
+  keys.push_back(kEnter);
+  return keys;
+}
+
+class TrocaSenTest : public schema::testing::SchemaTest {
+ protected:
+  void SetUp() override {
+    SchemaTest::SetUp();
+    term::SetSoundForTests(true);
+    auto& names = expr::Interpreter::Get().names();
+    names.SetPublic("XSENHA", Value::Text(kKey));
+    names.SetPublic("LSOMBRA", Value::Logical(true));
+    schema::CriaDbf();
+    us_ = ui::TheWorkAreas().Find("US");
+    ASSERT_NE(us_, nullptr);
+    ASSERT_TRUE(us_->GoTop().ok());  // the seed user SUPERVISOR, no password
+    term::TheKeyboard().SetKey(kShot, [this](int) { shots_.push_back(backend_->Dump()); });
+  }
+  void TearDown() override {
+    term::TheKeyboard().SetKey(kShot, nullptr);
+    SchemaTest::TearDown();
+  }
+
+  void Store(const std::string& password) {
+    ASSERT_TRUE(us_->Lock().ok());
+    ASSERT_TRUE(us_->PutField("SENHA", Value::Text(Cipher(password))).ok());
+    ASSERT_TRUE(us_->Unlock().ok());
+  }
+  std::string Stored() { return us_->GetField("SENHA")->text(); }
+  void Feed(const std::vector<std::vector<int>>& parts) {
+    for (const auto& p : parts) backend_->FeedKeys(p);
+  }
+  bool Shown(const std::string& text) const {
+    for (const auto& s : shots_) {
+      if (s.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  dbf::WorkArea* us_ = nullptr;
+  std::vector<std::string> shots_;
+};
+
+TEST_F(TrocaSenTest, FirstPasswordAsksNoCurrentOne) {
+  std::string before = backend_->Dump();
+  Feed({{kShot}, Line("nova"), Line("nova"), {kShot, kEnter}});
+  EXPECT_FALSE(TrocaSen());
+  EXPECT_TRUE(Shown("CADASTRE SUA SENHA"));
+  EXPECT_FALSE(Shown("Senha.....:"));
+  EXPECT_TRUE(Shown("SENHA ATUALIZADA"));
+  EXPECT_EQ(Stored(), Cipher("nova"));
+  EXPECT_EQ(backend_->Dump(), before);  // the screen comes back
+  EXPECT_EQ(backend_->PendingKeys(), 0);
+}
+
+TEST_F(TrocaSenTest, ChangeNeedsTheCurrentPassword) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int>> keys;
+    const char* message;  // "" for none
+    std::string stored;   // the password stored afterwards
+  } cases[] = {
+      {"right", {Line("velha"), Line("nova"), Line("nova"), {kShot, kEnter}}, "SENHA ATUALIZADA",
+       "nova"},
+      {"wrong current", {Line("outra"), {kShot, kEnter}}, "SENHA NÃO CONFERE", "velha"},
+      {"differing repetition", {Line("velha"), Line("nova"), Line("nove"), {kShot, kEnter}},
+       "SENHA NÃO CONFERE", "velha"},
+      {"Esc at the current one", {{kEsc}}, "", "velha"},
+      {"Esc at the new one", {Line("velha"), {kEsc}}, "", "velha"},
+      {"Esc at the repetition of a blank", {Line("velha"), Line(""), {kEsc}}, "", "velha"},
+      // Only the first 10 characters count.
+      {"long", {Line("velha"), Line("abcdefghijkl"), Line("abcdefghijXY"), {kShot, kEnter}},
+       "SENHA ATUALIZADA", "abcdefghij"},
+      // A blank password is the cipher of 10 blanks, not an empty value.
+      {"blank", {Line("velha"), Line(""), Line(""), {kShot, kEnter}}, "SENHA ATUALIZADA", ""},
+  };
+  for (const Case& c : cases) {
+    Store("velha");
+    shots_.clear();
+    Feed({{kShot}});
+    Feed(c.keys);
+    EXPECT_FALSE(TrocaSen()) << c.name;
+    EXPECT_TRUE(Shown("TROCA DE SENHA")) << c.name;
+    if (*c.message) {
+      EXPECT_TRUE(Shown(base::Utf8ToCp850(c.message))) << c.name;
+    } else {
+      EXPECT_EQ(shots_.size(), 1u) << c.name;
+    }
+    EXPECT_EQ(Stored(), Cipher(c.stored)) << c.name;
+    EXPECT_NE(Stored(), std::string(10, ' ')) << c.name;
+    EXPECT_EQ(backend_->PendingKeys(), 0) << c.name;
+  }
+}
+
+TEST_F(TrocaSenTest, AskFirstWhenTold) {
+  Feed({{'N'}});
+  EXPECT_FALSE(TrocaSen(true));
+  EXPECT_EQ(Stored(), std::string(10, ' '));
+  Feed({{'S'}, Line("nova"), Line("nova"), {kEnter}});
+  EXPECT_FALSE(TrocaSen(true));
+  EXPECT_EQ(Stored(), Cipher("nova"));
+}
+
+TEST_F(TrocaSenTest, RegisteredForText) {
+  RegisterTrocaSen(expr::Interpreter::Get().registry());
+  Feed({{'N'}});
+  std::vector<Value> args = {Value::Logical(true)};
+  auto r = expr::Interpreter::Get().registry().Call("TROCASEN", args);
+  ASSERT_TRUE(r.ok());
+  EXPECT_FALSE(r->logical());
+}
+
+}  // namespace
+}  // namespace vendarim::users
