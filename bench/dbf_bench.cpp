@@ -2,10 +2,12 @@
 // runs the same workload in SQLite in the same program, and prints both
 // times and their ratio.
 //
-//   dbf_bench [records] [folder]
+//   dbf_bench [records] [folder] [shared]
 //
 // The table is opened exclusively (the migration's and the schema check's
-// way of writing many records); SQLite writes in one transaction.
+// way of writing many records); with "shared" it is opened shared and every
+// record is appended, written and unlocked as the record helpers do (each
+// append takes the header lock). SQLite writes in one transaction.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -34,6 +36,7 @@ static void Check(const Status& s, const char* what) {
 int main(int argc, char** argv) {
   long n = argc > 1 ? std::atol(argv[1]) : 1000000;
   std::string dir = argc > 2 ? argv[2] : "/tmp";
+  bool shared = argc > 3 && std::string(argv[3]) == "shared";
   std::string table = dir + "/BENCH.DBF";
   std::string db = dir + "/bench.sqlite";
   unlink(table.c_str());
@@ -46,7 +49,7 @@ int main(int argc, char** argv) {
                                    {"DAY", 'D', 8, 0}}),
         "create");
   dbf::WorkAreas areas;
-  Check(areas.Use(table, "B", {.exclusive = true}), "use");
+  Check(areas.Use(table, "B", {.exclusive = !shared}), "use");
   dbf::WorkArea* a = areas.Current();
   base::Date day = base::Date::FromYmd(2024, 1, 1);
   auto t0 = Clock::now();
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
     Check(a->PutField(1, expr::Value::Text("NAME " + std::to_string(i))), "put");
     Check(a->PutField(2, expr::Value::Number(i * 0.25, 2)), "put");
     Check(a->PutField(3, expr::Value::FromDate(day + i % 365)), "put");
+    if (shared) Check(a->Unlock(), "unlock");
   }
   Check(a->Commit(), "commit");
   auto t1 = Clock::now();
@@ -115,7 +119,8 @@ int main(int argc, char** argv) {
 
   double da = Seconds(t0, t1), dr = Seconds(t1, t2);
   double sa = Seconds(s0, s1), sr = Seconds(s1, s2);
-  std::printf("records            %ld (sums %.2f / %.2f)\n", n, sum, ssum);
+  std::printf("records            %ld, table opened %s (sums %.2f / %.2f)\n", n,
+              shared ? "shared" : "exclusive", sum, ssum);
   std::printf("append   dbf %8.3f s   sqlite %8.3f s   dbf/sqlite %.2f\n", da, sa,
               da / sa);
   std::printf("read     dbf %8.3f s   sqlite %8.3f s   dbf/sqlite %.2f\n", dr, sr,

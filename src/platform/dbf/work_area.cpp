@@ -219,7 +219,6 @@ Status WorkArea::GoBottom() {
 
 Status WorkArea::Skip(long n) {
   VND_RETURN_IF_ERROR(FlushRecord());
-  VND_RETURN_IF_ERROR(table_->RefreshCount().status());
   found_ = false;
   if (n == 0) {
     // SKIP 0 re-reads the current record.
@@ -228,23 +227,31 @@ Status WorkArea::Skip(long n) {
   }
   bof_ = false;
   if (Controlling() != nullptr) {
+    // Keys may name records other users appended since the count was read.
+    VND_RETURN_IF_ERROR(table_->RefreshCount().status());
     VND_RETURN_IF_ERROR(OrderSkip(n));
     return AfterMove();
   }
-  uint32_t count = table_->record_count();
+  // In record order the count is re-read only where it matters: at the end
+  // of the known records (other users may have appended) and from EOF.
   if (n > 0) {
     for (long i = 0; i < n && !eof_; ++i) {
       uint32_t r = recno_ + 1;
-      for (; r <= count; ++r) {
+      for (;; ++r) {
+        if (r > table_->record_count()) {
+          VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+          if (r > table_->record_count()) break;
+        }
         VND_RETURN_IF_ERROR(LoadRecord(r));
         VND_ASSIGN_OR_RETURN(bool vis, Visible());
         if (vis) break;
       }
-      if (r > count) SetPhantom();
+      if (r > table_->record_count()) SetPhantom();
     }
   } else {
     for (long i = 0; i < -n; ++i) {
-      uint32_t start = eof_ ? count : recno_ - 1;
+      if (eof_) VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+      uint32_t start = eof_ ? table_->record_count() : recno_ - 1;
       uint32_t r = start;
       for (; r >= 1; --r) {
         VND_RETURN_IF_ERROR(LoadRecord(r));

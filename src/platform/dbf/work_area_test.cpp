@@ -127,6 +127,25 @@ TEST_P(WorkAreaTest, NavigationAndPhantomRecord) {
             StatusCode::kInvalidArgument);
 }
 
+TEST_P(WorkAreaTest, SkipSeesRecordsAnotherOpenAppended) {
+  WorkArea* a = MakePeople({{"ANA", 1}});
+  ASSERT_TRUE(areas_.Use("PEOPLE", "P2").ok());
+  WorkArea* b = areas_.Current();
+  ASSERT_TRUE(b->Append().ok());
+  ASSERT_TRUE(b->PutField("NAME", Value::Text("BIA")).ok());
+  ASSERT_TRUE(b->Unlock().ok());
+  ASSERT_TRUE(a->Skip().ok());
+  EXPECT_FALSE(a->Eof());
+  EXPECT_EQ(a->GetField("NAME")->text(), "BIA       ");
+  ASSERT_TRUE(a->Skip().ok());
+  EXPECT_TRUE(a->Eof());
+  EXPECT_EQ(a->RecNo(), 3u);
+  ASSERT_TRUE(b->Append().ok());
+  ASSERT_TRUE(b->Unlock().ok());
+  ASSERT_TRUE(a->Skip(-1).ok());  // from EOF: the last record, as it is now
+  EXPECT_EQ(a->RecNo(), 3u);
+}
+
 TEST_P(WorkAreaTest, EmptyTableIsBofAndEof) {
   WorkArea* a = MakePeople({});
   EXPECT_TRUE(a->Bof());
