@@ -396,5 +396,40 @@ TEST_F(RightsTest, NestedBrowserHasItsOwnContextAndTestsInsertRoutines) {
   EXPECT_EQ(TheWorkAreas().Alias(), "T");
 }
 
+TEST_F(RightsTest, ContextIsReachableFromEvaluatedText) {
+  Prepare(true, true, true);
+  NavegarArgs a = Args({});
+  a.validations = {
+      "EVAL({|| OTBRX:REFRESHALL(), vVALOR := 'Q' + STR(LEN(ACAMPOS), 1) + CHR(AWST), .T.})"};
+  Browse(a, {term::kKeyEnter, term::kKeyEnter});
+  ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
+  EXPECT_EQ(Text("NOME"), "Q1\r       ");
+}
+
+TEST_F(RightsTest, NavegarFromText) {
+  Prepare(true, true, true);
+  backend_->FeedKeys({term::kKeyDown, term::kKeyEsc});
+  auto r = expr::Evaluate("NAVEGAR(2, 0, 20, 60, 'T', , , {'NOME'}, {'NOME'})");
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_TRUE(r->logical());
+  EXPECT_EQ(Text("NOME"), "BBB       ");
+}
+
+TEST_F(RightsTest, MemoColumnIsEditedInItsBox) {
+  Prepare(true, true, true);
+  testing::WriteTable(dir_, "M", {{"NOME", 'C', 10, 0}, {"OBS", 'M', 10, 0}},
+                      {{Value::Text("AAA"), Value::Text("old")}});
+  ASSERT_TRUE(AbreDbf("M", "M"));
+  NavegarArgs a = Args({});
+  a.titles = {"NOME", "OBS"};
+  a.columns = {"NOME", "OBS"};
+  Browse(a, {term::kKeyRight, term::kKeyEnter, 'n', 'e', 'w', ' ', term::kKeyCtrlW});
+  ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
+  EXPECT_EQ(TheWorkAreas().Current()->GetField("OBS")->text(), "new ");  // typed over
+  Browse(a, {term::kKeyRight, term::kKeyEnter, 'x', term::kKeyEsc});
+  ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
+  EXPECT_EQ(TheWorkAreas().Current()->GetField("OBS")->text(), "new ");  // typed over
+}
+
 }  // namespace
 }  // namespace vendarim::ui
