@@ -320,11 +320,17 @@ SchemaCheckReport CriaDbf() {
     if (!t.tags.empty()) Index(t, version, &report);
   }
 
-  // The access tables for the login and the menus.
-  ui::AbreDbf("UNIDADE", "UG");
-  ui::AbreDbf("GRUPOUS", "GU");
-  ui::AbreDbf("ACESSO", "AC");
-  ui::AbreDbf(std::string(kUsersTable), "US");
+  // The access tables for the login and the menus; another workstation
+  // may still be building one of them exclusively.
+  for (const char* name : {"UNIDADE", "GRUPOUS", "ACESSO", kUsersTable.data()}) {
+    const TableDef& t = *FindTable(name);
+    if (ui::TheWorkAreas().Find(t.alias) == nullptr) {
+      Check(WaitForExclusive(
+          [&]() -> Status { return dbf::Table::Open(DataPath(t.name), {.read_only = true}).status(); },
+          &report.waits));
+    }
+    ui::AbreDbf(t.name, t.alias);
+  }
   if (dbf::WorkArea* us = ui::TheWorkAreas().Find("US")) {
     Check(us->SetRelation("GU", "GRUPO"));
     Check(us->GoTop());

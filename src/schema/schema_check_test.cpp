@@ -5,17 +5,20 @@
 #include "schema/schema_check.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
 #include <sstream>
 
+#include "base/clock.h"
 #include "dbf/cdx/cdx.h"
 #include "dbf/table.h"
 #include "expr/interpreter.h"
 #include "schema/catalogue.h"
 #include "schema/compare.h"
 #include "schema/schema_test_util.h"
+#include "ui/error_dialog.h"
 #include "ui/tables.h"
 
 namespace vendarim::schema {
@@ -244,6 +247,40 @@ TEST_F(SchemaCheckTest, CreateModeTablesKeepTheirStructureAndSeedsComeOnlyWithNe
   ASSERT_EQ(users.size(), 1u);
   EXPECT_EQ(users[0].Get("USUARIO").text().substr(0, 5), "MARIA");
   EXPECT_EQ(ReadTable("GRUPOUS").size(), 1u);
+}
+
+TEST_F(SchemaCheckTest, TwoWorkstationsStartingOnAnEmptyFolder) {
+  base::Clock::UseSystem();  // the waits between tries really pass
+  (void)ui::TheWorkAreas().CloseAll();
+  std::vector<pid_t> pids;
+  for (int i = 0; i < 2; ++i) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      ui::SetExitProcedure([] { _exit(3); });
+      SchemaCheckReport report = CriaDbf();
+      dbf::WorkAreas& areas = ui::TheWorkAreas();
+      bool open = areas.Find("UG") && areas.Find("GU") && areas.Find("AC") && areas.Find("US");
+      _exit(open ? 0 : 4);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  // One settings record, one seed user and group, every index file whole.
+  EXPECT_EQ(ReadTable("UNIDADE").size(), 1u);
+  EXPECT_EQ(ReadTable("USUARIOS").size(), 1u);
+  EXPECT_EQ(ReadTable("GRUPOUS").size(), 1u);
+  for (const TableDef& t : Catalogue()) {
+    if (!t.tags.empty()) {
+      EXPECT_EQ(TagsOf(t.name), CatalogueTags(t)) << t.name;
+    }
+  }
+  for (const std::string& f : Files()) {
+    EXPECT_FALSE(f.starts_with("NEW_") || f.starts_with("IDX_")) << f;
+  }
 }
 
 }  // namespace
