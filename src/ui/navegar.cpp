@@ -95,6 +95,8 @@ std::string Digits(double n) {
   return buf;
 }
 
+std::vector<std::string> Texts(const Value& v);
+
 class Browser {
  public:
   Browser(const NavegarArgs& a, bool nested) : a_(a), nested_(nested) {}
@@ -259,14 +261,14 @@ void Browser::Insert(int key) {
   Value cols = Names().Get(nested_ ? "ACAMPOS2" : "ACAMPOS");
   if (ActionCount() == 0) {
     if (!nested_ || users::BrowseAllows(users::BrowseRight::kInsert)) {
+      // The nested row entry shows the calling screen's hints (AMESSAGE).
       Inserir(*browse_, a_.columns, col, key, a_.pictures, a_.validations, a_.titles,
-              a_.conditions, false,
-              nested_ ? std::vector<std::string>{} : a_.hints);
+              a_.conditions, false, nested_ ? Texts(Names().Get("AMESSAGE")) : a_.hints);
     }
   } else if (!entry.is_block()) {
     if (users::BrowseAllows(users::BrowseRight::kInsert)) {
       Inserir(*browse_, a_.columns, col, key, a_.pictures, a_.validations, a_.titles,
-              a_.conditions, false, a_.hints);
+              a_.conditions, false, nested_ ? Texts(Names().Get("AMESSAGE")) : a_.hints);
     }
   } else if (!nested_ || users::BrowseAllows(users::BrowseRight::kInsert)) {
     CallAction(entry, {obj, cols, Value::Number(col), Value::Number(key)});

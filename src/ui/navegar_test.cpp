@@ -6,6 +6,7 @@
 #include "ui/navegar.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -33,24 +34,32 @@ expr::Names& Names() { return expr::Interpreter::Get().names(); }
 class NavegarTest : public BrowserTest {
  protected:
   // ITENS: 10,000 rows in code order; every 1000th name holds a quote.
+  // Written once and copied into each test's folder.
   void WriteItens() {
-    std::vector<std::vector<Value>> rows;
-    rows.reserve(kRows);
-    char code[16], name[40];
-    for (int i = 1; i <= kRows; ++i) {
-      std::snprintf(code, sizeof code, "%06d", i);
-      if (i % 1000 == 0) {
-        std::snprintf(name, sizeof name, "D'AVILA %05d", i);
-      } else {
-        std::snprintf(name, sizeof name, "ITEM %05d", (i * 7919) % kRows);
+    static std::string made;
+    if (made.empty()) {
+      char tmpl[] = "/tmp/vnd-itens-XXXXXX";
+      made = mkdtemp(tmpl);
+      std::vector<std::vector<Value>> rows;
+      rows.reserve(kRows);
+      char code[16], name[40];
+      for (int i = 1; i <= kRows; ++i) {
+        std::snprintf(code, sizeof code, "%06d", i);
+        if (i % 1000 == 0) {
+          std::snprintf(name, sizeof name, "D'AVILA %05d", i);
+        } else {
+          std::snprintf(name, sizeof name, "ITEM %05d", (i * 7919) % kRows);
+        }
+        rows.push_back({Value::Text(code), Value::Text(name), Value::Number(i * 1.5, 12, 2),
+                        Value::FromDate(base::Date::FromYmd(2026, 1, 1) + (i % 365))});
       }
-      rows.push_back({Value::Text(code), Value::Text(name), Value::Number(i * 1.5, 12, 2),
-                      Value::FromDate(base::Date::FromYmd(2026, 1, 1) + (i % 365))});
+      testing::WriteTable(made, "ITENS",
+                          {{"CODIGO", 'C', 6, 0}, {"NOME", 'C', 30, 0},
+                           {"VALOR", 'N', 12, 2}, {"DATA", 'D', 8, 0}},
+                          rows, {{"CODIGO", "CODIGO"}, {"NOME", "NOME"}});
+      std::atexit([] { std::system(("rm -rf '" + made + "'").c_str()); });
     }
-    testing::WriteTable(dir_, "ITENS",
-                        {{"CODIGO", 'C', 6, 0}, {"NOME", 'C', 30, 0},
-                         {"VALOR", 'N', 12, 2}, {"DATA", 'D', 8, 0}},
-                        rows, {{"CODIGO", "CODIGO"}, {"NOME", "NOME"}});
+    ASSERT_EQ(std::system(("cp '" + made + "'/ITENS.* '" + dir_ + "'/").c_str()), 0);
     ASSERT_TRUE(AbreDbf("ITENS", "IT"));
   }
   NavegarArgs Itens() {
