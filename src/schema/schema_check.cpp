@@ -33,6 +33,17 @@ void Check(const Status& st) {
   if (!st.ok()) ui::RuntimeErrorDialog(st.ToString());
 }
 
+// XOPERADOR is a public of the whole run; it is created as one when the
+// caller has not declared it.
+void SetOperator(const std::string& code) {
+  auto& names = expr::Interpreter::Get().names();
+  if (names.Find("XOPERADOR") == nullptr) {
+    names.SetPublic("XOPERADOR", Value::Text(code));
+  } else {
+    names.Assign("XOPERADOR", Value::Text(code));
+  }
+}
+
 std::string Existing(const std::string& file_name) {
   auto found = dbf::FindFileAnyCase(DataPath(file_name));
   return found.ok() ? *found : std::string();
@@ -181,9 +192,7 @@ void Seed(const TableDef& t, SchemaCheckReport* report) {
     Check(area->Commit());
     report->seeded.push_back(t.name);
   }
-  if (t.name == kUsersTable) {
-    expr::Interpreter::Get().names().Assign("XOPERADOR", Value::Text("001"));
-  }
+  if (t.name == kUsersTable) SetOperator("001");
   Check(ui::TheWorkAreas().Close(AreaAlias(t)));
   PlaceIndex(t);
   report->indexed.push_back(t.name);
@@ -275,7 +284,7 @@ SchemaCheckReport CriaDbf() {
   std::string op = names.Text("XOPERADOR");
   const bool before_login = op.find_first_not_of(' ') == std::string::npos;
   s.SetColor(before_login ? "W/N" : "W+/W");
-  if (before_login) names.Assign("XOPERADOR", Value::Text("001"));
+  if (before_login) SetOperator("001");
 
   const double version = Settings(&report);
   auto& registry = expr::Interpreter::Get().registry();
