@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "expr/interpreter.h"
+#include "main/module_registrations.h"
 #include "main/startup.h"
 #include "term/terminal.h"
 #include "ui/error_dialog.h"
@@ -18,7 +19,9 @@ int main() {
     std::fprintf(stderr, "vendarim159: %s\n", st.message().c_str());
     return 1;
   }
-  vendarim::main::RegisterMainRoutines(vendarim::expr::Interpreter::Get().registry());
+  auto& registry = vendarim::expr::Interpreter::Get().registry();
+  vendarim::main::RegisterMainRoutines(registry);
+  RegisterModuleRoutines(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {
