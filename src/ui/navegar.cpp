@@ -181,7 +181,6 @@ void Browser::CountTotal() {
     if (n.ok()) total = static_cast<long>(*n);
   }
   Names().Assign(nested_ ? "NTOTAL2" : "NTOTAL", Value::Number(total));
-  if (!nested_) Names().Assign("NTOTAL", Value::Number(total));
 }
 
 void Browser::DrawKeyLine() {
@@ -766,6 +765,7 @@ bool Browser::Run() {
     frame.Declare("ACAMPOS2", TextArray(a_.columns));
     frame.Declare("NTOTAL2", Value::Number(0));
   } else {
+    frame.Declare("OTBRX", Value());
     frame.Declare("OTBRX2", Value());
     frame.Declare("NTOTAL", Value::Number(0));
   }

@@ -405,6 +405,22 @@ TEST_F(RightsTest, NestedBrowserHasItsOwnContextAndTestsInsertRoutines) {
   EXPECT_EQ(TheWorkAreas().Alias(), "T");
 }
 
+TEST_F(RightsTest, ABrowseRunFromAnActionLeavesTheOuterContextAlone) {
+  Prepare(true, true, true);
+  tui::Browse* outer = nullptr;
+  tui::Browse* after = nullptr;
+  Value inner = MakeAction([&](expr::Args a) {
+    outer = BrowseOf(expr::Arg(a, 0));
+    NavegarArgs n = Args({});
+    n.top = 5, n.bottom = 15;
+    Navegar(n);
+    after = BrowseOf(Names().Get("OTBRX"));
+  });
+  Browse(Args({inner}), {term::kKeyIns, term::kKeyEsc});
+  EXPECT_NE(outer, nullptr);
+  EXPECT_EQ(after, outer);
+}
+
 TEST_F(RightsTest, ContextIsReachableFromEvaluatedText) {
   Prepare(true, true, true);
   NavegarArgs a = Args({});
