@@ -128,6 +128,19 @@ TEST_F(MaintenanceTest, CompactarRemovesDeletedRecordsAndTheIndexesFollow) {
   EXPECT_NE(areas.Find("UG"), nullptr);
 }
 
+TEST_F(MaintenanceTest, CompactarWithoutAnyIndexFileBuildsThemAll) {
+  const auto before = IndexFiles();
+  ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
+  for (const auto& [name, bytes] : before) ASSERT_EQ(unlink(Path(name).c_str()), 0);
+  Keys({term::kKeyEnter});
+  ASSERT_TRUE(Compactar().done);
+  std::vector<std::string> names, expected;
+  for (const auto& [name, bytes] : IndexFiles()) names.push_back(name);
+  for (const auto& [name, bytes] : before) expected.push_back(name);
+  EXPECT_EQ(names, expected);
+  EXPECT_TRUE(UserIndexed("001"));
+}
+
 TEST_F(MaintenanceTest, ATableOutsideTheCatalogueKeepsItsOwnTags) {
   WriteTable("EXTRA", {{"NOME", 'C', 10, 0}, {"VALOR", 'N', 5, 0}},
              {{Value::Text("CARLOS"), Value::Number(3)},
