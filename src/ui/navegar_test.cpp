@@ -421,6 +421,24 @@ TEST_F(RightsTest, ABrowseRunFromAnActionLeavesTheOuterContextAlone) {
   EXPECT_EQ(after, outer);
 }
 
+TEST_F(RightsTest, KeyPressedDuringTheMarqueeOfALongCellIsHandled) {
+  Prepare(true, true, true);
+  std::string long_text(60, 'L');
+  testing::WriteTable(dir_, "L", {{"NOME", 'C', 60, 0}},
+                      {{Value::Text(long_text)}, {Value::Text("SECOND")}});
+  ASSERT_TRUE(AbreDbf("L", "L"));
+  NavegarArgs a = Args({});
+  a.pictures = {"@S20"};
+  std::string seen;
+  a.print_routine = MakeAction([&](expr::Args) { seen = Text("NOME").substr(0, 6); });
+  // Nothing for 3 seconds: the marquee starts; Down arrives while it runs.
+  backend_->FeedKeyAt(36004.1, term::kKeyDown);
+  backend_->FeedKeyAt(36004.2, term::kKeyF2);
+  backend_->FeedKeyAt(36004.3, term::kKeyEsc);
+  Navegar(a);
+  EXPECT_EQ(seen, "SECOND");
+}
+
 TEST_F(RightsTest, ContextIsReachableFromEvaluatedText) {
   Prepare(true, true, true);
   NavegarArgs a = Args({});
