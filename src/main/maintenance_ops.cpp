@@ -85,8 +85,8 @@ std::vector<dbf::OrderSpec> TagsOf(const std::string& stem, const std::string& i
 
 // Builds the tags into a new index file beside the table's and renames it
 // over `target`; the area is left without orders.
-void BuildBeside(dbf::WorkArea& area, const std::string& stem,
-                 std::vector<dbf::OrderSpec> specs, const std::string& target) {
+void BuildBeside(dbf::WorkArea& area, const std::string& stem, std::vector<dbf::OrderSpec> specs,
+                 const std::string& target) {
   const std::string work = schema::DataPath("IDX_" + base::Upper(stem) + ".CDX");
   (void)unlink(work.c_str());
   Check(area.OrdListClear());
@@ -202,19 +202,20 @@ MaintenanceReport Compactar() {
   const std::string saved = s.SaveScreen();
   Warn();
   Row24("AGUARDE... apagando arquivos de índice."_cp);
-  MaintenanceReport report = RebuildDataFolder(true, [](MaintenanceStage stage, const std::string&) {
-    switch (stage) {
-      case MaintenanceStage::kDeleteIndex:
-        Row24("AGUARDE... apagando arquivos de índice."_cp);
-        break;
-      case MaintenanceStage::kPack:
-        Row24("AGUARDE... removendo registros marcados para deleção dos arquivos."_cp);
-        break;
-      case MaintenanceStage::kBuildIndex:
-        Row24("AGUARDE... reconstruindo arquivos de índice."_cp);
-        break;
-    }
-  });
+  MaintenanceReport report =
+      RebuildDataFolder(true, [](MaintenanceStage stage, const std::string&) {
+        switch (stage) {
+          case MaintenanceStage::kDeleteIndex:
+            Row24("AGUARDE... apagando arquivos de índice."_cp);
+            break;
+          case MaintenanceStage::kPack:
+            Row24("AGUARDE... removendo registros marcados para deleção dos arquivos."_cp);
+            break;
+          case MaintenanceStage::kBuildIndex:
+            Row24("AGUARDE... reconstruindo arquivos de índice."_cp);
+            break;
+        }
+      });
   if (report.done) {
     Row24("AGUARDE... reconstruindo arquivos de índice."_cp);
     (void)schema::CriaDbf();

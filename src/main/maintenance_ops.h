@@ -39,11 +39,11 @@
 namespace vendarim::main {
 
 struct MaintenanceReport {
-  bool done = false;                  // false: refused, nothing changed
-  std::string busy;                   // file name of the table in use
-  std::vector<std::string> packed;    // tables packed (file names)
-  std::vector<std::string> indexed;   // tables whose index file was rebuilt
-  std::vector<std::string> skipped;   // files that are not readable tables
+  bool done = false;                 // false: refused, nothing changed
+  std::string busy;                  // file name of the table in use
+  std::vector<std::string> packed;   // tables packed (file names)
+  std::vector<std::string> indexed;  // tables whose index file was rebuilt
+  std::vector<std::string> skipped;  // files that are not readable tables
 };
 
 // The stages of the work on one table, for the messages on row 24.

@@ -159,8 +159,8 @@ void RunMainMenu() {
     // this choice on.
     if (!EntryAllowed(entry.right, users::CurrentRights())) {
       if (entry.right == EntryRight::kSupervisorGroup) {
-        ui::MsgBox("Só o Supervisor tem acesso a esta área do sistema"_cp, "ACESSO NEGADO",
-                   "GR+/R", "R/GR+*", 5);
+        ui::MsgBox("Só o Supervisor tem acesso a esta área do sistema"_cp, "ACESSO NEGADO", "GR+/R",
+                   "R/GR+*", 5);
       }
       continue;
     }

@@ -66,7 +66,7 @@ struct MenuItemDef {
   std::string routine;
   std::vector<expr::Value> args;
   std::shared_ptr<const MenuDef> submenu;
-  bool save_screen = false;  // the whole screen saved before, restored after
+  bool save_screen = false;              // the whole screen saved before, restored after
   EntryRight right = EntryRight::kNone;  // main-menu entries only
 };
 

@@ -58,8 +58,8 @@ MenuItemDef Entry(MenuItemDef item, EntryRight right) {
   return item;
 }
 
-Menu MakeMenu(std::string name, int t, int l, int b, int r, int row, int col,
-              MenuRepeat repeat, MenuRestore restore, std::vector<MenuItemDef> items) {
+Menu MakeMenu(std::string name, int t, int l, int b, int r, int row, int col, MenuRepeat repeat,
+              MenuRestore restore, std::vector<MenuItemDef> items) {
   auto m = std::make_shared<MenuDef>();
   m->name = std::move(name);
   m->top = t;
@@ -87,8 +87,8 @@ Menu BuildCadastro() {
           Item('1', "Licitação"_cp, "Cadastra abertura de Processo Licitatório"_cp, "CADASTRO"),
           Item('2', "Edita Licitação"_cp, "Edita dados da abertura de Processo Licitatório"_cp,
                "ALTERA"),
-          Item('3', "PCM/PPS",
-               "Registra os itens do PCM/PPS, Contas contábeis e valor estimado"_cp, "PCMPPS"),
+          Item('3', "PCM/PPS", "Registra os itens do PCM/PPS, Contas contábeis e valor estimado"_cp,
+               "PCMPPS"),
           Item('4', "Responsável"_cp,
                "Informa o responsável pela fundamentação das Dispensas e Inexigibilidades"_cp,
                "RESPONSA"),
@@ -128,8 +128,7 @@ Menu BuildResultado() {
                "Cadastra empresas participantes e vencedoras dos certames, contratos etc.",
                "EMPRESAS"),
           Item('2', "Ordens parciais",
-               "Cadastra Ordem de Compra/Serviço com valores empenhados parcialmente"_cp,
-               "ODCODS"),
+               "Cadastra Ordem de Compra/Serviço com valores empenhados parcialmente"_cp, "ODCODS"),
           Item('3', "Contratos de SRP",
                "Cadastra contratos originados de Atas de Registro de Preços"_cp, "SRP"),
       });
@@ -140,13 +139,11 @@ Menu BuildEmail() {
       "Email", 6, 19, 10, 42, 7, 21, kOnce, kNothing,
       {
           Item('1', "Licitantes",
-               "Envia email para os interessados no certame, como esclarecimentos etc.",
-               "EMAILIC"),
+               "Envia email para os interessados no certame, como esclarecimentos etc.", "EMAILIC"),
           Item('2', "Orçamento"_cp, "Solicita orçamento para fornecedores por email."_cp,
                "ORCAMENTO"),
           Item('3', "Ato Convocatório"_cp,
-               "Envia edital ou solicitação de cotação para fornecedores por email."_cp,
-               "COTACAO"),
+               "Envia edital ou solicitação de cotação para fornecedores por email."_cp, "COTACAO"),
       });
 }
 
@@ -172,8 +169,8 @@ Menu BuildConsulta() {
           Sub('2', "Licitação"_cp, "Consulta situação das licitações e definição de prioridades"_cp,
               licitacao),
           Item('3', "Empresas", "Consulta cadastro de empresas", "CONSULTA", {N(3)}),
-          Item('4', "Especializadas", "Consulta cadastro de empresas por especialidade",
-               "CONSULTA", {N(4)}),
+          Item('4', "Especializadas", "Consulta cadastro de empresas por especialidade", "CONSULTA",
+               {N(4)}),
           Item('5', "Fornecedores", "Consulta fornecedores", "CONSULTA", {N(5)}),
           Item('6', "Interessados", "Consulta interessados na licitação"_cp, "CADLIC"),
           Sub('7', "Contratos", "Consulta contratos vigentes na tela", contratos),
@@ -196,12 +193,12 @@ Menu BuildRelatorios() {
           Item('3', "Analítico"_cp, "Relatório detalhado com a posição completa"_cp, "RLTPOS",
                {N(2)}),
       });
-  Menu concluidos = MakeMenu(
-      "Concluídos"_cp, 10, 36, 13, 53, 11, 37, kOnce, kNothing,
-      {
-          Item('1', "Sintético"_cp, "Relatório resumido"_cp, "RLTSCONC"),
-          Item('2', "Analítico"_cp, "Relatório detalhado"_cp, "RLTPOS", {N(3)}),
-      });
+  Menu concluidos =
+      MakeMenu("Concluídos"_cp, 10, 36, 13, 53, 11, 37, kOnce, kNothing,
+               {
+                   Item('1', "Sintético"_cp, "Relatório resumido"_cp, "RLTSCONC"),
+                   Item('2', "Analítico"_cp, "Relatório detalhado"_cp, "RLTPOS", {N(3)}),
+               });
   Menu todos = MakeMenu(
       "Todos", 10, 36, 13, 59, 11, 37, kOnce, kNothing,
       {
@@ -209,21 +206,20 @@ Menu BuildRelatorios() {
           Item('2', "Listagem em Excel", "Listagem resumida de todos os processos em Exccel",
                "RLTLISTAXL"),
       });
-  Menu auditoria = MakeMenu(
-      "Auditoria", 12, 36, 16, 62, 13, 37, kOnce, MenuRestore::kMainScreen,
-      {
-          Item('1', "Dispensa e Inex", "Apenas Dispensa de Licitação e Inexigibilidade"_cp,
-               "RLTAUDI", {N(1)}),
-          Item('2', "Demais processos", "Todos os processos, exceto Dispensa e Inexigibilidade",
-               "RLTAUDI", {N(2)}),
-          Item('3', "Todos juntos 1 e 2", "Relatório completo dirigido à auditoria"_cp, "RLTAUDI",
-               {N(3)}),
-      });
+  Menu auditoria =
+      MakeMenu("Auditoria", 12, 36, 16, 62, 13, 37, kOnce, MenuRestore::kMainScreen,
+               {
+                   Item('1', "Dispensa e Inex", "Apenas Dispensa de Licitação e Inexigibilidade"_cp,
+                        "RLTAUDI", {N(1)}),
+                   Item('2', "Demais processos",
+                        "Todos os processos, exceto Dispensa e Inexigibilidade", "RLTAUDI", {N(2)}),
+                   Item('3', "Todos juntos 1 e 2", "Relatório completo dirigido à auditoria"_cp,
+                        "RLTAUDI", {N(3)}),
+               });
   Menu contratos = MakeMenu(
       "Contratos", 11, 36, 20, 59, 12, 37, kOnce, MenuRestore::kUnder,
       {
-          Item('1', "Por nº CTR"_cp, "Por ordem de numeração dos contratos"_cp, "CONTRATO",
-               {N(1)}),
+          Item('1', "Por nº CTR"_cp, "Por ordem de numeração dos contratos"_cp, "CONTRATO", {N(1)}),
           Item('2', "Por empresa", "Por ordem alfabética de empresa contratada"_cp, "CONTRATO",
                {N(2)}),
           Item('3', "Por objeto", "Por ordem alfabética de objeto contratual"_cp, "CONTRATO",
@@ -231,8 +227,8 @@ Menu BuildRelatorios() {
           Item('4', "Por término"_cp, "Por ordem de data final do contrato", "CONTRATO", {N(4)}),
           Item('5', "Publicação"_cp, "Publicação de extrato dos contratos no DOU"_cp, "CONTRATO",
                {N(5)}),
-          Item('6', "Por Estágio"_cp, "Por ordem de estágio de execução do contrato"_cp,
-               "CONTRATO", {N(6)}),
+          Item('6', "Por Estágio"_cp, "Por ordem de estágio de execução do contrato"_cp, "CONTRATO",
+               {N(6)}),
           Item('7', "Termos Aditivos", "Lista todos os Termos Aditivos", "RELTAS"),
           Item('8', "Contratos SRP", "Lista contratos oriundos de Atas de SRP", "RLTSRP"),
       });
@@ -261,8 +257,7 @@ Menu BuildRelatorios() {
                "Mostra as Ordens de Compra/Serviço (autorizações de despesa) emitidas"_cp,
                "RLTCTR"),
           Sub('B', "Contratos", "Relatório dos contratos assinados"_cp, contratos),
-          Item('C', "Controle", "Controle dos registros do arquivo - Campos pendentes",
-               "CONTROLE"),
+          Item('C', "Controle", "Controle dos registros do arquivo - Campos pendentes", "CONTROLE"),
           Item('D', "Sessão"_cp, "Lista a data de todas as licitações marcadas"_cp, "SESSAO"),
       });
 }
@@ -276,17 +271,14 @@ Menu BuildAuxiliares() {
           Special('2', "Compactar",
                   "Apaga registros deletados permanentemente, liberando espaço"_cp,
                   ItemAction::kPack),
-          Item('3', "Exportar", "Exporta informações para o Portal da Transparência"_cp,
-               "TRANSP"),
+          Item('3', "Exportar", "Exporta informações para o Portal da Transparência"_cp, "TRANSP"),
           Saving(Item('4', "Instituição"_cp, "Cadastro da Instituição"_cp, "CONFIG")),
           Saving(Item('5', "Backup", "Realiza backup do banco de dados", "BACKUP",
                       {Value::Logical(true)})),
           Saving(Item('6', "Restaura", "Restaura backup", "RESTORE")),
           Item('7', "Atualização"_cp,
-               "Verifica se existe atualização do sistema disponível na internet"_cp,
-               "CHECKVER"),
-          Item('8', "Webservice", "Consulta os créditos do seu plano de webservice"_cp,
-               "CREDITOS"),
+               "Verifica se existe atualização do sistema disponível na internet"_cp, "CHECKVER"),
+          Item('8', "Webservice", "Consulta os créditos do seu plano de webservice"_cp, "CREDITOS"),
       });
 }
 
@@ -303,12 +295,12 @@ Menu BuildMain() {
                 EntryRight::kInserir),
           Entry(Sub('4', "Email", "Envia email para empresas cadastradas.", BuildEmail()),
                 EntryRight::kConsultar),
-          Entry(Sub('5', "Consulta", "Consulta dinâmica de informações na tela."_cp,
-                    BuildConsulta()),
-                EntryRight::kConsultar),
-          Entry(Sub('6', "Relatórios"_cp, "Emissão de relatórios do sistema."_cp,
-                    BuildRelatorios()),
-                EntryRight::kImprimir),
+          Entry(
+              Sub('5', "Consulta", "Consulta dinâmica de informações na tela."_cp, BuildConsulta()),
+              EntryRight::kConsultar),
+          Entry(
+              Sub('6', "Relatórios"_cp, "Emissão de relatórios do sistema."_cp, BuildRelatorios()),
+              EntryRight::kImprimir),
           Entry(Special('7', "Exercício"_cp, "Muda Exercício corrente, ano de trabalho."_cp,
                         ItemAction::kExercicio),
                 EntryRight::kConsultar),

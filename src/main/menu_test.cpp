@@ -41,7 +41,13 @@ struct ShownMenu {
 
 std::vector<ShownMenu> Menus() {
   return {
-      {"main", "", 3, 1, 4, 3, 16,
+      {"main",
+       "",
+       3,
+       1,
+       4,
+       3,
+       16,
        {{" 1. Cadastro", true, "Cadastra licitação."},
         {" 2. Andamento", true, "Registra andamento da licitação ou contrato."},
         {" 3. Resultado", true, "Registra resultado da licitação."},
@@ -50,7 +56,13 @@ std::vector<ShownMenu> Menus() {
         {" 6. Relatórios", true, "Emissão de relatórios do sistema."},
         {" 7. Exercício", false, "Muda Exercício corrente, ano de trabalho."},
         {" 8. Auxiliares", true, "Reindexar, compactar etc."}}},
-      {"Cadastro", "1", 3, 19, 4, 21, 28,
+      {"Cadastro",
+       "1",
+       3,
+       19,
+       4,
+       21,
+       28,
        {{" 1. Licitação", false, "Cadastra abertura de Processo Licitatório"},
         {" 2. Edita Licitação", false, "Edita dados da abertura de Processo Licitatório"},
         {" 3. PCM/PPS", false, "Registra os itens do PCM/PPS, Contas contábeis e valor estimado"},
@@ -63,27 +75,50 @@ std::vector<ShownMenu> Menus() {
         {" 8. Grupos", false, "Cadastro de grupos de atividades econômicas de fornecedores"},
         {" 9. Sub-grupos", false,
          "Cadastro de sub-grupos de atividades econômicas de fornecedores"},
-        {" A. Aditivos e Garantias", false,
-         "Cadastro de Termos Aditivos e Garantias de Contratos"},
+        {" A. Aditivos e Garantias", false, "Cadastro de Termos Aditivos e Garantias de Contratos"},
         {" B. Usuários", false, "Cadastro de Usuários"},
         {" C. Acesso", false, "Cadastro de Permissões de Acesso dos Grupos de Usuários"}}},
-      {"Andamento", "2", 4, 19, 5, 20, 14,
+      {"Andamento",
+       "2",
+       4,
+       19,
+       5,
+       20,
+       14,
        {{" 1. Licitação", false, "Registra andamento da licitação, fase interna e externa."},
         {" 2. Contrato", false, "Registra o estágio de execução dos contratos vigentes."}}},
-      {"Resultado", "3", 5, 19, 6, 21, 21,
+      {"Resultado",
+       "3",
+       5,
+       19,
+       6,
+       21,
+       21,
        {{" 1. Licitação", false,
          "Cadastra empresas participantes e vencedoras dos certames, contratos etc."},
         {" 2. Ordens parciais", false,
          "Cadastra Ordem de Compra/Serviço com valores empenhados parcialmente"},
         {" 3. Contratos de SRP", false,
          "Cadastra contratos originados de Atas de Registro de Preços"}}},
-      {"Email", "4", 6, 19, 7, 21, 20,
+      {"Email",
+       "4",
+       6,
+       19,
+       7,
+       21,
+       20,
        {{" 1. Licitantes", false,
          "Envia email para os interessados no certame, como esclarecimentos etc."},
         {" 2. Orçamento", false, "Solicita orçamento para fornecedores por email."},
         {" 3. Ato Convocatório", false,
          "Envia edital ou solicitação de cotação para fornecedores por email."}}},
-      {"Consulta", "5", 7, 19, 8, 21, 19,
+      {"Consulta",
+       "5",
+       7,
+       19,
+       8,
+       21,
+       19,
        {{" 1. Licitantes", false, "Consulta empresas licitantes"},
         {" 2. Licitação", true, "Consulta situação das licitações e definição de prioridades"},
         {" 3. Empresas", false, "Consulta cadastro de empresas"},
@@ -91,14 +126,32 @@ std::vector<ShownMenu> Menus() {
         {" 5. Fornecedores", false, "Consulta fornecedores"},
         {" 6. Interessados", false, "Consulta interessados na licitação"},
         {" 7. Contratos", true, "Consulta contratos vigentes na tela"}}},
-      {"Consulta/Licitação", "52", 9, 40, 10, 41, 15,
+      {"Consulta/Licitação",
+       "52",
+       9,
+       40,
+       10,
+       41,
+       15,
        {{" 1. Situação", false, "Consulta situação das licitações deflagradas no ano"},
         {" 2. Prioridades", false, "Define a prioridade de processo em andamento"}}},
-      {"Consulta/Contratos", "57", 13, 40, 14, 41, 19,
+      {"Consulta/Contratos",
+       "57",
+       13,
+       40,
+       14,
+       41,
+       19,
        {{" 1. Vigentes", false, "Consulta contratos vigentes com valores atuais"},
         {" 2. Termos Aditivos", false, "Consulta Termos Aditivos"},
         {" 3. Garantias", false, "Consulta garantias de contratos"}}},
-      {"Relatórios", "6", 8, 19, 9, 20, 16,
+      {"Relatórios",
+       "6",
+       8,
+       19,
+       9,
+       20,
+       16,
        {{" 1. Andamento", true, "Relatório sobre os processos que estão em andamento"},
         {" 2. Concluídos", true, "Só os processos de licitação com resultado, já concluído"},
         {" 3. Todos", true, "Lista todos os Processos de Licitação existentes concluídos ou não"},
@@ -115,24 +168,60 @@ std::vector<ShownMenu> Menus() {
         {" B. Contratos", true, "Relatório dos contratos assinados"},
         {" C. Controle", false, "Controle dos registros do arquivo - Campos pendentes"},
         {" D. Sessão", false, "Lista a data de todas as licitações marcadas"}}},
-      {"Relatórios/Andamento", "61", 9, 36, 10, 37, 15,
+      {"Relatórios/Andamento",
+       "61",
+       9,
+       36,
+       10,
+       37,
+       15,
        {{" 1. Sintético", true, "Quadro resumo com a posição atual"},
         {" 2. Detalhado", false, "Relatório detalhado com a posição atual"},
         {" 3. Analítico", false, "Relatório detalhado com a posição completa"}}},
-      {"Relatórios/Andamento/Sintético", "611", 9, 52, 10, 53, 13,
+      {"Relatórios/Andamento/Sintético",
+       "611",
+       9,
+       52,
+       10,
+       53,
+       13,
        {{" 1. Por data", false, "Classificação por data da situação"},
         {" 2. Por local", false, "Classificação por local e data da situação"}}},
-      {"Relatórios/Concluídos", "62", 10, 36, 11, 37, 15,
+      {"Relatórios/Concluídos",
+       "62",
+       10,
+       36,
+       11,
+       37,
+       15,
        {{" 1. Sintético", false, "Relatório resumido"},
         {" 2. Analítico", false, "Relatório detalhado"}}},
-      {"Relatórios/Todos", "63", 10, 36, 11, 37, 21,
+      {"Relatórios/Todos",
+       "63",
+       10,
+       36,
+       11,
+       37,
+       21,
        {{" 1. Todos", false, "Relatório de todos os processos deflagrados no ano"},
         {" 2. Listagem em Excel", false, "Listagem resumida de todos os processos em Exccel"}}},
-      {"Relatórios/Auditoria", "64", 12, 36, 13, 37, 24,
+      {"Relatórios/Auditoria",
+       "64",
+       12,
+       36,
+       13,
+       37,
+       24,
        {{" 1. Dispensa e Inex", false, "Apenas Dispensa de Licitação e Inexigibilidade"},
         {" 2. Demais processos", false, "Todos os processos, exceto Dispensa e Inexigibilidade"},
         {" 3. Todos juntos 1 e 2", false, "Relatório completo dirigido à auditoria"}}},
-      {"Relatórios/Contratos", "6B", 11, 36, 12, 37, 21,
+      {"Relatórios/Contratos",
+       "6B",
+       11,
+       36,
+       12,
+       37,
+       21,
        {{" 1. Por nº CTR", false, "Por ordem de numeração dos contratos"},
         {" 2. Por empresa", false, "Por ordem alfabética de empresa contratada"},
         {" 3. Por objeto", false, "Por ordem alfabética de objeto contratual"},
@@ -141,7 +230,13 @@ std::vector<ShownMenu> Menus() {
         {" 6. Por Estágio", false, "Por ordem de estágio de execução do contrato"},
         {" 7. Termos Aditivos", false, "Lista todos os Termos Aditivos"},
         {" 8. Contratos SRP", false, "Lista contratos oriundos de Atas de SRP"}}},
-      {"Auxiliares", "8", 11, 19, 12, 21, 17,
+      {"Auxiliares",
+       "8",
+       11,
+       19,
+       12,
+       21,
+       17,
        {{" 1. Reindexar", false, "Corrige problemas de relacionamento entre banco de dados"},
         {" 2. Compactar", false, "Apaga registros deletados permanentemente, liberando espaço"},
         {" 3. Exportar", false, "Exporta informações para o Portal da Transparência"},
@@ -193,18 +288,17 @@ TEST_P(MenuTextTest, ShowsEveryItemWithItsHintWhenHighlighted) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Menus, MenuTextTest, ::testing::ValuesIn(Menus()),
-                         [](const auto& info) {
-                           std::string n;
-                           for (char c : info.param.name)
-                             if (isalnum(static_cast<unsigned char>(c))) n += c;
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Menus, MenuTextTest, ::testing::ValuesIn(Menus()), [](const auto& info) {
+  std::string n;
+  for (char c : info.param.name)
+    if (isalnum(static_cast<unsigned char>(c))) n += c;
+  return n;
+});
 
 // ---- Dispatch ---------------------------------------------------------------
 
 struct Call {
-  std::string keys;  // UTF-8 typed from the main menu
+  std::string keys;       // UTF-8 typed from the main menu
   std::vector<int> more;  // keys after them
   std::string routine;
   std::vector<double> args;
@@ -216,13 +310,13 @@ class MenuDispatchTest : public MenuFixture {
     MenuFixture::SetUp();
     auto& registry = expr::Interpreter::Get().registry();
     for (const char* name :
-         {"CADASTRO", "ALTERA", "PCMPPS", "RESPONSA", "GESTAO", "CADEMP", "CADLIC", "CADFOR",
-          "TERMOS", "USERS", "ACESSOUS", "POSICAO", "EXECTR", "EMPRESAS", "ODCODS", "SRP",
-          "EMAILIC", "ORCAMENTO", "COTACAO", "CONSULTA", "CONPRIORI", "CONTRATOS", "CONTA",
-          "CONGRT", "RLTPOS", "RLTPOSS", "RLTSCONC", "RLTODOS", "RLTLISTAXL", "RLTAUDI",
-          "RLTMES", "RLTNE", "RLTSIMPLES", "RLTMOD", "RLTMODC", "RLTCTR", "CONTRATO", "RELTAS",
-          "RLTSRP", "CONTROLE", "SESSAO", "TRANSP", "CONFIG", "BACKUP", "RESTORE", "CHECKVER",
-          "CREDITOS"}) {
+         {"CADASTRO",   "ALTERA",   "PCMPPS",  "RESPONSA",  "GESTAO",     "CADEMP",   "CADLIC",
+          "CADFOR",     "TERMOS",   "USERS",   "ACESSOUS",  "POSICAO",    "EXECTR",   "EMPRESAS",
+          "ODCODS",     "SRP",      "EMAILIC", "ORCAMENTO", "COTACAO",    "CONSULTA", "CONPRIORI",
+          "CONTRATOS",  "CONTA",    "CONGRT",  "RLTPOS",    "RLTPOSS",    "RLTSCONC", "RLTODOS",
+          "RLTLISTAXL", "RLTAUDI",  "RLTMES",  "RLTNE",     "RLTSIMPLES", "RLTMOD",   "RLTMODC",
+          "RLTCTR",     "CONTRATO", "RELTAS",  "RLTSRP",    "CONTROLE",   "SESSAO",   "TRANSP",
+          "CONFIG",     "BACKUP",   "RESTORE", "CHECKVER",  "CREDITOS"}) {
       std::string n = name;
       registry.Register(n, [this, n](expr::Args args) -> Result<Value> {
         std::string call = n + "(";
@@ -243,26 +337,26 @@ class MenuDispatchTest : public MenuFixture {
 
 TEST_F(MenuDispatchTest, EveryItemCallsItsRoutineWithItsArguments) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"11", "CADASTRO()"},   {"12", "ALTERA()"},     {"13", "PCMPPS()"},
-      {"14", "RESPONSA()"},   {"15", "GESTAO()"},     {"16", "CADEMP()"},
-      {"17", "CADLIC()"},     {"18", "CADFOR(1)"},    {"19", "CADFOR(2)"},
-      {"1A", "TERMOS()"},     {"1B", "USERS()"},      {"1C", "ACESSOUS()"},
-      {"21", "POSICAO()"},    {"22", "EXECTR()"},     {"31", "EMPRESAS()"},
-      {"32", "ODCODS()"},     {"33", "SRP()"},        {"41", "EMAILIC()"},
-      {"42", "ORCAMENTO()"},  {"43", "COTACAO()"},    {"51", "CONSULTA(1)"},
-      {"521", "CONSULTA(2)"}, {"522", "CONPRIORI()"}, {"53", "CONSULTA(3)"},
-      {"54", "CONSULTA(4)"},  {"55", "CONSULTA(5)"},  {"56", "CADLIC()"},
-      {"571", "CONTRATOS()"}, {"572", "CONTA()"},     {"573", "CONGRT()"},
-      {"6111", "RLTPOSS(2)"}, {"6112", "RLTPOSS(5)"}, {"612", "RLTPOS(1)"},
-      {"613", "RLTPOS(2)"},   {"621", "RLTSCONC()"},  {"622", "RLTPOS(3)"},
+      {"11", "CADASTRO()"},   {"12", "ALTERA()"},      {"13", "PCMPPS()"},
+      {"14", "RESPONSA()"},   {"15", "GESTAO()"},      {"16", "CADEMP()"},
+      {"17", "CADLIC()"},     {"18", "CADFOR(1)"},     {"19", "CADFOR(2)"},
+      {"1A", "TERMOS()"},     {"1B", "USERS()"},       {"1C", "ACESSOUS()"},
+      {"21", "POSICAO()"},    {"22", "EXECTR()"},      {"31", "EMPRESAS()"},
+      {"32", "ODCODS()"},     {"33", "SRP()"},         {"41", "EMAILIC()"},
+      {"42", "ORCAMENTO()"},  {"43", "COTACAO()"},     {"51", "CONSULTA(1)"},
+      {"521", "CONSULTA(2)"}, {"522", "CONPRIORI()"},  {"53", "CONSULTA(3)"},
+      {"54", "CONSULTA(4)"},  {"55", "CONSULTA(5)"},   {"56", "CADLIC()"},
+      {"571", "CONTRATOS()"}, {"572", "CONTA()"},      {"573", "CONGRT()"},
+      {"6111", "RLTPOSS(2)"}, {"6112", "RLTPOSS(5)"},  {"612", "RLTPOS(1)"},
+      {"613", "RLTPOS(2)"},   {"621", "RLTSCONC()"},   {"622", "RLTPOS(3)"},
       {"631", "RLTODOS()"},   {"632", "RLTLISTAXL()"}, {"641", "RLTAUDI(1)"},
-      {"642", "RLTAUDI(2)"},  {"643", "RLTAUDI(3)"},  {"65", "RLTMES()"},
-      {"67", "RLTSIMPLES()"}, {"68", "RLTMOD()"},     {"69", "RLTMODC()"},
-      {"6A", "RLTCTR()"},     {"6B1", "CONTRATO(1)"}, {"6B2", "CONTRATO(2)"},
-      {"6B3", "CONTRATO(3)"}, {"6B4", "CONTRATO(4)"}, {"6B5", "CONTRATO(5)"},
-      {"6B6", "CONTRATO(6)"}, {"6B7", "RELTAS()"},    {"6B8", "RLTSRP()"},
-      {"6C", "CONTROLE()"},   {"6D", "SESSAO()"},     {"83", "TRANSP()"},
-      {"84", "CONFIG()"},     {"85", "BACKUP(.T.)"},  {"86", "RESTORE()"},
+      {"642", "RLTAUDI(2)"},  {"643", "RLTAUDI(3)"},   {"65", "RLTMES()"},
+      {"67", "RLTSIMPLES()"}, {"68", "RLTMOD()"},      {"69", "RLTMODC()"},
+      {"6A", "RLTCTR()"},     {"6B1", "CONTRATO(1)"},  {"6B2", "CONTRATO(2)"},
+      {"6B3", "CONTRATO(3)"}, {"6B4", "CONTRATO(4)"},  {"6B5", "CONTRATO(5)"},
+      {"6B6", "CONTRATO(6)"}, {"6B7", "RELTAS()"},     {"6B8", "RLTSRP()"},
+      {"6C", "CONTROLE()"},   {"6D", "SESSAO()"},      {"83", "TRANSP()"},
+      {"84", "CONFIG()"},     {"85", "BACKUP(.T.)"},   {"86", "RESTORE()"},
       {"87", "CHECKVER()"},   {"88", "CREDITOS()"},
   };
   for (const auto& [keys, call] : cases) {
@@ -293,9 +387,9 @@ TEST_F(MenuDispatchTest, ConsultaAndRelatoriosStayUntilEscOthersEndThePass) {
   RunMainMenu();
   Keys("111112");
   RunMainMenu();
-  EXPECT_EQ(calls_, (std::vector<std::string>{"CONSULTA(1)", "CONSULTA(5)", "CONSULTA(3)",
-                                              "RLTMES()", "RLTSIMPLES()", "CADASTRO()",
-                                              "CADASTRO()", "ALTERA()"}));
+  EXPECT_EQ(calls_,
+            (std::vector<std::string>{"CONSULTA(1)", "CONSULTA(5)", "CONSULTA(3)", "RLTMES()",
+                                      "RLTSIMPLES()", "CADASTRO()", "CADASTRO()", "ALTERA()"}));
 }
 
 TEST_F(MenuFixture, AnItemWhoseRoutineIsNotThereYetSaysSoOnTheMessageBar) {
@@ -322,8 +416,8 @@ class MenuRightsTest : public MenuFixture, public ::testing::WithParamInterface<
 // What an entry shows when it opened: the first item of its sub-menu, or
 // the working-year prompt.
 const std::map<char, std::pair<int, std::string>> kOpened = {
-    {'1', {4, " 1. Licitação"}},    {'2', {5, " 1. Licitação"}},  {'3', {6, " 1. Licitação"}},
-    {'4', {7, " 1. Licitantes"}},   {'5', {8, " 1. Licitantes"}}, {'6', {9, " 1. Andamento"}},
+    {'1', {4, " 1. Licitação"}},     {'2', {5, " 1. Licitação"}},  {'3', {6, " 1. Licitação"}},
+    {'4', {7, " 1. Licitantes"}},    {'5', {8, " 1. Licitantes"}}, {'6', {9, " 1. Andamento"}},
     {'7', {10, "ANO DE TRABALHO:"}}, {'8', {12, " 1. Reindexar"}},
 };
 
@@ -338,9 +432,11 @@ TEST_P(MenuRightsTest, EntriesOpenOnlyWithTheirRight) {
     ASSERT_TRUE(areas.SelectAlias("GU").ok());
     ASSERT_TRUE(areas.Current()->Seek(Value::Text("001")).ok());
     ASSERT_TRUE(ui::LockReg());
-    for (const auto& [f, v] : std::vector<std::pair<const char*, bool>>{
-             {"CONSULTAR", c.consultar}, {"INSERIR", c.inserir}, {"ALTERAR", c.alterar},
-             {"EXCLUIR", c.excluir}, {"IMPRIMIR", c.imprimir}}) {
+    for (const auto& [f, v] : std::vector<std::pair<const char*, bool>>{{"CONSULTAR", c.consultar},
+                                                                        {"INSERIR", c.inserir},
+                                                                        {"ALTERAR", c.alterar},
+                                                                        {"EXCLUIR", c.excluir},
+                                                                        {"IMPRIMIR", c.imprimir}}) {
       ASSERT_TRUE(areas.Current()->PutField(f, Value::Logical(v)).ok());
     }
     ASSERT_TRUE(areas.Current()->Unlock().ok());
@@ -378,8 +474,8 @@ INSTANTIATE_TEST_SUITE_P(
         RightsCase{"PrintOnly", "002", true, false, false, false, false, true, "6"},
         RightsCase{"ChangeAndDeleteOnly", "002", true, false, false, true, true, false, ""},
         RightsCase{"AllRightsOtherGroup", "002", true, true, true, true, true, true, "1234567"},
-        RightsCase{"SupervisorGroupWithoutRights", "001", true, false, false, false, false,
-                   false, "8"},
+        RightsCase{"SupervisorGroupWithoutRights", "001", true, false, false, false, false, false,
+                   "8"},
         RightsCase{"SupervisorGroupAllRights", "001", true, true, true, true, true, true,
                    "12345678"},
         RightsCase{"GroupMissing", "009", false, true, true, true, true, true, ""}),

@@ -25,7 +25,7 @@
 namespace vendarim::main::testing {
 
 struct Snapshot {
-  std::vector<std::string> rows;  // code page 850
+  std::vector<std::string> rows;     // code page 850
   std::vector<std::string> colours;  // colour of each cell, row by row
   int screen_rows = 0, screen_cols = 0;
   std::string Text(int row, int col, int len) const {
@@ -37,9 +37,7 @@ struct Snapshot {
       if (r.find(text) != std::string::npos) return true;
     return false;
   }
-  std::string Colour(int row, int col) const {
-    return colours[row * screen_cols + col];
-  }
+  std::string Colour(int row, int col) const { return colours[row * screen_cols + col]; }
 };
 
 class MenuFixture : public schema::testing::SchemaTest {
@@ -92,8 +90,8 @@ class MenuFixture : public schema::testing::SchemaTest {
     ASSERT_TRUE(areas.Current()->Unlock().ok());
     ASSERT_TRUE(areas.Current()->Commit().ok());
   }
-  void AddGroup(const std::string& code, bool consultar, bool inserir, bool alterar,
-                bool excluir, bool imprimir) {
+  void AddGroup(const std::string& code, bool consultar, bool inserir, bool alterar, bool excluir,
+                bool imprimir) {
     using expr::Value;
     AddRecord("GRUPOUS", "GU",
               {{"CODGRUPO", Value::Text(code)},
