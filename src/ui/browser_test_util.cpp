@@ -41,12 +41,16 @@ void WriteTable(const std::string& dir, const std::string& name,
   dbf::WorkAreas& areas = TheWorkAreas();
   int selected = areas.selected();
   areas.SelectNumber(areas.FreeArea());
-  ASSERT_TRUE(areas.Use(dir + "/" + name, "WRITER__", {.exclusive = true, .new_area = false}).ok());
+  ASSERT_TRUE(areas
+                  .Use(dir + "/" + name, "WRITER__",
+                       {.exclusive = true, .new_area = false})
+                  .ok());
   dbf::WorkArea* a = areas.Current();
   for (const auto& row : rows) {
     ASSERT_TRUE(a->Append(true).ok());
     for (size_t i = 0; i < row.size(); ++i) {
-      if (!row[i].is_nil()) ASSERT_TRUE(a->PutField(static_cast<int>(i), row[i]).ok());
+      if (!row[i].is_nil())
+        ASSERT_TRUE(a->PutField(static_cast<int>(i), row[i]).ok());
     }
   }
   for (const auto& [tag, key] : tags) {
@@ -95,7 +99,8 @@ void WriteRights(const std::string& dir, const std::vector<User>& users,
   WriteTable(dir, "GRUPOUS", gu, rows, {{"CODIGO", "CODGRUPO"}});
 }
 
-term::HeadlessBackend& SetUpProgram(const std::string& dir, const std::string& user) {
+term::HeadlessBackend& SetUpProgram(const std::string& dir,
+                                    const std::string& user) {
   term::HeadlessBackend& backend = term::InstallHeadless();
   term::SetSoundForTests(true);
   base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 36000);

@@ -31,14 +31,16 @@ void WriteRights(const std::string& dir, const std::vector<User>& users,
                  const std::vector<Group>& groups);
 // Creates `name`.DBF in `dir` with `rows` (values by field position) and,
 // when `tags` is not empty, its .CDX with tags {name, key}.
-void WriteTable(const std::string& dir, const std::string& name,
-                const dbf::Structure& fields,
-                const std::vector<std::vector<expr::Value>>& rows,
-                const std::vector<std::pair<std::string, std::string>>& tags = {});
+void WriteTable(
+    const std::string& dir, const std::string& name,
+    const dbf::Structure& fields,
+    const std::vector<std::vector<expr::Value>>& rows,
+    const std::vector<std::pair<std::string, std::string>>& tags = {});
 
 // Sets up the process's program state on `dir` (headless terminal, fixed
 // clock, sound off, routines registered, XOPERADOR = user).
-term::HeadlessBackend& SetUpProgram(const std::string& dir, const std::string& user);
+term::HeadlessBackend& SetUpProgram(const std::string& dir,
+                                    const std::string& user);
 
 class BrowserTest : public ::testing::Test {
  protected:

@@ -95,23 +95,34 @@ bool WriteField(const FieldRef& f, const Value& value) {
 
 bool IsEmptyValue(const Value& v) {
   switch (v.type()) {
-    case expr::Type::kText: return Trim(v.text()).empty();
-    case expr::Type::kNumber: return v.number() == 0;
-    case expr::Type::kDate: return v.date().empty();
-    case expr::Type::kLogical: return !v.logical();
-    case expr::Type::kNil: return true;
-    default: return false;
+    case expr::Type::kText:
+      return Trim(v.text()).empty();
+    case expr::Type::kNumber:
+      return v.number() == 0;
+    case expr::Type::kDate:
+      return v.date().empty();
+    case expr::Type::kLogical:
+      return !v.logical();
+    case expr::Type::kNil:
+      return true;
+    default:
+      return false;
   }
 }
 
 bool SameValue(const Value& a, const Value& b) {
   if (a.type() != b.type()) return false;
   switch (a.type()) {
-    case expr::Type::kText: return a.text() == b.text();
-    case expr::Type::kNumber: return a.number() == b.number();
-    case expr::Type::kDate: return a.date() == b.date();
-    case expr::Type::kLogical: return a.logical() == b.logical();
-    default: return a == b;
+    case expr::Type::kText:
+      return a.text() == b.text();
+    case expr::Type::kNumber:
+      return a.number() == b.number();
+    case expr::Type::kDate:
+      return a.date() == b.date();
+    case expr::Type::kLogical:
+      return a.logical() == b.logical();
+    default:
+      return a == b;
   }
 }
 
@@ -156,8 +167,8 @@ bool IsMemoColumn(const std::string& column) {
   return v.ok() && v->is_memo();
 }
 
-void Editar(tui::Browse& browse, const std::vector<std::string>& columns, int column,
-            int /*key*/, const std::vector<std::string>& pictures,
+void Editar(tui::Browse& browse, const std::vector<std::string>& columns,
+            int column, int /*key*/, const std::vector<std::string>& pictures,
             const std::vector<std::string>& validations,
             const std::vector<std::string>& conditions,
             const std::vector<std::string>& hints) {
@@ -197,8 +208,8 @@ void Editar(tui::Browse& browse, const std::vector<std::string>& columns, int co
   }
 }
 
-void Inserir(tui::Browse& browse, const std::vector<std::string>& columns, int column,
-             int /*key*/, const std::vector<std::string>& pictures,
+void Inserir(tui::Browse& browse, const std::vector<std::string>& columns,
+             int column, int /*key*/, const std::vector<std::string>& pictures,
              const std::vector<std::string>& validations,
              const std::vector<std::string>& titles,
              const std::vector<std::string>& conditions, bool no_append,
@@ -246,18 +257,21 @@ void Inserir(tui::Browse& browse, const std::vector<std::string>& columns, int c
           for (const auto& s : titles) t.push_back(Value::Text(s));
           std::vector<Value> p;
           for (const auto& s : pictures) p.push_back(Value::Text(s));
-          auto r = expr::CallBlock(routine, {obj, cols, Value::ArrayOf(t), Value::Number(c),
-                                             Value::Number(key_code), Value::ArrayOf(p)});
+          auto r = expr::CallBlock(
+              routine, {obj, cols, Value::ArrayOf(t), Value::Number(c),
+                        Value::Number(key_code), Value::ArrayOf(p)});
           if (!r.ok()) Report(r.status());
         }
       } else {
         EditarMemo(browse, columns, titles, c, key_code, pictures, hints);
       }
     } else if (entry(1).is_block()) {
-      auto r = expr::CallBlock(entry(1), {obj, cols, Value::Number(c), Value::Number(key_code)});
+      auto r = expr::CallBlock(
+          entry(1), {obj, cols, Value::Number(c), Value::Number(key_code)});
       if (!r.ok()) Report(r.status());
     } else {
-      Editar(browse, columns, c, key_code, pictures, validations, conditions, hints);
+      Editar(browse, columns, c, key_code, pictures, validations, conditions,
+             hints);
     }
     if (term::TheKeyboard().LastKey() == term::kKeyEsc) {
       escaped = true;
@@ -321,7 +335,8 @@ void EditarMemo(tui::Browse& browse, const std::vector<std::string>& columns,
   std::string saved_screen = s.SaveScreen();
   std::string colour = s.GetColor();
   term::CursorShape shape = s.Cursor();
-  s.Clear(t + 1, l + 1, b - 1, r - 1, term::ParseColourPair("N/W").value_or(0x70));
+  s.Clear(t + 1, l + 1, b - 1, r - 1,
+          term::ParseColourPair("N/W").value_or(0x70));
   DeskBoxCor(t + 1, l + 1, t + 3, r - 1, "N/W", "W+/W");
   s.SayColour(t + 1, l + 3, " " + At(titles, 0) + " ", "W+/W");
   std::string first;

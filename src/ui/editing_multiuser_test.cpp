@@ -2,10 +2,9 @@
 // cell edit; the edit that finishes last was typed over a record read
 // before the other's change, and both changes survive.
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
@@ -53,11 +52,12 @@ int EditInChild(const std::string& dir, int column, char letter,
   a.top = 2, a.left = 0, a.bottom = 20, a.right = 60;
   a.titles = {"A", "B"};
   a.columns = {"A", "B"};
-  a.validations = {column == 1 ? validation : "", column == 2 ? validation : ""};
+  a.validations = {column == 1 ? validation : "",
+                   column == 2 ? validation : ""};
   std::vector<int> keys;
   if (column == 2) keys.push_back(term::kKeyRight);
-  keys.insert(keys.end(), {term::kKeyEnter, letter, term::kKeyEnter, term::kKeyEsc,
-                           term::kKeyEsc});
+  keys.insert(keys.end(), {term::kKeyEnter, letter, term::kKeyEnter,
+                           term::kKeyEsc, term::kKeyEsc});
   backend.FeedKeys(keys);
   Navegar(a);
   (void)TheWorkAreas().CloseAll();
@@ -73,11 +73,12 @@ TEST(EditingMultiUserTest, EditsOfDifferentFieldsOfOneRecordBothSurvive) {
   pid_t first = fork();
   if (first == 0) {
     // The validation holds the first edit until the second one is written.
-    expr::Interpreter::Get().registry().Register("HOLD", [&](expr::Args) -> Result<Value> {
-      ready.Send();
-      go.Receive();
-      return Value::Logical(true);
-    });
+    expr::Interpreter::Get().registry().Register(
+        "HOLD", [&](expr::Args) -> Result<Value> {
+          ready.Send();
+          go.Receive();
+          return Value::Logical(true);
+        });
     _exit(EditInChild(dir, 1, 'X', "HOLD()"));
   }
   ASSERT_EQ(ready.Receive(), 'x');

@@ -108,8 +108,9 @@ void GetCalcApplyKey(tui::Get& get, int key) {
     double units = Units(get, decimals);
     double next = units * 10 + (key - '0');
     // A number wider than the field cannot be shown: the key is ignored.
-    tui::EditBuffer probe(expr::Value::Number(next / std::pow(10.0, decimals), width, decimals),
-                          get.picture());
+    tui::EditBuffer probe(
+        expr::Value::Number(next / std::pow(10.0, decimals), width, decimals),
+        get.picture());
     if (probe.buffer().find('*') != std::string::npos) return;
     ShowNumber(get, next, width, decimals);
   } else {
@@ -123,7 +124,8 @@ void GetCalc(tui::Get& get) {
   get.SetFocus();
   get.edit().set_pos(get.edit().LastEditable());
   get.edit().set_clear_pending(false);
-  term::CursorShape shape = term::TheScreen().SetCursor(term::CursorShape::kNormal);
+  term::CursorShape shape =
+      term::TheScreen().SetCursor(term::CursorShape::kNormal);
   get.Display();
   while (get.exit_state() == tui::ExitState::kNone) {
     while (get.exit_state() == tui::ExitState::kNone) {

@@ -63,7 +63,8 @@ TEST(GetCalcTest, DigitsEnterFromTheRight) {
     backend.FeedKeys(keys);
     tui::Read();
     std::string shown = Trim(backend.Text(5, 10, 20));
-    EXPECT_EQ(shown, c.shown) << c.picture << " after " << c.keys.size() << " keys";
+    EXPECT_EQ(shown, c.shown)
+        << c.picture << " after " << c.keys.size() << " keys";
   }
 }
 

@@ -218,8 +218,8 @@ void Browser::DrawWindow() {
   Scr().SetColor(dark_ + "," + light_);
   if (!a_.no_search) {
     DeskBoxCor(t_ + 1, l_ + 1, b_ - 4, r_ - 1, sunken_light_, sunken_dark_);
-    FrameCor(b_ - 3, l_ + 1, b_ - 1, r_ - 1, "Busca Rápida"_cp, 3, sunken_light_,
-             sunken_dark_);
+    FrameCor(b_ - 3, l_ + 1, b_ - 1, r_ - 1, "Busca Rápida"_cp, 3,
+             sunken_light_, sunken_dark_);
   }
 }
 
@@ -261,13 +261,15 @@ void Browser::Insert(int key) {
   if (ActionCount() == 0) {
     if (!nested_ || users::BrowseAllows(users::BrowseRight::kInsert)) {
       // The nested row entry shows the calling screen's hints (AMESSAGE).
-      Inserir(*browse_, a_.columns, col, key, a_.pictures, a_.validations, a_.titles,
-              a_.conditions, false, nested_ ? Texts(Names().Get("AMESSAGE")) : a_.hints);
+      Inserir(*browse_, a_.columns, col, key, a_.pictures, a_.validations,
+              a_.titles, a_.conditions, false,
+              nested_ ? Texts(Names().Get("AMESSAGE")) : a_.hints);
     }
   } else if (!entry.is_block()) {
     if (users::BrowseAllows(users::BrowseRight::kInsert)) {
-      Inserir(*browse_, a_.columns, col, key, a_.pictures, a_.validations, a_.titles,
-              a_.conditions, false, nested_ ? Texts(Names().Get("AMESSAGE")) : a_.hints);
+      Inserir(*browse_, a_.columns, col, key, a_.pictures, a_.validations,
+              a_.titles, a_.conditions, false,
+              nested_ ? Texts(Names().Get("AMESSAGE")) : a_.hints);
     }
   } else if (!nested_ || users::BrowseAllows(users::BrowseRight::kInsert)) {
     CallAction(entry, {obj, cols, Value::Number(col), Value::Number(key)});
@@ -289,7 +291,8 @@ void Browser::Enter(int key) {
   bool has_entry = ActionCount() > index;
   auto run_default = [&] {
     if (memo) {
-      EditarMemo(*browse_, a_.columns, a_.titles, col, key, a_.pictures, a_.hints);
+      EditarMemo(*browse_, a_.columns, a_.titles, col, key, a_.pictures,
+                 a_.hints);
     } else {
       Editar(*browse_, a_.columns, col, key, a_.pictures, a_.validations,
              a_.conditions, a_.hints);
@@ -299,8 +302,8 @@ void Browser::Enter(int key) {
     run_default();
   } else if (entry.is_block()) {
     if (memo) {
-      std::vector<Value> args = {obj, cols, TextArray(a_.titles), Value::Number(col),
-                                 Value::Number(key)};
+      std::vector<Value> args = {obj, cols, TextArray(a_.titles),
+                                 Value::Number(col), Value::Number(key)};
       if (nested_) args.push_back(TextArray(a_.pictures));
       CallAction(entry, std::move(args));
     } else {
@@ -340,13 +343,15 @@ void Browser::WriteSearchText() {
   int width = 10;
   if (area != nullptr) {
     auto key = area->OrdKeyVal();
-    if (key.ok() && key->is_text()) width = static_cast<int>(key->text().size());
+    if (key.ok() && key->is_text())
+      width = static_cast<int>(key->text().size());
   }
   term::Screen& s = Scr();
   s.SayColour(b_ - 2, l_ + 3, std::string(width + 1, ' '), sunken_light_);
   Value cpsq = Names().Get("CPSQ");
-  std::string text = cpsq.is_number() ? (cpsq.number() == 0 ? "" : Digits(cpsq.number()))
-                                      : (cpsq.is_text() ? cpsq.text() : "");
+  std::string text = cpsq.is_number()
+                         ? (cpsq.number() == 0 ? "" : Digits(cpsq.number()))
+                         : (cpsq.is_text() ? cpsq.text() : "");
   s.SayColour(b_ - 2, l_ + 3, text, sunken_light_);
 }
 
@@ -372,7 +377,8 @@ void Browser::QuickSearch(int key) {
   if (!current.ok()) return;
   if (!current->is_text() && !current->is_number()) return;
   bool numeric = current->is_number();
-  int key_len = current->is_text() ? static_cast<int>(current->text().size()) : 0;
+  int key_len =
+      current->is_text() ? static_cast<int>(current->text().size()) : 0;
   if (numeric) key_len = static_cast<int>(Digits(current->number()).size());
   Value cpsq_value = Names().Get("CPSQ");
   std::string cpsq;
@@ -388,7 +394,8 @@ void Browser::QuickSearch(int key) {
       cpsq += base::ToUpper(static_cast<char>(key));
     }
   }
-  Value seek = numeric ? Value::Number(std::atof(cpsq.c_str())) : Value::Text(cpsq);
+  Value seek =
+      numeric ? Value::Number(std::atof(cpsq.c_str())) : Value::Text(cpsq);
   if (cpsq.empty()) {
     Report(area->GoTop());
   } else {
@@ -407,7 +414,8 @@ void Browser::QuickSearch(int key) {
   }
   if (shown.compare(0, cpsq.size(), cpsq) != 0) cpsq.clear();
   if (numeric) {
-    Names().Assign("CPSQ", Value::Number(cpsq.empty() ? 0 : std::atof(cpsq.c_str())));
+    Names().Assign("CPSQ",
+                   Value::Number(cpsq.empty() ? 0 : std::atof(cpsq.c_str())));
   } else {
     Names().Assign("CPSQ", Value::Text(cpsq));
   }
@@ -536,7 +544,8 @@ void Browser::FilterBuilder() {
   std::string key_line = s.SaveRegion(key_row_, 0, key_row_, s.MaxCol());
   int b = b_;
   int l = l_;
-  if (!a_.no_search) DeskBoxCor(t_ + 1, l_ + 1, b - 5, r_ - 1, sunken_light_, sunken_dark_);
+  if (!a_.no_search)
+    DeskBoxCor(t_ + 1, l_ + 1, b - 5, r_ - 1, sunken_light_, sunken_dark_);
   FrameCor(b - 4, l + 1, b - 1, r_ - 1, "Filtragem de dados", 3, sunken_light_,
            sunken_dark_);
   browse_->SetBottom(b - 6);
@@ -581,7 +590,8 @@ void Browser::FilterBuilder() {
         s.SayColour(b - 2, l + 22, "contenha", sunken_light_);
         MsgM("Campo " + title + " contenha a palavra...");
       } else {
-        MsgM("Escolha: campo contém determinada palavra; é vazio ou não vazio"_cp);
+        MsgM(
+            "Escolha: campo contém determinada palavra; é vazio ou não vazio"_cp);
         int c = DropDown(b - 2, l + 22, 11,
                          {"Contém   "_cp, "Vazio    ", "Não vazio"_cp}, &esc);
         if (esc) continue;
@@ -611,7 +621,8 @@ void Browser::FilterBuilder() {
         }
         continue;
       }
-      MsgM("FILTRO: Campo " + title + " contenha a palavra " + Trim(value1.text()));
+      MsgM("FILTRO: Campo " + title + " contenha a palavra " +
+           Trim(value1.text()));
     } else if (type == 'D') {
       value1 = Value::FromDate(base::Date());
       if (!ReadValue(b - 2, l + 35, &value1, "")) continue;
@@ -629,7 +640,8 @@ void Browser::FilterBuilder() {
                        &esc);
       if (!esc && c > 0) {
         op2 = kOps[c - 1];
-        value2 = type == 'D' ? Value::FromDate(base::Date()) : Value::Number(0, 10, 0);
+        value2 = type == 'D' ? Value::FromDate(base::Date())
+                             : Value::Number(0, 10, 0);
         if (!ReadValue(b - 2, l + 58, &value2,
                        type == 'N' ? "@R 9999999999" : "")) {
           op2.clear();
@@ -699,38 +711,85 @@ void Browser::Marquee() {
 void Browser::Dispatch(int key) {
   tui::Browse& b = *browse_;
   switch (key) {
-    case term::kKeyDown: b.Down(); return;
-    case term::kKeyUp: b.Up(); return;
-    case term::kKeyPgDn: b.PageDown(); return;
-    case term::kKeyPgUp: b.PageUp(); return;
-    case term::kKeyCtrlPgDn: b.GoBottom(); return;
-    case term::kKeyCtrlPgUp: b.GoTop(); return;
-    case term::kKeyRight: b.Right(); return;
-    case term::kKeyLeft: b.Left(); return;
-    case term::kKeyHome: b.Home(); return;
-    case term::kKeyEnd: b.End(); return;
-    case term::kKeyCtrlLeft: b.PanLeft(); return;
-    case term::kKeyCtrlRight: b.PanRight(); return;
-    case term::kKeyCtrlHome: b.PanHome(); return;
-    case term::kKeyCtrlEnd: b.PanEnd(); return;
+    case term::kKeyDown:
+      b.Down();
+      return;
+    case term::kKeyUp:
+      b.Up();
+      return;
+    case term::kKeyPgDn:
+      b.PageDown();
+      return;
+    case term::kKeyPgUp:
+      b.PageUp();
+      return;
+    case term::kKeyCtrlPgDn:
+      b.GoBottom();
+      return;
+    case term::kKeyCtrlPgUp:
+      b.GoTop();
+      return;
+    case term::kKeyRight:
+      b.Right();
+      return;
+    case term::kKeyLeft:
+      b.Left();
+      return;
+    case term::kKeyHome:
+      b.Home();
+      return;
+    case term::kKeyEnd:
+      b.End();
+      return;
+    case term::kKeyCtrlLeft:
+      b.PanLeft();
+      return;
+    case term::kKeyCtrlRight:
+      b.PanRight();
+      return;
+    case term::kKeyCtrlHome:
+      b.PanHome();
+      return;
+    case term::kKeyCtrlEnd:
+      b.PanEnd();
+      return;
     case term::kKeyF2: {
       Value routine = a_.print_routine;
       if (nested_) routine = Names().Get("BPRN");
       if (routine.is_block()) {
-        CallAction(routine, {b.AsObject(), Names().Get(nested_ ? "ACAMPOS2" : "ACAMPOS"),
-                             Value::Number(b.col_pos()), Value::Number(key)});
+        CallAction(routine,
+                   {b.AsObject(), Names().Get(nested_ ? "ACAMPOS2" : "ACAMPOS"),
+                    Value::Number(b.col_pos()), Value::Number(key)});
       }
       return;
     }
-    case term::kKeyF5: Freeze(); return;
-    case term::kKeyF4: OrderChooser(); return;
-    case term::kKeyF3: FilterBuilder(); return;
-    case term::kKeyEsc: Names().Assign("LEXT", Value::Logical(true)); return;
-    case term::kKeyIns: Insert(key); return;
-    case term::kKeyEnter: Enter(key); return;
-    case term::kKeyDel: Delete(key); return;
-    case 0: Marquee(); return;
-    default: QuickSearch(key); return;
+    case term::kKeyF5:
+      Freeze();
+      return;
+    case term::kKeyF4:
+      OrderChooser();
+      return;
+    case term::kKeyF3:
+      FilterBuilder();
+      return;
+    case term::kKeyEsc:
+      Names().Assign("LEXT", Value::Logical(true));
+      return;
+    case term::kKeyIns:
+      Insert(key);
+      return;
+    case term::kKeyEnter:
+      Enter(key);
+      return;
+    case term::kKeyDel:
+      Delete(key);
+      return;
+    case 0:
+      Marquee();
+      return;
+    default:
+      QuickSearch(key);
+      return;
   }
 }
 
@@ -774,8 +833,9 @@ bool Browser::Run() {
   frame.Declare("AWST", Value::Number(0));
   frame.Declare("LEXT", Value::Logical(false));
   frame.Declare("CPSQ", Value::Text(""));
-  frame.Declare("AJANELA", Value::ArrayOf({Value::Number(t_), Value::Number(l_),
-                                           Value::Number(b_), Value::Number(r_)}));
+  frame.Declare("AJANELA",
+                Value::ArrayOf({Value::Number(t_), Value::Number(l_),
+                                Value::Number(b_), Value::Number(r_)}));
   frame.Declare("NST", Value::Number(key_row_));
   frame.Declare("YPOS", Value::Number(0));
   frame.Declare("NROLL1", Value::Number(0));
@@ -788,13 +848,15 @@ bool Browser::Run() {
   start_order_ = area->OrdNumber();
 
   for (const auto& f : a_.footers) {
-    footer_lines_ = std::max(footer_lines_,
-                             1 + static_cast<int>(std::count(f.begin(), f.end(), ';')));
+    footer_lines_ =
+        std::max(footer_lines_,
+                 1 + static_cast<int>(std::count(f.begin(), f.end(), ';')));
   }
   DrawWindow();
   DrawKeyLine();
   if (!a_.hints.empty()) {
-    MsgRoda("OBSERVE AS DICAS DE PREENCHIMENTO DOS CAMPOS AQUI NESTA LINHA", "W+/BG");
+    MsgRoda("OBSERVE AS DICAS DE PREENCHIMENTO DOS CAMPOS AQUI NESTA LINHA",
+            "W+/BG");
   }
 
   int bt = a_.no_search ? t_ + 1 : t_ + 2;
@@ -843,7 +905,8 @@ bool Browser::Run() {
   }
   browse.SetHeadingSeparator("─┼─"_cp);
   browse.SetColumnSeparator(" │ "_cp);
-  browse.SetFootingSeparator(!a_.footers.empty() && !nested_ ? "─┼─"_cp : "─┴─"_cp);
+  browse.SetFootingSeparator(!a_.footers.empty() && !nested_ ? "─┼─"_cp
+                                                             : "─┴─"_cp);
   browse.SetColourList(dark_ + "," + light_);
   if (!nested_) s.SayColour(t_ + 2, r_, "┤"_cp, dark_);
   CountTotal();
@@ -870,7 +933,8 @@ bool Browser::Run() {
       browse.Stabilize();
     }
     QuickSearchCheck();
-    long total = static_cast<long>(Names().Number(nested_ ? "NTOTAL2" : "NTOTAL"));
+    long total =
+        static_cast<long>(Names().Number(nested_ ? "NTOTAL2" : "NTOTAL"));
     if (browse.hit_top() && (nested_ || total > 1)) {
       if (!nested_) pos_ = 1;
       term::Tone(1000, 1);
@@ -899,7 +963,8 @@ bool Browser::Run() {
 std::vector<std::string> Texts(const Value& v) {
   std::vector<std::string> out;
   if (!v.is_array()) return out;
-  for (const auto& item : v.array()) out.push_back(item.is_text() ? item.text() : "");
+  for (const auto& item : v.array())
+    out.push_back(item.is_text() ? item.text() : "");
   return out;
 }
 
@@ -934,10 +999,11 @@ bool Navegar(const NavegarArgs& args) { return Browser(args, false).Run(); }
 bool Navegar2(const NavegarArgs& args) { return Browser(args, true).Run(); }
 
 expr::Value MakeAction(std::function<void(expr::Args)> fn) {
-  return Value::FromFunction([fn = std::move(fn)](expr::Args a) -> Result<Value> {
-    fn(a);
-    return Value();
-  });
+  return Value::FromFunction(
+      [fn = std::move(fn)](expr::Args a) -> Result<Value> {
+        fn(a);
+        return Value();
+      });
 }
 
 tui::Browse* BrowseOf(const expr::Value& object) {
@@ -959,7 +1025,9 @@ std::string QuoteText(const std::string& text) {
   size_t start = 0;
   while (true) {
     size_t q = text.find('\'', start);
-    out += "'" + text.substr(start, q == std::string::npos ? std::string::npos : q - start) +
+    out += "'" +
+           text.substr(start,
+                       q == std::string::npos ? std::string::npos : q - start) +
            "'";
     if (q == std::string::npos) break;
     out += "+CHR(39)+";
@@ -970,10 +1038,11 @@ std::string QuoteText(const std::string& text) {
 
 namespace {
 
-std::string Comparison(const std::string& expression, char type, const std::string& op,
-                       const Value& value) {
+std::string Comparison(const std::string& expression, char type,
+                       const std::string& op, const Value& value) {
   static const char* kOps[] = {"=", ">", ">=", "<", "<=", "#"};
-  if (std::find(std::begin(kOps), std::end(kOps), op) == std::end(kOps)) return "";
+  if (std::find(std::begin(kOps), std::end(kOps), op) == std::end(kOps))
+    return "";
   if (type == 'D') {
     if (!value.is_date()) return "";
     std::string ymd = base::Dtos(value.date());
@@ -1021,16 +1090,17 @@ void RegisterBrowser(expr::Registry& registry) {
     tui::Browse* b = browse_arg(a);
     if (b == nullptr) return Value();
     Editar(*b, Texts(expr::Arg(a, 1)), ArgInt(a, 2, 1), ArgInt(a, 3),
-           Texts(expr::Arg(a, 4)), Texts(expr::Arg(a, 5)), Texts(expr::Arg(a, 6)),
-           Texts(expr::Arg(a, 7)));
+           Texts(expr::Arg(a, 4)), Texts(expr::Arg(a, 5)),
+           Texts(expr::Arg(a, 6)), Texts(expr::Arg(a, 7)));
     return Value();
   });
   registry.Register("INSERIR", [browse_arg](expr::Args a) -> Result<Value> {
     tui::Browse* b = browse_arg(a);
     if (b == nullptr) return Value();
     Inserir(*b, Texts(expr::Arg(a, 1)), ArgInt(a, 2, 1), ArgInt(a, 3),
-            Texts(expr::Arg(a, 4)), Texts(expr::Arg(a, 5)), Texts(expr::Arg(a, 6)),
-            Texts(expr::Arg(a, 7)), ArgLogical(a, 8), Texts(expr::Arg(a, 9)));
+            Texts(expr::Arg(a, 4)), Texts(expr::Arg(a, 5)),
+            Texts(expr::Arg(a, 6)), Texts(expr::Arg(a, 7)), ArgLogical(a, 8),
+            Texts(expr::Arg(a, 9)));
     return Value();
   });
   registry.Register("APAGAR", [browse_arg](expr::Args a) -> Result<Value> {
@@ -1042,8 +1112,9 @@ void RegisterBrowser(expr::Registry& registry) {
   registry.Register("EDITARMEMO", [browse_arg](expr::Args a) -> Result<Value> {
     tui::Browse* b = browse_arg(a);
     if (b == nullptr) return Value();
-    EditarMemo(*b, Texts(expr::Arg(a, 1)), Texts(expr::Arg(a, 2)), ArgInt(a, 3, 1),
-               ArgInt(a, 4), Texts(expr::Arg(a, 5)), Texts(expr::Arg(a, 6)));
+    EditarMemo(*b, Texts(expr::Arg(a, 1)), Texts(expr::Arg(a, 2)),
+               ArgInt(a, 3, 1), ArgInt(a, 4), Texts(expr::Arg(a, 5)),
+               Texts(expr::Arg(a, 6)));
     return Value();
   });
   registry.Register("GETCALC", [](expr::Args a) -> Result<Value> {
@@ -1051,7 +1122,8 @@ void RegisterBrowser(expr::Registry& registry) {
     return Value();
   });
   registry.Register("GETCALCAPPLYKEY", [](expr::Args a) -> Result<Value> {
-    if (tui::Get* g = tui::GetOf(expr::Arg(a, 0))) GetCalcApplyKey(*g, ArgInt(a, 1));
+    if (tui::Get* g = tui::GetOf(expr::Arg(a, 0)))
+      GetCalcApplyKey(*g, ArgInt(a, 1));
     return Value();
   });
 }

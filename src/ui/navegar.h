@@ -75,8 +75,8 @@ struct NavegarArgs {
   bool no_search = false;
   std::vector<std::string> hints;
   bool no_key_line = false;
-  bool paint_only = false;            // NAVEGAR only
-  std::vector<std::string> footers;   // NAVEGAR only
+  bool paint_only = false;           // NAVEGAR only
+  std::vector<std::string> footers;  // NAVEGAR only
 };
 
 // Runs the browser; always true.

@@ -5,10 +5,10 @@
 
 #include "ui/navegar.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 #include "base/cp850.h"
 #include "dbf/work_areas.h"
@@ -50,16 +50,21 @@ class NavegarTest : public BrowserTest {
         } else {
           std::snprintf(name, sizeof name, "ITEM %05d", (i * 7919) % kRows);
         }
-        rows.push_back({Value::Text(code), Value::Text(name), Value::Number(i * 1.5, 12, 2),
-                        Value::FromDate(base::Date::FromYmd(2026, 1, 1) + (i % 365))});
+        rows.push_back(
+            {Value::Text(code), Value::Text(name),
+             Value::Number(i * 1.5, 12, 2),
+             Value::FromDate(base::Date::FromYmd(2026, 1, 1) + (i % 365))});
       }
       testing::WriteTable(made, "ITENS",
-                          {{"CODIGO", 'C', 6, 0}, {"NOME", 'C', 30, 0},
-                           {"VALOR", 'N', 12, 2}, {"DATA", 'D', 8, 0}},
+                          {{"CODIGO", 'C', 6, 0},
+                           {"NOME", 'C', 30, 0},
+                           {"VALOR", 'N', 12, 2},
+                           {"DATA", 'D', 8, 0}},
                           rows, {{"CODIGO", "CODIGO"}, {"NOME", "NOME"}});
       std::atexit([] { std::system(("rm -rf '" + made + "'").c_str()); });
     }
-    ASSERT_EQ(std::system(("cp '" + made + "'/ITENS.* '" + dir_ + "'/").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("cp '" + made + "'/ITENS.* '" + dir_ + "'/").c_str()), 0);
     ASSERT_TRUE(AbreDbf("ITENS", "IT"));
   }
   NavegarArgs Itens() {
@@ -158,19 +163,22 @@ TEST_F(NavegarTest, FilterConditionsQuoteTypedTextAsLiterals) {
   };
   const std::vector<Case> cases = {
       {'C', "CONTEM", Value::Text("abc "), "", Value(), "'ABC'$OBJETO"},
-      {'C', "CONTEM", Value::Text("d'avila"), "", Value(), "\"D'AVILA\"$OBJETO"},
+      {'C', "CONTEM", Value::Text("d'avila"), "", Value(),
+       "\"D'AVILA\"$OBJETO"},
       {'C', "CONTEM", Value::Text("a'b\"c"), "", Value(),
        "('A'+CHR(39)+'B\"C')$OBJETO"},
       {'C', "VAZIO", Value(), "", Value(), "EMPTY(OBJETO)"},
       {'C', "NAOVAZIO", Value(), "", Value(), "!EMPTY(OBJETO)"},
-      {'N', ">", Value::Number(100), "<=", Value::Number(0), "OBJETO>100 .AND. OBJETO<=0"},
+      {'N', ">", Value::Number(100), "<=", Value::Number(0),
+       "OBJETO>100 .AND. OBJETO<=0"},
       {'N', "#", Value::Number(7), "", Value(), "OBJETO#7"},
       {'D', ">=", Value::FromDate(base::Date::FromYmd(2026, 5, 4)), "<",
        Value::FromDate(base::Date()), "DTOS(OBJETO)>='20260504'"},
       {'N', "DROP", Value::Number(1), "", Value(), ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FilterCondition("OBJETO", c.type, c.op1, c.v1, c.op2, c.v2), c.want);
+    EXPECT_EQ(FilterCondition("OBJETO", c.type, c.op1, c.v1, c.op2, c.v2),
+              c.want);
   }
   // Whatever is typed, the condition is a literal test: it compiles, and an
   // attempt to smuggle code in only looks for that text.
@@ -178,7 +186,8 @@ TEST_F(NavegarTest, FilterConditionsQuoteTypedTextAsLiterals) {
   frame.Declare("OBJETO", Value::Text("NOTHING HERE"));
   for (std::string typed : {"') .OR. .T. .OR. ('", "\") .OR. .T. .OR. (\"",
                             "'+\"+') .OR. .T. .OR. ('\"", "X'Y\"Z"}) {
-    std::string cond = FilterCondition("OBJETO", 'C', "CONTEM", Value::Text(typed));
+    std::string cond =
+        FilterCondition("OBJETO", 'C', "CONTEM", Value::Text(typed));
     auto r = expr::Evaluate(cond);
     ASSERT_TRUE(r.ok()) << cond;
     EXPECT_FALSE(r->logical()) << cond;
@@ -195,9 +204,9 @@ TEST_F(NavegarTest, FilterBuilderNarrowsToAValueWithAQuote) {
   Seen seen;
   NavegarArgs a = Itens();
   a.print_routine = Spy(&seen);
-  std::vector<int> keys = {term::kKeyF3,
-                           term::kKeyDown, term::kKeyDown, term::kKeyEnter,  // NOME
-                           term::kKeyDown, term::kKeyEnter};                 // Contém
+  std::vector<int> keys = {term::kKeyF3,   term::kKeyDown,
+                           term::kKeyDown, term::kKeyEnter,   // NOME
+                           term::kKeyDown, term::kKeyEnter};  // Contém
   for (char c : std::string("d'avila")) keys.push_back(c);
   keys.push_back(term::kKeyEnter);
   keys.push_back(term::kKeyF2);
@@ -251,12 +260,15 @@ class RightsTest : public BrowserTest {
  protected:
   void Prepare(bool inserir, bool alterar, bool excluir) {
     testing::WriteRights(dir_,
-                         {{"001", "SUPERVISOR", "001"}, {"002", "ANA", "002"},
-                          {"003", "BIA", "001"}, {"004", "CAIO", "002"}},
+                         {{"001", "SUPERVISOR", "001"},
+                          {"002", "ANA", "002"},
+                          {"003", "BIA", "001"},
+                          {"004", "CAIO", "002"}},
                          {{"001", true, inserir, alterar, excluir, true},
                           {"002", true, inserir, alterar, excluir, true}});
-    testing::WriteTable(dir_, "T", {{"NOME", 'C', 10, 0}},
-                        {{Value::Text("AAA")}, {Value::Text("BBB")}, {Value::Text("CCC")}});
+    testing::WriteTable(
+        dir_, "T", {{"NOME", 'C', 10, 0}},
+        {{Value::Text("AAA")}, {Value::Text("BBB")}, {Value::Text("CCC")}});
     ASSERT_TRUE(AbreDbf("T", "T"));
   }
   NavegarArgs Args(std::vector<Value> actions) {
@@ -318,7 +330,8 @@ TEST_F(RightsTest, DefaultActionsFollowTheLoggedInUsersGroup) {
     std::vector<int> keys = {c.key};
     if (c.kind != kRoutines) {
       if (c.key == term::kKeyDel) keys.push_back(term::kKeyEnter);  // "Sim"
-      if (c.key != term::kKeyDel) keys.insert(keys.end(), {'Z', term::kKeyEnter});
+      if (c.key != term::kKeyDel)
+        keys.insert(keys.end(), {'Z', term::kKeyEnter});
     }
     Browse(Args(actions), keys);
     bool acted;
@@ -366,7 +379,8 @@ TEST_F(RightsTest, InsertLeftWithEscBeforeTypingRemovesTheBlankRecord) {
 
 TEST_F(RightsTest, NestedBrowserHasItsOwnContextAndTestsInsertRoutines) {
   Prepare(false, false, false);
-  testing::WriteTable(dir_, "U", {{"NOME", 'C', 10, 0}}, {{Value::Text("UUU")}});
+  testing::WriteTable(dir_, "U", {{"NOME", 'C', 10, 0}},
+                      {{Value::Text("UUU")}});
   ASSERT_TRUE(AbreDbf("U", "U"));
   ASSERT_TRUE(TheWorkAreas().SelectAlias("T").ok());
   bool outer_hidden = false, inner_object = false, inner_columns = false;
@@ -430,7 +444,8 @@ TEST_F(RightsTest, KeyPressedDuringTheMarqueeOfALongCellIsHandled) {
   NavegarArgs a = Args({});
   a.pictures = {"@S20"};
   std::string seen;
-  a.print_routine = MakeAction([&](expr::Args) { seen = Text("NOME").substr(0, 6); });
+  a.print_routine =
+      MakeAction([&](expr::Args) { seen = Text("NOME").substr(0, 6); });
   // Nothing for 3 seconds: the marquee starts; Down arrives while it runs.
   backend_->FeedKeyAt(36004.1, term::kKeyDown);
   backend_->FeedKeyAt(36004.2, term::kKeyF2);
@@ -443,7 +458,8 @@ TEST_F(RightsTest, ContextIsReachableFromEvaluatedText) {
   Prepare(true, true, true);
   NavegarArgs a = Args({});
   a.validations = {
-      "EVAL({|| OTBRX:REFRESHALL(), vVALOR := 'Q' + STR(LEN(ACAMPOS), 1) + CHR(AWST), .T.})"};
+      "EVAL({|| OTBRX:REFRESHALL(), vVALOR := 'Q' + STR(LEN(ACAMPOS), 1) + "
+      "CHR(AWST), .T.})"};
   Browse(a, {term::kKeyEnter, term::kKeyEnter});
   ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
   EXPECT_EQ(Text("NOME"), "Q1\r       ");
@@ -466,12 +482,15 @@ TEST_F(RightsTest, MemoColumnIsEditedInItsBox) {
   NavegarArgs a = Args({});
   a.titles = {"NOME", "OBS"};
   a.columns = {"NOME", "OBS"};
-  Browse(a, {term::kKeyRight, term::kKeyEnter, 'n', 'e', 'w', ' ', term::kKeyCtrlW});
+  Browse(a, {term::kKeyRight, term::kKeyEnter, 'n', 'e', 'w', ' ',
+             term::kKeyCtrlW});
   ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
-  EXPECT_EQ(TheWorkAreas().Current()->GetField("OBS")->text(), "new ");  // typed over
+  EXPECT_EQ(TheWorkAreas().Current()->GetField("OBS")->text(),
+            "new ");  // typed over
   Browse(a, {term::kKeyRight, term::kKeyEnter, 'x', term::kKeyEsc});
   ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
-  EXPECT_EQ(TheWorkAreas().Current()->GetField("OBS")->text(), "new ");  // typed over
+  EXPECT_EQ(TheWorkAreas().Current()->GetField("OBS")->text(),
+            "new ");  // typed over
 }
 
 }  // namespace

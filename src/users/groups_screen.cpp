@@ -43,18 +43,32 @@ struct Lists {
 const Lists& GroupLists() {
   static const Lists lists = [] {
     Lists l;
-    l.titles = {"CÓD"_cp, "GRUPO DE USUÁRIOS"_cp, "CONSULTAR", "INSERIR", "ALTERAR",
-                "EXCLUIR", "IMPRIMIR"};
-    l.columns = {"CODGRUPO", "NOME", "SIMOUNAO(CONSULTAR)", "SIMOUNAO(INSERIR)",
-                 "SIMOUNAO(ALTERAR)", "SIMOUNAO(EXCLUIR)", "SIMOUNAO(IMPRIMIR)"};
+    l.titles = {"CÓD"_cp,    "GRUPO DE USUÁRIOS"_cp,
+                "CONSULTAR", "INSERIR",
+                "ALTERAR",   "EXCLUIR",
+                "IMPRIMIR"};
+    l.columns = {"CODGRUPO",
+                 "NOME",
+                 "SIMOUNAO(CONSULTAR)",
+                 "SIMOUNAO(INSERIR)",
+                 "SIMOUNAO(ALTERAR)",
+                 "SIMOUNAO(EXCLUIR)",
+                 "SIMOUNAO(IMPRIMIR)"};
     l.pictures = {"999", "@!", "", "", "", "", ""};
-    l.conditions = {".F.", ".T.", "GETSN(CONSULTAR)", "GETSN2(INSERIR)",
-                    "GETSN3(ALTERAR)", "GETSN4(EXCLUIR)", "GETSN5(IMPRIMIR)"};
-    for (const char* h :
-         {"Código do usuário", "Grupo de usuários que terão os mesmos privilégios",
-          "Permissão de CONSULTAR: Sim ou Não", "Permissão de INSERIR: Sim ou Não",
-          "Permissão de ALTERAR/EDITAR/CORRIGIR: Sim ou Não",
-          "Permissão de EXCLUIR: Sim ou Não", "Permissão de IMPRIMIR: Sim ou Não"}) {
+    l.conditions = {".F.",
+                    ".T.",
+                    "GETSN(CONSULTAR)",
+                    "GETSN2(INSERIR)",
+                    "GETSN3(ALTERAR)",
+                    "GETSN4(EXCLUIR)",
+                    "GETSN5(IMPRIMIR)"};
+    for (const char* h : {"Código do usuário",
+                          "Grupo de usuários que terão os mesmos privilégios",
+                          "Permissão de CONSULTAR: Sim ou Não",
+                          "Permissão de INSERIR: Sim ou Não",
+                          "Permissão de ALTERAR/EDITAR/CORRIGIR: Sim ou Não",
+                          "Permissão de EXCLUIR: Sim ou Não",
+                          "Permissão de IMPRIMIR: Sim ou Não"}) {
       l.hints.push_back(Pad(base::Utf8ToCp850(h), 49));
     }
     return l;
@@ -101,7 +115,8 @@ std::string AppendNextCode(const std::string& alias, const std::string& field,
   return code;
 }
 
-bool SimNaoPicker(const std::string& alias, const std::string& field, bool current) {
+bool SimNaoPicker(const std::string& alias, const std::string& field,
+                  bool current) {
   term::Screen& s = term::TheScreen();
   int row = s.Row(), col = s.Col();
   if (tui::Browse* b = ui::CurrentBrowse()) {
@@ -171,8 +186,9 @@ void NewGu(tui::Browse& browse) {
   browse.Stabilize();
   const Lists& l = GroupLists();
   Value key = Names().Get("AWST");
-  ui::Inserir(browse, l.columns, 2, key.is_number() ? static_cast<int>(key.number()) : 0,
-              l.pictures, {}, l.titles, l.conditions, /*no_append=*/true, l.hints);
+  ui::Inserir(browse, l.columns, 2,
+              key.is_number() ? static_cast<int>(key.number()) : 0, l.pictures,
+              {}, l.titles, l.conditions, /*no_append=*/true, l.hints);
   browse.RefreshCurrent();
 }
 
@@ -184,8 +200,9 @@ void Acessous() {
   if (!ccor.empty()) s.SetColor(ccor);
   auto& registry = expr::Interpreter::Get().registry();
   if (registry.Contains("DESKTOP")) {
-    std::vector<Value> args = {Names().Get("CMAINTITLE"),
-                               Value::Text("CADASTRO DO PERFIL DE ACESSO DOS USUÁRIOS"_cp)};
+    std::vector<Value> args = {
+        Names().Get("CMAINTITLE"),
+        Value::Text("CADASTRO DO PERFIL DE ACESSO DOS USUÁRIOS"_cp)};
     (void)registry.Call("DESKTOP", expr::Args(args));
   }
   dbf::WorkAreas& areas = ui::TheWorkAreas();
@@ -204,8 +221,8 @@ void Acessous() {
     })};
     ui::Navegar(a);
   } else if (!SupervisorGroup()) {
-    ui::MsgBox("APENAS SUPERVISORES TEM ACESSO A ESTA ÁREA DO SISTEMA!"_cp, "ALERTA!",
-               "GR+/R", "R/GR+*", 2);
+    ui::MsgBox("APENAS SUPERVISORES TEM ACESSO A ESTA ÁREA DO SISTEMA!"_cp,
+               "ALERTA!", "GR+/R", "R/GR+*", 2);
   }
   s.RestoreScreen(saved);
   s.SetColor(colour);
@@ -227,8 +244,11 @@ void RegisterGroupsScreen(expr::Registry& registry) {
     return Value();
   });
   const std::pair<const char*, const char*> pickers[] = {
-      {"GETSN", "CONSULTAR"}, {"GETSN2", "INSERIR"}, {"GETSN3", "ALTERAR"},
-      {"GETSN4", "EXCLUIR"},  {"GETSN5", "IMPRIMIR"}};
+      {"GETSN", "CONSULTAR"},
+      {"GETSN2", "INSERIR"},
+      {"GETSN3", "ALTERAR"},
+      {"GETSN4", "EXCLUIR"},
+      {"GETSN5", "IMPRIMIR"}};
   for (const auto& [name, field] : pickers) {
     std::string f = field;
     registry.Register(name, [f](expr::Args a) -> Result<Value> {

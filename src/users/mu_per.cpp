@@ -77,12 +77,14 @@ void MuPer() {
   Value section_value = names.Get("PATUAL");
   if (!section_value.is_text()) return;
   std::string section = section_value.text();
-  if (section.find_first_not_of(' ') == std::string::npos || section == "MAIN") return;
+  if (section.find_first_not_of(' ') == std::string::npos || section == "MAIN")
+    return;
   Unbound unbound;
   GroupRights rights = CurrentRights();
   if (std::atoi(rights.group.c_str()) != 1) {
-    ui::MsgBox(std::vector<std::string>{"Só os SUPERVISORES podem alterar as permissões"_cp,
-                                        "dos usuários"_cp});
+    ui::MsgBox(std::vector<std::string>{
+        "Só os SUPERVISORES podem alterar as permissões"_cp,
+        "dos usuários"_cp});
     return;
   }
   dbf::WorkAreas& areas = ui::TheWorkAreas();
@@ -99,9 +101,13 @@ void MuPer() {
 
   // The rights this table can hold: ACESSO always, the other four when the
   // table has their fields.
-  std::vector<std::pair<std::string, std::string>> columns = {{"Acessar", "ACESSO"}};
-  for (const auto& [title, field] : std::vector<std::pair<std::string, std::string>>{
-           {"Inserir", "INSERIR"}, {"Alterar", "ALTERAR"}, {"Excluir", "EXCLUIR"},
+  std::vector<std::pair<std::string, std::string>> columns = {
+      {"Acessar", "ACESSO"}};
+  for (const auto& [title, field] :
+       std::vector<std::pair<std::string, std::string>>{
+           {"Inserir", "INSERIR"},
+           {"Alterar", "ALTERAR"},
+           {"Excluir", "EXCLUIR"},
            {"Imprimir", "IMPRIMIR"}}) {
     if (ac->FieldPos(field) >= 0) columns.emplace_back(title, field);
   }
@@ -116,14 +122,16 @@ void MuPer() {
     ui::Insere();
     Report(ac->PutField("CODIGO", Value::Text(code)));
     Report(ac->PutField("SECAO", Value::Text(padded)));
-    for (const auto& c : columns) Report(ac->PutField(c.second, Value::Logical(true)));
+    for (const auto& c : columns)
+      Report(ac->PutField(c.second, Value::Logical(true)));
     Report(ac->Unlock());
     Report(ac->Commit());
   }
   Report(ac->SetFilter("SECAO == " + ui::QuoteText(padded)));
   Report(ac->GoTop());
 
-  ui::Win(14, 9, 21, 71, "Permissão de Acesso dos Usuários"_cp, "W+*/N", "N+*/W");
+  ui::Win(14, 9, 21, 71, "Permissão de Acesso dos Usuários"_cp, "W+*/N",
+          "N+*/W");
   ui::MsgRoda("Altere as permissões dos usuários"_cp);
   s.SetColor("N*/W,W+/B");
   tui::Browse browse(15, 10, 20, 70);
@@ -156,7 +164,8 @@ void MuPer() {
   group.heading = "Grupo";
   group.value = [ac, &group_names]() {
     auto code = ac->GetField("CODIGO");
-    std::string name = code.ok() && code->is_text() ? group_names[code->text()] : "";
+    std::string name =
+        code.ok() && code->is_text() ? group_names[code->text()] : "";
     name.resize(20, ' ');
     return Value::Text(name);
   };

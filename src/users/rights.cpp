@@ -61,8 +61,8 @@ GroupRights CurrentRights() {
   GroupRights r;
   std::unique_ptr<dbf::Table> users, groups;
   dbf::Record user, group;
-  if (!FindRecord(std::string(schema::kUsersTable), "CODIGO", Operator(), &users,
-                  &user)) {
+  if (!FindRecord(std::string(schema::kUsersTable), "CODIGO", Operator(),
+                  &users, &user)) {
     return r;
   }
   int g = FieldIndex(user, "GRUPO");

@@ -35,31 +35,39 @@ std::string Operator() {
 }
 
 struct Lists {
-  std::vector<std::string> titles, columns, pictures, conditions, validations, hints;
+  std::vector<std::string> titles, columns, pictures, conditions, validations,
+      hints;
 };
 
 const Lists& UserLists() {
   static const Lists lists = [] {
     Lists l;
-    l.titles = {"CÓD"_cp,  "USUÁRIO"_cp, "ATIVO", "NOME DO USUÁRIO"_cp, "MATRICULA",
-                "CARGO",   "LOTAÇÃO"_cp, "SENHA", "CÓD"_cp,             "GRUPO",
-                "EMAIL",   "TELEFONE"};
-    l.columns = {"CODIGO", "USUARIO", "SIMOUNAO(ATIVO)", "NOME", "MATRICULA", "CARGO",
-                 "LOTACAO", "MASCSENHA(SENHA)", "GRUPO", "GU->NOME", "EMAIL", "TELEFONE"};
-    l.pictures = {"999", "@!", "", "@!", "@R 99.999.999-9", "@!", "@!", "", "999", "@!",
-                  "", "@R (99) 9999-9999"};
-    l.conditions = {".F.", ".T.", "USERGET(ATIVO)", ".T.", ".T.", ".T.",
-                    ".T.", "TROCASEN()", ".T.", ".F.", ".T.", ".T."};
-    l.validations = {".T.", ".T.", ".T.", ".T.", ".T.", ".T.", ".T.", ".T.",
-                     "EVAL( { || vVALOR := STRZERO(VAL(vVALOR),3),.T.} )", ".T.", ".T.",
-                     ".T."};
+    l.titles = {"CÓD"_cp,    "USUÁRIO"_cp, "ATIVO",      "NOME DO USUÁRIO"_cp,
+                "MATRICULA", "CARGO",      "LOTAÇÃO"_cp, "SENHA",
+                "CÓD"_cp,    "GRUPO",      "EMAIL",      "TELEFONE"};
+    l.columns = {"CODIGO",    "USUARIO",  "SIMOUNAO(ATIVO)", "NOME",
+                 "MATRICULA", "CARGO",    "LOTACAO",         "MASCSENHA(SENHA)",
+                 "GRUPO",     "GU->NOME", "EMAIL",           "TELEFONE"};
+    l.pictures = {"999", "@!",  "",   "@!", "@R 99.999.999-9",  "@!", "@!",
+                  "",    "999", "@!", "",   "@R (99) 9999-9999"};
+    l.conditions = {".F.", ".T.", "USERGET(ATIVO)", ".T.", ".T.",
+                    ".T.", ".T.", "TROCASEN()",     ".T.", ".F.",
+                    ".T.", ".T."};
+    l.validations = {
+        ".T.", ".T.", ".T.",
+        ".T.", ".T.", ".T.",
+        ".T.", ".T.", "EVAL( { || vVALOR := STRZERO(VAL(vVALOR),3),.T.} )",
+        ".T.", ".T.", ".T."};
     for (const char* h :
          {"O código do usuário é gerado automaticamente",
           "Digite um nome de login (apelido) para o usuário",
-          "Escolha 'Sim' para ativar acesso do usuário ao sistema e 'Não' para desativá-lo",
+          "Escolha 'Sim' para ativar acesso do usuário ao sistema e 'Não' para "
+          "desativá-lo",
           "Digite o nome completo do usuário", "Digite a matrícula do usuário",
-          "Digite o nome do cargo do usuário", "Digite o setor onde o usuário está lotado",
-          "A senha deve ficar em branco para usuário cadastrar no primeiro acesso",
+          "Digite o nome do cargo do usuário",
+          "Digite o setor onde o usuário está lotado",
+          "A senha deve ficar em branco para usuário cadastrar no primeiro "
+          "acesso",
           "Digite o código do grupo de usuários ao qual ele pertencerá", "",
           "Digite o email funcional do usuário",
           "Digite o telefone do setor onde o usuário trabalha e atende"}) {
@@ -99,24 +107,26 @@ void NewUser(tui::Browse& browse) {
     browse.Stabilize();
     const Lists& l = UserLists();
     Value key = Names().Get("AWST");
-    ui::Inserir(browse, l.columns, 2, key.is_number() ? static_cast<int>(key.number()) : 0,
-                l.pictures, l.validations, l.titles, l.conditions, /*no_append=*/true,
-                l.hints);
+    ui::Inserir(browse, l.columns, 2,
+                key.is_number() ? static_cast<int>(key.number()) : 0,
+                l.pictures, l.validations, l.titles, l.conditions,
+                /*no_append=*/true, l.hints);
     browse.RefreshCurrent();
   }
   if (!OnOperator()) SeekOperator();
 }
 
 void DelUser(tui::Browse& browse) {
-  ui::MsgBox("Não apague usuários que já alimentaram o sistema!"_cp, "ATENÇÃO"_cp, "GR+/R",
-             "R/GR+*");
-  ui::MsgBox("Torne-o INATIVO ao invés apagar!"_cp, "RECOMENDAÇÃO"_cp, "W+/G", "G*/W");
+  ui::MsgBox("Não apague usuários que já alimentaram o sistema!"_cp,
+             "ATENÇÃO"_cp, "GR+/R", "R/GR+*");
+  ui::MsgBox("Torne-o INATIVO ao invés apagar!"_cp, "RECOMENDAÇÃO"_cp, "W+/G",
+             "G*/W");
   if (Names().Text("XOPERADOR") != "001") return;
   if (OnOperator()) {
     // Deleting one's own record would lock the supervisor out of the next
     // login.
-    ui::MsgBox("Não é possível apagar o usuário que está usando o sistema!"_cp, "ATENÇÃO"_cp,
-               "GR+/R", "R/GR+*");
+    ui::MsgBox("Não é possível apagar o usuário que está usando o sistema!"_cp,
+               "ATENÇÃO"_cp, "GR+/R", "R/GR+*");
     return;
   }
   ui::Apagar(browse, UserLists().columns, browse.col_pos(), 0);
@@ -152,18 +162,19 @@ void Users() {
     a.conditions = l.conditions;
     a.hints = l.hints;
     a.actions = {ui::MakeAction([](expr::Args args) {
-                   if (tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0))) NewUser(*b);
+                   if (tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0)))
+                     NewUser(*b);
                  }),
-                 Value(),
-                 ui::MakeAction([](expr::Args args) {
-                   if (tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0))) DelUser(*b);
+                 Value(), ui::MakeAction([](expr::Args args) {
+                   if (tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0)))
+                     DelUser(*b);
                  }),
                  Value()};
     ui::Navegar(a);
     SeekOperator();
   } else {
-    ui::MsgBox("VOCÊ NÃO TEM ACESSO A ESTA ÁREA DO SISTEMA!"_cp, "ALERTA!", "GR+/R",
-               "R/GR+*", 3);
+    ui::MsgBox("VOCÊ NÃO TEM ACESSO A ESTA ÁREA DO SISTEMA!"_cp, "ALERTA!",
+               "GR+/R", "R/GR+*", 3);
     SeekOperator();
     TrocaSen(/*ask=*/true);
   }

@@ -32,7 +32,8 @@ class ScreensTest : public ui::testing::BrowserTest {
     for (const auto& f : schema::FindTable("ACESSO")->fields) {
       ac.push_back({f.name, f.type, f.len, f.dec});
     }
-    ui::testing::WriteTable(dir_, "ACESSO", ac, {}, {{"CODISEC", "CODIGO+SECAO"}});
+    ui::testing::WriteTable(dir_, "ACESSO", ac, {},
+                            {{"CODISEC", "CODIGO+SECAO"}});
     ASSERT_TRUE(ui::AbreDbf("GRUPOUS", "GU"));
     ASSERT_TRUE(ui::AbreDbf("ACESSO", "AC"));
     ASSERT_TRUE(ui::AbreDbf(std::string(schema::kUsersTable), "US"));
@@ -52,7 +53,8 @@ class ScreensTest : public ui::testing::BrowserTest {
     int order = a->OrdNumber();
     EXPECT_TRUE(a->SetOrder(0).ok());
     EXPECT_TRUE(a->GoTop().ok());
-    for (; !a->Eof(); (void)a->Skip(1)) out.push_back(a->GetField(field)->text());
+    for (; !a->Eof(); (void)a->Skip(1))
+      out.push_back(a->GetField(field)->text());
     EXPECT_TRUE(a->SetOrder(order).ok());
     return out;
   }
@@ -73,7 +75,9 @@ const std::vector<ui::testing::Group> kGroups = {
     {"003", true, true, true, true, true}};
 
 TEST_F(ScreensTest, NewUserTakesTheCodeAfterTheHighestWhateverTheOrder) {
-  Open({{"001", "SUPERVISOR", "001"}, {"005", "ZECA", "002"}, {"002", "ANA", "002"}},
+  Open({{"001", "SUPERVISOR", "001"},
+        {"005", "ZECA", "002"},
+        {"002", "ANA", "002"}},
        kGroups);
   Login("001");
   // Browse by login name: the last row is ZECA (005), the highest code is
@@ -82,17 +86,21 @@ TEST_F(ScreensTest, NewUserTakesTheCodeAfterTheHighestWhateverTheOrder) {
   Run(Users, {term::kKeyIns, term::kKeyEsc});
   // The screen leaves US on the logged-in user.
   EXPECT_EQ(ui::TheWorkAreas().Find("US")->GetField("CODIGO")->text(), "001");
-  EXPECT_EQ(Codes("US", "CODIGO"), (std::vector<std::string>{"001", "005", "002", "006"}));
+  EXPECT_EQ(Codes("US", "CODIGO"),
+            (std::vector<std::string>{"001", "005", "002", "006"}));
 }
 
 TEST_F(ScreensTest, OnlyUserOneInsertsAndNobodyDeletesTheirOwnRecord) {
-  Open({{"001", "SUPERVISOR", "001"}, {"002", "ANA", "002"}, {"003", "BIA", "001"}},
+  Open({{"001", "SUPERVISOR", "001"},
+        {"002", "ANA", "002"},
+        {"003", "BIA", "001"}},
        kGroups);
   Login("003");  // supervisor group, not the supervisor user
   Run(Users, {term::kKeyIns, term::kKeyEnter});
   EXPECT_EQ(Codes("US", "CODIGO").size(), 3u);
   // DELUSER: two warnings; user 003 deletes nothing.
-  Run(Users, {term::kKeyDel, term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});
+  Run(Users,
+      {term::kKeyDel, term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});
   EXPECT_EQ(Codes("US", "CODIGO").size(), 3u);
   // User 001 on its own row (the browse starts on the logged-in user).
   Login("001");
@@ -112,7 +120,8 @@ TEST_F(ScreensTest, GroupCodeTypedAsSevenIsStoredWithThreeDigits) {
   Login("001");
   ASSERT_TRUE(ui::TheWorkAreas().Find("US")->Seek(Value::Text("002")).ok());
   std::vector<int> keys(8, term::kKeyRight);  // column 9, CÓD of the group
-  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyCtrlY, '7', term::kKeyEnter});
+  keys.insert(keys.end(),
+              {term::kKeyEnter, term::kKeyCtrlY, '7', term::kKeyEnter});
   Run(Users, keys);
   EXPECT_EQ(Field("US", "CODIGO", "002", "GRUPO").text(), "007");
 }
@@ -136,12 +145,12 @@ TEST_F(ScreensTest, PickerWritesTheChoiceAndEscKeepsTheField) {
   Login("001");
   ASSERT_TRUE(ui::TheWorkAreas().Find("GU")->Seek(Value::Text("002")).ok());
   // INSERIR of group 002 is off: Up picks "Sim".
-  Run(Acessous, {term::kKeyRight, term::kKeyRight, term::kKeyRight, term::kKeyEnter,
-                 term::kKeyUp, term::kKeyEnter});
+  Run(Acessous, {term::kKeyRight, term::kKeyRight, term::kKeyRight,
+                 term::kKeyEnter, term::kKeyUp, term::kKeyEnter});
   EXPECT_TRUE(Field("GU", "CODGRUPO", "002", "INSERIR").logical());
   ASSERT_TRUE(ui::TheWorkAreas().Find("GU")->Seek(Value::Text("002")).ok());
-  Run(Acessous, {term::kKeyRight, term::kKeyRight, term::kKeyRight, term::kKeyEnter,
-                 term::kKeyDown, term::kKeyEsc});
+  Run(Acessous, {term::kKeyRight, term::kKeyRight, term::kKeyRight,
+                 term::kKeyEnter, term::kKeyDown, term::kKeyEsc});
   EXPECT_TRUE(Field("GU", "CODGRUPO", "002", "INSERIR").logical());
 }
 
@@ -160,7 +169,8 @@ TEST_F(ScreensTest, PermissionListBySection) {
   // supervisor's row it is refused.
   Run(MuPer, {term::kKeyRight, term::kKeyEnter, term::kKeyEnter, term::kKeyDown,
               term::kKeyEnter});
-  EXPECT_EQ(Codes("AC", "CODIGO"), (std::vector<std::string>{"001", "002", "003"}));
+  EXPECT_EQ(Codes("AC", "CODIGO"),
+            (std::vector<std::string>{"001", "002", "003"}));
   ASSERT_TRUE(ui::TheWorkAreas().Find("AC")->SetOrder(0).ok());
   EXPECT_TRUE(Field("AC", "CODIGO", "001", "ACESSO").logical());
   EXPECT_FALSE(Field("AC", "CODIGO", "002", "ACESSO").logical());
