@@ -633,6 +633,10 @@ void Browser::FilterBuilder() {
     std::string op2;
     Value value2;
     if (type == 'D' || type == 'N') {
+      std::string line = "FILTRO: " + title + " " + op1 + " " +
+                         (type == 'D' ? tui::EditBuffer::Display(value1, "")
+                                      : Digits(value1.number()));
+      MsgM(line + " e... insira um valor ou tecle [ESC]");
       static const char* kOps[] = {"=", ">", ">=", "<", "<=", "#"};
       int c = DropDown(b - 2, l + 46, 11,
                        {"=        ", ">        ", ">=       ", "<        ",

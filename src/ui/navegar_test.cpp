@@ -454,6 +454,27 @@ TEST_F(RightsTest, KeyPressedDuringTheMarqueeOfALongCellIsHandled) {
   EXPECT_EQ(seen, "SECOND");
 }
 
+TEST_F(RightsTest, NaturalOrderHasNoOrderChooserButFilters) {
+  Prepare(true, true, true);
+  NavegarArgs a = Args({});
+  double total = -1;
+  std::string key;
+  a.print_routine = MakeAction([&](expr::Args) {
+    total = Names().Number("NTOTAL");
+    key = TheWorkAreas().Current()->OrdKey();
+  });
+  // F4 only says so (the message box waits for a key); F3 "Não vazio" on
+  // NOME puts the browse in the order of that field.
+  Browse(a, {term::kKeyF4, term::kKeyEnter, term::kKeyF2});
+  EXPECT_EQ(key, "");
+  EXPECT_EQ(total, 3);
+  Browse(a, {term::kKeyF3, term::kKeyDown, term::kKeyEnter, term::kKeyDown,
+             term::kKeyDown, term::kKeyDown, term::kKeyEnter, term::kKeyF2});
+  EXPECT_EQ(key, "UPPER(NOME)");
+  EXPECT_EQ(total, 3);
+  EXPECT_EQ(TheWorkAreas().Current()->OrdNumber(), 0);
+}
+
 TEST_F(RightsTest, ContextIsReachableFromEvaluatedText) {
   Prepare(true, true, true);
   NavegarArgs a = Args({});
