@@ -475,6 +475,47 @@ TEST_F(RightsTest, NaturalOrderHasNoOrderChooserButFilters) {
   EXPECT_EQ(TheWorkAreas().Current()->OrdNumber(), 0);
 }
 
+TEST_F(RightsTest, ConfirmedCellIsRewrittenOnlyWhenNotEmpty) {
+  Prepare(true, true, true);
+  testing::WriteTable(dir_, "S",
+                      {{"NOME", 'C', 10, 0}, {"LAST_USER", 'C', 3, 0}},
+                      {{Value::Text("ABC")}, {Value::Text("")}});
+  ASSERT_TRUE(AbreDbf("S", "S"));
+  NavegarArgs a = Args({});
+  Browse(a, {term::kKeyEnter, term::kKeyEnter, term::kKeyDown, term::kKeyEnter,
+             term::kKeyEnter});
+  ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
+  EXPECT_EQ(Text("LAST_USER"), "002");  // rewritten: the stamp is renewed
+  ASSERT_TRUE(TheWorkAreas().Current()->GoTo(2).ok());
+  EXPECT_EQ(Text("LAST_USER"), "   ");  // empty and unchanged: not written
+}
+
+TEST_F(RightsTest, RowEntryLeftAtTheThirdColumnKeepsTheFirstTwo) {
+  Prepare(true, true, true);
+  testing::WriteTable(
+      dir_, "R3", {{"A", 'C', 5, 0}, {"B", 'C', 5, 0}, {"C", 'C', 5, 0}}, {});
+  ASSERT_TRUE(AbreDbf("R3", "R3"));
+  NavegarArgs a = Args({});
+  a.titles = a.columns = {"A", "B", "C"};
+  Browse(a, {term::kKeyIns, 'x', term::kKeyEnter, 'y', term::kKeyEnter,
+             term::kKeyEsc});
+  ASSERT_EQ(LiveCount(), 1);
+  ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
+  EXPECT_EQ(Text("A"), "x    ");
+  EXPECT_EQ(Text("B"), "y    ");
+  EXPECT_EQ(Text("C"), "     ");
+}
+
+TEST_F(RightsTest, DeleteAnsweredNoMovesDownOneRecord) {
+  Prepare(true, true, true);
+  NavegarArgs a = Args({});
+  std::string seen;
+  a.print_routine = MakeAction([&](expr::Args) { seen = Text("NOME"); });
+  Browse(a, {term::kKeyDel, term::kKeyRight, term::kKeyEnter, term::kKeyF2});
+  EXPECT_EQ(LiveCount(), 3);
+  EXPECT_EQ(seen, "BBB       ");
+}
+
 TEST_F(RightsTest, ContextIsReachableFromEvaluatedText) {
   Prepare(true, true, true);
   NavegarArgs a = Args({});
