@@ -5,6 +5,7 @@
 #include "schema/migration.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -224,6 +225,29 @@ TEST_F(MigrationTest, AFailingCopyLeavesTheOldTableAndRemovesTheCopy) {
   EXPECT_EQ(Bytes("TERMOS.DBF"), before);
   EXPECT_EQ(Bytes("TERMOS.FPT"), memo_before);
   EXPECT_NE(Bytes("error.log").find("TERMOS"), std::string::npos);
+  ExpectNoWorkFiles();
+}
+
+TEST_F(MigrationTest, GivingUpAtAFailedRenameLeavesTheOldTable) {
+  // The new structure has a memo file, and the memo file's name is taken by
+  // a folder, so its rename fails; Esc at the alert gives up.
+  WriteTable("XTESTE", {{"A", 'C', 5, 0}}, {{Value::Text("um")}, {Value::Text("dois")}});
+  ASSERT_EQ(mkdir(Path("XTESTE.FPT").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(Path("XTESTE.FPT/x").c_str(), 0755), 0);
+  const std::string before = Bytes("XTESTE.DBF");
+  (void)ui::TheWorkAreas().CloseAll();
+  pid_t pid = fork();
+  if (pid == 0) {
+    ui::SetExitProcedure([] { _exit(3); });
+    Renames none;
+    Atualiza({{"A", 'C', 5, 0}, {"OBS", 'M', 10, 0}}, "XTESTE", "", &none);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(Bytes("XTESTE.DBF"), before);
   ExpectNoWorkFiles();
 }
 
