@@ -7,3 +7,6 @@ target_link_libraries(vnd_login PUBLIC vnd_base vnd_expr vnd_term vnd_tui vnd_db
 vendarim_test(NAME main_login_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/login_test.cpp ${CMAKE_CURRENT_LIST_DIR}/login_test_util.cpp
   LIBS vnd_login vnd_schema_test_util vnd_schema)
+
+# The program registers LOGIN with vendarim::main::RegisterLogin(registry).
+target_link_libraries(vendarim159 PRIVATE vnd_login)
