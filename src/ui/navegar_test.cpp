@@ -516,6 +516,29 @@ TEST_F(RightsTest, DeleteAnsweredNoMovesDownOneRecord) {
   EXPECT_EQ(seen, "BBB       ");
 }
 
+TEST_F(RightsTest, WindowKeyLineAndHintsAreWhereTheScreenExpectsThem) {
+  Prepare(true, true, true);
+  NavegarArgs a = Args({});
+  a.hints = {"DIGITE O NOME"};
+  a.paint_only = true;
+  Navegar(a);
+  // Window rows 2..20, columns 0..60; the key line on row 21.
+  EXPECT_EQ(backend_->Text(2, 2, 1), "T");
+  EXPECT_EQ(backend_->Text(4, 60, 1), "┤"_cp);
+  EXPECT_NE(backend_->Text(17).find("Busca R"), std::string::npos);
+  EXPECT_EQ(backend_->Text(21, 1, 6), "Insere");
+  EXPECT_EQ(backend_->Text(21, 37, 9), "F3Filtro ");
+  EXPECT_EQ(backend_->Text(21, 46, 7), "F4Ordem");
+  EXPECT_EQ(backend_->Text(21, 54, 15), "F5Congela/Desc.");
+  EXPECT_EQ(backend_->Text(21, 70), "Esc Saída "_cp);
+  EXPECT_EQ(backend_->ColourAt(21, 37), "W+/N*");
+  EXPECT_NE(backend_->Text(24).find("OBSERVE AS DICAS"), std::string::npos);
+  // While the browse runs, the current column's hint is on the message bar.
+  a.paint_only = false;
+  Browse(a, {term::kKeyDown});
+  EXPECT_NE(backend_->Text(24).find("DIGITE O NOME"), std::string::npos);
+}
+
 TEST_F(RightsTest, ContextIsReachableFromEvaluatedText) {
   Prepare(true, true, true);
   NavegarArgs a = Args({});
