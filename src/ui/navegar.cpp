@@ -141,6 +141,7 @@ class Browser {
   std::vector<expr::Expression> compiled_;
   std::vector<bool> reported_;
   long pos_ = 1;  // scroll-bar position counter
+  bool counted_ = false;
   int key_row_ = 24;
 };
 
@@ -174,6 +175,9 @@ long Browser::SkipRows(long n) {
 }
 
 void Browser::CountTotal() {
+  // The nested browser counts its keys once, when it starts.
+  if (nested_ && counted_) return;
+  counted_ = true;
   dbf::WorkArea* area = Area();
   long total = 0;
   if (area != nullptr) {
