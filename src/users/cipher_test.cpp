@@ -47,6 +47,18 @@ TEST(CipherTest, FixedVectors) {
   }
 }
 
+// A 300-byte key (byte i = (7i + 3) mod 256): only its first 256 bytes
+// count, and the 30-byte text is a single block of each step.
+TEST(CipherTest, FixedVectorOfALongKey) {
+  std::string key;
+  for (int i = 0; i < 300; ++i) key += static_cast<char>((i * 7 + 3) % 256);
+  std::string text = "SENHA12345SENHA12345SENHA12345";
+  Result<std::string> enc = Encipher(text, key);
+  ASSERT_TRUE(enc.ok());
+  EXPECT_EQ(Hex(*enc), "1952cf13328a8ee6bdec825709dc087010f5c88724689e654677a8228eb4");
+  EXPECT_EQ(*Decipher(*enc, key), text);
+}
+
 TEST(CipherTest, OrderTableIsTheExchangeProcedure) {
   struct Case {
     const char* key;
@@ -71,17 +83,32 @@ TEST(CipherTest, StepFunctionAndSeeds) {
   EXPECT_EQ(StreamStep(1u), 0xFFE20000u);
 }
 
+// Every text length from 1 to 300 against keys of the lengths where the
+// block and seed rules change, and every key length from 1 to 300 against
+// texts shorter than, equal to and longer than the key. Keys with repeated
+// bytes exercise the order table's exchanges.
 TEST(CipherTest, RoundTripsForAllLengthsAndKeys) {
   std::mt19937 rng(7);
-  for (int n = 1; n <= 300; n += 7) {
-    for (int l = 1; l <= 300; l += 13) {
-      std::string text(n, '\0'), key(l, '\0');
-      for (char& c : text) c = static_cast<char>(rng());
-      for (char& c : key) c = static_cast<char>(rng());
+  auto random_bytes = [&rng](int n, int alphabet) {
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng() % alphabet);
+    return s;
+  };
+  auto check = [&](int n, int l) {
+    for (int alphabet : {256, 3}) {
+      std::string text = random_bytes(n, 256), key = random_bytes(l, alphabet);
       Result<std::string> enc = Encipher(text, key);
       ASSERT_TRUE(enc.ok());
-      EXPECT_EQ(enc->size(), text.size());
-      EXPECT_EQ(*Decipher(*enc, key), text) << n << "/" << l;
+      ASSERT_EQ(enc->size(), text.size());
+      ASSERT_EQ(*Decipher(*enc, key), text) << n << "/" << l << "/" << alphabet;
+    }
+  };
+  for (int n = 1; n <= 300; ++n) {
+    for (int l : {1, 2, 3, 4, 5, 8, 11, 12, 13, 257}) check(n, l);
+  }
+  for (int l = 1; l <= 300; ++l) {
+    for (int n : {1, 10, 12, 13, l - 1, l, l + 1, 299, 300}) {
+      if (n >= 1) check(n, l);
     }
   }
 }
