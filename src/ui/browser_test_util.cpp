@@ -49,8 +49,8 @@ void WriteTable(const std::string& dir, const std::string& name,
   for (const auto& row : rows) {
     ASSERT_TRUE(a->Append(true).ok());
     for (size_t i = 0; i < row.size(); ++i) {
-      if (!row[i].is_nil())
-        ASSERT_TRUE(a->PutField(static_cast<int>(i), row[i]).ok());
+      if (row[i].is_nil()) continue;
+      ASSERT_TRUE(a->PutField(static_cast<int>(i), row[i]).ok());
     }
   }
   for (const auto& [tag, key] : tags) {

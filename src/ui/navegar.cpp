@@ -124,7 +124,6 @@ class Browser {
   size_t ActionCount();
   void CallAction(const Value& block, std::vector<Value> args);
   bool QuickSearchOn() {
-    Area();
     return !a_.no_search && Area() != nullptr && Area()->OrdNumber() > 0;
   }
   void WriteSearchText();
@@ -615,8 +614,9 @@ void Browser::FilterBuilder() {
     }
     if (op1 == "CONTEM") {
       value1 = Value::Text(std::string(25, ' '));
-      std::string pic = At(a_.pictures, column - 1);
-      if (pic.empty()) pic = nested_ ? "@S10" : "@S10";
+      // The nested browser always scrolls the value in 10 columns.
+      std::string pic = nested_ ? "" : At(a_.pictures, column - 1);
+      if (pic.empty()) pic = "@S10";
       if (!ReadValue(b - 2, l + 35, &value1, pic)) {
         if (nested_) {
           Names().Assign("LEXT", Value::Logical(true));

@@ -102,7 +102,7 @@ std::string AppendNextCode(const std::string& alias, const std::string& field,
       highest = std::max(highest, std::atol(rec.Text(field_index).c_str()));
     }
   }
-  char code[16];
+  char code[24];
   std::snprintf(code, sizeof code, "%03ld", highest + 1);
   if (stamp) {
     ui::Insere();
