@@ -652,6 +652,12 @@ std::vector<TableDef> Build() {
           {"CODIGO", 'C', 3, 0},
           {"SECAO", 'C', 10, 0},
           {"ACESSO", 'L', 1, 0},
+          // The permission list keeps the four other rights of a section
+          // here; nothing else reads them.
+          {"INSERIR", 'L', 1, 0},
+          {"ALTERAR", 'L', 1, 0},
+          {"EXCLUIR", 'L', 1, 0},
+          {"IMPRIMIR", 'L', 1, 0},
           {"SIGN", 'N', 3, 0},
           {"LAST_USER", 'C', 3, 0},
           {"REDEUSU", 'C', 15, 0},
