@@ -167,13 +167,14 @@ LoginOutcome RunLogin() {
 
   const std::string screen = s.SaveScreen();
   const std::string colour = s.GetColor();
-  ui::TrJanela(14, 10, 20, 70, "W+/B", "ACESSO AO SISTEMA Vendarim", names.Logical("LSOMBRA"),
-               "", true);
+  ui::TrJanela(14, 10, 20, 70, "W+/B", "ACESSO AO SISTEMA Vendarim", names.Logical("LSOMBRA"), "",
+               true);
   s.SetColor("W+/W, W/N, W/N");
-  SayCentred(8,
-             base::TransformText(FieldText("UG", "CNPJ"), base::ParsePicture("@R 99.999.999/9999-99")) +
-                 " " + RTrim(FieldText("UG", "NOME")),
-             "N/W");
+  SayCentred(
+      8,
+      base::TransformText(FieldText("UG", "CNPJ"), base::ParsePicture("@R 99.999.999/9999-99")) +
+          " " + RTrim(FieldText("UG", "NOME")),
+      "N/W");
   SayCentred(9, RTrim(FieldText("UG", "FILIAL")), "N/W");
 
   dbf::WorkArea* us = ui::TheWorkAreas().Find("US");

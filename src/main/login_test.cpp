@@ -61,8 +61,15 @@ TEST_F(LoginPassageTest, StoredPasswordLogsInWithThePrefixOfALoginName) {
 }
 
 TEST_F(LoginPassageTest, DifferingRepetitionUsesATry) {
-  Feed({Line("SUPERVISOR"), Line("abc"), Line("abd"), {kShot, kEnter},
-        Line("SUPERVISOR"), Line("abc"), Line("abc"), {kEnter}, {kShot}});
+  Feed({Line("SUPERVISOR"),
+        Line("abc"),
+        Line("abd"),
+        {kShot, kEnter},
+        Line("SUPERVISOR"),
+        Line("abc"),
+        Line("abc"),
+        {kEnter},
+        {kShot}});
   EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
   EXPECT_TRUE(Shown("Senhas digitadas não batem! Faça de novo!"_cp));
   EXPECT_EQ(UserField("SUPERVISOR", "SENHA").text(), Cipher("abc"));
@@ -84,8 +91,16 @@ TEST_F(LoginPassageTest, EscAtTheRepetitionOfATypedPasswordStoresNothing) {
 
 TEST_F(LoginPassageTest, ThreeWrongPasswordsAreDenied) {
   AddUser("002", "MARIA", "MARIA JOSE", "001", true, "certa");
-  Feed({Line("MARIA"), Line("errada1"), {kShot}, Line("MARIA"), Line("errada2"), {kShot},
-        Line("MARIA"), Line("errada3"), {kShot}, {kShot}});
+  Feed({Line("MARIA"),
+        Line("errada1"),
+        {kShot},
+        Line("MARIA"),
+        Line("errada2"),
+        {kShot},
+        Line("MARIA"),
+        Line("errada3"),
+        {kShot},
+        {kShot}});
   EXPECT_EQ(RunLogin(), LoginOutcome::kDenied);
   ASSERT_EQ(shots_.size(), 4u);
   EXPECT_NE(shots_[0].find("1ª tentativa de 3..."_cp), std::string::npos) << shots_[0];

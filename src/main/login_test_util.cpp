@@ -36,9 +36,8 @@ void LoginTest::TearDown() {
   SchemaTest::TearDown();
 }
 
-void LoginTest::AddUser(const std::string& code, const std::string& login,
-                        const std::string& name, const std::string& group, bool active,
-                        const std::string& password) {
+void LoginTest::AddUser(const std::string& code, const std::string& login, const std::string& name,
+                        const std::string& group, bool active, const std::string& password) {
   auto& areas = ui::TheWorkAreas();
   int previous = areas.selected();
   ASSERT_TRUE(areas.SelectAlias("US").ok());

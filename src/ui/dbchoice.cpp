@@ -104,8 +104,7 @@ long SkipTb(dbf::WorkArea& area, long n, long* position) {
 }
 
 int DbChoice(int top, int left, int bottom, int right, std::string_view title,
-             const std::vector<std::string>& titles,
-             const std::vector<std::string>& columns,
+             const std::vector<std::string>& titles, const std::vector<std::string>& columns,
              const std::vector<std::string>& pictures, const expr::Value& actions) {
   auto& names = expr::Interpreter::Get().names();
   expr::Names::PrivateFrame frame(names);
@@ -160,18 +159,41 @@ int DbChoice(int top, int left, int bottom, int right, std::string_view title,
     Rolagem(top + 1, bottom - 1, right - 1, counter, RecordCount(*area));
     key = HotInkey(0);
     switch (key) {
-      case term::kKeyDown: browse.Down(); break;
-      case term::kKeyUp: browse.Up(); break;
-      case term::kKeyPgDn: browse.PageDown(); break;
-      case term::kKeyPgUp: browse.PageUp(); break;
-      case term::kKeyCtrlPgUp: browse.GoTop(); break;
-      case term::kKeyCtrlPgDn: browse.GoBottom(); break;
-      case term::kKeyHome: browse.Home(); break;
-      case term::kKeyEnd: browse.End(); break;
-      case term::kKeyCtrlHome: browse.PanHome(); break;
-      case term::kKeyCtrlEnd: browse.PanEnd(); break;
-      case term::kKeyF5: FreezeToggle(browse); break;
-      default: break;
+      case term::kKeyDown:
+        browse.Down();
+        break;
+      case term::kKeyUp:
+        browse.Up();
+        break;
+      case term::kKeyPgDn:
+        browse.PageDown();
+        break;
+      case term::kKeyPgUp:
+        browse.PageUp();
+        break;
+      case term::kKeyCtrlPgUp:
+        browse.GoTop();
+        break;
+      case term::kKeyCtrlPgDn:
+        browse.GoBottom();
+        break;
+      case term::kKeyHome:
+        browse.Home();
+        break;
+      case term::kKeyEnd:
+        browse.End();
+        break;
+      case term::kKeyCtrlHome:
+        browse.PanHome();
+        break;
+      case term::kKeyCtrlEnd:
+        browse.PanEnd();
+        break;
+      case term::kKeyF5:
+        FreezeToggle(browse);
+        break;
+      default:
+        break;
     }
   }
   return key;

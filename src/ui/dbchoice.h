@@ -52,10 +52,8 @@ long SkipTb(dbf::WorkArea& area, long n, long* position);
 // pictures are parallel to them (missing entries count as empty).
 // `actions` is accepted and kept in ABROTINA; the pick list runs none.
 int DbChoice(int top, int left, int bottom, int right, std::string_view title,
-             const std::vector<std::string>& titles,
-             const std::vector<std::string>& columns,
-             const std::vector<std::string>& pictures,
-             const expr::Value& actions = expr::Value());
+             const std::vector<std::string>& titles, const std::vector<std::string>& columns,
+             const std::vector<std::string>& pictures, const expr::Value& actions = expr::Value());
 
 // Registers DBCHOICE, ROLAGEM and SKIPTB. Text passes SKIPTB's position
 // as an array of one number, which it updates in place.

@@ -55,8 +55,7 @@ TEST_F(DbChoiceTest, LastRecordPutsTheThumbAtTheBottom) {
   // 40 records, two of them deleted: hidden from the rows, counted in the
   // total.
   MakeTable(Rows(40), {5, 20});
-  backend_->FeedKeys({kShot, term::kKeyCtrlPgDn, kShot, term::kKeyCtrlPgUp, kShot,
-                      term::kKeyEsc});
+  backend_->FeedKeys({kShot, term::kKeyCtrlPgDn, kShot, term::kKeyCtrlPgUp, kShot, term::kKeyEsc});
   EXPECT_EQ(Choose(), term::kKeyEsc);
   ASSERT_EQ(shots_.size(), 3u);
   // Rows 11 to 17: up arrow, track 12-16, down arrow.

@@ -35,8 +35,7 @@ class TableTest : public ::testing::Test {
     areas().set_default_dir(dir_);
     areas().set_temp_dir(dir_ + "/");
     areas().set_hide_deleted(true);
-    term::TheKeyboard().SetKey(term::kKeyF10,
-                               [this](int) { shots_.push_back(backend_->Dump()); });
+    term::TheKeyboard().SetKey(term::kKeyF10, [this](int) { shots_.push_back(backend_->Dump()); });
   }
   void TearDown() override {
     term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
@@ -51,9 +50,8 @@ class TableTest : public ::testing::Test {
   // marked deleted, and opens it under CD in NOME order.
   void MakeTable(const std::vector<std::pair<std::string, std::string>>& rows,
                  const std::vector<int>& deleted = {}) {
-    ASSERT_TRUE(dbf::Table::Create(dir_ + "/CAD.DBF",
-                                   {{"CODIGO", 'C', 3, 0}, {"NOME", 'C', 20, 0}})
-                    .ok());
+    ASSERT_TRUE(
+        dbf::Table::Create(dir_ + "/CAD.DBF", {{"CODIGO", 'C', 3, 0}, {"NOME", 'C', 20, 0}}).ok());
     ASSERT_TRUE(areas().Use("CAD", "CD").ok());
     dbf::WorkArea& a = *areas().Current();
     ASSERT_TRUE(a.OrdCreate({.tag = "NOME", .key = "NOME"}).ok());

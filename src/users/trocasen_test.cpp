@@ -92,17 +92,23 @@ TEST_F(TrocaSenTest, ChangeNeedsTheCurrentPassword) {
     const char* message;  // "" for none
     std::string stored;   // the password stored afterwards
   } cases[] = {
-      {"right", {Line("velha"), Line("nova"), Line("nova"), {kShot, kEnter}}, "SENHA ATUALIZADA",
+      {"right",
+       {Line("velha"), Line("nova"), Line("nova"), {kShot, kEnter}},
+       "SENHA ATUALIZADA",
        "nova"},
       {"wrong current", {Line("outra"), {kShot, kEnter}}, "SENHA NÃO CONFERE", "velha"},
-      {"differing repetition", {Line("velha"), Line("nova"), Line("nove"), {kShot, kEnter}},
-       "SENHA NÃO CONFERE", "velha"},
+      {"differing repetition",
+       {Line("velha"), Line("nova"), Line("nove"), {kShot, kEnter}},
+       "SENHA NÃO CONFERE",
+       "velha"},
       {"Esc at the current one", {{kEsc}}, "", "velha"},
       {"Esc at the new one", {Line("velha"), {kEsc}}, "", "velha"},
       {"Esc at the repetition of a blank", {Line("velha"), Line(""), {kEsc}}, "", "velha"},
       // Only the first 10 characters count.
-      {"long", {Line("velha"), Line("abcdefghijkl"), Line("abcdefghijXY"), {kShot, kEnter}},
-       "SENHA ATUALIZADA", "abcdefghij"},
+      {"long",
+       {Line("velha"), Line("abcdefghijkl"), Line("abcdefghijXY"), {kShot, kEnter}},
+       "SENHA ATUALIZADA",
+       "abcdefghij"},
       // A blank password is the cipher of 10 blanks, not an empty value.
       {"blank", {Line("velha"), Line(""), Line(""), {kShot, kEnter}}, "SENHA ATUALIZADA", ""},
   };
