@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ class TableTest : public ::testing::Test {
     (void)areas().CloseAll();
     base::Clock::UseSystem();
     expr::Interpreter::Get().Reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
   }
 
   static dbf::WorkAreas& areas() { return TheWorkAreas(); }
