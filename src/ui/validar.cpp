@@ -47,13 +47,20 @@ bool NumericPicture(const std::string& picture) {
 
 // The key value of the current record, from the order's key expression so
 // that past the end it is the blank key of full length.
-std::string KeyText(dbf::WorkArea& area) {
+Value KeyValue(dbf::WorkArea& area) {
   auto key = expr::Expression::Compile(area.OrdKey());
-  if (!key.ok()) return "";
+  if (!key.ok()) return Value();
   dbf::ScopedSelect select(TheWorkAreas(), area.number());
   auto v = key->Evaluate();
-  if (!v.ok() || v->is_nil()) return "";
-  return v->is_text() ? v->text() : v->Describe();
+  return v.ok() ? *v : Value();
+}
+
+std::string KeyText(dbf::WorkArea& area) {
+  Value v = KeyValue(area);
+  if (v.is_nil()) return "";
+  if (v.is_text()) return v.text();
+  if (v.is_number()) return base::Str(v.number(), v.width(), v.decimals());
+  return v.Describe();
 }
 
 // Text "begins with" as the system's = compares: every text begins with
@@ -139,7 +146,10 @@ bool Validar(tui::Get& get, const ValidarOptions& options) {
   (void)area.SetOrder(options.order);
   bool result = false;
   bool assign = true;
-  if (!code.empty() && area.Seek(Value::Text(code)).ok() && area.Found()) {
+  // Codes of numeric keys are looked up by their value.
+  const bool numeric_key = KeyValue(area).is_number();
+  const Value sought = numeric_key ? Value::Number(base::Val(code)) : Value::Text(code);
+  if (!code.empty() && area.Seek(sought).ok() && area.Found()) {
     result = true;
   } else if (tui::Alert("Deseja Pesquisar?", {"Sim", "Não"_cp}) == 1) {
     term::Screen& s = term::TheScreen();
@@ -165,7 +175,7 @@ bool Validar(tui::Get& get, const ValidarOptions& options) {
     // A refused code keeps the field's width so it can be typed again.
     std::string value = code;
     if (!result && value.size() < buffer.size()) value.resize(buffer.size(), ' ');
-    get.VarPut(Value::Text(value));
+    get.VarPut(get.Type() == 'N' ? Value::Number(base::Val(code)) : Value::Text(value));
   }
   term::TheScreen().SetColor("W/B");
   return result;

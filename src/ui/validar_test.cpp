@@ -120,6 +120,26 @@ TEST_F(ValidarTest, QuickSearchIsCaseSensitive) {
   EXPECT_NE(row19(shots_[2]).find("BETA"), std::string::npos) << shots_[1] << shots_[2];
 }
 
+TEST_F(ValidarTest, NumericFieldOnANumericKey) {
+  ASSERT_TRUE(area().OrdCreate({.tag = "NUM", .key = "VAL(CODIGO)"}).ok());
+  Value var = Value::Number(10, 3, 0);
+  tui::Get get(3, 3, tui::BindValue(&var), "NUMERO");
+  get.SetPicture("999");
+  ValidarOptions options;
+  options.alias = "CD";
+  options.order = 3;
+  EXPECT_TRUE(Validar(get, options));
+  ASSERT_TRUE(var.is_number());
+  EXPECT_EQ(var.number(), 10);
+  EXPECT_EQ(FieldText("NOME"), "GAMA                ");
+  // Not found, looked up: the chosen record's key comes back as a number.
+  var = Value::Number(7, 3, 0);
+  Feed({'S', term::kKeyDown, kEnter});
+  EXPECT_TRUE(Validar(get, options));
+  ASSERT_TRUE(var.is_number());
+  EXPECT_EQ(var.number(), 2);
+}
+
 TEST_F(ValidarTest, RegisteredRoutineTakesTheActiveField) {
   RegisterValidation(expr::Interpreter::Get().registry());
   Value var = Value::Text("BE        ");
