@@ -178,7 +178,10 @@ LoginOutcome RunLogin() {
   SayCentred(9, RTrim(FieldText("UG", "FILIAL")), "N/W");
 
   dbf::WorkArea* us = ui::TheWorkAreas().Find("US");
-  if (us == nullptr) return LoginOutcome::kDenied;
+  if (us == nullptr) {  // no users table: nobody can be let in
+    Denied();
+    return LoginOutcome::kDenied;
+  }
   bool logged_in = false;
   bool last_entry_escaped = false;
   for (int attempt = 1; attempt <= 3 && !logged_in; ++attempt) {
