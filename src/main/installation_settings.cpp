@@ -125,9 +125,12 @@ Result<InstallationSettings> InstallationSettings::LoadOrCreate(
                  "password unusable");
   ini.Set(kPasswords, "key", key);
   Status st = ini.SaveNew(path, kFileMode);
-  if (st.code() == StatusCode::kAlreadyExists) return Load(path);
-  if (!st.ok()) return st;
-  return FromIni(std::move(ini), path);
+  // Another workstation may have written it first: its key is just as new.
+  Result<InstallationSettings> made =
+      st.code() == StatusCode::kAlreadyExists ? Load(path) : FromIni(std::move(ini), path);
+  if (!st.ok() && st.code() != StatusCode::kAlreadyExists) return st;
+  if (made.ok()) made->created = true;
+  return made;
 }
 
 Status InstallationSettings::Save() {

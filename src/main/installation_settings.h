@@ -32,6 +32,9 @@ namespace vendarim::main {
 
 struct InstallationSettings {
   std::string path;  // the file these settings were read from
+  // True when the file was not there when this start looked for it, so its
+  // password key is new: passwords already stored were made under another.
+  bool created = false;
 
   // Update server (FTP).
   std::string ftp_host;

@@ -2,7 +2,7 @@
 # greeting. RegisterLogin (main/login.h) registers LOGIN.
 add_library(vnd_login ${CMAKE_CURRENT_LIST_DIR}/login.cpp)
 target_include_directories(vnd_login PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(vnd_login PUBLIC vnd_base vnd_expr vnd_term vnd_tui vnd_dbf vnd_ui vnd_users)
+target_link_libraries(vnd_login PUBLIC vnd_base vnd_expr vnd_term vnd_tui vnd_dbf vnd_ui vnd_users vnd_main_lib)
 
 vendarim_test(NAME main_login_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/login_test.cpp ${CMAKE_CURRENT_LIST_DIR}/login_test_util.cpp

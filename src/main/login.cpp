@@ -1,5 +1,7 @@
 #include "main/login.h"
 
+#include "main/public_state.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "base/number.h"
 #include "base/picture.h"
 #include "expr/interpreter.h"
+#include "main/public_state.h"
 #include "term/keys.h"
 #include "term/sound.h"
 #include "term/terminal.h"
@@ -29,7 +32,6 @@ namespace {
 using namespace vendarim::literals;
 using expr::Value;
 
-bool g_key_is_new = false;
 
 constexpr int kPasswordLength = 10;
 
@@ -116,8 +118,6 @@ std::string ReadUserName(bool* escaped) {
 }
 
 }  // namespace
-
-void SetPasswordKeyIsNew(bool is_new) { g_key_is_new = is_new; }
 
 Status CheckPasswordKey(std::string_view key, bool key_is_new) {
   if (key.empty()) {
@@ -276,7 +276,7 @@ void RegisterLogin(expr::Registry& registry) {
   registry.Register("LOGIN", [](expr::Args) -> Result<Value> {
     ui::RoutineScope scope("LOGIN");
     auto& interpreter = expr::Interpreter::Get();
-    Status key = CheckPasswordKey(interpreter.names().Text("XSENHA"), g_key_is_new);
+    Status key = CheckPasswordKey(interpreter.names().Text("XSENHA"), CurrentSettings().created);
     if (!key.ok()) {
       ui::MsgBox({key.message(), "Sem a chave original as senhas não podem ser conferidas."_cp,
                   "Recoloque o arquivo de configuração da instalação (VENDARIM.INI)."_cp},

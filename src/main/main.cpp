@@ -7,10 +7,15 @@
 #include <exception>
 
 #include "expr/interpreter.h"
-#include "main/module_registrations.h"
+#include "main/login.h"
+#include "main/menu.h"
 #include "main/startup.h"
+#include "schema/schema_routines.h"
 #include "term/terminal.h"
 #include "ui/error_dialog.h"
+#include "ui/navegar.h"
+#include "ui/validar.h"
+#include "users/users_screen.h"
 
 int main() {
   std::setlocale(LC_ALL, "");
@@ -21,7 +26,12 @@ int main() {
   }
   auto& registry = vendarim::expr::Interpreter::Get().registry();
   vendarim::main::RegisterMainRoutines(registry);
-  RegisterModuleRoutines(registry);
+  vendarim::ui::RegisterValidation(registry);
+  vendarim::ui::RegisterBrowser(registry);
+  vendarim::schema::RegisterSchemaRoutines(registry);
+  vendarim::users::RegisterUsersScreens(registry);
+  vendarim::main::RegisterLogin(registry);
+  vendarim::main::RegisterMenuRoutines(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {

@@ -21,6 +21,7 @@
 #include "term/keys.h"
 #include "term/signals.h"
 #include "term/terminal.h"
+#include "tui/read.h"
 #include "ui/error_dialog.h"
 #include "ui/record_helpers.h"
 #include "ui/routine_args.h"
@@ -151,6 +152,11 @@ void Main() {
   // 2-4. Tables hide deleted records; the console: title, 43x80, hints on
   // row 24, dates "dd/mm/yy" (the base library's default).
   ui::TheWorkAreas().set_hide_deleted(true);
+  // Enter is needed to leave a full field; menus wrap from the last item to
+  // the first; an error in evaluated validation text is a run-time error.
+  tui::TheSettings().confirm = true;
+  tui::TheSettings().wrap = true;
+  tui::SetErrorHandler([](const Status& st) { ui::RuntimeErrorDialog(st.message()); });
   s.SetTitle("Vendarim - Controle de Processos Licitatórios"_cp);
   (void)s.SetMode(43, 80);
   s.SetMessageRow(24, false);
@@ -267,6 +273,7 @@ void Main() {
 }
 
 void RegisterMainRoutines(expr::Registry& registry) {
+  tui::RegisterReadRoutines(registry);
   ui::RegisterWindowKit(registry);
   ui::RegisterRecordHelpers(registry);
   registry.Register("DESKTOP", [](Args a) -> Result<Value> {
