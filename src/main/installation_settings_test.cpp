@@ -44,10 +44,14 @@ TEST_F(SettingsTest, FirstStartWritesTheFileWithAFreshKeyAndMode0660) {
   ASSERT_EQ(stat(s->path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0660u);
 
-  // The next start reads the same key; another data folder gets another.
+  EXPECT_TRUE(s->created);
+
+  // The next start reads the same key, which is no longer new; another data
+  // folder gets another.
   auto again = InstallationSettings::LoadOrCreate(dir_);
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again->password_key, s->password_key);
+  EXPECT_FALSE(again->created);
   mkdir((dir_ + "/other").c_str(), 0700);
   auto other = InstallationSettings::LoadOrCreate(dir_ + "/other");
   ASSERT_TRUE(other.ok());
