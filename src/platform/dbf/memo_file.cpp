@@ -1,3 +1,4 @@
+#include "dbf/file_io.h"
 #include "dbf/memo_file.h"
 
 #include <cerrno>
@@ -18,32 +19,7 @@ void PutBe32(unsigned char* p, uint32_t v) {
   p[0] = v >> 24; p[1] = v >> 16; p[2] = v >> 8; p[3] = v;
 }
 
-Status PreadAll(int fd, void* buf, size_t n, off_t off) {
-  auto* p = static_cast<char*>(buf);
-  while (n > 0) {
-    ssize_t r = pread(fd, p, n, off);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoStatus("memo read", errno);
-    }
-    if (r == 0) return Corrupt("memo file ends early");
-    p += r; n -= r; off += r;
-  }
-  return {};
-}
 
-Status PwriteAll(int fd, const void* buf, size_t n, off_t off) {
-  const auto* p = static_cast<const char*>(buf);
-  while (n > 0) {
-    ssize_t r = pwrite(fd, p, n, off);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoStatus("memo write", errno);
-    }
-    p += r; n -= r; off += r;
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -57,12 +33,12 @@ Status MemoFile::Initialise(int fd, uint32_t block_size) {
   h[6] = block_size >> 8;
   h[7] = block_size & 0xFF;
   if (ftruncate(fd, 0) != 0) return ErrnoStatus("memo truncate", errno);
-  return PwriteAll(fd, h, sizeof h, 0);
+  return PwriteAll(fd, h, sizeof h, 0, "memo write");
 }
 
 Status MemoFile::Load() {
   unsigned char h[8];
-  Status s = PreadAll(fd_, h, 8, 0);
+  Status s = PreadAll(fd_, h, 8, 0, "memo read");
   if (!s.ok()) return Corrupt("memo file header is short");
   block_size_ = (uint32_t{h[6]} << 8) | h[7];
   if (block_size_ == 0) return Corrupt("memo file has block size 0");
@@ -83,14 +59,14 @@ Result<std::string> MemoFile::Read(uint32_t block) {
                    " outside the memo file");
   }
   unsigned char h[8];
-  VND_RETURN_IF_ERROR(PreadAll(fd_, h, 8, off));
+  VND_RETURN_IF_ERROR(PreadAll(fd_, h, 8, off, "memo read"));
   uint32_t len = Be32(h + 4);
   if (off + 8 + len > static_cast<uint64_t>(st.st_size)) {
     return Corrupt("memo at block " + std::to_string(block) +
                    " runs past the end of the memo file");
   }
   std::string text(len, '\0');
-  if (len > 0) VND_RETURN_IF_ERROR(PreadAll(fd_, text.data(), len, off + 8));
+  if (len > 0) VND_RETURN_IF_ERROR(PreadAll(fd_, text.data(), len, off + 8, "memo read"));
   return text;
 }
 
@@ -98,7 +74,7 @@ uint32_t MemoFile::BlocksUsed(uint32_t block) {
   if (block == 0) return 0;
   unsigned char h[8];
   uint64_t off = uint64_t{block} * block_size_;
-  if (off < kMemoHeaderSize || !PreadAll(fd_, h, 8, off).ok()) return 0;
+  if (off < kMemoHeaderSize || !PreadAll(fd_, h, 8, off, "memo read").ok()) return 0;
   return BlocksFor(Be32(h + 4));
 }
 
@@ -111,13 +87,13 @@ Status MemoFile::WriteAt(uint32_t block, std::string_view text) {
   std::memcpy(buf.data() + 8, text.data(), text.size());
   // Pad to whole blocks so the file always ends on a block boundary.
   buf.resize(static_cast<size_t>(BlocksFor(text.size())) * block_size_, '\0');
-  return PwriteAll(fd_, buf.data(), buf.size(), uint64_t{block} * block_size_);
+  return PwriteAll(fd_, buf.data(), buf.size(), uint64_t{block} * block_size_, "memo write");
 }
 
 Result<uint32_t> MemoFile::Append(std::string_view text) {
   if (read_only_) return PermissionDenied("memo file is read-only");
   unsigned char h[4];
-  VND_RETURN_IF_ERROR(PreadAll(fd_, h, 4, 0));
+  VND_RETURN_IF_ERROR(PreadAll(fd_, h, 4, 0, "memo read"));
   uint32_t next = Be32(h);
   uint32_t first = (kMemoHeaderSize + block_size_ - 1) / block_size_;
   if (next < first) next = first;
@@ -132,7 +108,7 @@ Result<uint32_t> MemoFile::Append(std::string_view text) {
   if (new_next > 0xFFFFFFFFu) return IoError("memo file is full");
   VND_RETURN_IF_ERROR(WriteAt(next, text));
   PutBe32(h, static_cast<uint32_t>(new_next));
-  VND_RETURN_IF_ERROR(PwriteAll(fd_, h, 4, 0));
+  VND_RETURN_IF_ERROR(PwriteAll(fd_, h, 4, 0, "memo write"));
   return next;
 }
 

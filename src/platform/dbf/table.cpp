@@ -9,6 +9,7 @@
 //     is no moment at which another open could slip in.
 //  4. Pack leaves memo block numbers unchanged, so table and memo file are
 //     consistent at every instant of a pack, whatever is interrupted.
+#include "dbf/file_io.h"
 #include "dbf/table.h"
 
 #include <dirent.h>
@@ -42,32 +43,7 @@ void PutLe32(unsigned char* p, uint32_t v) {
   p[0] = v; p[1] = v >> 8; p[2] = v >> 16; p[3] = v >> 24;
 }
 
-Status PreadAll(int fd, void* buf, size_t n, off_t off, const char* what) {
-  auto* p = static_cast<char*>(buf);
-  while (n > 0) {
-    ssize_t r = pread(fd, p, n, off);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoStatus(what, errno);
-    }
-    if (r == 0) return Corrupt(std::string(what) + ": file ends early");
-    p += r; n -= r; off += r;
-  }
-  return {};
-}
 
-Status PwriteAll(int fd, const void* buf, size_t n, off_t off) {
-  const auto* p = static_cast<const char*>(buf);
-  while (n > 0) {
-    ssize_t r = pwrite(fd, p, n, off);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoStatus("write", errno);
-    }
-    p += r; n -= r; off += r;
-  }
-  return {};
-}
 
 // The date of the last update as FoxPro writes it: two-digit year, month,
 // day (readers put years below 80 in the 2000s).
@@ -175,11 +151,11 @@ Status Table::FlushPending() {
   uint32_t first = pending_first_;
   pending_first_ = 0;
   off_t off = header_len_ + off_t{first - 1} * layout_.record_len;
-  VND_RETURN_IF_ERROR(PwriteAll(fd_, buf.data(), buf.size(), off));
+  VND_RETURN_IF_ERROR(PwriteAll(fd_, buf.data(), buf.size(), off, "write"));
   unsigned char h[7];
   PutToday(h);
   PutLe32(h + 3, count_);
-  return PwriteAll(fd_, h, 7, 1);  // the count goes last
+  return PwriteAll(fd_, h, 7, 1, "write");  // the count goes last
 }
 
 Status Table::Create(const std::string& path_in, const Structure& fields) {
@@ -200,7 +176,7 @@ Status Table::Create(const std::string& path_in, const Structure& fields) {
   header.push_back(0x1A);
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return ErrnoStatus("create " + path, errno);
-  Status s = PwriteAll(fd, header.data(), header.size(), 0);
+  Status s = PwriteAll(fd, header.data(), header.size(), 0, "write");
   close(fd);
   VND_RETURN_IF_ERROR(s);
   if (layout.has_memo) {
@@ -388,7 +364,7 @@ Status Table::WriteRecord(uint32_t recno, const Record& rec) {
     cache_.replace(size_t{recno - cache_first_} * layout_.record_len,
                    layout_.record_len, rec.bytes());
   }
-  return PwriteAll(fd_, rec.bytes().data(), layout_.record_len, off);
+  return PwriteAll(fd_, rec.bytes().data(), layout_.record_len, off, "write");
 }
 
 Result<uint32_t> Table::AppendBlank(bool wait) {
@@ -425,7 +401,7 @@ Result<uint32_t> Table::AppendImage(const std::string& image, bool wait) {
     buf.resize(layout_.record_len, ' ');
     buf.push_back(0x1A);
     off_t off = header_len_ + off_t{recno - 1} * layout_.record_len;
-    VND_RETURN_IF_ERROR(PwriteAll(fd_, buf.data(), buf.size(), off));
+    VND_RETURN_IF_ERROR(PwriteAll(fd_, buf.data(), buf.size(), off, "write"));
     if (!file_locked_) {
       // Nobody can see the record yet; only somebody's file lock can stand
       // in the way, and then the table is busy for appends.
@@ -436,7 +412,7 @@ Result<uint32_t> Table::AppendImage(const std::string& image, bool wait) {
     unsigned char h[7];
     PutToday(h);
     PutLe32(h + 3, recno);
-    VND_RETURN_IF_ERROR(PwriteAll(fd_, h, 7, 1));  // the count goes last
+    VND_RETURN_IF_ERROR(PwriteAll(fd_, h, 7, 1, "write"));  // the count goes last
     count_ = recno;
     return recno;
   };
@@ -571,19 +547,19 @@ Status Table::Pack() {
     out += rec.bytes();
     ++kept;
     if (out.size() >= kChunk) {
-      s = PwriteAll(nfd, out.data(), out.size(), woff);
+      s = PwriteAll(nfd, out.data(), out.size(), woff, "write");
       if (!s.ok()) return fail(s);
       woff += out.size();
       out.clear();
     }
   }
   out.push_back(0x1A);
-  s = PwriteAll(nfd, out.data(), out.size(), woff);
+  s = PwriteAll(nfd, out.data(), out.size(), woff, "write");
   if (!s.ok()) return fail(s);
   auto* u = reinterpret_cast<unsigned char*>(header.data());
   PutToday(u + 1);
   PutLe32(u + 4, kept);
-  s = PwriteAll(nfd, header.data(), header.size(), 0);
+  s = PwriteAll(nfd, header.data(), header.size(), 0, "write");
   if (!s.ok()) return fail(s);
   if (fdatasync(nfd) != 0) return fail(ErrnoStatus("sync " + tmp, errno));
   s = OfdLock(nfd, kOpenByte, 1, LockKind::kExclusive, false);
@@ -613,7 +589,7 @@ Status Table::Zap() {
   std::string tmp = path_ + ".PK$";
   int nfd = open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (nfd < 0) return ErrnoStatus("create " + tmp, errno);
-  Status s = PwriteAll(nfd, header.data(), header.size(), 0);
+  Status s = PwriteAll(nfd, header.data(), header.size(), 0, "write");
   if (s.ok() && fdatasync(nfd) != 0) s = ErrnoStatus("sync " + tmp, errno);
   if (s.ok()) s = OfdLock(nfd, kOpenByte, 1, LockKind::kExclusive, false);
   if (s.ok() && rename(tmp.c_str(), path_.c_str()) != 0) {
