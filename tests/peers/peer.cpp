@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 extern char** environ;
@@ -174,6 +175,13 @@ int RunPython(const std::string& script, const std::vector<std::string>& args,
   std::vector<std::string> words = {kPython, PeerScript(script)};
   words.insert(words.end(), args.begin(), args.end());
   return RunProgram(words, output);
+}
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
+  return s;
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -84,5 +84,7 @@ int RunProgram(const std::vector<std::string>& argv,
 // Whole file as bytes ("" when missing); writing replaces the file.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// n pseudo-random bytes, the same for the same seed.
+std::string RandomBytes(size_t n, unsigned seed);
 
 }  // namespace vendarim::testpeers

@@ -14,17 +14,11 @@
 namespace vendarim::archive {
 namespace {
 
+using testpeers::RandomBytes;
 using testpeers::ReadFileBytes;
 using testpeers::RunProgram;
 using testpeers::TempDir;
 using testpeers::WriteFileBytes;
-
-std::string RandomBytes(size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
-  return s;
-}
 
 bool Exists(const std::string& path) {
   struct stat st {};

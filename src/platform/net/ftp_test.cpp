@@ -13,16 +13,10 @@ namespace vendarim::net {
 namespace {
 
 using testpeers::Peer;
+using testpeers::RandomBytes;
 using testpeers::ReadFileBytes;
 using testpeers::TempDir;
 using testpeers::WriteFileBytes;
-
-std::string RandomBytes(size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
-  return s;
-}
 
 class FtpTest : public ::testing::Test {
  protected:
