@@ -173,22 +173,5 @@ std::string SchemaTest::Bytes(const std::string& name) const {
   return ss.str();
 }
 
-std::string RunPython(const std::string& script) {
-  char path[] = "/tmp/schema-py-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return "ERROR: mkstemp";
-  (void)!write(fd, script.data(), script.size());
-  close(fd);
-  std::string cmd = std::string("/usr/bin/python3 ") + path + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = pclose(p);
-  unlink(path);
-  if (rc != 0) return "ERROR: " + out;
-  return out;
-}
 
 }  // namespace vendarim::schema::testing

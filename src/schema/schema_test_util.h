@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf/dbf_test_util.h"
 #include "dbf/structure.h"
 #include "expr/value.h"
 #include "term/backend.h"
@@ -49,8 +50,7 @@ class SchemaTest : public ::testing::Test {
   term::HeadlessBackend* backend_ = nullptr;
 };
 
-// Runs /usr/bin/python3 with `script` on stdin; its stdout, or "ERROR: " and
-// its stderr.
-std::string RunPython(const std::string& script);
+// Runs /usr/bin/python3 on `script`; its output, or "ERROR: " and the output.
+using dbf::testing::RunPython;
 
 }  // namespace vendarim::schema::testing
