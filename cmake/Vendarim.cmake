@@ -20,3 +20,13 @@ function(vendarim_test)
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "VENDARIM_SOURCE_DIR=${PROJECT_SOURCE_DIR};VENDARIM_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
+
+# Includes every CMake fragment (*.cmake) of the calling folder: pieces of a
+# module or group bring their own fragment instead of editing the folder's
+# CMakeLists.txt.
+macro(vendarim_include_fragments)
+  file(GLOB vendarim_fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  foreach(vendarim_fragment ${vendarim_fragments})
+    include(${vendarim_fragment})
+  endforeach()
+endmacro()

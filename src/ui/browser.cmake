@@ -18,4 +18,4 @@ vendarim_test(NAME ui_browser_test LABEL fast
 vendarim_test(NAME ui_browser_multiuser_test LABEL slow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/editing_multiuser_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/browser_test_util.cpp
-  LIBS vnd_browser vnd_schema)
+  LIBS vnd_browser vnd_schema vnd_dbf_test_util)

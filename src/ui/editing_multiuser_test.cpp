@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "dbf/dbf_test_util.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "term/keys.h"
@@ -21,25 +22,8 @@ namespace {
 
 using expr::Value;
 
-struct Pipe {
-  int fd[2];
-  Pipe() { EXPECT_EQ(pipe(fd), 0); }
-  ~Pipe() {
-    close(fd[0]);
-    close(fd[1]);
-  }
-  void Send(char c = 'x') { (void)!write(fd[1], &c, 1); }
-  char Receive() {
-    char c = 0;
-    return read(fd[0], &c, 1) == 1 ? c : 0;
-  }
-};
-
-int WaitChild(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
+using dbf::testing::Pipe;
+using dbf::testing::WaitChild;
 
 // Edits column `column` of the only record: Enter, one letter typed over
 // the first character, Enter. `validation` runs when the edit is confirmed.

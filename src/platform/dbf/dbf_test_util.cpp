@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -53,6 +55,26 @@ std::string RunPython(const std::string& script) {
 
 std::string RunPerl(const std::string& script) {
   return RunScript("/usr/bin/perl", script);
+}
+
+Pipe::Pipe() { EXPECT_EQ(pipe(fd), 0); }
+
+Pipe::~Pipe() {
+  close(fd[0]);
+  close(fd[1]);
+}
+
+void Pipe::Send(char c) { EXPECT_EQ(write(fd[1], &c, 1), 1); }
+
+char Pipe::Receive() {
+  char c = 0;
+  return read(fd[0], &c, 1) == 1 ? c : 0;
+}
+
+int WaitChild(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
 }  // namespace vendarim::dbf::testing

@@ -1,9 +1,24 @@
 #pragma once
 // Helpers shared by the table tests: a fresh folder per test and running
 // Debian's Python readers and writers on tables.
+#include <sys/types.h>
+
 #include <string>
 
 namespace vendarim::dbf::testing {
+
+// A pipe for "ready" / "go" between a test and the processes it forks.
+struct Pipe {
+  int fd[2];
+  Pipe();
+  ~Pipe();
+  void Send(char c = 'x');
+  // The next byte, or 0 when the other end is closed.
+  char Receive();
+};
+
+// Waits for a forked child: its exit code, or 100 + the signal that ended it.
+int WaitChild(pid_t pid);
 
 // A new empty folder under the build tree (or /tmp), removed by the caller
 // never: test folders are small and kept for post-mortems.

@@ -24,23 +24,8 @@ using expr::Value;
 const Structure kLog = {{"PROC", 'N', 2, 0}, {"SEQ", 'N', 6, 0},
                         {"TEXT", 'C', 20, 0}};
 
-// A pipe to say "ready" / "go" between processes.
-struct Pipe {
-  int fd[2];
-  Pipe() { EXPECT_EQ(pipe(fd), 0); }
-  ~Pipe() { close(fd[0]); close(fd[1]); }
-  void Send(char c = 'x') { EXPECT_EQ(write(fd[1], &c, 1), 1); }
-  char Receive() {
-    char c = 0;
-    return read(fd[0], &c, 1) == 1 ? c : 0;
-  }
-};
-
-int WaitChild(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
+using dbf::testing::Pipe;
+using dbf::testing::WaitChild;
 
 TEST(MultiUserTest, RecordLockWaitsOrFailsAcrossProcesses) {
   std::string dir = testing::MakeTempDir("mu-lock");
