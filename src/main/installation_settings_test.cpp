@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -122,6 +123,65 @@ TEST_F(SettingsTest, RefusesAFileItCannotTrust) {
         << s.status().message();
     EXPECT_NE(s.status().message().find(path), std::string::npos);
   }
+}
+
+// Every section and value of the file as Python's standard INI reader sees
+// it ("section.key=value" lines), or its error.
+std::string ReadWithConfigParser(const std::string& dir,
+                                 const std::string& path) {
+  std::string script = dir + "/read_ini.py";
+  std::ofstream(script) << R"(import configparser, sys
+c = configparser.ConfigParser()
+with open(sys.argv[1], encoding='utf-8') as f:
+    c.read_file(f)
+for section in c.sections():
+    for key in c[section]:
+        print(section + '.' + key + '=' + c.get(section, key))
+)";
+  std::string out;
+  FILE* p = popen(("/usr/bin/python3 '" + script + "' '" + path + "' 2>&1").c_str(), "r");
+  if (p == nullptr) return "popen failed";
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int rc = pclose(p);
+  return rc == 0 ? out : "ERROR: " + out;
+}
+
+// The file is plain INI for other readers: the new file, the file saved back,
+// and a file written by earlier versions (header comments under "[]") once
+// this version has saved it.
+TEST_F(SettingsTest, OtherIniReadersAcceptTheFile) {
+  auto s = InstallationSettings::LoadOrCreate(dir_);
+  ASSERT_TRUE(s.ok()) << s.status().ToString();
+  std::string first = ReadWithConfigParser(dir_, s->path);
+  EXPECT_NE(first.find("passwords.key=" + s->password_key + "\n"),
+            std::string::npos) << first;
+  EXPECT_NE(first.find("update_server.port=21\n"), std::string::npos) << first;
+  std::ifstream in(s->path);
+  std::string top;
+  std::getline(in, top);
+  EXPECT_EQ(top, "; Settings of this Vendarim installation. Keep this file");
+
+  s->support_phone = "(61) 3333-4444 ramal São João"_cp;
+  ASSERT_TRUE(s->Save().ok());
+  EXPECT_NE(ReadWithConfigParser(dir_, s->path)
+                .find("support.phone=(61) 3333-4444 ramal São João\n"),
+            std::string::npos);
+
+  std::string path = dir_ + "/VENDARIM.INI";
+  std::ofstream(path) << "[]\n; Settings of this Vendarim installation.\n\n"
+                         "[passwords]\nkey = ABCDEFGH\n";
+  EXPECT_EQ(ReadWithConfigParser(dir_, path).rfind("ERROR: ", 0), 0u);
+  auto old = InstallationSettings::LoadOrCreate(dir_);
+  ASSERT_TRUE(old.ok()) << old.status().ToString();
+  EXPECT_EQ(old->password_key, "ABCDEFGH");
+  ASSERT_TRUE(old->Save().ok());
+  std::string back = ReadWithConfigParser(dir_, path);
+  EXPECT_NE(back.find("passwords.key=ABCDEFGH\n"), std::string::npos) << back;
+  auto again = InstallationSettings::Load(path);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->password_key, "ABCDEFGH");
 }
 
 TEST_F(SettingsTest, SaveKeepsOtherSectionsAndTheMode) {

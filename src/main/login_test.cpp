@@ -174,6 +174,34 @@ TEST_F(LoginPassageTest, WorkingYearIsStoredOnlyWithTheRights) {
   EXPECT_EQ(Public("XANO"), "2023");
 }
 
+// Each of the four combinations of the consult and change rights: a changed
+// year is stored when the group has either of them.
+TEST_F(LoginPassageTest, WorkingYearIsStoredWithTheConsultOrTheChangeRight) {
+  struct Case {
+    bool consult, change;
+    bool stored;
+  };
+  const Case cases[] = {{false, false, false},
+                        {true, false, true},
+                        {false, true, true},
+                        {true, true, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    ++n;
+    SCOPED_TRACE(n);
+    std::string code = "01" + std::to_string(n);
+    std::string login = "USUARIO" + std::to_string(n);
+    AddGroup(code, c.consult, c.change);
+    AddUser(code, login, "USUARIO", code, true, "abc");
+    SetSettings("ANO", Value::Text("2024"));
+    std::string year = std::to_string(2030 + n);
+    Feed({Line(login), Line("abc"), Line(year), {kShot}});
+    EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
+    EXPECT_EQ(Public("XANO"), year);
+    EXPECT_EQ(SettingsField("ANO").text(), c.stored ? year : "2024");
+  }
+}
+
 TEST_F(LoginPassageTest, VersionGateRefusesAnOlderProgram) {
   EXPECT_FALSE(VersionRefused("1.59", 0));
   EXPECT_FALSE(VersionRefused("1.59", 1.59));

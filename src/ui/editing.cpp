@@ -277,6 +277,9 @@ void Inserir(tui::Browse& browse, const std::vector<std::string>& columns,
       escaped = true;
       break;
     }
+    // The row's cells are cached from before the edit: read it again so the
+    // cell just left shows what was written when the highlight moves on.
+    browse.RefreshCurrent();
   }
   if (escaped && appended && cell_writes == writes_before) {
     // Nothing was typed into the new record: take the blank record out again.
@@ -295,6 +298,11 @@ void Inserir(tui::Browse& browse, const std::vector<std::string>& columns,
   }
   browse.SetColPos(1);
   browse.RefreshAll();
+  browse.Stabilize();
+}
+
+void ShowNewRow(tui::Browse& browse) {
+  browse.SetRowPos(browse.RowCount());
   browse.Stabilize();
 }
 

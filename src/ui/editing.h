@@ -51,6 +51,11 @@ void Inserir(tui::Browse& browse, const std::vector<std::string>& columns,
              const std::vector<std::string>& conditions, bool no_append,
              const std::vector<std::string>& hints);
 
+// The insert step of a screen's own insert routine: the record just
+// appended (the work area stands on it) is drawn on the browse's last row,
+// with the records before it in the order in force on the rows above.
+void ShowNewRow(tui::Browse& browse);
+
 void Apagar(tui::Browse& browse, const std::vector<std::string>& columns,
             int column, int key);
 

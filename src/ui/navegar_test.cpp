@@ -419,6 +419,62 @@ TEST_F(RightsTest, NestedBrowserHasItsOwnContextAndTestsInsertRoutines) {
   EXPECT_EQ(TheWorkAreas().Alias(), "T");
 }
 
+// The nested browser tests the delete right for every kind of action list,
+// a routine in the list included; the supervisor group passes.
+TEST_F(RightsTest, NestedBrowserDeleteNeedsTheDeleteRight) {
+  enum Kind { kNoList, kEmptyEntry, kRoutine };
+  struct Case {
+    Kind kind;
+    bool excluir;
+    std::string user;
+    bool deletes;
+  };
+  // User 002 is in group 002, user 003 in the supervisor group 001.
+  const std::vector<Case> cases = {
+      {kNoList, false, "002", false},   {kNoList, true, "002", true},
+      {kNoList, false, "003", true},    {kEmptyEntry, false, "002", false},
+      {kEmptyEntry, true, "002", true}, {kEmptyEntry, false, "003", true},
+      {kRoutine, false, "002", false},  {kRoutine, true, "002", true},
+      {kRoutine, false, "003", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n++);
+    (void)TheWorkAreas().CloseAll();
+    Prepare(true, true, c.excluir);
+    Login(c.user);
+    testing::WriteTable(dir_, "U", {{"NOME", 'C', 10, 0}},
+                        {{Value::Text("UUU")}, {Value::Text("VVV")}});
+    ASSERT_TRUE(AbreDbf("U", "U"));
+    int routine_calls = 0;
+    Value open_nested = MakeAction([&](expr::Args) {
+      ASSERT_TRUE(TheWorkAreas().SelectAlias("U").ok());
+      NavegarArgs n;
+      n.top = 5, n.left = 5, n.bottom = 15, n.right = 50;
+      n.titles = {"NOME"};
+      n.columns = {"NOME"};
+      if (c.kind == kEmptyEntry) n.actions = {Value(), Value(), Value()};
+      if (c.kind == kRoutine) {
+        n.actions = {Value(), Value(),
+                     MakeAction([&](expr::Args) { ++routine_calls; })};
+      }
+      Navegar2(n);
+      ASSERT_TRUE(TheWorkAreas().SelectAlias("T").ok());
+    });
+    ASSERT_TRUE(TheWorkAreas().SelectAlias("T").ok());
+    std::vector<int> keys = {term::kKeyEnter, term::kKeyDel};
+    if (c.kind != kRoutine) keys.push_back(term::kKeyEnter);  // "Sim"
+    Browse(Args({Value(), open_nested}), keys);
+    ASSERT_TRUE(TheWorkAreas().SelectAlias("U").ok());
+    if (c.kind == kRoutine) {
+      EXPECT_EQ(routine_calls, c.deletes ? 1 : 0);
+      EXPECT_EQ(LiveCount(), 2);
+    } else {
+      EXPECT_EQ(LiveCount(), c.deletes ? 1 : 2);
+    }
+  }
+}
+
 TEST_F(RightsTest, ABrowseRunFromAnActionLeavesTheOuterContextAlone) {
   Prepare(true, true, true);
   tui::Browse* outer = nullptr;
@@ -504,6 +560,28 @@ TEST_F(RightsTest, RowEntryLeftAtTheThirdColumnKeepsTheFirstTwo) {
   EXPECT_EQ(Text("A"), "x    ");
   EXPECT_EQ(Text("B"), "y    ");
   EXPECT_EQ(Text("C"), "     ");
+}
+
+// During the row entry each cell shows what was typed as soon as the entry
+// leaves it, not only when the row is finished.
+TEST_F(RightsTest, RowEntryShowsEachCellOnceLeft) {
+  Prepare(true, true, true);
+  testing::WriteTable(
+      dir_, "R3", {{"A", 'C', 5, 0}, {"B", 'C', 5, 0}, {"C", 'C', 5, 0}}, {});
+  ASSERT_TRUE(AbreDbf("R3", "R3"));
+  NavegarArgs a = Args({});
+  a.titles = a.columns = {"A", "B", "C"};
+  std::vector<std::string> shots;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+    shots.push_back(backend_->Text(6, 2, 21));
+  });
+  Browse(a, {term::kKeyIns, 'x', term::kKeyEnter, term::kKeyF10, 'y',
+             term::kKeyEnter, term::kKeyF10, 'z', term::kKeyEnter});
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(shots[0], "x     │       │      "_cp);
+  EXPECT_EQ(shots[1], "x     │ y     │      "_cp);
+  EXPECT_EQ(backend_->Text(6, 2, 21), "x     │ y     │ z    "_cp);
 }
 
 TEST_F(RightsTest, DeleteAnsweredNoMovesDownOneRecord) {

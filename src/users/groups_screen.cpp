@@ -182,8 +182,7 @@ void NewGu(tui::Browse& browse) {
     return;
   }
   if (AppendNextCode("GU", "CODGRUPO", /*stamp=*/false).empty()) return;
-  browse.RefreshAll();
-  browse.Stabilize();
+  ui::ShowNewRow(browse);
   const Lists& l = GroupLists();
   Value key = Names().Get("AWST");
   ui::Inserir(browse, l.columns, 2,

@@ -103,8 +103,7 @@ void NewUser(tui::Browse& browse) {
   if (!SupervisorUser()) {
     ui::MsgBox("Negado", "Só o supervisor pode incluir novo usuário"_cp);
   } else if (!AppendNextCode("US", "CODIGO", /*stamp=*/true).empty()) {
-    browse.RefreshAll();
-    browse.Stabilize();
+    ui::ShowNewRow(browse);
     const Lists& l = UserLists();
     Value key = Names().Get("AWST");
     ui::Inserir(browse, l.columns, 2,

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
+
 #include "base/cp850.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
@@ -88,6 +91,43 @@ TEST_F(ScreensTest, NewUserTakesTheCodeAfterTheHighestWhateverTheOrder) {
   EXPECT_EQ(ui::TheWorkAreas().Find("US")->GetField("CODIGO")->text(), "001");
   EXPECT_EQ(Codes("US", "CODIGO"),
             (std::vector<std::string>{"001", "005", "002", "006"}));
+}
+
+// The new user's row comes on the browse's last row under the users before
+// it, and each cell shows what was typed as soon as the entry leaves it.
+TEST_F(ScreensTest, NewUserRowIsTheLastRowAndShowsEachCellOnceLeft) {
+  std::vector<ui::testing::User> users;
+  for (int i = 1; i <= 20; ++i) {
+    char code[4];
+    std::snprintf(code, sizeof code, "%03d", i);
+    users.push_back({code, "U" + std::string(code), i == 1 ? "001" : "002"});
+  }
+  Open(users, kGroups);
+  Login("001");
+  std::vector<std::string> shots;
+  term::TheKeyboard().SetKey(term::kKeyF10,
+                             [&](int) { shots.push_back(backend_->Dump()); });
+  // Login name, the active flag's picker, the name; a shot in the next cell
+  // (registration), and in the password dialog further on.
+  Run(Users, {term::kKeyIns, 'M', 'A', 'R', 'I', 'A', term::kKeyEnter,
+              term::kKeyUp, term::kKeyEnter, 'S', 'O', 'U', 'Z', 'A',
+              term::kKeyEnter, term::kKeyF10, '1', '2', term::kKeyEnter,
+              term::kKeyEnter, term::kKeyEnter, term::kKeyEsc});
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  ASSERT_EQ(shots.size(), 1u);
+  std::vector<std::string> rows;
+  std::stringstream lines(shots[0]);
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  // Data rows 6 to 17 (the browse panned to show the registration column):
+  // the users before the new one above it, the new one on the last row.
+  ASSERT_GE(rows.size(), 19u);
+  EXPECT_EQ(rows[6].substr(2, 4), "U010");
+  EXPECT_EQ(rows[16].substr(2, 4), "U020");
+  const std::string new_row = "MARIA      │ Sim   │ SOUZA "_cp;
+  EXPECT_EQ(rows[17].substr(2, new_row.size()), new_row);
+  const std::string below = "───────────┴"_cp;
+  EXPECT_EQ(rows[18].substr(2, below.size()), below);
+  EXPECT_EQ(Field("US", "CODIGO", "021", "NOME").text().substr(0, 6), "SOUZA ");
 }
 
 TEST_F(ScreensTest, OnlyUserOneInsertsAndNobodyDeletesTheirOwnRecord) {

@@ -7,38 +7,43 @@
 #   login_first_password.sh BIN_DIR
 set -euo pipefail
 bin="$1"
-work="$(mktemp -d /tmp/vnd-e2e-login-XXXXXX)"
+e2e_name="e2e login"
+e2e_work="$(mktemp -d /tmp/vnd-e2e-login-XXXXXX)"
+. "$(dirname "$0")/lib.sh"
+work="$e2e_work"
 session="vnd-login-$$"
 cleanup() { tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 mkdir -p "$work/data" "$work/run" "$work/tmp"
 cp "$bin/vendarim159" "$work/run/"
 
-screen() { tmux capture-pane -p -t "$session"; }
-keys() { tmux send-keys -t "$session" "$@"; sleep 0.3; }
-text() { tmux send-keys -t "$session" -l "$1"; sleep 0.3; }
-fail() { echo "e2e login: $1" >&2; screen >&2; exit 1; }
-wait_for() {  # text, seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "not shown: $1"
+screen() { e2e_screen "$session"; }
+keys() { e2e_keys "$session" "$@"; }
+text() { e2e_text "$session" "$1"; }
+fail() { e2e_fail "$1" "$session"; }
+wait_for() { e2e_wait_for "$session" "$1" "$2"; }
+wait_gone() { e2e_wait_gone "$session" "$1" "$2"; }
+run_system() {
+  tmux kill-session -t "$session" 2>/dev/null || true
+  e2e_start "$session" "" \
+    "cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' TERM=xterm ./vendarim159"
 }
 start() {
-  tmux kill-session -t "$session" 2>/dev/null || true
-  tmux new-session -d -s "$session" -x 100 -y 50 \
-    "sleep 0.5; cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' TERM=xterm ./vendarim159; echo EXIT=\$?; sleep 60"
+  run_system
   wait_for "Usuário:" 60
 }
 # After the greeting: the main menu (left with Esc) or, in a build without
 # it, the program's end; boxes of the update check are closed on the way.
 leave() {
-  for _ in $(seq 1 60); do
-    if screen | grep -qF "M E N U  P R I N C I P A L"; then keys Escape; fi
+  for _ in $(seq 1 600); do
     if screen | grep -qF "EXIT=0"; then return 0; fi
-    if screen | grep -qE "Ok|OK"; then keys Enter; fi
-    sleep 0.5
+    if screen | grep -qF "M E N U  P R I N C I P A L"; then
+      keys Escape
+      wait_gone "M E N U  P R I N C I P A L" 10
+    elif screen | grep -qE "Ok|OK"; then
+      e2e_press_changing "$session" Enter 5
+    fi
+    sleep 0.05
   done
   fail "the program did not end"
 }
@@ -81,6 +86,7 @@ wait_for "SENHA INCORRETA" 5
 wait_for "1ª tentativa de 3..." 1
 screen | grep -qF "Repita:" && fail "a stored password was asked twice"
 keys Enter
+wait_gone "SENHA INCORRETA" 5
 text "SUPERVISOR"; keys Enter
 wait_for "Senha..:" 5
 text "abc123"; keys Enter
@@ -93,9 +99,7 @@ leave
 
 # ---- 3. The settings file is lost: no new key for stored passwords -------
 rm "$work/data/VENDARIM.INI"
-tmux kill-session -t "$session" 2>/dev/null || true
-tmux new-session -d -s "$session" -x 100 -y 50 \
-  "sleep 0.5; cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' TERM=xterm ./vendarim159; echo EXIT=\$?; sleep 60"
+run_system
 wait_for "senhas gravadas com outra chave" 60
 screen | grep -qF "Usuário:" && fail "the login was offered with a new key"
 keys Enter

@@ -12,7 +12,10 @@
 #   main_road.sh BIN_DIR
 set -euo pipefail
 bin="$1"
-work="$(mktemp -d /tmp/vnd-e2e-road-XXXXXX)"
+e2e_name="main road"
+e2e_work="$(mktemp -d /tmp/vnd-e2e-road-XXXXXX)"
+. "$(dirname "$0")/lib.sh"
+work="$e2e_work"
 sessions=()
 cleanup() {
   for s in "${sessions[@]}"; do tmux kill-session -t "$s" 2>/dev/null || true; done
@@ -33,35 +36,17 @@ fi
 start() {
   local s="vnd-road-$1-$$"
   sessions+=("$s")
-  tmux new-session -d -s "$s" -x 100 -y 50 \
-    "sleep 1; cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' TERM=xterm $launcher; echo EXIT=\$?; sleep 120"
-  tmux pipe-pane -t "$s" -o "cat >> '$work/$1.out'"
+  e2e_start "$s" "$work/$1.out" \
+    "cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' TERM=xterm $launcher"
 }
-screen() { tmux capture-pane -p -t "vnd-road-$1-$$"; }
-keys() { local w="$1"; shift; tmux send-keys -t "vnd-road-$w-$$" "$@"; sleep 0.3; }
-text() { tmux send-keys -t "vnd-road-$1-$$" -l "$2"; sleep 0.3; }
-fail() {
-  echo "main road: $1" >&2
-  [ -n "${2:-}" ] && screen "$2" >&2
-  exit 1
-}
-wait_for() {  # workstation, text, seconds
-  for _ in $(seq 1 $(( $3 * 10 ))); do
-    if screen "$1" | grep -qF -- "$2"; then return 0; fi
-    sleep 0.1
-  done
-  fail "not shown on $1: $2" "$1"
-}
-wait_gone() {  # workstation, text, seconds
-  for _ in $(seq 1 $(( $3 * 10 ))); do
-    if ! screen "$1" | grep -qF -- "$2"; then return 0; fi
-    sleep 0.1
-  done
-  fail "still shown on $1: $2" "$1"
-}
-absent() {  # workstation, text
-  if screen "$1" | grep -qF -- "$2"; then fail "shown on $1: $2" "$1"; fi
-}
+session() { printf 'vnd-road-%s-%s' "$1" "$$"; }
+screen() { e2e_screen "$(session "$1")"; }
+keys() { local w="$1"; shift; e2e_keys "$(session "$w")" "$@"; }
+text() { e2e_text "$(session "$1")" "$2"; }
+fail() { e2e_fail "$1" "${2:+$(session "$2")}"; }
+wait_for() { e2e_wait_for "$(session "$1")" "$2" "$3"; }
+wait_gone() { e2e_wait_gone "$(session "$1")" "$2" "$3"; }
+absent() { e2e_absent "$(session "$1")" "$2"; }
 index_sums() { (cd "$work/data" && md5sum *.CDX | sort); }
 
 # login WORKSTATION NAME PASSWORD first: user name, password (twice at the
@@ -84,10 +69,13 @@ login() {
   keys "$w" Enter
   wait_for "$w" "ACESSO PERMITIDO" 5
   keys "$w" Enter
-  for _ in $(seq 1 60); do
+  wait_gone "$w" "ACESSO PERMITIDO" 5
+  for _ in $(seq 1 600); do
     if screen "$w" | grep -qF "M E N U  P R I N C I P A L"; then break; fi
-    if screen "$w" | grep -qE "Ok|OK"; then keys "$w" Enter; fi
-    sleep 0.5
+    if screen "$w" | grep -qE "Ok|OK"; then
+      e2e_press_changing "$(session "$w")" Enter 5
+    fi
+    sleep 0.05
   done
   wait_for "$w" "M E N U  P R I N C I P A L" 1
   wait_for "$w" " 8. Auxiliares" 5
@@ -110,6 +98,7 @@ keys a 8
 wait_for a " 1. Reindexar" 5
 wait_for a "Corrige problemas de relacionamento entre banco de dados" 5
 keys a Escape
+wait_gone a " 1. Reindexar" 5
 wait_for a "M E N U  P R I N C I P A L" 5
 
 # ---- 3. Cadastro > Usuários: a new user ------------------------------------
@@ -121,17 +110,23 @@ keys a IC
 # The row entry walks the columns: login name, active flag (picker), name,
 # registration, position, sector, password (left blank: chosen at the first
 # login), group, e-mail, telephone.
+wait_for a "Digite um nome de login (apelido) para o usuário" 5
 text a "MARIA"; keys a Enter
 wait_for a "Tecle <Espaço>" 5
 keys a Up Enter
+wait_for a "Digite o nome completo do usuário" 5
 text a "MARIA SOUZA"; keys a Enter
 keys a Enter Enter Enter
 wait_for a "CADASTRE SUA SENHA" 5
 keys a Escape
+wait_gone a "CADASTRE SUA SENHA" 5
+wait_for a "Digite o código do grupo de usuários" 5
 text a "2"; keys a Enter
 keys a Enter Enter
-sleep 1
+# The row entry is over when the first column's hint is back.
+wait_for a "O código do usuário é gerado automaticamente" 5
 keys a Escape
+wait_gone a "USUÁRIOS DO SISTEMA" 10
 wait_for a "M E N U  P R I N C I P A L" 10
 users="$(/usr/bin/python3 - "$work/data/USUARIOS.DBF" <<'EOF'
 import sys
@@ -151,7 +146,10 @@ wait_for a "EXIT=0" 10
 start b
 login b MARIA maria1 first
 keys b 1
-sleep 1
+# Down moves the bar of whatever menu is open: once the second item's hint
+# of the main menu shows, "1" has been handled and opened nothing.
+keys b Down
+wait_for b "Registra andamento da licitação ou contrato." 5
 absent b "Edita Licitação"
 wait_for b "M E N U  P R I N C I P A L" 1
 keys b 8

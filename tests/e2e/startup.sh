@@ -4,7 +4,10 @@
 #   startup.sh BIN_DIR
 set -euo pipefail
 bin="$1"
-work="$(mktemp -d /tmp/vnd-e2e-XXXXXX)"
+e2e_name="e2e startup"
+e2e_work="$(mktemp -d /tmp/vnd-e2e-XXXXXX)"
+. "$(dirname "$0")/lib.sh"
+work="$e2e_work"
 session="vnd-e2e-$$"
 cleanup() { tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
@@ -16,37 +19,23 @@ mkdir -p "$work/tmp"
 
 # The terminal's output is recorded as it comes: the start-up log is on the
 # screen only for a moment before the login frame replaces it.
-tmux new-session -d -s "$session" -x 100 -y 50 \
-  "sleep 1; cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' TERM=xterm ./vendarim; echo EXIT=\$?; sleep 60"
-tmux pipe-pane -t "$session" -o "cat >> '$work/output'"
+e2e_start "$session" "$work/output" \
+  "cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' TERM=xterm ./vendarim"
 
-wait_for() {  # text, seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    if tmux capture-pane -p -t "$session" | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "not shown: $1" >&2
-  tmux capture-pane -p -t "$session" >&2
-  return 1
-}
-
-wait_for "LOGIN DO SISTEMA" 20
-wait_for "[F1]=Help [F6]=CEIS [ESC]=Sair" 5
+e2e_wait_for "$session" "LOGIN DO SISTEMA" 20
+e2e_wait_for "$session" "[F1]=Help [F6]=CEIS [ESC]=Sair" 5
 # The start-up log as it was written (escape sequences removed).
 log="$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g; s/\x1b[()][0-9A-Za-z]//g' "$work/output" | tr -d '\r')"
 for line in "SET DEFAULT TO: $work/data" "Pasta de arquivos temporários: $work/tmp/" \
             "Limpando arquivos temporários..." "Verificando backup..." \
             "Executando o sistema..."; do
-  if ! grep -qF -- "$line" <<<"$log"; then
-    echo "start-up log lacks: $line" >&2
-    exit 1
-  fi
+  grep -qF -- "$line" <<<"$log" || e2e_fail "start-up log lacks: $line"
 done
-test ! -e "$work/tmp/TEMP123.DBF" || { echo "temporary file not cleaned" >&2; exit 1; }
+test ! -e "$work/tmp/TEMP123.DBF" || e2e_fail "temporary file not cleaned"
 # The first start wrote the installation settings with mode 0660.
-test "$(stat -c %a "$work/data/VENDARIM.INI")" = 660 || { echo "settings file mode" >&2; exit 1; }
+test "$(stat -c %a "$work/data/VENDARIM.INI")" = 660 || e2e_fail "settings file mode"
 
-tmux send-keys -t "$session" Escape
-wait_for "Você saiu do sistema." 10
-wait_for "EXIT=0" 10
+e2e_keys "$session" Escape
+e2e_wait_for "$session" "Você saiu do sistema." 10
+e2e_wait_for "$session" "EXIT=0" 10
 echo "e2e startup: ok"

@@ -44,7 +44,11 @@ Result<IniFile> IniFile::Parse(std::string_view text) {
         return InvalidArgument("line " + std::to_string(number) +
                                ": section name without ']'");
       }
-      ini.sections_.push_back({std::string(Trim(line.substr(1, line.size() - 2))), {}});
+      std::string name(Trim(line.substr(1, line.size() - 2)));
+      // Earlier versions wrote the header comments under a "[]" line: read
+      // it as the lines before the first section.
+      if (name.empty() && ini.sections_.size() == 1) continue;
+      ini.sections_.push_back({std::move(name), {}});
       continue;
     }
     auto eq = line.find('=');
@@ -131,7 +135,7 @@ void IniFile::Set(std::string_view section, std::string_view key,
 }
 
 void IniFile::AddComment(std::string_view section, std::string_view comment) {
-  Section* s = FindSection(section);
+  Section* s = section.empty() ? &sections_.front() : FindSection(section);
   if (s == nullptr) {
     sections_.push_back({std::string(section), {}});
     s = &sections_.back();

@@ -9,6 +9,10 @@
 //  - Section and key names are compared without regard to ASCII case; values
 //    keep their bytes, with blanks around them trimmed. Comment and blank
 //    lines are kept in place when the file is written back.
+//  - Comments before the first section (AddComment with an empty section
+//    name) are written at the top of the file with no section line, so
+//    other INI readers accept the file; a "[]" line before the first
+//    section, as earlier versions wrote it, is read as that top part.
 //  - Parse fails (InvalidArgument naming the line) on a line that is neither
 //    a section, an assignment, a comment nor blank, and on an assignment
 //    before the first section.
@@ -45,7 +49,8 @@ class IniFile {
   void Set(std::string_view section, std::string_view key,
            std::string_view value);
   // Adds a comment line at the end of the section (for files written with
-  // explanations for the administrator).
+  // explanations for the administrator); an empty section name: the top of
+  // the file, before the first section.
   void AddComment(std::string_view section, std::string_view comment);
 
   std::string ToText() const;

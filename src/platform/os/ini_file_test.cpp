@@ -68,6 +68,24 @@ TEST(IniFileTest, SetReplacesOrAppendsAndRoundTripsKeepingComments) {
   EXPECT_NE(ini->ToText().find("; why"), std::string::npos);
 }
 
+// Comments before the first section are written at the top with no section
+// line; a file whose top comments sit under "[]" (as earlier versions wrote
+// it) reads the same and is written back without that line.
+TEST(IniFileTest, TopCommentsHaveNoSectionLine) {
+  IniFile made;
+  made.AddComment("", "first");
+  made.AddComment("", "second");
+  made.Set("A", "k", "1");
+  EXPECT_EQ(made.ToText(), "; first\n; second\n\n[A]\nk = 1\n");
+
+  auto old = IniFile::Parse("[]\n; first\n; second\n\n[A]\nk = 1\n");
+  ASSERT_TRUE(old.ok()) << old.status().ToString();
+  EXPECT_EQ(old->GetOr("A", "k", ""), "1");
+  EXPECT_EQ(old->ToText(), made.ToText());
+  // Only at the top: a setting under "[]" is still outside any section.
+  EXPECT_FALSE(IniFile::Parse("[]\nk = 1\n").ok());
+}
+
 TEST(IniFileTest, SaveWritesExactModeIgnoringUmask) {
   TempDir dir;
   std::string path = dir.path() + "/S.INI";

@@ -102,6 +102,7 @@ class BrowseObject : public expr::Object {
     if (!v.is_number()) return UnknownMember(name);
     int n = static_cast<int>(v.number());
     if (name == "COLPOS") b->SetColPos(n);
+    else if (name == "ROWPOS") b->SetRowPos(n);
     else if (name == "FREEZE") b->SetFreeze(n);
     else if (name == "NBOTTOM") b->SetBottom(n);
     else if (name == "NTOP") b->SetTop(n);
@@ -366,6 +367,14 @@ void Browse::SetColPos(int position) {
   if (hilited_) DeHilite();
   col_pos_ = std::clamp(position, 1, ColumnCount());
   EnsureColumnVisible();
+  stable_ = false;
+}
+
+void Browse::SetRowPos(int position) {
+  if (!configured_) Layout();
+  if (hilited_) DeHilite();
+  row_pos_ = std::clamp(position, 1, std::max(data_rows_, 1)) - 1;
+  refresh_all_ = true;
   stable_ = false;
 }
 

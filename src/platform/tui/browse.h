@@ -116,6 +116,12 @@ class Browse {
   int col_pos() const { return col_pos_; }  // 1-based
   void SetColPos(int position);
   int row_pos() const { return row_pos_ + 1; }  // 1-based
+  // Puts the highlight on data row `position` (1-based, clamped to the
+  // rows of the area) while the data source stays where it is: the rows are
+  // read again at the next Stabilize, the current row at that position and
+  // the rows before it above it. With fewer rows before it than the
+  // position asks for, it lands on the row below the last of them.
+  void SetRowPos(int position);
   // Rows of the data area.
   int RowCount() const;
   bool hit_top() const { return hit_top_; }

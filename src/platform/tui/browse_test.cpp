@@ -242,6 +242,52 @@ TEST_F(BrowseTest, ConfigureAfterNewBottom) {
   EXPECT_EQ(backend_->Text(5, 0, 3), "100");
 }
 
+// A record that joins the end of the source (an append) is shown on the
+// row the caller asks for, with the rows before it above it; the source
+// does not move.
+TEST_F(BrowseTest, RowPositionKeepsTheRowsBeforeTheCurrentOneInView) {
+  struct Case {
+    int rows;      // rows of the source
+    int want;      // row asked for
+    int row_pos;   // row the current record lands on
+    int first;     // record shown on the first data row
+  };
+  for (const Case& c : {Case{100, 11, 11, 90}, Case{100, 40, 11, 90},
+                        Case{100, 4, 4, 97}, Case{3, 11, 3, 1},
+                        Case{100, 0, 1, 100}}) {
+    SCOPED_TRACE(c.rows * 100 + c.want);
+    Source src(c.rows);
+    Browse b(0, 0, 11, 39);  // 1 heading row + 11 data rows
+    Attach(b, src);
+    b.AddColumn({"N",
+                 [&src] { return Value::Text(base::StrZero(src.pos, 5)); },
+                 "99999", "", 0, {1, 2}, ""});
+    b.Stabilize();
+    src.pos = src.n;  // the source moved on its own, as to a new record
+    b.SetRowPos(c.want);
+    b.Stabilize();
+    EXPECT_EQ(src.pos, c.rows);
+    EXPECT_EQ(b.row_pos(), c.row_pos);
+    EXPECT_EQ(backend_->Text(c.row_pos, 0, 5), base::StrZero(c.rows, 5));
+    EXPECT_EQ(backend_->Text(1, 0, 5), base::StrZero(c.first, 5));
+    EXPECT_EQ(backend_->ColourAt(c.row_pos, 0), "N+/W*");
+  }
+  // The same through the browse object's ROWPOS.
+  Source src(50);
+  Browse b(0, 0, 11, 39);
+  Attach(b, src);
+  b.AddColumn({"N", [&src] { return Value::Text(base::StrZero(src.pos, 5)); },
+               "99999", "", 0, {1, 2}, ""});
+  b.Stabilize();
+  src.pos = 50;
+  expr::Interpreter::Get().names().SetPublic("OB", b.AsObject());
+  ASSERT_TRUE(expr::Evaluate("OB:ROWPOS := OB:ROWCOUNT").ok());
+  ASSERT_TRUE(expr::Evaluate("OB:FORCESTABLE()").ok());
+  EXPECT_EQ(b.row_pos(), 11);
+  EXPECT_EQ(backend_->Text(1, 0, 5), "00040");
+  EXPECT_EQ(backend_->Text(11, 0, 5), "00050");
+}
+
 TEST_F(BrowseTest, ObjectFromText) {
   Source src(100);
   Browse b(0, 0, 10, 30);

@@ -91,6 +91,9 @@ int MenuTo(const std::vector<MenuItem>& items, int initial) {
               }
               const MenuItem& hit = items[i];
               s.Say(hit.row, hit.col, hit.text, s.Colour(term::kEnhanced));
+              // The chosen item is the highlighted one now: its hint, not
+              // the one of the item the bar stood on, stays on the row.
+              if (shown != i + 1) ShowHint(hit);
               return i + 1;
             }
           }

@@ -62,10 +62,17 @@ std::vector<MenuItem> MainMenu() {
 }
 
 TEST_F(WidgetTest, MenuHotKeyChoosesAtOnce) {
+  term::TheScreen().SetColor("W+/BG,N/W");
   Type("2");
   EXPECT_EQ(MenuTo(MainMenu()), 2);
+  // The chosen item is highlighted and its hint replaces the first item's.
+  EXPECT_EQ(backend_->Text(24), "Registra andamento." + std::string(61, ' '));
+  EXPECT_EQ(backend_->ColourAt(24, 0), "W+/BG");
+  EXPECT_EQ(backend_->ColourAt(5, 3), "N/W");
+  EXPECT_EQ(backend_->ColourAt(4, 3), "W+/BG");
   Type("a");  // case-insensitive
   EXPECT_EQ(MenuTo(MainMenu()), 3);
+  EXPECT_EQ(backend_->Text(24, 0, 26), "Reindexar, compactar etc. ");
 }
 
 TEST_F(WidgetTest, MenuArrowsWrapAndHintsFollow) {

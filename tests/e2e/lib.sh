@@ -1,0 +1,77 @@
+# Helpers of the end-to-end scripts, which drive the real programs in tmux.
+# Sourced; a script sets e2e_name (its name in messages) and e2e_work (its
+# own temporary folder, removed by the script) first.
+#
+# The scripts never sleep for a fixed time: after every key that changes the
+# screen they wait, with a time limit, for the text that shows the program
+# has taken it (e2e_wait_for, e2e_wait_gone). In particular an Esc is
+# always followed by such a wait before the next key, so that the terminal
+# never sees Esc and the next key as one escape sequence.
+
+e2e_name="${e2e_name:-e2e}"
+
+# e2e_start SESSION LOG COMMAND: runs COMMAND (a shell command) in a new
+# 100x50 tmux session; with LOG not empty the terminal's output is also
+# recorded in that file from its first byte on. The pane stays after the
+# command ends, showing "EXIT=<status>".
+e2e_start() {
+  local session="$1" log="$2" command="$3"
+  local gate="$e2e_work/.gate-$session"
+  tmux new-session -d -s "$session" -x 100 -y 50 \
+    "until [ -e '$gate' ]; do sleep 0.05; done; rm -f '$gate'; $command; echo EXIT=\$?; exec tail -f /dev/null"
+  if [ -n "$log" ]; then tmux pipe-pane -t "$session" -o "cat >> '$log'"; fi
+  : > "$gate"
+}
+
+e2e_screen() { tmux capture-pane -p -t "$1"; }
+
+# e2e_fail MESSAGE [SESSION]: the message and the session's screen; ends
+# the script.
+e2e_fail() {
+  echo "$e2e_name: $1" >&2
+  if [ -n "${2:-}" ]; then e2e_screen "$2" >&2 || true; fi
+  exit 1
+}
+
+# e2e_wait_for SESSION TEXT SECONDS: waits until TEXT is on the screen.
+e2e_wait_for() {
+  local session="$1" text="$2" limit=$(( $3 * 20 ))
+  for ((i = 0; i < limit; i++)); do
+    if e2e_screen "$session" | grep -qF -- "$text"; then return 0; fi
+    sleep 0.05
+  done
+  e2e_fail "not shown: $text" "$session"
+}
+
+# e2e_wait_gone SESSION TEXT SECONDS: waits until TEXT is off the screen.
+e2e_wait_gone() {
+  local session="$1" text="$2" limit=$(( $3 * 20 ))
+  for ((i = 0; i < limit; i++)); do
+    if ! e2e_screen "$session" | grep -qF -- "$text"; then return 0; fi
+    sleep 0.05
+  done
+  e2e_fail "still shown: $text" "$session"
+}
+
+# e2e_press_changing SESSION KEY SECONDS: sends KEY and waits until the
+# screen is no longer what it was before (for boxes whose text is not known
+# in advance).
+e2e_press_changing() {
+  local session="$1" key="$2" limit=$(( $3 * 20 )) before
+  before="$(e2e_screen "$session")"
+  tmux send-keys -t "$session" "$key"
+  for ((i = 0; i < limit; i++)); do
+    if [ "$(e2e_screen "$session")" != "$before" ]; then return 0; fi
+    sleep 0.05
+  done
+  e2e_fail "the screen did not change after $key" "$session"
+}
+
+# e2e_absent SESSION TEXT: fails when TEXT is on the screen now.
+e2e_absent() {
+  if e2e_screen "$1" | grep -qF -- "$2"; then e2e_fail "shown: $2" "$1"; fi
+}
+
+# e2e_keys SESSION KEY...: tmux key names; e2e_text SESSION TEXT: literal.
+e2e_keys() { local s="$1"; shift; tmux send-keys -t "$s" "$@"; }
+e2e_text() { tmux send-keys -t "$1" -l "$2"; }
