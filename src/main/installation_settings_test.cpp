@@ -1,5 +1,6 @@
 #include "main/installation_settings.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,8 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "base/cp850.h"
 
@@ -139,7 +138,8 @@ for section in c.sections():
         print(section + '.' + key + '=' + c.get(section, key))
 )";
   std::string out;
-  FILE* p = popen(("/usr/bin/python3 '" + script + "' '" + path + "' 2>&1").c_str(), "r");
+  FILE* p = popen(
+      ("/usr/bin/python3 '" + script + "' '" + path + "' 2>&1").c_str(), "r");
   if (p == nullptr) return "popen failed";
   char buf[512];
   size_t n;
@@ -156,7 +156,8 @@ TEST_F(SettingsTest, OtherIniReadersAcceptTheFile) {
   ASSERT_TRUE(s.ok()) << s.status().ToString();
   std::string first = ReadWithConfigParser(dir_, s->path);
   EXPECT_NE(first.find("passwords.key=" + s->password_key + "\n"),
-            std::string::npos) << first;
+            std::string::npos)
+      << first;
   EXPECT_NE(first.find("update_server.port=21\n"), std::string::npos) << first;
   std::ifstream in(s->path);
   std::string top;

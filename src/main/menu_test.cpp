@@ -503,7 +503,8 @@ TEST_F(MenuFixture, ExercicioWindowAndEscKeepsTheYear) {
   // The item chosen by its key is the highlighted one: its hint is on the
   // hint row, not the first item's.
   std::string hint = "Muda Exercício corrente, ano de trabalho."_cp;
-  EXPECT_EQ(snapshots_[0].Text(24, 0, 80), hint + std::string(80 - hint.size(), ' '));
+  EXPECT_EQ(snapshots_[0].Text(24, 0, 80),
+            hint + std::string(80 - hint.size(), ' '));
   EXPECT_EQ(snapshots_[0].Colour(24, 0), "W+/BG");
   EXPECT_EQ(expr::Interpreter::Get().names().Text("XANO"), "2026");
 }

@@ -572,9 +572,8 @@ TEST_F(RightsTest, RowEntryShowsEachCellOnceLeft) {
   NavegarArgs a = Args({});
   a.titles = a.columns = {"A", "B", "C"};
   std::vector<std::string> shots;
-  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
-    shots.push_back(backend_->Text(6, 2, 21));
-  });
+  term::TheKeyboard().SetKey(
+      term::kKeyF10, [&](int) { shots.push_back(backend_->Text(6, 2, 21)); });
   Browse(a, {term::kKeyIns, 'x', term::kKeyEnter, term::kKeyF10, 'y',
              term::kKeyEnter, term::kKeyF10, 'z', term::kKeyEnter});
   term::TheKeyboard().SetKey(term::kKeyF10, nullptr);

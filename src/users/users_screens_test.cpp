@@ -108,11 +108,17 @@ TEST_F(ScreensTest, NewUserRowIsTheLastRowAndShowsEachCellOnceLeft) {
   term::TheKeyboard().SetKey(term::kKeyF10,
                              [&](int) { shots.push_back(backend_->Dump()); });
   // Login name, the active flag's picker, the name; a shot in the next cell
-  // (registration), and in the password dialog further on.
-  Run(Users, {term::kKeyIns, 'M', 'A', 'R', 'I', 'A', term::kKeyEnter,
-              term::kKeyUp, term::kKeyEnter, 'S', 'O', 'U', 'Z', 'A',
-              term::kKeyEnter, term::kKeyF10, '1', '2', term::kKeyEnter,
-              term::kKeyEnter, term::kKeyEnter, term::kKeyEsc});
+  // (registration); the entry is left further on.
+  std::vector<int> keys = {term::kKeyIns};
+  auto type = [&keys](const std::string& text, std::vector<int> then) {
+    keys.insert(keys.end(), text.begin(), text.end());
+    keys.insert(keys.end(), then.begin(), then.end());
+  };
+  type("MARIA", {term::kKeyEnter, term::kKeyUp, term::kKeyEnter});
+  type("SOUZA", {term::kKeyEnter, term::kKeyF10});
+  type("12", {term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+              term::kKeyEsc});
+  Run(Users, keys);
   term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
   ASSERT_EQ(shots.size(), 1u);
   std::vector<std::string> rows;

@@ -247,21 +247,24 @@ TEST_F(BrowseTest, ConfigureAfterNewBottom) {
 // does not move.
 TEST_F(BrowseTest, RowPositionKeepsTheRowsBeforeTheCurrentOneInView) {
   struct Case {
-    int rows;      // rows of the source
-    int want;      // row asked for
-    int row_pos;   // row the current record lands on
-    int first;     // record shown on the first data row
+    int rows;     // rows of the source
+    int want;     // row asked for
+    int row_pos;  // row the current record lands on
+    int first;    // record shown on the first data row
   };
-  for (const Case& c : {Case{100, 11, 11, 90}, Case{100, 40, 11, 90},
-                        Case{100, 4, 4, 97}, Case{3, 11, 3, 1},
-                        Case{100, 0, 1, 100}}) {
+  auto number_column = [](Source& src) {
+    return BrowseColumn{
+        "N", [&src] { return Value::Text(base::StrZero(src.pos, 5)); },
+        "99999", "", 0, {1, 2}, ""};
+  };
+  for (const Case& c :
+       {Case{100, 11, 11, 90}, Case{100, 40, 11, 90}, Case{100, 4, 4, 97},
+        Case{3, 11, 3, 1}, Case{100, 0, 1, 100}}) {
     SCOPED_TRACE(c.rows * 100 + c.want);
     Source src(c.rows);
     Browse b(0, 0, 11, 39);  // 1 heading row + 11 data rows
     Attach(b, src);
-    b.AddColumn({"N",
-                 [&src] { return Value::Text(base::StrZero(src.pos, 5)); },
-                 "99999", "", 0, {1, 2}, ""});
+    b.AddColumn(number_column(src));
     b.Stabilize();
     src.pos = src.n;  // the source moved on its own, as to a new record
     b.SetRowPos(c.want);
@@ -276,8 +279,7 @@ TEST_F(BrowseTest, RowPositionKeepsTheRowsBeforeTheCurrentOneInView) {
   Source src(50);
   Browse b(0, 0, 11, 39);
   Attach(b, src);
-  b.AddColumn({"N", [&src] { return Value::Text(base::StrZero(src.pos, 5)); },
-               "99999", "", 0, {1, 2}, ""});
+  b.AddColumn(number_column(src));
   b.Stabilize();
   src.pos = 50;
   expr::Interpreter::Get().names().SetPublic("OB", b.AsObject());

@@ -6,7 +6,8 @@
 // from the last item to the first and back when TheSettings().wrap is on),
 // Home/End go to the first/last item, Enter chooses, typing the first
 // non-blank character of an item (case-insensitive) highlights that item,
-// shows its hint and chooses it at once, Esc gives 0. Bound keys fire while the menu waits.
+// shows its hint and chooses it at once, Esc gives 0. Bound keys fire while the
+// menu waits.
 //
 // The hint of the highlighted item is written on the screen's message row
 // (Screen::MessageRow) across the whole width, centred when the screen says
