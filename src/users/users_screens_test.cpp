@@ -186,6 +186,23 @@ TEST_F(ScreensTest, NewGroupNeedsTheUsersOwnGroupRightsNotTheHighlightedOnes) {
             (std::vector<std::string>{"001", "002", "003", "004"}));
 }
 
+// The new group's row comes below the groups before it, the cursor on its
+// name, even when the browse stood on the first group.
+TEST_F(ScreensTest, NewGroupRowComesBelowTheGroupsBeforeIt) {
+  Open({{"001", "SUPERVISOR", "001"}}, kGroups);
+  Login("001");
+  ASSERT_TRUE(ui::TheWorkAreas().Find("GU")->Seek(Value::Text("001")).ok());
+  std::vector<std::string> shots;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+    for (int r = 6; r <= 9; ++r) shots.push_back(backend_->Text(r, 2, 3));
+    shots.push_back(std::to_string(backend_->cursor_row()));
+  });
+  Run(Acessous, {term::kKeyIns, term::kKeyF10, term::kKeyEsc});
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  EXPECT_EQ(shots,
+            (std::vector<std::string>{"001", "002", "003", "004", "9"}));
+}
+
 TEST_F(ScreensTest, PickerWritesTheChoiceAndEscKeepsTheField) {
   Open({{"001", "SUPERVISOR", "001"}}, kGroups);
   Login("001");
