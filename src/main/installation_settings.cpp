@@ -1,10 +1,13 @@
 #include "main/installation_settings.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "base/cp850.h"
@@ -112,6 +115,32 @@ Result<InstallationSettings> FromIni(os::IniFile ini, const std::string& path) {
   return s;
 }
 
+// The users of a group: its listed members and the users whose primary
+// group it is. False when the group is unknown.
+bool GroupUsers(gid_t gid, std::set<std::string>* users) {
+  struct group* g = getgrgid(gid);
+  if (g == nullptr) return false;
+  for (char** m = g->gr_mem; m != nullptr && *m != nullptr; ++m) users->insert(*m);
+  setpwent();
+  while (struct passwd* p = getpwent()) {
+    if (p->pw_gid == gid) users->insert(p->pw_name);
+  }
+  endpwent();
+  return true;
+}
+
+// Whether every user of `inner` is also a user of `outer` (a user-private
+// group of a member of the folder's group passes; a wider group does not).
+bool GroupWithin(gid_t inner, gid_t outer) {
+  if (inner == outer) return true;
+  std::set<std::string> in, out;
+  if (!GroupUsers(inner, &in) || !GroupUsers(outer, &out)) return false;
+  for (const std::string& u : in) {
+    if (out.count(u) == 0) return false;
+  }
+  return true;
+}
+
 // The file holds the password key and the update server's account: it is
 // trusted only when it is a regular file (not a symbolic link, which could
 // lead anywhere) that nobody outside the folder's group can change.
@@ -140,10 +169,10 @@ Status CheckTrusted(const std::string& path) {
   if (stat(folder.c_str(), &dir) != 0) {
     return IoError(folder + ": " + std::strerror(errno));
   }
-  if ((st.st_mode & S_IWGRP) && st.st_gid != dir.st_gid) {
+  if ((st.st_mode & S_IWGRP) && !GroupWithin(st.st_gid, dir.st_gid)) {
     return PermissionDenied(path +
-                            ": the settings file is writable by a group other "
-                            "than its folder's; refused (chgrp it to the "
+                            ": the settings file is writable by users outside "
+                            "its folder's group; refused (chgrp it to the "
                             "folder's group or chmod g-w)");
   }
   return Status::Ok();

@@ -17,9 +17,10 @@
 //    eight letters A-Z, is an error naming the file (the program must not
 //    run with a key that would not decipher the stored passwords).
 //  - A file that is a symbolic link, or that users outside the folder's
-//    group can write (writable by others, or group-writable with a group
-//    other than the folder's), is refused (PermissionDenied naming the
-//    file): its account and key would be anybody's to change.
+//    group can write (writable by others, or group-writable by a group
+//    with a user who is not in the folder's group), is refused
+//    (PermissionDenied naming the file): its account and key would be
+//    anybody's to change.
 //  - Texts are UTF-8 in the file (administrators edit it) and code page 850
 //    in this struct.
 //  - Secrets (the FTP password, the password key) are never logged or

@@ -1,5 +1,7 @@
 #include "main/installation_settings.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -209,7 +211,22 @@ TEST_F(SettingsTest, RefusesASymlinkOrAFileWritableOutsideTheFoldersGroup) {
          if (chown(path.c_str(), -1, other_group) != 0) return;
          chmod(path.c_str(), 0660);
        },
-       "writable by a group other than its folder's"},
+       "writable by users outside its folder's group"},
+      // A group with no user outside the folder's group (no user at all).
+      {"other group, no outside user",
+       [&] {
+         std::ofstream(path) << good;
+         struct group* g = getgrnam("staff");
+         if (g == nullptr || g->gr_mem[0] != nullptr) return;
+         const gid_t staff = g->gr_gid;
+         bool primary = false;
+         setpwent();
+         while (struct passwd* p = getpwent()) primary = primary || p->pw_gid == staff;
+         endpwent();
+         if (primary || chown(path.c_str(), -1, staff) != 0) return;
+         chmod(path.c_str(), 0660);
+       },
+       nullptr},
       {"other group, read-only for it",
        [&] {
          std::ofstream(path) << good;

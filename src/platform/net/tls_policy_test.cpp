@@ -29,9 +29,12 @@ enum class Service { kSmtp, kPop3, kFtp };
 
 const char* Name(Service s) {
   switch (s) {
-    case Service::kSmtp: return "SMTP";
-    case Service::kPop3: return "POP3";
-    case Service::kFtp: return "FTP";
+    case Service::kSmtp:
+      return "SMTP";
+    case Service::kPop3:
+      return "POP3";
+    case Service::kFtp:
+      return "FTP";
   }
   return "";
 }
@@ -41,7 +44,7 @@ const char* Name(Service s) {
 Status RunSession(Service service, bool offer_tls, bool require_tls,
                   std::string* commands) {
   TempDir dir;
-  std::vector<std::string> args = {"--user", "compras", "--password",
+  std::vector<std::string> args = {"--user",   "compras",    "--password",
                                    "pa55word", "--commands", dir / "commands"};
   if (offer_tls) args.push_back("--tls");
   const char* script = service == Service::kSmtp   ? "smtp_server.py"
@@ -78,8 +81,8 @@ Status RunSession(Service service, bool offer_tls, bool require_tls,
       break;
     }
     case Service::kFtp: {
-      FtpClient ftp({"127.0.0.1", peer.port(), "compras", "pa55word",
-                     require_tls});
+      FtpClient ftp(
+          {"127.0.0.1", peer.port(), "compras", "pa55word", require_tls});
       status = ftp.Connect();
       break;
     }
@@ -104,8 +107,8 @@ TEST(TlsPolicy, RequiredTlsIsNeverSkippedAndOfferedTlsIsUsed) {
   };
   for (Service service : {Service::kSmtp, Service::kPop3, Service::kFtp}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(Name(service)) + " offer=" +
-                   std::to_string(c.offer_tls) +
+      SCOPED_TRACE(std::string(Name(service)) +
+                   " offer=" + std::to_string(c.offer_tls) +
                    " require=" + std::to_string(c.require_tls));
       std::string commands;
       Status s = RunSession(service, c.offer_tls, c.require_tls, &commands);
