@@ -771,7 +771,7 @@ TEST(ExprChains, LongChainsEvaluateOrAreRefused) {
       {repeat(".T. .AND. ", kOps) + ".T.", L(true)},
       {repeat(".F. .OR. ", kOps) + ".T.", L(true)},
       {"LEN(" + repeat("'a'+", kOps) + "'a')", N(kOps + 1)},
-      {"LEN(" + repeat("'ab'-", kOps) + "'a')", N(2 * kOps + 1)},
+      {repeat("1-", kOps) + "1", N(1 - kOps)},
       {repeat("1=", kOps) + "1", RT("type mismatch: logical = numeric")},
       {"{1}" + repeat("[1]", kOps), SX("expression nested too deeply")},
       {"OTBRX" + repeat(":ROWPOS", kOps), SX("expression nested too deeply")},
