@@ -18,7 +18,11 @@ function(vendarim_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "VENDARIM_SOURCE_DIR=${PROJECT_SOURCE_DIR};VENDARIM_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    # One variable per property: a ';' list would be split on its way
+    # through the discovery script and only its first variable would reach
+    # the tests.
+    ENVIRONMENT "VENDARIM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT_MODIFICATION "VENDARIM_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
 endfunction()
 
 # Includes every CMake fragment (*.cmake) of the calling folder: pieces of a

@@ -4,8 +4,9 @@
 //                       folder, so the system keeps the terminal, the process
 //                       and the environment the user started it with;
 //   vendarim DOCUMENT   hands DOCUMENT (a path or a URL) to the desktop's
-//                       opener and returns at once; further arguments are
-//                       ignored.
+//                       opener and returns at once (a name starting with
+//                       '-' as "./name", so it is never taken for an
+//                       option); further arguments are ignored.
 //
 // It reports nothing and exits with 0 in every case: the system opens its
 // documents through it and has no use for a failure it could not act on,

@@ -92,6 +92,33 @@ TEST_F(LauncherTest, ArgumentGoesToXdgOpenVerbatimAndOnlyTheFirst) {
   EXPECT_EQ(ReadWhenPresent(dir_ + "/opened"), "[" + tricky + "]\nEND\n");
 }
 
+// A document name that looks like an option reaches the opener as a file:
+// the opener gets exactly one argument, never one it would take for an
+// option of its own.
+TEST_F(LauncherTest, ANameLikeAnOptionReachesTheOpenerAsAFile) {
+  WriteScript(dir_ + "/bin/xdg-open",
+              "for a in \"$@\"; do echo \"[$a]\"; done > \"$PWD/opened\"\n"
+              "echo END >> \"$PWD/opened\"\n");
+  struct Case {
+    std::string name;
+    std::string opened;
+  } cases[] = {
+      {"-x", "./-x"},
+      {"--help", "./--help"},
+      {"--manual", "./--manual"},
+      {"-", "./-"},
+      {"RELATORIO.PDF", "RELATORIO.PDF"},
+      {"/tmp/-x.pdf", "/tmp/-x.pdf"},
+      {"http://127.0.0.1/manual.pdf", "http://127.0.0.1/manual.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink((dir_ + "/opened").c_str());
+    EXPECT_EQ(Run({c.name}), 0);
+    EXPECT_EQ(ReadWhenPresent(dir_ + "/opened"), "[" + c.opened + "]\nEND\n");
+  }
+}
+
 TEST_F(LauncherTest, FailuresAreSilentWithExitCodeZero) {
   // No system program in the folder, and no xdg-open anywhere on PATH.
   EXPECT_EQ(Run({}), 0);

@@ -49,6 +49,7 @@ void UploadErrorLog(term::Screen& s) {
   account.user = base::Cp850ToUtf8(names.Text("CFTPUSER"));
   account.password = base::Cp850ToUtf8(names.Text("CFTPPASS"));
   if (account.port <= 0) account.port = 21;
+  account.require_tls = settings.ftp_require_tls;
   net::FtpClient ftp(account);
   Line(s, "Enviando informações do erro para a empresa..."_cp);
   if (ftp.Connect().ok()) {

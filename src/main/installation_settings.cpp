@@ -1,6 +1,14 @@
 #include "main/installation_settings.h"
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <set>
+#include <utility>
 
 #include "base/cp850.h"
 #include "os/environment.h"
@@ -18,6 +26,11 @@ constexpr char kFtp[] = "update_server";
 constexpr char kPasswords[] = "passwords";
 constexpr char kSupport[] = "support";
 constexpr char kSounds[] = "sounds";
+constexpr char kTls[] = "tls";
+
+// Values of the [tls] keys.
+constexpr char kTlsOffered[] = "offered";
+constexpr char kTlsRequired[] = "required";
 
 struct Default {
   const char* section;
@@ -41,6 +54,11 @@ constexpr Default kDefaults[] = {
     {kSounds, "success", "/usr/share/sounds/alsa/Front_Center.wav",
      "Sound files (.wav, played with aplay; the terminal bell without them)"},
     {kSounds, "error", "/usr/share/sounds/alsa/Noise.wav", nullptr},
+    {kTls, "ftp", kTlsOffered,
+     "TLS of each service: \"offered\" uses it when the server offers it, "
+     "\"required\" refuses a server that does not"},
+    {kTls, "smtp", kTlsOffered, nullptr},
+    {kTls, "pop3", kTlsOffered, nullptr},
 };
 
 bool IsPasswordKey(const std::string& key) {
@@ -74,6 +92,16 @@ Result<InstallationSettings> FromIni(os::IniFile ini, const std::string& path) {
     return InvalidArgument(path + ": [update_server] port is not a port number");
   }
   s.ftp_port = static_cast<int>(p);
+  for (auto [key, out] : {std::pair{"ftp", &s.ftp_require_tls},
+                          std::pair{"smtp", &s.smtp_require_tls},
+                          std::pair{"pop3", &s.pop3_require_tls}}) {
+    std::string v = Text(ini, kTls, key);
+    if (v != kTlsOffered && v != kTlsRequired) {
+      return InvalidArgument(path + ": [tls] " + key +
+                             " must be \"offered\" or \"required\"");
+    }
+    *out = v == kTlsRequired;
+  }
   s.password_key = ini.GetOr(kPasswords, "key", "");
   if (!IsPasswordKey(s.password_key)) {
     return InvalidArgument(path + ": [passwords] key must be eight letters A-Z");
@@ -85,6 +113,69 @@ Result<InstallationSettings> FromIni(os::IniFile ini, const std::string& path) {
   s.sound_error = Text(ini, kSounds, "error");
   s.ini = std::move(ini);
   return s;
+}
+
+// The users of a group: its listed members and the users whose primary
+// group it is. False when the group is unknown.
+bool GroupUsers(gid_t gid, std::set<std::string>* users) {
+  struct group* g = getgrgid(gid);
+  if (g == nullptr) return false;
+  for (char** m = g->gr_mem; m != nullptr && *m != nullptr; ++m) users->insert(*m);
+  setpwent();
+  while (struct passwd* p = getpwent()) {
+    if (p->pw_gid == gid) users->insert(p->pw_name);
+  }
+  endpwent();
+  return true;
+}
+
+// Whether every user of `inner` is also a user of `outer` (a user-private
+// group of a member of the folder's group passes; a wider group does not).
+bool GroupWithin(gid_t inner, gid_t outer) {
+  if (inner == outer) return true;
+  std::set<std::string> in, out;
+  if (!GroupUsers(inner, &in) || !GroupUsers(outer, &out)) return false;
+  for (const std::string& u : in) {
+    if (out.count(u) == 0) return false;
+  }
+  return true;
+}
+
+// The file holds the password key and the update server's account: it is
+// trusted only when it is a regular file (not a symbolic link, which could
+// lead anywhere) that nobody outside the folder's group can change.
+Status CheckTrusted(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return NotFound(path);
+    return IoError(path + ": " + std::strerror(errno));
+  }
+  if (S_ISLNK(st.st_mode)) {
+    return PermissionDenied(path +
+                            ": the settings file is a symbolic link; "
+                            "refused (make it a regular file)");
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return PermissionDenied(path + ": the settings file is not a regular file");
+  }
+  if (st.st_mode & S_IWOTH) {
+    return PermissionDenied(path +
+                            ": the settings file is writable by every user; "
+                            "refused (chmod o-w, mode 0660)");
+  }
+  std::string folder = path.substr(0, path.find_last_of('/') + 1);
+  if (folder.empty()) folder = ".";
+  struct stat dir {};
+  if (stat(folder.c_str(), &dir) != 0) {
+    return IoError(folder + ": " + std::strerror(errno));
+  }
+  if ((st.st_mode & S_IWGRP) && !GroupWithin(st.st_gid, dir.st_gid)) {
+    return PermissionDenied(path +
+                            ": the settings file is writable by users outside "
+                            "its folder's group; refused (chgrp it to the "
+                            "folder's group or chmod g-w)");
+  }
+  return Status::Ok();
 }
 
 }  // namespace
@@ -101,6 +192,7 @@ std::string InstallationSettings::PathFor(const std::string& data_folder) {
 }
 
 Result<InstallationSettings> InstallationSettings::Load(const std::string& path) {
+  VND_RETURN_IF_ERROR(CheckTrusted(path));
   VND_ASSIGN_OR_RETURN(os::IniFile ini, os::IniFile::Load(path));
   return FromIni(std::move(ini), path);
 }
@@ -148,6 +240,9 @@ Status InstallationSettings::Save() {
   ini.Set(kSupport, "phone", base::Cp850ToUtf8(support_phone));
   ini.Set(kSounds, "success", base::Cp850ToUtf8(sound_success));
   ini.Set(kSounds, "error", base::Cp850ToUtf8(sound_error));
+  ini.Set(kTls, "ftp", ftp_require_tls ? kTlsRequired : kTlsOffered);
+  ini.Set(kTls, "smtp", smtp_require_tls ? kTlsRequired : kTlsOffered);
+  ini.Set(kTls, "pop3", pop3_require_tls ? kTlsRequired : kTlsOffered);
   return ini.Save(path, kFileMode);
 }
 

@@ -16,6 +16,11 @@
 //  - A file that cannot be read or parsed, or whose password key is not
 //    eight letters A-Z, is an error naming the file (the program must not
 //    run with a key that would not decipher the stored passwords).
+//  - A file that is a symbolic link, or that users outside the folder's
+//    group can write (writable by others, or group-writable by a group
+//    with a user who is not in the folder's group), is refused
+//    (PermissionDenied naming the file): its account and key would be
+//    anybody's to change.
 //  - Texts are UTF-8 in the file (administrators edit it) and code page 850
 //    in this struct.
 //  - Secrets (the FTP password, the password key) are never logged or
@@ -54,6 +59,12 @@ struct InstallationSettings {
   // Sound files: after a successful restore, and the error sound.
   std::string sound_success;
   std::string sound_error;
+
+  // TLS of each service ([tls]): false uses it when the server offers it,
+  // true refuses a server that does not (no clear-text fall-back).
+  bool ftp_require_tls = false;
+  bool smtp_require_tls = false;
+  bool pop3_require_tls = false;
 
   os::IniFile ini;  // the whole file, other modules' sections included
 

@@ -1,6 +1,8 @@
 #include "main/installation_settings.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "base/cp850.h"
@@ -183,6 +186,140 @@ TEST_F(SettingsTest, OtherIniReadersAcceptTheFile) {
   auto again = InstallationSettings::Load(path);
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again->password_key, "ABCDEFGH");
+TEST_F(SettingsTest, TlsOfEachServiceIsOfferedByDefaultAndCanBeRequired) {
+  auto made = InstallationSettings::LoadOrCreate(dir_);
+  ASSERT_TRUE(made.ok()) << made.status().ToString();
+  EXPECT_FALSE(made->ftp_require_tls);
+  EXPECT_FALSE(made->smtp_require_tls);
+  EXPECT_FALSE(made->pop3_require_tls);
+  EXPECT_EQ(made->ini.GetOr("tls", "smtp", ""), "offered");
+
+  struct Case {
+    const char* tls;
+    bool ftp, smtp, pop3;
+    const char* error;  // nullptr: loads
+  } cases[] = {
+      {"", false, false, false, nullptr},
+      {"ftp = required\n", true, false, false, nullptr},
+      {"smtp = required\npop3 = offered\n", false, true, false, nullptr},
+      {"ftp = required\nsmtp = required\npop3 = required\n", true, true, true,
+       nullptr},
+      {"pop3 = yes\n", false, false, false, "[tls] pop3 must be"},
+  };
+  std::string path = dir_ + "/VENDARIM.INI";
+  for (const Case& c : cases) {
+    std::ofstream(path) << "[passwords]\nkey = ABCDEFGH\n[tls]\n" << c.tls;
+    auto s = InstallationSettings::Load(path);
+    if (c.error != nullptr) {
+      ASSERT_FALSE(s.ok()) << c.tls;
+      EXPECT_NE(s.status().message().find(c.error), std::string::npos)
+          << s.status().message();
+      EXPECT_NE(s.status().message().find(path), std::string::npos);
+      continue;
+    }
+    ASSERT_TRUE(s.ok()) << c.tls << s.status().ToString();
+    EXPECT_EQ(s->ftp_require_tls, c.ftp) << c.tls;
+    EXPECT_EQ(s->smtp_require_tls, c.smtp) << c.tls;
+    EXPECT_EQ(s->pop3_require_tls, c.pop3) << c.tls;
+    // Saved and read back unchanged.
+    ASSERT_TRUE(s->Save().ok());
+    auto back = InstallationSettings::Load(path);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back->ftp_require_tls, c.ftp);
+    EXPECT_EQ(back->smtp_require_tls, c.smtp);
+    EXPECT_EQ(back->pop3_require_tls, c.pop3);
+  }
+}
+
+// A file that others could change or redirect is not trusted with the
+// account and the password key.
+TEST_F(SettingsTest, RefusesASymlinkOrAFileWritableOutsideTheFoldersGroup) {
+  const std::string good = "[passwords]\nkey = ABCDEFGH\n";
+  std::string real = dir_ + "/real.ini";
+  std::ofstream(real) << good;
+  chmod(real.c_str(), 0640);
+  std::string path = dir_ + "/VENDARIM.INI";
+
+  // A group other than the folder's that the file can be given: another
+  // group of the user, or any group when the tests run as root. Without one
+  // the group cases cannot be built and are skipped.
+  struct stat dir_st {};
+  ASSERT_EQ(stat(dir_.c_str(), &dir_st), 0);
+  gid_t other_group = geteuid() == 0 ? (dir_st.st_gid == 0 ? 1 : 0) : dir_st.st_gid;
+  gid_t groups[64];
+  int n = getgroups(64, groups);
+  for (int i = 0; i < n; ++i) {
+    if (groups[i] != dir_st.st_gid) other_group = groups[i];
+  }
+
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* says;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"regular 0660", [&] { std::ofstream(path) << good; chmod(path.c_str(), 0660); },
+       nullptr},
+      {"symlink", [&] { symlink(real.c_str(), path.c_str()); },
+       "is a symbolic link"},
+      {"world-writable", [&] { std::ofstream(path) << good; chmod(path.c_str(), 0666); },
+       "writable by every user"},
+      {"other group, group-writable",
+       [&] {
+         std::ofstream(path) << good;
+         if (chown(path.c_str(), -1, other_group) != 0) return;
+         chmod(path.c_str(), 0660);
+       },
+       "writable by users outside its folder's group"},
+      // A group with no user outside the folder's group (no user at all).
+      {"other group, no outside user",
+       [&] {
+         std::ofstream(path) << good;
+         struct group* g = getgrnam("staff");
+         if (g == nullptr || g->gr_mem[0] != nullptr) return;
+         const gid_t staff = g->gr_gid;
+         bool primary = false;
+         setpwent();
+         while (struct passwd* p = getpwent()) primary = primary || p->pw_gid == staff;
+         endpwent();
+         if (primary || chown(path.c_str(), -1, staff) != 0) return;
+         chmod(path.c_str(), 0660);
+       },
+       nullptr},
+      {"other group, read-only for it",
+       [&] {
+         std::ofstream(path) << good;
+         if (chown(path.c_str(), -1, other_group) != 0) return;
+         chmod(path.c_str(), 0640);
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(path.c_str());
+    c.make();
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    if (std::string(c.name).rfind("other group", 0) == 0 &&
+        st.st_gid == dir_st.st_gid) {
+      continue;  // the user has no second group
+    }
+    auto s = InstallationSettings::LoadOrCreate(dir_);
+    if (c.says == nullptr) {
+      EXPECT_TRUE(s.ok()) << s.status().ToString();
+      continue;
+    }
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.status().code(), StatusCode::kPermissionDenied);
+    EXPECT_NE(s.status().message().find(c.says), std::string::npos)
+        << s.status().message();
+    EXPECT_NE(s.status().message().find(path), std::string::npos);
+  }
+  // Through VENDARIM_CONF too.
+  unlink(path.c_str());
+  symlink(real.c_str(), path.c_str());
+  setenv("VENDARIM_CONF", path.c_str(), 1);
+  EXPECT_FALSE(InstallationSettings::LoadOrCreate(dir_).ok());
 }
 
 TEST_F(SettingsTest, SaveKeepsOtherSectionsAndTheMode) {

@@ -90,17 +90,35 @@ void DrawBanner(term::Screen& s) {
   }
 }
 
+// Temporary files are written under predictable names: a folder another
+// user owns could hold links that redirect them. `follow` false also
+// refuses a symbolic link in place of the folder.
+Status CheckOwnFolder(const std::string& folder, bool follow) {
+  std::string path = folder.size() > 1 && folder.back() == '/'
+                         ? folder.substr(0, folder.size() - 1)
+                         : folder;
+  struct stat st {};
+  int rc = follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
+  if (rc != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+    return PermissionDenied(folder + " belongs to another user");
+  }
+  return Status::Ok();
+}
+
 // The temporary folder when TEMPQV is not set: private to the user, since
 // /tmp is shared by everybody on the machine.
 Result<std::string> DefaultTempFolder() {
   std::string folder = "/tmp/vendarim-" + os::LoginName() + "/";
   VND_RETURN_IF_ERROR(os::MakeDirectories(folder, 0700));
-  struct stat st {};
-  if (lstat(folder.substr(0, folder.size() - 1).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-      st.st_uid != getuid()) {
-    return PermissionDenied(folder + " belongs to another user");
-  }
+  VND_RETURN_IF_ERROR(CheckOwnFolder(folder, /*follow=*/false));
   return folder;
+}
+
+// The folder part of a TEMPQV prefix ("/x/tmp/" and "/x/tmp/Q" both name
+// "/x/tmp/"; a prefix without a slash names the current folder).
+std::string FolderOfPrefix(const std::string& prefix) {
+  auto slash = prefix.rfind('/');
+  return slash == std::string::npos ? std::string(".") : prefix.substr(0, slash + 1);
 }
 
 [[noreturn]] void Refuse(std::vector<std::string> lines) {
@@ -207,6 +225,10 @@ void Main() {
   } else {
     temp = TqDirSepToOs(temp);
     s.OutLine("Pasta de arquivos temporários: "_cp + temp);
+    Status own = CheckOwnFolder(FolderOfPrefix(temp), /*follow=*/true);
+    if (!own.ok()) {
+      Refuse({"Pasta temporária indisponível:"_cp, own.message().substr(0, 70)});
+    }
   }
   names.SetPublic("XTEMP", Value::Text(temp));
   ui::TheWorkAreas().set_temp_dir(temp);

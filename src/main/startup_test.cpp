@@ -68,6 +68,16 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, WithoutTempqvTheUsersPrivateFolderIsCreatedAndNamed) {
   mkdir((dir_ + "/data").c_str(), 0700);
+  // The folder is the program's own under /tmp: removed again when this
+  // test is what made it.
+  const std::string made = "/tmp/vendarim-" + os::LoginName();
+  struct RemoveIfMade {
+    std::string path;
+    bool existed;
+    ~RemoveIfMade() {
+      if (!existed) std::system(("rm -rf '" + path + "'").c_str());
+    }
+  } cleanup{made, access(made.c_str(), F_OK) == 0};
   std::string picture = dir_ + "/picture";
   int rc = RunMain({{"VENDARIM", dir_ + "/data"}}, [&](term::HeadlessBackend& b) {
     // In place of the daily backup: the log as it stands at that step.
@@ -91,6 +101,52 @@ TEST_F(StartupTest, WithoutTempqvTheUsersPrivateFolderIsCreatedAndNamed) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   // The first start wrote the installation settings.
   EXPECT_EQ(access((dir_ + "/data/VENDARIM.INI").c_str(), F_OK), 0);
+}
+
+// Temporary files go under predictable names: a TEMPQV folder that another
+// user owns is refused as the default folder would be.
+TEST_F(StartupTest, ATempqvFolderOfAnotherUserIsRefused) {
+  struct Case {
+    const char* folder;
+    bool foreign;
+  } cases[] = {{"own", false}, {"foreign", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::string temp = dir_ + "/" + c.folder;
+    mkdir(temp.c_str(), 0700);
+    if (c.foreign && chown(temp.c_str(), getuid() == 1 ? 2 : 1, -1) != 0) {
+      GTEST_SKIP() << "cannot give a folder to another user here";
+    }
+    std::string picture = dir_ + "/picture";
+    unlink(picture.c_str());
+    int rc = RunMain({{"VENDARIM", dir_}, {"TEMPQV", temp + "/Q"}},
+                     [&](term::HeadlessBackend& b) {
+                       auto dump = [&b, picture] { std::ofstream(picture) << b.Dump(); };
+                       expr::Interpreter::Get().registry().Register(
+                           "BACKUP", [dump](expr::Args) {
+                             dump();
+                             return Result<expr::Value>(expr::Value());
+                           });
+                       if (c.foreign) {
+                         term::TheKeyboard().SetKey(term::kKeyF10,
+                                                    [dump](int) { dump(); });
+                         b.FeedKeys({term::kKeyF10});
+                       }
+                     });
+    EXPECT_EQ(rc, 0);
+    std::string screen = Picture();
+    const std::string refused = "Pasta temporária indisponível:"_cp;
+    const std::string reason = temp + "/ belongs to another user";
+    if (c.foreign) {
+      EXPECT_NE(screen.find(refused), std::string::npos) << base::Cp850ToUtf8(screen);
+      EXPECT_NE(screen.find(reason), std::string::npos) << base::Cp850ToUtf8(screen);
+      EXPECT_EQ(screen.find("Verificando backup..."), std::string::npos);
+    } else {
+      EXPECT_EQ(screen.find(refused), std::string::npos) << base::Cp850ToUtf8(screen);
+      EXPECT_NE(screen.find("Verificando backup..."), std::string::npos)
+          << base::Cp850ToUtf8(screen);
+    }
+  }
 }
 
 TEST_F(StartupTest, ATableServerIsRefusedWithAMessageAndTheProgramEnds) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -43,6 +44,11 @@ void SchemaTest::SetUp() {
 
 void SchemaTest::TearDown() {
   (void)ui::TheWorkAreas().CloseAll();
+  // Kept for a post-mortem only when the test failed.
+  if (!HasFailure()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
   SetMigrationProbe(nullptr);
   base::Clock::UseSystem();
   expr::Interpreter::Get().Reset();

@@ -1,15 +1,18 @@
 #!/usr/bin/python3
 """FTP test server (pyftpdlib) on 127.0.0.1 with a free port.
 
-Serves --root to one account (--user/--password, all rights). Prints
+Serves --root to one account (--user/--password, all rights). With --tls
+it offers AUTH TLS with the self-signed certificate test_tls.crt. Each
+USER command is appended as "USER <name>" to --commands. Prints
 "PORT <n>" on its first line once it listens, then serves until killed.
 """
 import argparse
 import logging
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -18,12 +21,29 @@ def main():
     ap.add_argument("--root", required=True)
     ap.add_argument("--user", default="user")
     ap.add_argument("--password", default="secret")
+    ap.add_argument("--tls", action="store_true")
+    ap.add_argument("--commands", default="")
     args = ap.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
     auth = DummyAuthorizer()
     auth.add_user(args.user, args.password, args.root, perm="elradfmwMT")
     handler = FTPHandler
+    if args.tls:
+        here = os.path.dirname(os.path.abspath(__file__))
+        handler = TLS_FTPHandler
+        handler.certfile = os.path.join(here, "test_tls.crt")
+        handler.keyfile = os.path.join(here, "test_tls.key")
+    if args.commands:
+        base = handler
+
+        class Recording(base):
+            def ftp_USER(self, line):
+                with open(args.commands, "a") as f:
+                    f.write("USER " + line + "\n")
+                return base.ftp_USER(self, line)
+
+        handler = Recording
     handler.authorizer = auth
     handler.banner = "vendarim test FTP ready"
     # pyftpdlib delays a refused login by 3 s against password guessing;

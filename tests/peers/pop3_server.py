@@ -1,10 +1,14 @@
 #!/usr/bin/python3
 """A small POP3 responder on 127.0.0.1 with a free port: an empty mailbox
 for one account (--user/--password), USER/PASS log-in only. Each successful
-log-in appends the user name to --log. Prints "PORT <n>" once it listens.
+log-in appends the user name to --log; every USER command appends
+"USER <name>" to --commands. With --tls it offers STLS with the self-signed
+certificate test_tls.crt. Prints "PORT <n>" once it listens.
 """
 import argparse
 import asyncio
+import os
+import ssl
 import sys
 
 
@@ -25,9 +29,26 @@ async def session(reader, writer, args):
         if cmd == "CAPA":
             send("+OK capability list follows")
             send("USER")
+            if args.tls:
+                send("STLS")
             send(".")
+        elif cmd == "STLS" and args.tls:
+            send("+OK begin TLS")
+            await writer.drain()
+            here = os.path.dirname(os.path.abspath(__file__))
+            ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            ctx.load_cert_chain(os.path.join(here, "test_tls.crt"),
+                                os.path.join(here, "test_tls.key"))
+            try:
+                await writer.start_tls(ctx)
+            except (ssl.SSLError, OSError):
+                break
+            continue
         elif cmd == "USER":
             user = arg
+            if args.commands:
+                with open(args.commands, "a") as f:
+                    f.write("USER " + user + "\n")
             send("+OK")
         elif cmd == "PASS":
             if user == args.user and arg == args.password:
@@ -69,6 +90,8 @@ def main():
     ap.add_argument("--user", default="user")
     ap.add_argument("--password", default="secret")
     ap.add_argument("--log", default="")
+    ap.add_argument("--commands", default="")
+    ap.add_argument("--tls", action="store_true")
     asyncio.run(serve(ap.parse_args()))
 
 

@@ -170,11 +170,16 @@ Picture ParsePicture(std::string_view text) {
       case 'Z': pic.zero_blank = true; break;
       case 'K': pic.clear_first = true; break;
       case 'S': {
+        // The width is read saturated: a longer digit run cannot overflow.
         int width = 0;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-          width = width * 10 + (text[i] - '0');
+          if (width <= kMaxScrollWidth) width = width * 10 + (text[i] - '0');
           pic.functions.push_back(text[i]);
           ++i;
+        }
+        if (width > kMaxScrollWidth) {
+          pic.valid = false;
+          width = 0;
         }
         pic.scroll_width = width;
         break;

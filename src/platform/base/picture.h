@@ -12,7 +12,9 @@
 //         at that position; the value is then expected to hold it)
 //   E     European numbers: ',' for decimals, '.' for thousands (the
 //         template is still written the English way, "999,999.99")
-//   S<n>  the field scrolls horizontally in a window n columns wide
+//   S<n>  the field scrolls horizontally in a window n columns wide; n
+//         above kMaxScrollWidth makes the picture invalid (`valid` false,
+//         scroll_width 0): TRANSFORM refuses it, the editor ignores it
 //   Z     a zero number displays as blanks
 //   K     input: the first typed key clears the field
 // Other function letters are accepted and ignored.
@@ -42,7 +44,11 @@
 
 namespace vendarim::base {
 
+// The widest @S window: wider than any screen and any field.
+constexpr int kMaxScrollWidth = 9999;
+
 struct Picture {
+  bool valid = true;         // false: an @S width above kMaxScrollWidth
   bool upper = false;        // '!'
   bool r = false;            // 'R'
   bool european = false;     // 'E'

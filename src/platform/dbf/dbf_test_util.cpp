@@ -7,11 +7,34 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace vendarim::dbf::testing {
+
+namespace {
+
+// Folders made by this process; forked children end without touching them.
+struct MadeFolders {
+  pid_t owner = getpid();
+  std::vector<std::string> paths;
+  ~MadeFolders() {
+    if (getpid() != owner) return;
+    if (::testing::UnitTest::GetInstance()->Failed()) return;
+    std::error_code ignored;
+    for (const auto& p : paths) std::filesystem::remove_all(p, ignored);
+  }
+};
+
+MadeFolders& Made() {
+  static MadeFolders made;
+  return made;
+}
+
+}  // namespace
 
 std::string MakeTempDir(const std::string& tag) {
   const char* base = getenv("VENDARIM_BINARY_DIR");
@@ -20,6 +43,7 @@ std::string MakeTempDir(const std::string& tag) {
   if (system(mk.c_str()) != 0) throw std::runtime_error("mkdir failed");
   std::string templ = root + "/dbf-" + tag + "-XXXXXX";
   if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  Made().paths.push_back(templ);
   return templ;
 }
 

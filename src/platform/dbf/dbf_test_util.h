@@ -20,8 +20,8 @@ struct Pipe {
 // Waits for a forked child: its exit code, or 100 + the signal that ended it.
 int WaitChild(pid_t pid);
 
-// A new empty folder under the build tree (or /tmp), removed by the caller
-// never: test folders are small and kept for post-mortems.
+// A new empty folder under the build tree (or /tmp). The process that made
+// it removes it when it ends, unless a test failed (kept for a post-mortem).
 std::string MakeTempDir(const std::string& tag);
 
 // Runs /usr/bin/python3 with `script` on stdin; returns its stdout, or

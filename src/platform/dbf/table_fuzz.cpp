@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,9 @@ void WriteAll(const std::string& path, std::string_view data) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vendarim::dbf;
   static const std::string dir = [] {
-    char t[] = "/tmp/vnd-dbf-fuzz-XXXXXX";
-    return std::string(mkdtemp(t));
+    const char* tmp = std::getenv("TMPDIR");
+    std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/vnd-dbf-fuzz-XXXXXX";
+    return std::string(mkdtemp(t.data()));
   }();
   std::string_view in(reinterpret_cast<const char*>(data), size);
   size_t split = in.find("\xFF\xFE");

@@ -46,9 +46,7 @@ Status ArgError(const char* fn, size_t i, const char* expected,
   if (!Arg(args, i).is_date()) return ArgError(fn, i, "date", Arg(args, i)); \
   const base::Date var = Arg(args, i).date()
 
-// Texts a built-in makes are bounded so that a wrong width in a text
-// (SPACE(1E9)) is an error instead of exhausting memory.
-constexpr size_t kMaxText = 64u * 1024 * 1024;
+using internal::kMaxText;
 
 Status TooLong(const char* fn) {
   return RuntimeError(std::string(fn) + ": result too long");
@@ -283,6 +281,7 @@ void RegisterText(Registry& r) {
       ++seen;
       out.append(s, pos, hit - pos);
       if (seen >= first && (count < 0 || done < count)) {
+        if (out.size() + replace.size() > kMaxText) return TooLong("STRTRAN");
         out += replace;
         ++done;
       } else {
@@ -318,6 +317,9 @@ void RegisterText(Registry& r) {
       pic_text = p;
     }
     base::Picture pic = base::ParsePicture(pic_text);
+    if (!pic.valid) {
+      return RuntimeError("TRANSFORM: invalid picture \"" + pic_text + "\"");
+    }
     switch (v.type()) {
       case Type::kText:
         return Value::Text(base::TransformText(v.text(), pic));
@@ -378,6 +380,15 @@ void RegisterDates(Registry& r) {
   r.Register("DOW", [](Args a) -> Result<Value> {
     VND_DATE_ARG(d, "DOW", a, 0);
     return Int(d.dow(), base::kDayMonthWidth);
+  });
+  // The Portuguese names of the national settings; "" for the empty date.
+  r.Register("CDOW", [](Args a) -> Result<Value> {
+    VND_DATE_ARG(d, "CDOW", a, 0);
+    return Value::Text(base::DayName(d.dow()));
+  });
+  r.Register("CMONTH", [](Args a) -> Result<Value> {
+    VND_DATE_ARG(d, "CMONTH", a, 0);
+    return Value::Text(base::MonthName(d.month()));
   });
 }
 

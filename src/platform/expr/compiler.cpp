@@ -467,22 +467,30 @@ struct AssignNode : Node {
   }
 };
 
+// a op b op c ...: the operators of one precedence level, applied left to
+// right in a loop, so that a long chain costs no native stack per operator.
 struct Binary : Node {
-  Op op;
-  NodePtr a, b;
-  Binary(Op o, NodePtr x, NodePtr y) : op(o), a(std::move(x)), b(std::move(y)) {}
+  NodePtr first;
+  std::vector<std::pair<Op, NodePtr>> rest;
+  explicit Binary(NodePtr x) : first(std::move(x)) {}
   bool Eval(Ctx& ctx, Value* out) override {
-    if (!a->Eval(ctx, out)) return false;
+    if (!first->Eval(ctx, out)) return false;
     Value right;
-    if (!b->Eval(ctx, &right)) return false;
-    // Index keys are mostly concatenations: append in place.
-    if (op == Op::kAdd && out->is_text() && !out->is_memo() && right.is_text()) {
-      out->mutable_text().append(right.text());
-      return true;
+    for (auto& [op, node] : rest) {
+      if (!node->Eval(ctx, &right)) return false;
+      // Index keys are mostly concatenations: append in place.
+      if (op == Op::kAdd && out->is_text() && !out->is_memo() &&
+          right.is_text()) {
+        if (out->text().size() + right.text().size() > kMaxText) {
+          return ctx.Fail(std::string("text too long: ") + OpName(op));
+        }
+        out->mutable_text().append(right.text());
+        continue;
+      }
+      std::string error;
+      Value left = std::move(*out);
+      if (!ApplyBinary(op, left, right, out, &error)) return ctx.Fail(error);
     }
-    std::string error;
-    Value left = std::move(*out);
-    if (!ApplyBinary(op, left, right, out, &error)) return ctx.Fail(error);
     return true;
   }
 };
@@ -514,24 +522,24 @@ struct UnaryPlus : Node {
 
 struct Logic : Node {
   enum Kind { kAnd, kOr, kNot } kind;
-  NodePtr a, b;
-  Logic(Kind k, NodePtr x, NodePtr y = nullptr)
-      : kind(k), a(std::move(x)), b(std::move(y)) {}
+  // .NOT.: the operand alone. .AND./.OR.: a chain of operands evaluated in
+  // a loop until the result is known (no native stack per operator).
+  std::vector<NodePtr> items;
+  Logic(Kind k, NodePtr x) : kind(k) { items.push_back(std::move(x)); }
   bool Eval(Ctx& ctx, Value* out) override {
     static const char* kNames[] = {".AND.", ".OR.", ".NOT."};
     std::string error;
     bool x = false;
-    if (!a->Eval(ctx, out)) return false;
-    if (!Truth(*out, kNames[kind], &x, &error)) return ctx.Fail(error);
-    if (kind == kNot) {
-      *out = Value::Logical(!x);
-      return true;
+    for (auto& item : items) {
+      if (!item->Eval(ctx, out)) return false;
+      if (!Truth(*out, kNames[kind], &x, &error)) return ctx.Fail(error);
+      if (kind == kNot) {
+        *out = Value::Logical(!x);
+        return true;
+      }
+      // Stop as soon as the result is known.
+      if ((kind == kAnd && !x) || (kind == kOr && x)) return true;
     }
-    // Stop as soon as the result is known.
-    if ((kind == kAnd && !x) || (kind == kOr && x)) return true;
-    bool y = false;
-    if (!b->Eval(ctx, out)) return false;
-    if (!Truth(*out, kNames[kind], &y, &error)) return ctx.Fail(error);
     return true;
   }
 };
@@ -839,25 +847,36 @@ class Parser {
     }
     return lhs;
   }
-  NodePtr ParseOr() {
-    NodePtr a = ParseAnd();
-    while (a && Peek().kind == Tok::kOr) {
+  // One chain node per run of .OR. (.AND.) operators.
+  NodePtr ParseLogicChain(Tok tok, Logic::Kind kind, NodePtr (Parser::*operand)()) {
+    NodePtr a = (this->*operand)();
+    if (!a || Peek().kind != tok) return a;
+    auto chain = std::make_unique<Logic>(kind, std::move(a));
+    while (Peek().kind == tok) {
       Next();
-      NodePtr b = ParseAnd();
+      NodePtr b = (this->*operand)();
       if (!b) return nullptr;
-      a = std::make_unique<Logic>(Logic::kOr, std::move(a), std::move(b));
+      chain->items.push_back(std::move(b));
     }
-    return a;
+    return chain;
   }
-  NodePtr ParseAnd() {
-    NodePtr a = ParseNot();
-    while (a && Peek().kind == Tok::kAnd) {
+  NodePtr ParseOr() { return ParseLogicChain(Tok::kOr, Logic::kOr, &Parser::ParseAnd); }
+  NodePtr ParseAnd() { return ParseLogicChain(Tok::kAnd, Logic::kAnd, &Parser::ParseNot); }
+  // One chain node per run of operators of a level; `match` reads the
+  // current token as an operator of the level.
+  template <typename Match>
+  NodePtr ParseBinaryChain(NodePtr (Parser::*operand)(), Match match) {
+    NodePtr a = (this->*operand)();
+    Op op;
+    if (!a || !match(&op)) return a;
+    auto chain = std::make_unique<Binary>(std::move(a));
+    while (match(&op)) {
       Next();
-      NodePtr b = ParseNot();
+      NodePtr b = (this->*operand)();
       if (!b) return nullptr;
-      a = std::make_unique<Logic>(Logic::kAnd, std::move(a), std::move(b));
+      chain->rest.emplace_back(op, std::move(b));
     }
-    return a;
+    return chain;
   }
   NodePtr ParseNot() {
     if (Peek().kind == Tok::kNot || IsOp("!")) {
@@ -885,48 +904,33 @@ class Parser {
     return true;
   }
   NodePtr ParseRelation() {
-    NodePtr a = ParseAdditive();
-    Op op;
-    while (a && RelOp(&op)) {
-      Next();
-      NodePtr b = ParseAdditive();
-      if (!b) return nullptr;
-      a = std::make_unique<Binary>(op, std::move(a), std::move(b));
-    }
-    return a;
+    return ParseBinaryChain(&Parser::ParseAdditive, [this](Op* op) { return RelOp(op); });
   }
   NodePtr ParseAdditive() {
-    NodePtr a = ParseMultiplicative();
-    while (a && (IsOp("+") || IsOp("-"))) {
-      Op op = Next().text == "+" ? Op::kAdd : Op::kSub;
-      NodePtr b = ParseMultiplicative();
-      if (!b) return nullptr;
-      a = std::make_unique<Binary>(op, std::move(a), std::move(b));
-    }
-    return a;
+    return ParseBinaryChain(&Parser::ParseMultiplicative, [this](Op* op) {
+      if (IsOp("+")) *op = Op::kAdd;
+      else if (IsOp("-")) *op = Op::kSub;
+      else return false;
+      return true;
+    });
   }
   NodePtr ParseMultiplicative() {
-    NodePtr a = ParsePower();
-    while (a && (IsOp("*") || IsOp("/") || IsOp("%"))) {
-      const std::string& t = Next().text;
-      Op op = t == "*" ? Op::kMul : (t == "/" ? Op::kDiv : Op::kMod);
-      NodePtr b = ParsePower();
-      if (!b) return nullptr;
-      a = std::make_unique<Binary>(op, std::move(a), std::move(b));
-    }
-    return a;
+    return ParseBinaryChain(&Parser::ParsePower, [this](Op* op) {
+      if (IsOp("*")) *op = Op::kMul;
+      else if (IsOp("/")) *op = Op::kDiv;
+      else if (IsOp("%")) *op = Op::kMod;
+      else return false;
+      return true;
+    });
   }
   // Powers group left to right (2^3^2 is 64), as the other operators of a
   // level do in xBase.
   NodePtr ParsePower() {
-    NodePtr a = ParseUnary();
-    while (a && (IsOp("**") || IsOp("^"))) {
-      Next();
-      NodePtr b = ParseUnary();
-      if (!b) return nullptr;
-      a = std::make_unique<Binary>(Op::kPow, std::move(a), std::move(b));
-    }
-    return a;
+    return ParseBinaryChain(&Parser::ParseUnary, [this](Op* op) {
+      if (!IsOp("**") && !IsOp("^")) return false;
+      *op = Op::kPow;
+      return true;
+    });
   }
   NodePtr ParseUnary() {
     if (depth_ >= kMaxDepth) return Fail(Peek().pos, "expression nested too deeply");
@@ -956,9 +960,15 @@ class Parser {
     }
     return ParsePostfix();
   }
+  // Each postfix operator nests the term one level deeper: a run of them
+  // counts against the nesting limit.
   NodePtr ParsePostfix() {
     NodePtr a = ParsePrimary();
+    int nested = 0;
     while (a) {
+      if ((IsOp(":") || IsOp("[")) && depth_ + ++nested >= kMaxDepth) {
+        return Fail(Peek().pos, "expression nested too deeply");
+      }
       if (IsOp(":")) {
         Next();
         const Token& t = Peek();

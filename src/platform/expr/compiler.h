@@ -21,7 +21,9 @@
 // writes the field when the current area has one (the table engine checks
 // type and lock), else the visible variable, else it creates a private of
 // the innermost frame (a public when none is open).
-// Nesting deeper than 200 levels is a syntax error.
+// Nesting deeper than 200 levels is a syntax error (each postfix operator
+// of a run counts as a level); a run of binary operators of one level is
+// one chain node, evaluated in a loop.
 //
 // Semantics of the operators (xBase):
 //  - text = compares only as many characters as the right-hand text has
@@ -32,7 +34,9 @@
 //    the left text to the end of the result.
 //  - $ is substring (an empty left text is never contained) and, with an
 //    array on the right, membership (== on each element).
-//  - date + n, n + date, date - n give a date; date - date the days.
+//  - date + n, n + date, date - n give a date (an error outside years 1
+//    to 9999); date - date the days.
+//  - Texts that + and - make are bounded (64 MB), as the built-ins' are.
 //  - Division and % by zero give 0: evaluated text divides only to compute
 //    shares and percentages (a contract's executed share with a zero
 //    contracted value shows 0, not an error).

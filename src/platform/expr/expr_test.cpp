@@ -193,6 +193,10 @@ const std::vector<Case>& Cases() {
       {"S10", "1+'A'", RT("type mismatch: numeric + character")},
       {"S11", "'A'-1", RT("type mismatch")},
       {"S12", "'X'+NIL", RT("type mismatch: character + NIL")},
+      // Texts made by the operators are bounded like those of the built-ins.
+      {"S13", "SPACE(40000000)+SPACE(30000000)", RT("text too long: +")},
+      {"S14", "SPACE(40000000)-SPACE(30000000)", RT("text too long: -")},
+      {"S15", "LEN(SPACE(30000000)+SPACE(30000000))", N(60000000)},
       // --- comparisons: prefix =, exact == ---
       {"C01", "'ABC'='AB'", L(true)},
       {"C02", "'AB'='ABC'", L(false)},
@@ -303,6 +307,25 @@ const std::vector<Case>& Cases() {
       {"T08", "DATE()*2", RT("type mismatch: date * numeric")},
       {"T09", "YEAR(EMP->VIGEFIM)>=VAL(xANO)", L(true)},
       {"T10", "YEAR(DATA)=VAL(xANO)", L(true)},
+      // Day arithmetic stays inside the calendar (years 1 to 9999).
+      {"T11", "DATE()+10^300", RT("date out of range: date + number")},
+      {"T12", "10^300+DATE()", RT("date out of range: date + number")},
+      {"T13", "DATE()-10^300", RT("date out of range: date - number")},
+      {"T14", "DATE()+4000000", RT("date out of range")},
+      {"T15", "STOD('00010101')-1", RT("date out of range")},
+      {"T16", "STOD('99991231')+1", RT("date out of range")},
+      {"T17", "STOD('99991230')+1", D(9999, 12, 31)},
+      {"T18", "CTOD('')+10^300", RT("date out of range")},
+      // Portuguese day and month names.
+      {"T20", "CDOW(DATE())", T("Sexta-feira")},
+      {"T21", "CDOW(STOD('20240317'))", T("Domingo")},
+      {"T22", "CDOW(STOD('20240319'))", T("Terça-feira")},
+      {"T23", "CDOW(STOD('20240323'))", T("Sábado")},
+      {"T24", "CMONTH(DATE())", T("Março")},
+      {"T25", "CMONTH(STOD('20241201'))", T("Dezembro")},
+      {"T26", "CMONTH(CTOD(''))+CDOW(CTOD(''))", T("")},
+      {"T27", "CMONTH(3)", RT("CMONTH argument 1 must be date")},
+      {"T28", "CDOW('x')", RT("CDOW argument 1 must be date")},
       // --- arrays ---
       {"R01", "{1,2,3}[2]", N(2)},
       {"R02", "LEN({1,,3})", N(3)},
@@ -526,6 +549,7 @@ const std::vector<Case>& Cases() {
       {"F119", "STRTRAN('a.b.c.d','.','-',1,2)", T("a-b-c.d")},
       {"F120", "STRTRAN('abc','','x')", T("abc")},
       {"F121", "STRTRAN('aaa','a','aa')", T("aaaaaa")},
+      {"F123", "STRTRAN(REPLICATE('a',1000000),'a',REPLICATE('b',100))", RT("STRTRAN: result too long")},
       {"F122", "AT(1,'a')", RT("AT argument 1 must be character")},
       // --- LEN, EMPTY ---
       {"F130", "LEN('abc')", N(3)},
@@ -608,6 +632,8 @@ const std::vector<Case>& Cases() {
       {"F225", "TRANSFORM(0,'@Z 999')", T("   ")},
       {"F226", "TRANSFORM({},'')", RT("TRANSFORM argument 1")},
       {"F227", "TRANSFORM('x',1)", RT("TRANSFORM argument 2 must be character")},
+      {"F228", "TRANSFORM('abcdef','@S3')", T("abc")},
+      {"F229", "TRANSFORM('abc','@S99999999999999999999')", RT("TRANSFORM: invalid picture")},
       // --- TYPE, VALTYPE ---
       {"F230", "TYPE('XANO')", T("C")},
       {"F231", "TYPE('NOPE')", T("U")},
@@ -724,6 +750,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Group>& info) {
       return std::string(info.param.name);
     });
+
+// Long operator chains (generated texts of a few hundred KB) evaluate in a
+// loop: no native stack frame per operator. Runs of postfix operators nest
+// the tree and are refused at compile time, naming the column.
+TEST(ExprChains, LongChainsEvaluateOrAreRefused) {
+  constexpr int kOps = 100000;
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Chain {
+    std::string text;
+    Expect expect;
+  };
+  const Chain chains[] = {
+      {repeat("1+", kOps) + "1", N(kOps + 1)},
+      {repeat("1*", kOps) + "2", N(2)},
+      {repeat(".T. .AND. ", kOps) + ".T.", L(true)},
+      {repeat(".F. .OR. ", kOps) + ".T.", L(true)},
+      {"LEN(" + repeat("'a'+", kOps) + "'a')", N(kOps + 1)},
+      {repeat("1-", kOps) + "1", N(1 - kOps)},
+      {repeat("1=", kOps) + "1", RT("type mismatch: logical = numeric")},
+      {"{1}" + repeat("[1]", kOps), SX("expression nested too deeply")},
+      {"OTBRX" + repeat(":ROWPOS", kOps), SX("expression nested too deeply")},
+  };
+  for (const Chain& c : chains) {
+    SCOPED_TRACE(c.text.substr(0, 24));
+    World world;
+    Result<Expression> e = Expression::Compile(c.text);
+    if (c.expect.kind == Expect::kSyntax) {
+      ASSERT_FALSE(e.ok());
+      const std::string& m = e.status().message();
+      EXPECT_NE(m.find("\" at column "), std::string::npos);
+      EXPECT_NE(m.find(c.expect.message), std::string::npos) << m.substr(m.size() - 60);
+      continue;
+    }
+    ASSERT_TRUE(e.ok()) << e.status().ToString().substr(0, 200);
+    Result<Value> v = e->Evaluate();
+    if (c.expect.kind == Expect::kRuntime) {
+      ASSERT_FALSE(v.ok());
+      EXPECT_EQ(v.status().message().find(c.expect.message), 0u);
+      continue;
+    }
+    ASSERT_TRUE(v.ok()) << v.status().ToString().substr(0, 200);
+    EXPECT_TRUE(SameValue(*v, c.expect.value)) << v->Describe();
+  }
+}
 
 TEST(ExprTableIds, AreUniqueAndBelongToAGroup) {
   std::set<std::string> seen;

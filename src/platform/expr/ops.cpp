@@ -45,6 +45,30 @@ int CompareTextPrefix(const std::string& a, const std::string& b) {
   return base::CompareText(a, b);
 }
 
+// date + days (days negative for date - days). The empty date stays
+// empty; a result outside the calendar (years 1 to 9999), or a day count
+// that is not a finite number, is an error rather than a wrapped day number.
+bool ShiftDate(Op op, base::Date date, double days, Value* out,
+               std::string* error) {
+  static const long kFirst = base::Date::FromYmd(1, 1, 1).julian();
+  static const long kLast = base::Date::FromYmd(9999, 12, 31).julian();
+  if (!std::isfinite(days) || std::fabs(days) > static_cast<double>(kLast)) {
+    *error = std::string("date out of range: date ") + OpName(op) + " number";
+    return false;
+  }
+  if (date.empty()) {
+    *out = Value::FromDate(date);
+    return true;
+  }
+  long julian = date.julian() + static_cast<long>(days);
+  if (julian < kFirst || julian > kLast) {
+    *error = std::string("date out of range: date ") + OpName(op) + " number";
+    return false;
+  }
+  *out = Value::FromDate(base::Date::FromJulian(julian));
+  return true;
+}
+
 bool IsReference(Type t) {
   return t == Type::kArray || t == Type::kMap || t == Type::kBlock ||
          t == Type::kObject;
@@ -166,6 +190,10 @@ bool ApplyBinary(Op op, const Value& a, const Value& b, Value* out,
   switch (op) {
     case Op::kAdd:
       if (a.is_text() && b.is_text()) {
+        if (a.text().size() + b.text().size() > kMaxText) {
+          *error = "text too long: +";
+          return false;
+        }
         std::string r;
         r.reserve(a.text().size() + b.text().size());
         r.append(a.text()).append(b.text());
@@ -178,16 +206,18 @@ bool ApplyBinary(Op op, const Value& a, const Value& b, Value* out,
         return true;
       }
       if (a.is_date() && b.is_number()) {
-        *out = Value::FromDate(a.date() + static_cast<long>(b.number()));
-        return true;
+        return ShiftDate(op, a.date(), b.number(), out, error);
       }
       if (a.is_number() && b.is_date()) {
-        *out = Value::FromDate(b.date() + static_cast<long>(a.number()));
-        return true;
+        return ShiftDate(op, b.date(), a.number(), out, error);
       }
       break;
     case Op::kSub:
       if (a.is_text() && b.is_text()) {
+        if (a.text().size() + b.text().size() > kMaxText) {
+          *error = "text too long: -";
+          return false;
+        }
         *out = Value::Text(SubtractText(a.text(), b.text()));
         return true;
       }
@@ -197,8 +227,7 @@ bool ApplyBinary(Op op, const Value& a, const Value& b, Value* out,
         return true;
       }
       if (a.is_date() && b.is_number()) {
-        *out = Value::FromDate(a.date() - static_cast<long>(b.number()));
-        return true;
+        return ShiftDate(op, a.date(), -b.number(), out, error);
       }
       if (a.is_date() && b.is_date()) {
         *out = Value::Number(static_cast<double>(a.date() - b.date()));

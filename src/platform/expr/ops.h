@@ -5,11 +5,16 @@
 // Every function returns false and sets *error (a message without the text,
 // which the evaluator adds) when the operand types do not fit.
 
+#include <cstddef>
 #include <string>
 
 #include "expr/value.h"
 
 namespace vendarim::expr::internal {
+
+// Texts the operators and built-ins make are bounded so that a wrong width
+// or a runaway concatenation is an error instead of exhausting memory.
+constexpr std::size_t kMaxText = 64u * 1024 * 1024;
 
 enum class Op {
   kAdd, kSub, kMul, kDiv, kMod, kPow,

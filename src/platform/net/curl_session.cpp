@@ -82,6 +82,10 @@ Status CurlSession::FailureStatus(CURLcode code,
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
     reason.pop_back();
   }
+  // Only a session that requires TLS fails this way.
+  if (code == CURLE_USE_SSL_FAILED) {
+    reason = "the server does not offer TLS, which is required (" + reason + ")";
+  }
   std::string message = what + ": " + reason;
   if (!last_reply_.empty()) message += " (server: " + last_reply_ + ")";
   // A refusal in the protocol (an FTP or SMTP 4xx/5xx reply, a POP3 -ERR)

@@ -148,7 +148,9 @@ void Prepare(internal::CurlSession& s, const FtpAccount& a,
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
   curl_easy_setopt(c, CURLOPT_USERNAME, a.user.c_str());
   curl_easy_setopt(c, CURLOPT_PASSWORD, a.password.c_str());
-  curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  curl_easy_setopt(c, CURLOPT_USE_SSL,
+                   static_cast<long>(a.require_tls ? CURLUSESSL_ALL
+                                                   : CURLUSESSL_TRY));
   curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD,
                    static_cast<long>(CURLFTPMETHOD_SINGLECWD));
   curl_easy_setopt(c, CURLOPT_FTPPORT, nullptr);  // passive

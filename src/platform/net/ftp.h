@@ -6,6 +6,9 @@
 // - Connections are passive, transfers binary (image mode, byte-exact).
 // - Connect() logs in. An empty user name or password is refused at once
 //   (InvalidArgument) without contacting the server.
+// - TLS (AUTH TLS) is used when the server offers it, certificates
+//   verified; with `require_tls` a server that does not offer it is refused
+//   (PermissionDenied) before the user name is sent.
 // - Every failure is a Status whose message carries the server's last reply
 //   when there was one ("550 No such file or directory."): Unavailable when
 //   the server cannot be reached, PermissionDenied when the login or a
@@ -41,6 +44,7 @@ struct FtpAccount {
   int port = 21;  // 0 or less: 21
   std::string user;
   std::string password;
+  bool require_tls = false;  // true: never fall back to clear text
 };
 
 struct FtpOptions {

@@ -13,7 +13,9 @@ Status Pop3Login(const Pop3Account& account) {
                     std::to_string(account.port > 0 ? account.port : 110) + "/";
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "pop3,pop3s");
-  curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  curl_easy_setopt(c, CURLOPT_USE_SSL,
+                   static_cast<long>(account.require_tls ? CURLUSESSL_ALL
+                                                         : CURLUSESSL_TRY));
   curl_easy_setopt(c, CURLOPT_USERNAME, account.user.c_str());
   curl_easy_setopt(c, CURLOPT_PASSWORD, account.password.c_str());
   // NOOP after the log-in: nothing is listed, read or deleted.

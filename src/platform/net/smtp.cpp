@@ -91,6 +91,7 @@ Status SendMail(const SmtpAccount& account, const MailMessage& message) {
     pop.port = account.pop3_port;
     pop.user = account.user;
     pop.password = account.password;
+    pop.require_tls = account.pop3_require_tls;
     // Short: callers name the SMTP host as POP3 server even where it has
     // none, and a filtered port would otherwise delay every message.
     pop.connect_timeout =
@@ -108,7 +109,9 @@ Status SendMail(const SmtpAccount& account, const MailMessage& message) {
   std::string url = scheme + account.server + ":" + std::to_string(port);
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  curl_easy_setopt(c, CURLOPT_USE_SSL,
+                   static_cast<long>(account.require_tls ? CURLUSESSL_ALL
+                                                         : CURLUSESSL_TRY));
   if (!account.user.empty()) {
     curl_easy_setopt(c, CURLOPT_USERNAME, account.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, account.password.c_str());

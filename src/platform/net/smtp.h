@@ -10,7 +10,9 @@
 //   its extension. Priority and read-receipt requests become the usual
 //   headers (X-Priority, Importance, Disposition-Notification-To).
 // - The session: EHLO (HELO when the server does not know EHLO), STARTTLS
-//   when the server offers it (certificates verified), AUTH LOGIN or PLAIN
+//   when the server offers it (certificates verified; with `require_tls` a
+//   server that does not offer it is refused with PermissionDenied before
+//   anything else is sent), AUTH LOGIN or PLAIN
 //   when a user name is given, MAIL FROM, one RCPT TO per recipient (to, cc
 //   and bcc; bcc addresses never appear in the headers), DATA.
 // - When `pop3_server` is set, a POP3 log-in with the same user and password
@@ -49,8 +51,10 @@ struct SmtpAccount {
   int port = 25;     // 0 or less: 25; 465 means SMTP over TLS (smtps)
   std::string user;  // empty: no AUTH
   std::string password;
-  std::string pop3_server;  // empty: no POP3 log-in before sending
-  int pop3_port = 110;      // 0 or less: 110
+  bool require_tls = false;  // true: never fall back to clear text
+  std::string pop3_server;   // empty: no POP3 log-in before sending
+  int pop3_port = 110;       // 0 or less: 110
+  bool pop3_require_tls = false;
   std::chrono::milliseconds connect_timeout{10000};
   std::chrono::milliseconds timeout{300000};  // whole session
 };

@@ -75,6 +75,9 @@ Result<int> RunAndWait(const std::vector<std::string>& argv) {
 }
 
 Status OpenDocument(const std::string& target) {
+  if (!target.empty() && target[0] == '-') {
+    return StartDetached({"xdg-open", "./" + target});
+  }
   return StartDetached({"xdg-open", target});
 }
 

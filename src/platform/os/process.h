@@ -25,7 +25,10 @@ Status StartDetached(const std::vector<std::string>& argv);
 Result<int> RunAndWait(const std::vector<std::string>& argv);
 
 // Hands a document path or URL to the desktop's opener (xdg-open) and
-// returns without waiting for the program that shows it.
+// returns without waiting for the program that shows it. A name that
+// starts with '-' goes as "./name", so it always reaches the opener as a
+// file and never as one of its options (xdg-open knows no "--" and reads
+// "--help" anywhere among its arguments).
 Status OpenDocument(const std::string& target);
 
 }  // namespace vendarim::os

@@ -39,7 +39,8 @@ class TmuxTest : public ::testing::Test {
   }
 
   std::string Tmux(const std::string& args) const {
-    return "tmux -L " + socket_ + " -f /dev/null " + args;
+    // The server's socket lives in the test's own folder, not in /tmp.
+    return "TMUX_TMPDIR='" + dir_ + "' tmux -L " + socket_ + " -f /dev/null " + args;
   }
 
   void Start() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "dbf/cdx/cdx.h"
@@ -14,7 +15,11 @@
 using namespace vendarim::dbf;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/cdx_fuzz_" + std::to_string(getpid()) + ".cdx";
+  static const std::string path = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/cdx_fuzz_" +
+           std::to_string(getpid()) + ".cdx";
+  }();
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) return 0;
   // An odd change counter only makes readers wait; keep it even.

@@ -26,9 +26,13 @@ namespace fs = std::filesystem;
 class CdxTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Parameterised tests are named "Name/0": one folder, not two levels.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
     dir_ = fs::temp_directory_path() /
-           ("cdx_test_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("cdx_test_" + std::to_string(getpid()) + "_" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     path_ = (dir_ / "T.CDX").string();
