@@ -186,6 +186,8 @@ TEST_F(SettingsTest, OtherIniReadersAcceptTheFile) {
   auto again = InstallationSettings::Load(path);
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again->password_key, "ABCDEFGH");
+}
+
 TEST_F(SettingsTest, TlsOfEachServiceIsOfferedByDefaultAndCanBeRequired) {
   auto made = InstallationSettings::LoadOrCreate(dir_);
   ASSERT_TRUE(made.ok()) << made.status().ToString();
