@@ -110,6 +110,9 @@ class Table {
   // Memo text of a block (0 = empty text); Corrupt for a pointer past the end
   // of the memo file or a length that runs past it.
   Result<std::string> ReadMemo(uint32_t block);
+  // Memo text of memo field `field` of rec; Corrupt (naming the file) when
+  // the field holds something other than a block number.
+  Result<std::string> ReadMemoField(const Record& rec, int field);
   // Stores text and returns its block (0 for empty text). Reuses old_block in
   // place when the new text fits in the blocks it occupies, else allocates
   // at the end of the memo file under kMemoByte.

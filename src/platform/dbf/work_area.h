@@ -207,8 +207,27 @@ class WorkArea {
                            uint32_t recno);
   Result<std::string> KeyOf(Order& o, const Record& rec, uint32_t recno,
                             bool* in_for);
-  Status UpdateOrders(const Record* before, const Record& after);
-  Status BuildOrder(Order& o);
+  // Index maintenance of one record change (work_area_orders.cpp).
+  struct KeyChange {
+    Order* order;
+    bool remove;  // old_key leaves the order
+    std::string old_key;
+    bool add;  // new_key enters it
+    std::string new_key;
+  };
+  Status KeyChanges(const Record* before, const Record& after, uint32_t recno,
+                    std::vector<KeyChange>* out);
+  Status ApplyKeyChanges(const std::vector<KeyChange>& changes, uint32_t recno);
+  // Runs `write` (the table write of record recno, from `before` to
+  // `after`; before null for a new record) and the index changes it needs
+  // as one update of every open bag.
+  Status WriteWithKeys(uint32_t recno, const Record* before, const Record& after,
+                       const std::function<Status()>& write);
+  Status FillOrder(Order& o);   // builds o from the records (lock held)
+  Status BuildOrder(Order& o);  // the same under the index lock
+  struct Bag;
+  Status RepairHalfChanged(bool exclusive_held);
+  Status RebuildBag(Bag& b);
   Result<std::string> EncodeSeekKey(const Order& o, const expr::Value& v,
                                     bool* is_prefix) const;
   Status OrderSeekFirst(bool from_top);
@@ -252,6 +271,7 @@ class WorkArea {
   std::string cur_key_;  // key of the current record in the controlling order
   bool cur_key_valid_ = false;
   int index_lock_depth_ = 0;
+  bool keys_incomplete_ = false;  // the running update could not finish
 };
 
 }  // namespace vendarim::dbf
