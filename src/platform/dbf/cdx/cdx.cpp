@@ -239,6 +239,7 @@ class CdxFileImpl {
   // version and go on the free list once the new directory is in place.
   bool repairing_ = false;
   uint32_t repair_old_end_ = 0;
+  bool lenient_roots_ = false;  // while reading a half-changed file
 
   std::unordered_map<uint32_t, std::shared_ptr<Node>> cache_;
   std::unordered_set<uint32_t> dirty_;
@@ -495,21 +496,33 @@ class CdxFileImpl {
     PutLe32(h, dir_->root_);
     PutLe32(h + 4, kNoPage);
     VND_RETURN_IF_ERROR(WriteAt(0, h, 8));
-    const uint32_t first = kHeaderSize, end = repair_old_end_;
-    std::vector<uint8_t> chunk;
-    for (uint32_t off = first; off < end;) {
-      uint32_t n = std::min<uint32_t>((end - off) / kPageSize, 256);
-      chunk.assign(size_t(n) * kPageSize, 0);
-      for (uint32_t i = 0; i < n; ++i) {
-        uint32_t page = off + i * kPageSize;
-        uint32_t next = page + kPageSize < end ? page + kPageSize : free_head_;
-        PutLe32(chunk.data() + size_t(i) * kPageSize, next);
-      }
-      VND_RETURN_IF_ERROR(WriteAt(off, chunk.data(), chunk.size()));
-      off += n * kPageSize;
+    std::unordered_set<uint32_t> kept;
+    for (auto& handle : tags_) {
+      kept.insert(handle->impl_->header_);
+      kept.insert(handle->impl_->header_ + kPageSize);
     }
-    if (end > first) {
-      free_head_ = first;
+    std::vector<uint32_t> freed;
+    for (uint32_t off = kHeaderSize; off < repair_old_end_; off += kPageSize) {
+      if (!kept.count(off)) freed.push_back(off);
+    }
+    // Linked in file order, written in runs of neighbouring pages.
+    std::vector<uint8_t> run;
+    for (size_t i = 0; i < freed.size();) {
+      size_t j = i;
+      while (j + 1 < freed.size() && freed[j + 1] == freed[j] + kPageSize &&
+             j + 1 - i < 256) {
+        ++j;
+      }
+      run.assign((j - i + 1) * kPageSize, 0);
+      for (size_t p = i; p <= j; ++p) {
+        uint32_t next = p + 1 < freed.size() ? freed[p + 1] : free_head_;
+        PutLe32(run.data() + (p - i) * kPageSize, next);
+      }
+      VND_RETURN_IF_ERROR(WriteAt(freed[i], run.data(), run.size()));
+      i = j + 1;
+    }
+    if (!freed.empty()) {
+      free_head_ = freed.front();
       free_head_dirty_ = true;
     }
     return Status::Ok();
@@ -522,7 +535,9 @@ class CdxFileImpl {
     DropCache();
     loaded_ = false;
     counter_ = c;
+    lenient_roots_ = true;
     Status s = Reload();
+    lenient_roots_ = false;
     if (!s.ok()) {
       return Corrupt(path_ + ": a change of the index did not complete and its tags cannot be read (" +
                      s.message() + ")");
@@ -1149,7 +1164,12 @@ Result<CdxTagInfo> CdxFileImpl::ReadTagHeader(uint32_t off, uint32_t& root) {
     default: break;
   }
   if (!len_ok) return Corrupt(where + "bad key type or length");
-  if (!ValidPage(root, file_end_)) return Corrupt(where + "root out of the file");
+  if (!ValidPage(root, file_end_)) {
+    // A half-changed file is read only for its tag definitions: a root the
+    // dead writer had not written yet is of no use to the repair anyway.
+    if (!lenient_roots_) return Corrupt(where + "root out of the file");
+    root = kNoPage;
+  }
   info.unique = (opts & kOptUnique) != 0;
   info.descending = Le16(h + 502) != 0;
   const uint8_t* pool = h + kPageSize;
@@ -1357,12 +1377,11 @@ Status CdxFileImpl::BeginRepair() {
   if (!root.ok()) return fail(root.status());
   (*root)->root = true;
   dir_->root_ = (*root)->offset;
+  // Tag headers stay where they are (their definitions are intact, and
+  // other processes know the tags by them); only their roots change.
   for (auto& handle : tags_) {
     CdxTagImpl& t = *handle->impl_;
-    t.header_ = file_end_;
-    file_end_ += kHeaderSize;
-    Status s = WriteTagHeader(t.header_, t.info_, kNoPage);
-    if (s.ok()) s = t.NewEmptyRoot();
+    Status s = t.NewEmptyRoot();
     std::string key = dir_->SortKey(t.info_.name, ' ');
     if (s.ok()) s = dir_->InsertSorted(reinterpret_cast<const uint8_t*>(key.data()), t.header_);
     if (!s.ok()) return fail(s);
