@@ -299,7 +299,7 @@ bool RecoverInterruptedMigration(const std::string& table, int* waits) {
   bool done = false;
   Status st = WaitForExclusive(
       [&]() -> Status {
-        VND_ASSIGN_OR_RETURN(done, dbf::FinishPendingSwap(DataPath(up + ".DBF")));
+        VND_ASSIGN_OR_RETURN(done, dbf::FinishPendingSwap(DataPath(up + ".DBF"), false));
         return Status();
       },
       waits);

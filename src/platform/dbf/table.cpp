@@ -201,14 +201,7 @@ Result<std::unique_ptr<Table>> Table::Open(const std::string& path_in,
   // is opened (or waited for while another process finishes it).
   struct stat marker;
   if (stat(SwapMarkerPath(path).c_str(), &marker) == 0) {
-    for (int attempt = 0;; ++attempt) {
-      Result<bool> done = FinishPendingSwap(path);
-      if (done.ok()) break;
-      if (done.status().code() != StatusCode::kBusy || attempt >= 100) {
-        return done.status();
-      }
-      usleep(20 * 1000);
-    }
+    VND_RETURN_IF_ERROR(FinishPendingSwap(path, true).status());
   }
   VND_ASSIGN_OR_RETURN(std::string real, FindFileAnyCase(path));
   std::unique_ptr<Table> t(new Table());

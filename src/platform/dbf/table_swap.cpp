@@ -21,7 +21,7 @@ namespace vendarim::dbf {
 
 namespace {
 
-std::function<void()> g_busy_hook;
+std::function<void()> g_lock_hook;
 
 struct Names {
   std::string dir;   // with a trailing '/', or ""
@@ -66,13 +66,13 @@ struct ExclusiveHold {
   ~ExclusiveHold() {
     if (fd >= 0) close(fd);
   }
-  Status Take(const std::string& path) {
+  Status Take(const std::string& path, bool wait) {
     fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
       if (errno == ENOENT) return {};
       return ErrnoStatus("open " + path, errno);
     }
-    Status s = OfdLock(fd, kOpenByte, 1, LockKind::kExclusive, false);
+    Status s = OfdLock(fd, kOpenByte, 1, LockKind::kExclusive, wait);
     if (s.code() == StatusCode::kLocked) return Busy(path + " is being replaced");
     return s;
   }
@@ -85,7 +85,7 @@ std::string SwapMarkerPath(const std::string& table_path) {
   return n.dir + "MIG_" + n.stem + ".OK";
 }
 
-void SetSwapBusyHook(std::function<void()> hook) { g_busy_hook = std::move(hook); }
+void SetSwapLockHook(std::function<void()> hook) { g_lock_hook = std::move(hook); }
 
 Status CompleteSwap(const std::string& table_path, const SwapHooks& hooks,
                     bool* renamed_any) {
@@ -130,14 +130,14 @@ Status CompleteSwap(const std::string& table_path, const SwapHooks& hooks,
   return {};
 }
 
-Result<bool> FinishPendingSwap(const std::string& table_path) {
+Result<bool> FinishPendingSwap(const std::string& table_path, bool wait) {
   const std::string marker = SwapMarkerPath(table_path);
   if (!Exists(marker)) return false;
   Names n = Split(table_path);
+  if (g_lock_hook) g_lock_hook();
   ExclusiveHold old_table, new_table;
-  Status s = old_table.Take(Spelled(n, n.stem + ".DBF"));
-  if (s.ok()) s = new_table.Take(Spelled(n, "MIG_" + n.stem + ".DBF"));
-  if (s.code() == StatusCode::kBusy && g_busy_hook) g_busy_hook();
+  Status s = old_table.Take(Spelled(n, n.stem + ".DBF"), wait);
+  if (s.ok()) s = new_table.Take(Spelled(n, "MIG_" + n.stem + ".DBF"), wait);
   VND_RETURN_IF_ERROR(s);
   // Another process may have finished it while this one waited.
   if (!Exists(marker)) return false;

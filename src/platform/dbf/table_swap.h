@@ -11,7 +11,8 @@
 //
 // A swap interrupted half-way (the old table beside the new memo file) must
 // never be opened: every Table::Open that finds the marker finishes the
-// swap first (FinishPendingSwap), or waits while another open does.
+// swap first (FinishPendingSwap), waiting while another process holds the
+// table (the swapper at work).
 //
 // Multi-user safety: the swap runs under an exclusive open of the table
 // being replaced, and the marker is checked again once that open is held,
@@ -46,13 +47,15 @@ struct SwapHooks {
 Status CompleteSwap(const std::string& table_path, const SwapHooks& hooks = {},
                     bool* renamed_any = nullptr);
 
-// Finishes a pending swap of the table: takes it exclusively, checks the
-// marker again and completes the swap. true when this call completed one;
-// false when there was none (or another process finished it meanwhile);
-// Busy while another open holds the table.
-Result<bool> FinishPendingSwap(const std::string& table_path);
+// Finishes a pending swap of the table: takes it exclusively (waiting for
+// the others when `wait`, else Busy while another open holds it), checks
+// the marker again and completes the swap. true when this call completed
+// one; false when there was none (or another process finished it while
+// this one waited).
+Result<bool> FinishPendingSwap(const std::string& table_path, bool wait);
 
-// Tests: called each time FinishPendingSwap found the table held by others.
-void SetSwapBusyHook(std::function<void()> hook);
+// Tests: called when FinishPendingSwap found a marker, just before it takes
+// the table.
+void SetSwapLockHook(std::function<void()> hook);
 
 }  // namespace vendarim::dbf
