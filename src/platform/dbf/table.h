@@ -59,7 +59,10 @@ class Table {
   static Status Create(const std::string& path, const Structure& fields);
 
   // Opens a table; the file is found whatever the case of its name, and
-  // ".DBF" is added when the name has no extension.
+  // ".DBF" is added when the name has no extension. A pending swap of the
+  // table for new files (dbf/table_swap.h) is finished first, waiting while
+  // another process holds the table. Corrupt (naming the file) for a
+  // damaged header: an unknown field type, a field name given twice.
   static Result<std::unique_ptr<Table>> Open(const std::string& path,
                                              const OpenOptions& options = {});
 
@@ -121,8 +124,9 @@ class Table {
   // Flushes the header date and asks the kernel to write file data to disk.
   Status Commit();
 
-  // Removes deleted records (and unused memo blocks): writes new files beside
-  // the old ones and renames them over. Needs exclusive access.
+  // Removes deleted records: writes a new file beside the old one (with its
+  // mode, group and, where allowed, owner) and renames it over. Needs
+  // exclusive access.
   Status Pack();
   // Removes every record. Needs exclusive access.
   Status Zap();

@@ -14,6 +14,11 @@
 //     no entry has it and remove only the entry of their own record.
 //  4. The record buffer is written before the pointer moves, before any
 //     lock is released, and before the area closes.
+//  5. The table write of a record and the index changes it needs form one
+//     update of every open bag (WriteWithKeys): the bags carry the mark of
+//     a change from before the table write until after the last index page,
+//     so a writer killed in between leaves the mark and the next holder of
+//     the index lock rebuilds the bag (RepairHalfChanged).
 #include "dbf/work_area.h"
 
 #include <fcntl.h>

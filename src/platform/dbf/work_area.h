@@ -25,7 +25,16 @@
 //    writes before it releases the lock.
 //  - Lock re-reads the record from disk after the lock is taken.
 //  - Append takes the table's header lock; when another user holds it the
-//    append fails at once with Busy and net_error() is set (NETERR()).
+//    append fails at once with Busy and net_error() is set (NETERR()). The
+//    new record is on disk marked deleted until its buffer is first
+//    written, so a program killed in between leaves no live blank record.
+//  - Every record write, append, pack and zap runs inside one update of the
+//    open index files, which marks them (change counter odd) from before
+//    the table is written until after their last page. Whoever takes the
+//    index lock and finds an index file marked knows its writer died, and
+//    rebuilds it from the table first (docs/locking.md, invariants 9-10).
+//    A key to remove that the index does not hold is Corrupt, and leaves
+//    the mark for that rebuild.
 //
 // Errors: Status for everything expected (locks, busy tables, corrupt files,
 // expression errors in keys, filters and relations). Not thread-safe.
