@@ -6,6 +6,7 @@
 // tag holds exactly one entry per record with the record's key, every live
 // record is found by its key, no committed change is lost, and no blank
 // record is live.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,8 +17,6 @@
 #include <map>
 #include <optional>
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "dbf/cdx/cdx.h"
 #include "dbf/cdx/write_fault.h"
@@ -33,7 +32,8 @@ using expr::Value;
 using testing::Pipe;
 using testing::WaitChild;
 
-const Structure kItems = {{"ID", 'N', 8, 0}, {"NOME", 'C', 10, 0}, {"OBS", 'C', 20, 0}};
+const Structure kItems = {
+    {"ID", 'N', 8, 0}, {"NOME", 'C', 10, 0}, {"OBS", 'C', 20, 0}};
 
 // A change and its record: id, and the key it gets (appends and edits).
 struct Op {
@@ -59,33 +59,37 @@ class CrashTest : public ::testing::Test {
     expr::Interpreter::Get().Reset();
     expr::Interpreter::Get().set_data(&areas);
     ASSERT_TRUE(areas.Use(dir_ + "/ITEMS", "", {.exclusive = true}).ok());
-    ASSERT_TRUE(areas.Current()->OrdCreate({.tag = "NOME", .key = "NOME"}).ok());
+    ASSERT_TRUE(
+        areas.Current()->OrdCreate({.tag = "NOME", .key = "NOME"}).ok());
     ASSERT_TRUE(areas.CloseAll().ok());
     expr::Interpreter::Get().set_data(nullptr);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Opens ITEMS with its index in `areas` (shared or exclusive).
-  Status Open(WorkAreas& areas, bool exclusive) {
+  Status Open(WorkAreas &areas, bool exclusive) {
     expr::Interpreter::Get().set_data(&areas);
-    VND_RETURN_IF_ERROR(areas.Use(dir_ + "/ITEMS", "", {.exclusive = exclusive}));
+    VND_RETURN_IF_ERROR(
+        areas.Use(dir_ + "/ITEMS", "", {.exclusive = exclusive}));
     return areas.Current()->OrdListAdd(dir_ + "/ITEMS");
   }
 
   // Carries out one change completely (written and unlocked).
-  Status Run(WorkAreas& areas, const Op& op, const Model& model) {
-    WorkArea* a = areas.Current();
+  Status Run(WorkAreas &areas, const Op &op, const Model &model) {
+    WorkArea *a = areas.Current();
     switch (op.kind) {
       case 'A':
         VND_RETURN_IF_ERROR(a->Append(true));
         VND_RETURN_IF_ERROR(a->PutField(0, Value::Number(op.id)));
         VND_RETURN_IF_ERROR(a->PutField(1, Value::Text(KeyText(op.key))));
-        VND_RETURN_IF_ERROR(a->PutField(2, Value::Text("item " + std::to_string(op.id))));
+        VND_RETURN_IF_ERROR(
+            a->PutField(2, Value::Text("item " + std::to_string(op.id))));
         return a->Unlock();
       case 'E':
       case 'D': {
         VND_RETURN_IF_ERROR(a->Seek(Value::Text(KeyText(model.at(op.id)))));
-        if (!a->Found()) return NotFound("no key for id " + std::to_string(op.id));
+        if (!a->Found())
+          return NotFound("no key for id " + std::to_string(op.id));
         VND_RETURN_IF_ERROR(a->Lock(true));
         if (op.kind == 'E') {
           VND_RETURN_IF_ERROR(a->PutField(1, Value::Text(KeyText(op.key))));
@@ -105,13 +109,13 @@ class CrashTest : public ::testing::Test {
 
   // The checks after a kill; `in_flight` is the change the writer was in
   // (it may have happened or not). Returns the model as found.
-  Model Verify(const Model& model, const std::optional<Op>& in_flight) {
+  Model Verify(const Model &model, const std::optional<Op> &in_flight) {
     Model found;
     WorkAreas areas;
     Status s = Open(areas, false);
     EXPECT_TRUE(s.ok()) << s.ToString();
     if (!s.ok()) return model;
-    WorkArea* a = areas.Current();
+    WorkArea *a = areas.Current();
     std::map<uint32_t, std::string> records;
     std::map<int32_t, std::pair<uint32_t, std::string>> live;
     {
@@ -124,7 +128,8 @@ class CrashTest : public ::testing::Test {
         if (r.deleted()) continue;
         int32_t id = static_cast<int32_t>(r.Number(0));
         EXPECT_NE(id, 0) << "a blank record is live: " << i;
-        EXPECT_TRUE(live.emplace(id, std::make_pair(i, r.Text(1))).second) << "id twice " << id;
+        EXPECT_TRUE(live.emplace(id, std::make_pair(i, r.Text(1))).second)
+            << "id twice " << id;
       }
     }
     // The tag: one entry per record, with its key.
@@ -135,22 +140,23 @@ class CrashTest : public ::testing::Test {
         EXPECT_FALSE((*cdx)->HalfChanged());
         EXPECT_TRUE((*cdx)->Check().ok()) << (*cdx)->Check().ToString();
         std::map<uint32_t, std::string> entries;
-        CdxTag* tag = (*cdx)->FindTag("NOME");
-        for (auto e = tag->First(); e.ok() && e->has_value(); e = tag->Next(**e)) {
+        CdxTag *tag = (*cdx)->FindTag("NOME");
+        for (auto e = tag->First(); e.ok() && e->has_value();
+             e = tag->Next(**e)) {
           EXPECT_TRUE(entries.emplace((*e)->recno, (*e)->key).second);
         }
         EXPECT_EQ(entries, records);
       }
     }
     // Every live record by its key.
-    for (const auto& [id, where] : live) {
+    for (const auto &[id, where] : live) {
       EXPECT_TRUE(a->Seek(Value::Text(where.second)).ok());
       EXPECT_TRUE(a->Found() && a->RecNo() == where.first) << where.second;
       found[id] = std::atoi(where.second.c_str() + 1);
     }
     // Nothing committed is lost; only the change in flight may differ.
     Model expected = model;
-    for (const auto& [id, key] : model) {
+    for (const auto &[id, key] : model) {
       bool touched = in_flight && in_flight->id == id;
       auto it = found.find(id);
       if (touched && in_flight->kind == 'D' && it == found.end()) {
@@ -167,7 +173,7 @@ class CrashTest : public ::testing::Test {
       }
       EXPECT_EQ(it->second, key) << "id " << id;
     }
-    for (const auto& [id, key] : found) {
+    for (const auto &[id, key] : found) {
       if (model.count(id)) continue;
       // Only the record of an append in flight, complete.
       EXPECT_TRUE(in_flight && in_flight->kind == 'A' && in_flight->id == id &&
@@ -190,15 +196,18 @@ class CrashTest : public ::testing::Test {
 // change many times over (the seam test below covers each write exactly).
 TEST_F(CrashTest, WritersKilledAtRandomMoments) {
   unsigned seed = std::random_device{}();
-  if (const char* s = std::getenv("VENDARIM_CRASH_SEED")) seed = std::strtoul(s, nullptr, 10);
-  std::printf("crash test seed %u (VENDARIM_CRASH_SEED=%u replays it)\n", seed, seed);
+  if (const char *s = std::getenv("VENDARIM_CRASH_SEED"))
+    seed = std::strtoul(s, nullptr, 10);
+  std::printf("crash test seed %u (VENDARIM_CRASH_SEED=%u replays it)\n", seed,
+              seed);
   RecordProperty("seed", std::to_string(seed));
   std::mt19937 rng(seed);
   Model model;
   int32_t next_id = 1, next_key = 1;
   constexpr int kRounds = 150;
   for (int round = 0; round < kRounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
+    SCOPED_TRACE("round " + std::to_string(round) + ", seed " +
+                 std::to_string(seed));
     // The schedule of this round, decided here so the parent knows it.
     std::vector<Op> ops;
     Model m = model;
@@ -209,12 +218,14 @@ TEST_F(CrashTest, WritersKilledAtRandomMoments) {
         m[op.id] = op.key;
         ops.push_back(op);
       } else if (dice < 80) {
-        auto it = std::next(m.begin(), std::uniform_int_distribution<size_t>(0, m.size() - 1)(rng));
+        auto it = std::next(m.begin(), std::uniform_int_distribution<size_t>(
+                                           0, m.size() - 1)(rng));
         Op op{'E', it->first, next_key++};
         it->second = op.key;
         ops.push_back(op);
       } else if (dice < 93) {
-        auto it = std::next(m.begin(), std::uniform_int_distribution<size_t>(0, m.size() - 1)(rng));
+        auto it = std::next(m.begin(), std::uniform_int_distribution<size_t>(
+                                           0, m.size() - 1)(rng));
         ops.push_back({'D', it->first, 0});
         m.erase(it);
       } else {
@@ -229,7 +240,7 @@ TEST_F(CrashTest, WritersKilledAtRandomMoments) {
       WorkAreas areas;
       if (!Open(areas, false).ok()) _exit(1);
       Model cm = model;
-      for (const Op& op : ops) {
+      for (const Op &op : ops) {
         if (go.Receive() != 'x') _exit(5);  // one change at a time
         if (!Run(areas, op, cm).ok()) _exit(2);
         if (op.kind == 'A' || op.kind == 'E') cm[op.id] = op.key;
@@ -262,7 +273,7 @@ TEST_F(CrashTest, WritersKilledAtRandomMoments) {
       ASSERT_EQ(WaitChild(pid), 0);
     }
     for (int i = 0; i < finished; ++i) {
-      const Op& op = ops[i];
+      const Op &op = ops[i];
       if (op.kind == 'A' || op.kind == 'E') model[op.id] = op.key;
       if (op.kind == 'D') model.erase(op.id);
     }
@@ -289,18 +300,21 @@ TEST_F(CrashTest, WritersKilledBeforeEveryWrite) {
     ASSERT_TRUE(areas.CloseAll().ok());
     expr::Interpreter::Get().set_data(nullptr);
   }
-  auto bytes = [&](const std::string& f) {
+  auto bytes = [&](const std::string &f) {
     std::ifstream in(dir_ + "/" + f, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   const std::string dbf0 = bytes("ITEMS.DBF"), cdx0 = bytes("ITEMS.CDX");
   auto restore = [&] {
-    std::ofstream(dir_ + "/ITEMS.DBF", std::ios::binary | std::ios::trunc) << dbf0;
-    std::ofstream(dir_ + "/ITEMS.CDX", std::ios::binary | std::ios::trunc) << cdx0;
+    std::ofstream(dir_ + "/ITEMS.DBF", std::ios::binary | std::ios::trunc)
+        << dbf0;
+    std::ofstream(dir_ + "/ITEMS.CDX", std::ios::binary | std::ios::trunc)
+        << cdx0;
   };
-  const std::vector<Op> kinds = {{'A', 100, 1000}, {'E', 8, 2000}, {'D', 9, 0}, {'P', 0, 0}};
+  const std::vector<Op> kinds = {
+      {'A', 100, 1000}, {'E', 8, 2000}, {'D', 9, 0}, {'P', 0, 0}};
   long total = 0;
-  for (const Op& op : kinds) {
+  for (const Op &op : kinds) {
     // How many writes the change makes, counted in a child.
     restore();
     Pipe count;
@@ -336,7 +350,8 @@ TEST_F(CrashTest, WritersKilledBeforeEveryWrite) {
       if (HasFatalFailure()) return;
     }
   }
-  std::printf("%ld kills, one before each write of the four kinds of change\n", total);
+  std::printf("%ld kills, one before each write of the four kinds of change\n",
+              total);
 }
 
 }  // namespace

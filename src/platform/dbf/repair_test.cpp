@@ -7,6 +7,7 @@
 // lock, record before count, memo allocation under its lock).
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,8 +17,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-
-#include <gtest/gtest.h>
 
 #include "dbf/cdx/cdx.h"
 #include "dbf/cdx/write_fault.h"
@@ -34,13 +33,14 @@ namespace {
 using expr::Value;
 using testing::WaitChild;
 
-const Structure kPeople = {{"ID", 'N', 6, 0}, {"NOME", 'C', 12, 0}, {"OBS", 'M', 10, 0}};
+const Structure kPeople = {
+    {"ID", 'N', 6, 0}, {"NOME", 'C', 12, 0}, {"OBS", 'M', 10, 0}};
 
-std::string Bytes(const std::string& p) {
+std::string Bytes(const std::string &p) {
   std::ifstream f(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
-void PutBytes(const std::string& p, const std::string& data) {
+void PutBytes(const std::string &p, const std::string &data) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f << data;
 }
@@ -57,13 +57,13 @@ class RepairTest : public ::testing::Test {
     expr::Interpreter::Get().set_data(nullptr);
     std::filesystem::remove_all(dir_);
   }
-  std::string P(const std::string& name) const { return dir_ + "/" + name; }
+  std::string P(const std::string &name) const { return dir_ + "/" + name; }
 
   // PEOPLE with n records (ID i, NOME "N<i>") and the tag NOME on NOME.
   void MakePeople(int n) {
     ASSERT_TRUE(Table::Create(P("PEOPLE"), kPeople).ok());
     ASSERT_TRUE(areas_.Use(P("PEOPLE"), "", {.exclusive = true}).ok());
-    WorkArea* a = areas_.Current();
+    WorkArea *a = areas_.Current();
     for (int i = 1; i <= n; ++i) {
       ASSERT_TRUE(a->Append().ok());
       ASSERT_TRUE(a->PutField(0, Value::Number(i)).ok());
@@ -72,16 +72,16 @@ class RepairTest : public ::testing::Test {
     ASSERT_TRUE(a->OrdCreate({.tag = "NOME", .key = "NOME"}).ok());
     ASSERT_TRUE(areas_.CloseAll().ok());
   }
-  WorkArea* OpenPeople(bool read_only = false) {
+  WorkArea *OpenPeople(bool read_only = false) {
     Status s = areas_.Use(P("PEOPLE"), "", {.read_only = read_only});
     EXPECT_TRUE(s.ok()) << s.ToString();
-    WorkArea* a = areas_.Current();
+    WorkArea *a = areas_.Current();
     last_ = a->OrdListAdd(P("PEOPLE"));
     return a;
   }
   // The tag holds exactly one entry per record, with the record's key, and
   // every record is found by its key.
-  void ExpectIndexMatchesTable(WorkArea* a) {
+  void ExpectIndexMatchesTable(WorkArea *a) {
     auto cdx = CdxFile::Open(P("PEOPLE.CDX"), true);
     ASSERT_TRUE(cdx.ok()) << cdx.status().ToString();
     EXPECT_FALSE((*cdx)->HalfChanged());
@@ -95,13 +95,13 @@ class RepairTest : public ::testing::Test {
       want[i] = r.Text(1);
       if (!r.deleted()) live[i] = r.Text(1);
     }
-    CdxTag* tag = (*cdx)->FindTag("NOME");
+    CdxTag *tag = (*cdx)->FindTag("NOME");
     ASSERT_NE(tag, nullptr);
     for (auto e = tag->First(); e.ok() && e->has_value(); e = tag->Next(**e)) {
       EXPECT_TRUE(got.emplace((*e)->recno, (*e)->key).second) << (*e)->recno;
     }
     EXPECT_EQ(got, want);
-    for (const auto& [recno, key] : live) {
+    for (const auto &[recno, key] : live) {
       ASSERT_TRUE(a->Seek(Value::Text(key)).ok());
       EXPECT_TRUE(a->Found()) << key;
     }
@@ -114,7 +114,7 @@ class RepairTest : public ::testing::Test {
 
 // Runs fn in a child process; the child ends with fn's code, or is killed
 // by it (raise(SIGKILL) or the write seam). Returns WaitChild's value.
-int InChild(const std::function<int()>& fn) {
+int InChild(const std::function<int()> &fn) {
   pid_t pid = fork();
   if (pid == 0) _exit(fn());
   return WaitChild(pid);
@@ -132,23 +132,24 @@ TEST_F(RepairTest, OpenerRebuildsAnIndexADeadWriterLeftHalfChanged) {
   EXPECT_EQ(InChild([&] {
               auto f = CdxFile::Open(P("PEOPLE.CDX"), false);
               if (!f.ok() || !(*f)->BeginUpdate().ok()) return 1;
-              (void)(*f)->FindTag("NOME")->Insert(CdxCharacterKey("STRAY", 12), 9999);
+              (void)(*f)->FindTag("NOME")->Insert(CdxCharacterKey("STRAY", 12),
+                                                  9999);
               raise(SIGKILL);
               return 2;
             }),
             100 + SIGKILL);
   // A read-only open cannot rebuild it and says so.
-  WorkArea* ro = OpenPeople(true);
+  WorkArea *ro = OpenPeople(true);
   EXPECT_EQ(last_.code(), StatusCode::kCorrupt) << last_.ToString();
   ASSERT_TRUE(areas_.Close(ro->alias()).ok());
   // A writable open rebuilds it and goes on.
-  WorkArea* a = OpenPeople();
+  WorkArea *a = OpenPeople();
   ASSERT_TRUE(last_.ok()) << last_.ToString();
   EXPECT_EQ(*a->OrdKeyCount(), 50u);
   ExpectIndexMatchesTable(a);
   // The user who had it open before goes on too.
   expr::Interpreter::Get().set_data(&other);
-  WorkArea* o = other.Current();
+  WorkArea *o = other.Current();
   ASSERT_TRUE(o->Seek(Value::Text("N17")).ok());
   EXPECT_TRUE(o->Found());
   EXPECT_EQ(o->RecNo(), 17u);
@@ -161,9 +162,10 @@ TEST_F(RepairTest, ARemovalThatFindsNoEntryIsReportedAndRepaired) {
   {
     auto f = CdxFile::Open(P("PEOPLE.CDX"), false);
     ASSERT_TRUE(f.ok());
-    ASSERT_TRUE((*f)->FindTag("NOME")->Remove(CdxCharacterKey("N7", 12), 7).ok());
+    ASSERT_TRUE(
+        (*f)->FindTag("NOME")->Remove(CdxCharacterKey("N7", 12), 7).ok());
   }
-  WorkArea* a = OpenPeople();
+  WorkArea *a = OpenPeople();
   ASSERT_TRUE(last_.ok());
   ASSERT_TRUE(a->GoTo(7).ok());
   ASSERT_TRUE(a->Lock().ok());
@@ -196,7 +198,7 @@ TEST_F(RepairTest, AKilledAppenderLeavesNoLiveBlankRecord) {
   ASSERT_TRUE((*t)->ReadRecord(4, &r).ok());
   EXPECT_TRUE(r.deleted());
   t->reset();
-  WorkArea* a = OpenPeople();
+  WorkArea *a = OpenPeople();
   ASSERT_TRUE(last_.ok());
   ExpectIndexMatchesTable(a);
   // Written once, the appended record is live.
@@ -215,18 +217,18 @@ TEST_F(RepairTest, PackZapAndSwapKeepTheFilesModeAndGroup) {
   for (int i = 0; i < n; ++i) {
     if (groups[i] != getegid()) group = groups[i];
   }
-  for (const char* f : {"PEOPLE.DBF", "PEOPLE.FPT"}) {
+  for (const char *f : {"PEOPLE.DBF", "PEOPLE.FPT"}) {
     ASSERT_EQ(chown(P(f).c_str(), static_cast<uid_t>(-1), group), 0);
     ASSERT_EQ(chmod(P(f).c_str(), 0664), 0);
   }
-  auto mode_and_group = [&](const char* f) {
+  auto mode_and_group = [&](const char *f) {
     struct stat st;
     EXPECT_EQ(stat(P(f).c_str(), &st), 0);
     return std::make_pair(st.st_mode & 07777, st.st_gid);
   };
   const auto want = std::make_pair(mode_t{0664}, group);
   ASSERT_TRUE(areas_.Use(P("PEOPLE"), "", {.exclusive = true}).ok());
-  WorkArea* a = areas_.Current();
+  WorkArea *a = areas_.Current();
   ASSERT_TRUE(a->OrdListAdd(P("PEOPLE")).ok());
   ASSERT_TRUE(a->GoTo(2).ok());
   ASSERT_TRUE(a->Delete().ok());
@@ -241,9 +243,12 @@ TEST_F(RepairTest, PackZapAndSwapKeepTheFilesModeAndGroup) {
 // A swap for new files that stopped between the memo rename and the table
 // rename: the old table beside the new memo file must never be opened.
 TEST_F(RepairTest, AnyOpenFinishesAPendingSwap) {
-  ASSERT_TRUE(Table::Create(P("DOCS"), {{"A", 'C', 4, 0}, {"M", 'M', 10, 0}}).ok());
-  ASSERT_TRUE(Table::Create(P("MIG_DOCS"), {{"A", 'C', 4, 0}, {"B", 'N', 3, 0},
-                                           {"M", 'M', 10, 0}}).ok());
+  ASSERT_TRUE(
+      Table::Create(P("DOCS"), {{"A", 'C', 4, 0}, {"M", 'M', 10, 0}}).ok());
+  ASSERT_TRUE(
+      Table::Create(P("MIG_DOCS"),
+                    {{"A", 'C', 4, 0}, {"B", 'N', 3, 0}, {"M", 'M', 10, 0}})
+          .ok());
   {
     auto t = Table::Open(P("MIG_DOCS"));
     ASSERT_TRUE(t.ok());
@@ -264,7 +269,7 @@ TEST_F(RepairTest, AnyOpenFinishesAPendingSwap) {
   Record r;
   ASSERT_TRUE((*t)->ReadRecord(1, &r).ok());
   EXPECT_EQ(*(*t)->ReadMemo(r.MemoBlock(2)), "texto novo");
-  for (const char* gone : {"MIG_DOCS.OK", "MIG_DOCS.DBF", "DOCS.CDX"}) {
+  for (const char *gone : {"MIG_DOCS.OK", "MIG_DOCS.DBF", "DOCS.CDX"}) {
     EXPECT_FALSE(std::filesystem::exists(P(gone))) << gone;
   }
 }
@@ -274,7 +279,8 @@ TEST_F(RepairTest, AnyOpenFinishesAPendingSwap) {
 // it, must find the marker gone and leave the new files alone.
 TEST_F(RepairTest, ASwapFinishedWhileWaitingIsNotDoneAgain) {
   ASSERT_TRUE(Table::Create(P("DOCS"), {{"A", 'C', 4, 0}}).ok());
-  ASSERT_TRUE(Table::Create(P("MIG_DOCS"), {{"A", 'C', 4, 0}, {"B", 'N', 3, 0}}).ok());
+  ASSERT_TRUE(
+      Table::Create(P("MIG_DOCS"), {{"A", 'C', 4, 0}, {"B", 'N', 3, 0}}).ok());
   PutBytes(P("MIG_DOCS.OK"), "DBF\n");
   testing::Pipe holding, go;
   pid_t pid = fork();
@@ -282,8 +288,11 @@ TEST_F(RepairTest, ASwapFinishedWhileWaitingIsNotDoneAgain) {
     // The swapper holds the old and the new table file.
     int fd = open(P("DOCS.DBF").c_str(), O_RDWR);
     int nfd = open(P("MIG_DOCS.DBF").c_str(), O_RDWR);
-    if (fd < 0 || !OfdLock(fd, kOpenByte, 1, LockKind::kExclusive, false).ok()) _exit(1);
-    if (nfd < 0 || !OfdLock(nfd, kOpenByte, 1, LockKind::kExclusive, false).ok()) _exit(1);
+    if (fd < 0 || !OfdLock(fd, kOpenByte, 1, LockKind::kExclusive, false).ok())
+      _exit(1);
+    if (nfd < 0 ||
+        !OfdLock(nfd, kOpenByte, 1, LockKind::kExclusive, false).ok())
+      _exit(1);
     holding.Send();
     go.Receive();
     if (!CompleteSwap(P("DOCS")).ok()) _exit(2);
@@ -305,8 +314,10 @@ TEST_F(RepairTest, ASwapFinishedWhileWaitingIsNotDoneAgain) {
 }
 
 TEST_F(RepairTest, DamagedHeadersAndMemoPointersAreCorruptNamingTheFile) {
-  ASSERT_TRUE(Table::Create(P("GOOD"), {{"NOME", 'C', 8, 0}, {"CODE", 'C', 8, 0},
-                                       {"OBS", 'M', 10, 0}}).ok());
+  ASSERT_TRUE(Table::Create(P("GOOD"), {{"NOME", 'C', 8, 0},
+                                        {"CODE", 'C', 8, 0},
+                                        {"OBS", 'M', 10, 0}})
+                  .ok());
   {
     auto t = Table::Open(P("GOOD"));
     ASSERT_TRUE(t.ok());
@@ -318,23 +329,29 @@ TEST_F(RepairTest, DamagedHeadersAndMemoPointersAreCorruptNamingTheFile) {
   }
   const std::string dbf = Bytes(P("GOOD.DBF")), fpt = Bytes(P("GOOD.FPT"));
   struct Case {
-    const char* what;
-    std::function<void(std::string& dbf, std::string& fpt)> damage;
+    const char *what;
+    std::function<void(std::string &dbf, std::string &fpt)> damage;
     bool at_open;  // Corrupt from Open, else from the memo read or write
   };
   const size_t first_record = dbf.size() - 1 - (1 + 8 + 8 + 10);
   const std::vector<Case> cases = {
-      {"unknown field type", [](std::string& d, std::string&) { d[32 + 32 + 11] = 'Q'; }, true},
+      {"unknown field type",
+       [](std::string &d, std::string &) { d[32 + 32 + 11] = 'Q'; }, true},
       {"duplicate field names",
-       [](std::string& d, std::string&) { d.replace(32 + 32, 4, "NOME"); }, true},
+       [](std::string &d, std::string &) { d.replace(32 + 32, 4, "NOME"); },
+       true},
       {"memo pointer with letters",
-       [&](std::string& d, std::string&) { d.replace(first_record + 17, 10, "      1A2B"); },
+       [&](std::string &d, std::string &) {
+         d.replace(first_record + 17, 10, "      1A2B");
+       },
        false},
       {"memo allocation pointer past the end",
-       [](std::string&, std::string& f) { f.replace(0, 4, std::string("\0\0\x10\0", 4)); },
+       [](std::string &, std::string &f) {
+         f.replace(0, 4, std::string("\0\0\x10\0", 4));
+       },
        false},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     std::string d = dbf, f = fpt;
     c.damage(d, f);
@@ -358,13 +375,13 @@ TEST_F(RepairTest, DamagedHeadersAndMemoPointersAreCorruptNamingTheFile) {
 // wrote, not from the copy read before the lock.
 TEST_F(RepairTest, LockingARecordReReadsIt) {
   MakePeople(3);
-  WorkArea* a = OpenPeople();
+  WorkArea *a = OpenPeople();
   ASSERT_TRUE(a->GoTo(2).ok());
   EXPECT_EQ(a->GetField(1)->text(), "N2          ");
   WorkAreas other;
   expr::Interpreter::Get().set_data(&other);
   ASSERT_TRUE(other.Use(P("PEOPLE")).ok());
-  WorkArea* b = other.Current();
+  WorkArea *b = other.Current();
   ASSERT_TRUE(b->OrdListAdd(P("PEOPLE")).ok());
   ASSERT_TRUE(b->GoTo(2).ok());
   ASSERT_TRUE(b->Lock().ok());
@@ -383,7 +400,8 @@ TEST_F(RepairTest, LockingARecordReReadsIt) {
 // before any of its writes, the table either has the old count or a count
 // whose last record is completely written.
 TEST_F(RepairTest, AnAppendWritesTheRecordBeforeTheCount) {
-  ASSERT_TRUE(Table::Create(P("LOG"), {{"SEQ", 'N', 8, 0}, {"TEXT", 'C', 40, 0}}).ok());
+  ASSERT_TRUE(
+      Table::Create(P("LOG"), {{"SEQ", 'N', 8, 0}, {"TEXT", 'C', 40, 0}}).ok());
   auto append = [&] {
     auto t = Table::Open(P("LOG"));
     if (!t.ok()) return 1;
@@ -425,7 +443,8 @@ void CheckMemoLocked() {
   fl.l_whence = SEEK_SET;
   fl.l_start = kMemoByte;
   fl.l_len = 1;
-  if (fcntl(g_probe_fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) ++g_writes_unlocked;
+  if (fcntl(g_probe_fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK)
+    ++g_writes_unlocked;
 }
 
 TEST_F(RepairTest, MemoAllocationHoldsTheMemoLock) {
@@ -480,10 +499,12 @@ TEST_F(RepairTest, TwoProcessesWritingMemosGetTheirOwnBlocks) {
   std::map<uint32_t, uint32_t> seen;
   uint32_t msg[2];
   while (read(results.fd[0], msg, sizeof msg) == sizeof msg) {
-    EXPECT_TRUE(seen.emplace(msg[0], msg[1]).second) << "block " << msg[0] << " twice";
+    EXPECT_TRUE(seen.emplace(msg[0], msg[1]).second)
+        << "block " << msg[0] << " twice";
     int p = msg[1] / 100000, i = msg[1] % 100000;
-    EXPECT_EQ(*(*t)->ReadMemo(msg[0]),
-              "p" + std::to_string(p) + "-" + std::to_string(i) + std::string(i % 150, 'x'));
+    EXPECT_EQ(*(*t)->ReadMemo(msg[0]), "p" + std::to_string(p) + "-" +
+                                           std::to_string(i) +
+                                           std::string(i % 150, 'x'));
   }
   EXPECT_EQ(seen.size(), size_t{2 * kEach});
 }
@@ -497,7 +518,8 @@ TEST_F(RepairTest, MemoAllocationTrustsNoPointerBelowTheEnd) {
   ASSERT_TRUE(t.ok());
   uint32_t first = *(*t)->WriteMemo("first", 0);
   const std::string pointer = Bytes(P("NOTES.FPT")).substr(0, 4);
-  uint32_t second = *(*t)->WriteMemo("second, written by a writer that died", 0);
+  uint32_t second =
+      *(*t)->WriteMemo("second, written by a writer that died", 0);
   // That writer's pointer never reached the header.
   std::string f = Bytes(P("NOTES.FPT"));
   f.replace(0, 4, pointer);

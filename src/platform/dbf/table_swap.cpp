@@ -28,7 +28,7 @@ struct Names {
   std::string stem;  // upper case, no extension
 };
 
-Names Split(const std::string& table_path) {
+Names Split(const std::string &table_path) {
   Names n;
   size_t slash = table_path.rfind('/');
   std::string base = table_path;
@@ -37,24 +37,26 @@ Names Split(const std::string& table_path) {
     base = table_path.substr(slash + 1);
   }
   std::string up = base::Upper(base);
-  if (up.size() > 4 && up.compare(up.size() - 4, 4, ".DBF") == 0) up.resize(up.size() - 4);
+  if (up.size() > 4 && up.compare(up.size() - 4, 4, ".DBF") == 0)
+    up.resize(up.size() - 4);
   n.stem = up;
   return n;
 }
 
 // The existing spelling of dir + name, or dir + name itself.
-std::string Spelled(const Names& n, const std::string& name) {
+std::string Spelled(const Names &n, const std::string &name) {
   Result<std::string> found = FindFileAnyCase(n.dir + name);
   return found.ok() ? *found : n.dir + name;
 }
 
-bool Exists(const std::string& path) {
+bool Exists(const std::string &path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
 }
 
-void SyncDir(const Names& n) {
-  int fd = open(n.dir.empty() ? "." : n.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncDir(const Names &n) {
+  int fd = open(n.dir.empty() ? "." : n.dir.c_str(),
+                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   (void)fsync(fd);
   close(fd);
@@ -66,47 +68,53 @@ struct ExclusiveHold {
   ~ExclusiveHold() {
     if (fd >= 0) close(fd);
   }
-  Status Take(const std::string& path, bool wait) {
+  Status Take(const std::string &path, bool wait) {
     fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
       if (errno == ENOENT) return {};
       return ErrnoStatus("open " + path, errno);
     }
     Status s = OfdLock(fd, kOpenByte, 1, LockKind::kExclusive, wait);
-    if (s.code() == StatusCode::kLocked) return Busy(path + " is being replaced");
+    if (s.code() == StatusCode::kLocked)
+      return Busy(path + " is being replaced");
     return s;
   }
 };
 
 }  // namespace
 
-std::string SwapMarkerPath(const std::string& table_path) {
+std::string SwapMarkerPath(const std::string &table_path) {
   Names n = Split(table_path);
   return n.dir + "MIG_" + n.stem + ".OK";
 }
 
-void SetSwapLockHook(std::function<void()> hook) { g_lock_hook = std::move(hook); }
+void SetSwapLockHook(std::function<void()> hook) {
+  g_lock_hook = std::move(hook);
+}
 
-Status CompleteSwap(const std::string& table_path, const SwapHooks& hooks,
-                    bool* renamed_any) {
+Status CompleteSwap(const std::string &table_path, const SwapHooks &hooks,
+                    bool *renamed_any) {
   Names n = Split(table_path);
   const std::string marker = SwapMarkerPath(table_path);
   bool new_has_memo = false;
-  if (FILE* f = std::fopen(marker.c_str(), "r")) {
+  if (FILE *f = std::fopen(marker.c_str(), "r")) {
     char buf[4] = {};
-    new_has_memo = std::fread(buf, 1, 3, f) == 3 && std::string(buf, 3) == "FPT";
+    new_has_memo =
+        std::fread(buf, 1, 3, f) == 3 && std::string(buf, 3) == "FPT";
     std::fclose(f);
   }
-  auto do_rename = [&](const std::string& from, const std::string& to) -> Status {
+  auto do_rename = [&](const std::string &from,
+                       const std::string &to) -> Status {
     if (hooks.rename) {
-      if (!hooks.rename(from, to)) return Cancelled("rename " + from + " given up");
+      if (!hooks.rename(from, to))
+        return Cancelled("rename " + from + " given up");
     } else if (::rename(from.c_str(), to.c_str()) != 0) {
       return ErrnoStatus("rename " + from, errno);
     }
     if (renamed_any != nullptr) *renamed_any = true;
     return {};
   };
-  auto remove = [&](const std::string& name) {
+  auto remove = [&](const std::string &name) {
     Result<std::string> found = FindFileAnyCase(n.dir + name);
     if (found.ok()) (void)unlink(found->c_str());
   };
@@ -130,7 +138,7 @@ Status CompleteSwap(const std::string& table_path, const SwapHooks& hooks,
   return {};
 }
 
-Result<bool> FinishPendingSwap(const std::string& table_path, bool wait) {
+Result<bool> FinishPendingSwap(const std::string &table_path, bool wait) {
   const std::string marker = SwapMarkerPath(table_path);
   if (!Exists(marker)) return false;
   Names n = Split(table_path);

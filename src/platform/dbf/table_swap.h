@@ -31,28 +31,28 @@ namespace vendarim::dbf {
 
 // The marker of a pending swap of the table at `table_path` (any case of
 // name, with or without ".DBF").
-std::string SwapMarkerPath(const std::string& table_path);
+std::string SwapMarkerPath(const std::string &table_path);
 
 // Hooks of CompleteSwap: `rename` replaces ::rename (false = give up; the
 // swap then fails with Aborted), `stage` is told "memo" and "table" after
 // each rename.
 struct SwapHooks {
-  std::function<bool(const std::string& from, const std::string& to)> rename;
+  std::function<bool(const std::string &from, const std::string &to)> rename;
   std::function<void(std::string_view stage)> stage;
 };
 
 // The renames of a swap whose marker exists; the caller holds the table
 // exclusively (or it does not exist). `renamed_any` tells whether a rename
 // happened (a swap given up before any rename leaves the old table whole).
-Status CompleteSwap(const std::string& table_path, const SwapHooks& hooks = {},
-                    bool* renamed_any = nullptr);
+Status CompleteSwap(const std::string &table_path, const SwapHooks &hooks = {},
+                    bool *renamed_any = nullptr);
 
 // Finishes a pending swap of the table: takes it exclusively (waiting for
 // the others when `wait`, else Busy while another open holds it), checks
 // the marker again and completes the swap. true when this call completed
 // one; false when there was none (or another process finished it while
 // this one waited).
-Result<bool> FinishPendingSwap(const std::string& table_path, bool wait);
+Result<bool> FinishPendingSwap(const std::string &table_path, bool wait);
 
 // Tests: called when FinishPendingSwap found a marker, just before it takes
 // the table.

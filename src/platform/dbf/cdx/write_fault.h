@@ -15,12 +15,12 @@
 
 namespace vendarim::dbf {
 
-inline long& KillCountdown() {
+inline long &KillCountdown() {
   static long countdown = 0;  // 0 = off
   return countdown;
 }
 
-inline long& WritesSeen() {
+inline long &WritesSeen() {
   static long writes = 0;
   return writes;
 }
@@ -30,7 +30,7 @@ inline void KillAtWrite(long k) { KillCountdown() = k; }
 // A function a test runs before every write (nullptr = none), to look at
 // the state of locks and files at that instant.
 using WriteHookFn = void (*)();
-inline WriteHookFn& WriteHook() {
+inline WriteHookFn &WriteHook() {
   static WriteHookFn hook = nullptr;
   return hook;
 }
@@ -38,7 +38,7 @@ inline WriteHookFn& WriteHook() {
 inline void BeforeWrite() {
   ++WritesSeen();
   if (WriteHook() != nullptr) WriteHook()();
-  long& c = KillCountdown();
+  long &c = KillCountdown();
   if (c > 0 && --c == 0) raise(SIGKILL);
 }
 
