@@ -19,7 +19,8 @@
 // handle, whose calls then fail with NotFound.
 //
 // Multi-process safety. The caller serialises writers: it holds its table's
-// file lock (or exclusive use) around every change. Readers need no lock.
+// index lock exclusively (or exclusive use) around every change. Readers
+// need no lock.
 // Each change bumps a change counter in the file header to an odd value
 // before the first page is written and to the next even value after the
 // last; every call compares the counter with the one its cached pages belong
