@@ -9,7 +9,9 @@
 #include "base/cp850.h"
 #include "base/date.h"
 #include "base/number.h"
+#include "dbf/file_io.h"
 #include "dbf/record.h"
+#include "dbf/table_swap.h"
 #include "expr/interpreter.h"
 #include "os/files.h"
 #include "schema/compare.h"
@@ -166,9 +168,8 @@ Status CopyRecord(dbf::Table& old, const dbf::Record& in, dbf::Table& copy,
             out->SetLogical(m.to, in.Logical(m.from));
           }
         } else if (type == 'M') {
-          uint32_t block = in.MemoBlock(m.from);
-          if (block != 0) {
-            VND_ASSIGN_OR_RETURN(std::string text, old.ReadMemo(block));
+          if (in.MemoBlock(m.from) != 0 || !in.ParseMemoBlock(m.from)) {
+            VND_ASSIGN_OR_RETURN(std::string text, old.ReadMemoField(in, m.from));
             VND_ASSIGN_OR_RETURN(uint32_t nb, copy.WriteMemo(text, 0));
             out->SetMemoBlock(m.to, nb);
           }
@@ -225,42 +226,19 @@ void WriteMarker(const std::string& path, bool new_has_memo) {
   std::fclose(f);
 }
 
-bool MarkerSaysMemo(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) return false;
-  char buf[4] = {};
-  size_t n = std::fread(buf, 1, 3, f);
-  std::fclose(f);
-  return n == 3 && std::string(buf, 3) == "FPT";
-}
-
-// The renames of the commit, from the marker on. Returns false when the user
-// gave up at a failed rename; `renamed_any` tells whether something moved.
-bool FinishSwap(const std::string& table, bool new_has_memo, bool* renamed_any) {
+// The renames of the commit, from the marker on (dbf/table_swap.h). Returns
+// false when the user gave up at a failed rename; `renamed_any` tells
+// whether something moved.
+bool FinishSwap(const std::string& table, bool* renamed_any) {
   const std::string up = base::Upper(table);
-  const std::string work = WorkName(table);
-  RemoveIfExists(up + ".CDX");
-  std::string memo = Existing(work + ".FPT");
-  if (!memo.empty()) {
-    std::string target = Existing(up + ".FPT");
-    if (target.empty()) target = DataPath(up + ".FPT");
-    if (!RenameWithRetry(memo, target, up)) return false;
-    *renamed_any = true;
-    Probe("memo", 0);
-  }
-  std::string dbf_file = Existing(work + ".DBF");
-  if (!dbf_file.empty()) {
-    std::string target = Existing(up + ".DBF");
-    if (target.empty()) target = DataPath(up + ".DBF");
-    if (!RenameWithRetry(dbf_file, target, up)) return false;
-    *renamed_any = true;
-    Probe("table", 0);
-  }
-  // A memo file the new structure no longer has would be read by nobody.
-  if (!new_has_memo) RemoveIfExists(up + ".FPT");
-  SyncFolder(DataPath(up + ".DBF"));
-  RemoveIfExists(work + ".OK");
-  SyncFolder(DataPath(up + ".DBF"));
+  dbf::SwapHooks hooks;
+  hooks.rename = [&](const std::string& from, const std::string& to) {
+    return RenameWithRetry(from, to, up);
+  };
+  hooks.stage = [](std::string_view stage) { Probe(stage, 0); };
+  Status st = dbf::CompleteSwap(DataPath(up + ".DBF"), hooks, renamed_any);
+  if (st.code() == StatusCode::kCancelled) return false;
+  if (!st.ok()) ui::RuntimeErrorDialog(st.ToString());
   return true;
 }
 
@@ -316,19 +294,17 @@ bool RecoverInterruptedMigration(const std::string& table, int* waits) {
   const std::string up = base::Upper(table);
   if (Existing(WorkName(up) + ".OK").empty()) return false;
   RunningScope running;
-  std::unique_ptr<dbf::Table> hold;
-  std::string current = Existing(up + ".DBF");
-  if (!current.empty()) {
-    auto opened = OpenExclusive(current, waits);
-    if (!opened.ok()) return false;
-    hold = std::move(*opened);
-  }
-  // Another workstation may have finished it while this one waited.
-  std::string marker = Existing(WorkName(up) + ".OK");
-  if (marker.empty()) return false;
-  bool renamed = false;
-  if (!FinishSwap(up, MarkerSaysMemo(marker), &renamed)) Abort(up);
-  return true;
+  // Under the exclusive open, with the marker checked again (another
+  // workstation may have finished it while this one waited).
+  bool done = false;
+  Status st = WaitForExclusive(
+      [&]() -> Status {
+        VND_ASSIGN_OR_RETURN(done, dbf::FinishPendingSwap(DataPath(up + ".DBF"), false));
+        return Status();
+      },
+      waits);
+  if (!st.ok()) Abort(up);
+  return done;
 }
 
 MigrationResult Atualiza(const dbf::Structure& definition, const std::string& table,
@@ -384,6 +360,13 @@ MigrationResult Atualiza(const dbf::Structure& definition, const std::string& ta
   RemoveIfExists(work + ".DBF");
   RemoveIfExists(work + ".FPT");
   st = dbf::Table::Create(DataPath(work + ".DBF"), definition);
+  // The new files serve the same users as the old ones (mode, group and,
+  // where the system allows, owner).
+  if (st.ok()) st = dbf::KeepOwnership(path, DataPath(work + ".DBF"));
+  if (st.ok() && !Existing(work + ".FPT").empty()) {
+    std::string old_memo = Existing(up + ".FPT");
+    st = dbf::KeepOwnership(old_memo.empty() ? path : old_memo, Existing(work + ".FPT"));
+  }
   if (st.ok()) {
     auto c = dbf::Table::Open(DataPath(work + ".DBF"), {.exclusive = true});
     if (c.ok()) {
@@ -434,7 +417,7 @@ MigrationResult Atualiza(const dbf::Structure& definition, const std::string& ta
   SyncFolder(DataPath(work + ".OK"));
   Probe("marker", 0);
   bool renamed = false;
-  if (!FinishSwap(up, new_has_memo, &renamed)) {
+  if (!FinishSwap(up, &renamed)) {
     if (!renamed) AbandonCopy(up, copy, old);
     Abort(up);
   }

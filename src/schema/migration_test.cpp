@@ -205,6 +205,19 @@ TEST_F(MigrationTest, KilledWhileReplacingTheFilesIsFinishedByTheNextStart) {
   }
 }
 
+TEST_F(MigrationTest, TheNewFilesKeepTheModeOfTheOldOnes) {
+  WriteOldTermos();
+  ASSERT_EQ(chmod(Path("TERMOS.DBF").c_str(), 0604), 0);
+  ASSERT_EQ(chmod(Path("TERMOS.FPT").c_str(), 0660), 0);
+  SchemaCheckReport report = CriaDbf();
+  EXPECT_EQ(report.migrated, std::vector<std::string>{"TERMOS"});
+  struct stat st;
+  ASSERT_EQ(stat(Path("TERMOS.DBF").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  ASSERT_EQ(stat(Path("TERMOS.FPT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
 TEST_F(MigrationTest, AFailingCopyLeavesTheOldTableAndRemovesTheCopy) {
   WriteOldTermos();
   // The second amendment's memo pointer runs past the end of the memo file.

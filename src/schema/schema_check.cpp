@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "base/cp850.h"
 #include "base/number.h"
@@ -100,14 +101,23 @@ bool CreateTable(const TableDef& t) {
 
 enum class IndexState { kGood, kMissing, kBad };
 
-IndexState InspectIndex(const TableDef& t) {
+// exclusive_held: this process has the table open exclusively.
+IndexState InspectIndex(const TableDef& t, bool exclusive_held) {
   std::string path = Existing(t.name + ".CDX");
   if (path.empty()) return IndexState::kMissing;
-  auto file = dbf::CdxFile::Open(path, true);
+  // Under the table's index lock no writer is half-way through a change, so
+  // an index whose change counter is odd was left so by one that died.
+  std::unique_ptr<dbf::Table> table;
+  if (!exclusive_held) {
+    auto opened = dbf::Table::Open(DataPath(t.name), {.read_only = true});
+    if (opened.ok() && (*opened)->LockIndex(false).ok()) table = std::move(*opened);
+  }
+  auto file = dbf::CdxFile::Open(path, true, exclusive_held || table != nullptr);
   if (!file.ok()) {
     // Busy: a writer is in the middle of a change; the index is in use.
     return file.status().code() == StatusCode::kCorrupt ? IndexState::kBad : IndexState::kGood;
   }
+  if ((*file)->HalfChanged()) return IndexState::kBad;
   std::vector<dbf::CdxTag*> tags = (*file)->tags();
   if (tags.size() != t.tags.size()) return IndexState::kBad;
   for (size_t i = 0; i < tags.size(); ++i) {
@@ -200,10 +210,10 @@ void Seed(const TableDef& t, SchemaCheckReport* report) {
 
 void Index(const TableDef& t, double version, SchemaCheckReport* report) {
   bool forced = RebuildWanted(t, version);
-  if (!forced && InspectIndex(t) == IndexState::kGood) return;
+  if (!forced && InspectIndex(t, false) == IndexState::kGood) return;
   UseExclusive(t, report);
   // Another workstation may have built it while this one waited.
-  if (forced || InspectIndex(t) != IndexState::kGood) {
+  if (forced || InspectIndex(t, true) != IndexState::kGood) {
     BuildTags(t);
     Check(ui::TheWorkAreas().Close(AreaAlias(t)));
     PlaceIndex(t);

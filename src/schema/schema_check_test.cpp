@@ -5,6 +5,7 @@
 #include "schema/schema_check.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,10 +193,27 @@ TEST_F(SchemaCheckTest, MissingDamagedAndForeignIndexFilesAreRebuilt) {
     ASSERT_TRUE(ui::TheWorkAreas().Close("X").ok());
   }
 
+  // TERMOS: a writer died half-way through a change of its index file.
+  pid_t pid = fork();
+  if (pid == 0) {
+    auto f = dbf::CdxFile::Open(Path("TERMOS.CDX"), false);
+    if (f.ok() && (*f)->BeginUpdate().ok()) raise(SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
   SchemaCheckReport report = CriaDbf();
-  EXPECT_EQ(Set(report.indexed), (std::set<std::string>{"PROCESSO", "LOTES", "CADLIC"}));
-  for (const char* t : {"PROCESSO", "LOTES", "CADLIC"})
+  EXPECT_EQ(Set(report.indexed),
+            (std::set<std::string>{"PROCESSO", "LOTES", "CADLIC", "TERMOS"}));
+  for (const char* t : {"PROCESSO", "LOTES", "CADLIC", "TERMOS"})
     EXPECT_EQ(TagsOf(t), CatalogueTags(*FindTable(t))) << t;
+  {
+    auto f = dbf::CdxFile::Open(Path("TERMOS.CDX"), true);
+    ASSERT_TRUE(f.ok()) << f.status().ToString();
+    EXPECT_FALSE((*f)->HalfChanged());
+  }
   // The rebuilt first tag orders the processes by number.
   ASSERT_TRUE(ui::TheWorkAreas().Use("PROCESSO", "PRO").ok());
   dbf::WorkArea* area = ui::TheWorkAreas().Find("PRO");

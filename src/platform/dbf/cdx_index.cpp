@@ -91,7 +91,9 @@ class CdxIndexBag : public IndexBag {
   }
   Status Refresh() override { return f_->Refresh(); }
   Status BeginUpdate() override { return f_->BeginUpdate(); }
-  Status EndUpdate() override { return f_->EndUpdate(); }
+  Status EndUpdate(bool completed) override { return f_->EndUpdate(completed); }
+  bool HalfChanged() const override { return f_->HalfChanged(); }
+  Status BeginRepair() override { return f_->BeginRepair(); }
   Status Flush() override {
     return f_->read_only() ? Status() : f_->Flush();
   }
@@ -110,7 +112,7 @@ class CdxFactory : public IndexFactory {
  public:
   Result<std::unique_ptr<IndexBag>> Open(const std::string& path,
                                          bool read_only) override {
-    VND_ASSIGN_OR_RETURN(auto f, CdxFile::Open(path, read_only));
+    VND_ASSIGN_OR_RETURN(auto f, CdxFile::Open(path, read_only, true));
     return std::unique_ptr<IndexBag>(new CdxIndexBag(std::move(f)));
   }
   Result<std::unique_ptr<IndexBag>> Create(const std::string& path) override {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 #include "base/status.h"
 
@@ -14,5 +15,14 @@ namespace vendarim::dbf {
 // `what` names the part being read or written in the error message.
 Status PreadAll(int fd, void* buf, size_t n, off_t off, const char* what);
 Status PwriteAll(int fd, const void* buf, size_t n, off_t off, const char* what);
+
+// Gives the file open at to_fd the permission bits, group and (when the
+// system lets this process) owner of the file open at from_fd, so that a
+// file written beside another and renamed over it serves the same users.
+// A change of owner or group this process may not make is skipped; other
+// failures are IoError naming `what`.
+Status KeepOwnership(int from_fd, int to_fd, const std::string& what);
+// The same by path (the file `from` gives its mode and owners to `to`).
+Status KeepOwnership(const std::string& from, const std::string& to);
 
 }  // namespace vendarim::dbf

@@ -39,9 +39,9 @@ Status MemoFile::Initialise(int fd, uint32_t block_size) {
 Status MemoFile::Load() {
   unsigned char h[8];
   Status s = PreadAll(fd_, h, 8, 0, "memo read");
-  if (!s.ok()) return Corrupt("memo file header is short");
+  if (!s.ok()) return Corrupt(path_ + ": memo file header is short");
   block_size_ = (uint32_t{h[6]} << 8) | h[7];
-  if (block_size_ == 0) return Corrupt("memo file has block size 0");
+  if (block_size_ == 0) return Corrupt(path_ + ": memo file has block size 0");
   return {};
 }
 
@@ -55,14 +55,14 @@ Result<std::string> MemoFile::Read(uint32_t block) {
   if (fstat(fd_, &st) != 0) return ErrnoStatus("memo stat", errno);
   uint64_t off = uint64_t{block} * block_size_;
   if (off < kMemoHeaderSize || off + 8 > static_cast<uint64_t>(st.st_size)) {
-    return Corrupt("memo pointer " + std::to_string(block) +
+    return Corrupt(path_ + ": memo pointer " + std::to_string(block) +
                    " outside the memo file");
   }
   unsigned char h[8];
   VND_RETURN_IF_ERROR(PreadAll(fd_, h, 8, off, "memo read"));
   uint32_t len = Be32(h + 4);
   if (off + 8 + len > static_cast<uint64_t>(st.st_size)) {
-    return Corrupt("memo at block " + std::to_string(block) +
+    return Corrupt(path_ + ": memo at block " + std::to_string(block) +
                    " runs past the end of the memo file");
   }
   std::string text(len, '\0');
@@ -103,6 +103,13 @@ Result<uint32_t> MemoFile::Append(std::string_view text) {
   if (fstat(fd_, &st) != 0) return ErrnoStatus("memo stat", errno);
   uint32_t end_block =
       static_cast<uint32_t>((st.st_size + block_size_ - 1) / block_size_);
+  if (next > end_block) {
+    // Only a damaged header points past the end: writing there would leave
+    // a hole that no pointer explains.
+    return Corrupt(path_ + ": next free block " + std::to_string(next) +
+                   " past the end of the file (" + std::to_string(end_block) +
+                   " blocks)");
+  }
   if (next < end_block) next = end_block;
   uint64_t new_next = uint64_t{next} + BlocksFor(text.size());
   if (new_next > 0xFFFFFFFFu) return IoError("memo file is full");

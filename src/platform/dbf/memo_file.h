@@ -7,8 +7,9 @@
 // header: type (big-endian, 1 = text) and length (big-endian), followed by
 // the text; it occupies ceil((8 + length) / block size) blocks.
 //
-// Failures: Corrupt for a pointer into the header or past the end, or a
-// length that runs past the end of the file; IoError otherwise.
+// Failures: Corrupt (naming the file) for a pointer into the header or past
+// the end, a length that runs past the end of the file, or a next-free
+// pointer past the end of the file; IoError otherwise.
 // Multi-user safety: the caller holds the table's kMemoByte lock around
 // Allocate (the next-free pointer is read and written under it) and the
 // record lock of the record that owns a memo it rewrites in place.
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/status.h"
 
@@ -26,7 +28,9 @@ inline constexpr uint32_t kMemoHeaderSize = 512;
 
 class MemoFile {
  public:
-  MemoFile(int fd, bool read_only) : fd_(fd), read_only_(read_only) {}
+  // `path` names the file in error messages.
+  MemoFile(int fd, bool read_only, std::string path = "memo file")
+      : fd_(fd), read_only_(read_only), path_(std::move(path)) {}
   ~MemoFile();
   MemoFile(const MemoFile&) = delete;
   MemoFile& operator=(const MemoFile&) = delete;
@@ -52,6 +56,7 @@ class MemoFile {
  private:
   int fd_;
   bool read_only_;
+  std::string path_;
   uint32_t block_size_ = kMemoBlockSize;
 };
 

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <set>
 
@@ -142,7 +144,12 @@ TEST(MultiUserTest, KilledWriterLeavesAConsistentTable) {
   std::string dir = testing::MakeTempDir("mu-crash");
   ASSERT_TRUE(Table::Create(dir + "/LOG", {{"SEQ", 'N', 8, 0},
                                          {"NOTE", 'M', 10, 0}}).ok());
-  std::mt19937 rng(std::random_device{}());
+  unsigned seed = std::random_device{}();
+  if (const char* s = std::getenv("VENDARIM_KILL_SEED")) seed = std::strtoul(s, nullptr, 10);
+  std::printf("kill test seed %u (VENDARIM_KILL_SEED=%u replays it)\n", seed, seed);
+  RecordProperty("seed", std::to_string(seed));
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
   std::set<int> committed;
   for (int round = 0; round < 6; ++round) {
     Pipe acks;

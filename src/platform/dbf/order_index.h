@@ -98,8 +98,23 @@ class IndexBag {
   // Drops cached pages when another process changed the file.
   virtual Status Refresh() = 0;
   // Groups the changes made until EndUpdate into one change for readers.
+  // The bag is marked as being changed from BeginUpdate until EndUpdate has
+  // written its last page; completed=false leaves the mark (the caller found
+  // the bag disagreeing with its table, or could not finish).
   virtual Status BeginUpdate() { return Status(); }
-  virtual Status EndUpdate() { return Status(); }
+  virtual Status EndUpdate(bool completed = true) {
+    (void)completed;
+    return Status();
+  }
+  // True when the mark of a change is on while the caller holds the table's
+  // index lock: the writer died half-way (or gave up), and the bag must be
+  // rebuilt from its table before anybody trusts it.
+  virtual bool HalfChanged() const { return false; }
+  // Starts the rebuild of a half-changed bag: every tag keeps its handle and
+  // definition and becomes empty, inside one update that keeps the mark
+  // until EndUpdate. The caller holds the index lock exclusively and builds
+  // every tag from the table.
+  virtual Status BeginRepair() { return Status(); }
   // Puts written changes on stable storage (COMMIT).
   virtual Status Flush() = 0;
 };
@@ -109,6 +124,8 @@ class IndexBag {
 class IndexFactory {
  public:
   virtual ~IndexFactory() = default;
+  // The caller holds the table's index lock (shared at least), so a bag left
+  // half-changed opens with its tags as they stand and HalfChanged() true.
   virtual Result<std::unique_ptr<IndexBag>> Open(const std::string& path,
                                                  bool read_only) = 0;
   // Creates an empty bag, replacing the file when it exists.

@@ -48,7 +48,7 @@ bool Record::Logical(int i) const {
   return c == 'T' || c == 't' || c == 'Y' || c == 'y';
 }
 
-uint32_t Record::MemoBlock(int i) const {
+std::optional<uint32_t> Record::ParseMemoBlock(int i) const {
   std::string_view r = Raw(i);
   // FoxPro 2 stores the block as right-aligned digits; a 4-byte field (as in
   // later formats) holds it as a little-endian integer.
@@ -60,13 +60,15 @@ uint32_t Record::MemoBlock(int i) const {
   for (char c : r) {
     if (c >= '0' && c <= '9') {
       v = v * 10 + (c - '0');
-      if (v > 0xFFFFFFFFu) return 0;
+      if (v > 0xFFFFFFFFu) return std::nullopt;
     } else if (c != ' ' && c != '\0') {
-      return 0;
+      return std::nullopt;
     }
   }
   return static_cast<uint32_t>(v);
 }
+
+uint32_t Record::MemoBlock(int i) const { return ParseMemoBlock(i).value_or(0); }
 
 void Record::SetText(int i, std::string_view text) { SetRaw(i, text); }
 

@@ -11,6 +11,7 @@
 // A Record is a plain value; it is not tied to a file.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,10 @@ class Record {
   double Number(int i) const;    // N (also numeric text in C)
   base::Date DateValue(int i) const;  // empty when blank or invalid
   bool Logical(int i) const;     // 'T','t','Y','y' are true
-  uint32_t MemoBlock(int i) const;  // 0 when none
+  uint32_t MemoBlock(int i) const;  // 0 when none (or not a number)
+  // The memo pointer, or nullopt when the field holds something other than
+  // a number (a damaged record).
+  std::optional<uint32_t> ParseMemoBlock(int i) const;
 
   void SetText(int i, std::string_view text);  // pads with blanks / cuts
   void SetNumber(int i, double value);

@@ -9,8 +9,10 @@
 //     is no moment at which another open could slip in.
 //  4. Pack leaves memo block numbers unchanged, so table and memo file are
 //     consistent at every instant of a pack, whatever is interrupted.
-#include "dbf/file_io.h"
 #include "dbf/table.h"
+
+#include "dbf/cdx/write_fault.h"
+#include "dbf/file_io.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,6 +27,7 @@
 #include "base/cp850.h"
 #include "dbf/locks.h"
 #include "dbf/memo_file.h"
+#include "dbf/table_swap.h"
 
 namespace vendarim::dbf {
 
@@ -194,6 +197,12 @@ Result<std::unique_ptr<Table>> Table::Open(const std::string& path_in,
                                            const OpenOptions& options) {
   std::string path = path_in;
   if (!HasExtension(path)) path += ".DBF";
+  // A swap for new files that stopped half-way is finished before the table
+  // is opened (or waited for while another process finishes it).
+  struct stat marker;
+  if (stat(SwapMarkerPath(path).c_str(), &marker) == 0) {
+    VND_RETURN_IF_ERROR(FinishPendingSwap(path, true).status());
+  }
   VND_ASSIGN_OR_RETURN(std::string real, FindFileAnyCase(path));
   std::unique_ptr<Table> t(new Table());
   t->path_ = real;
@@ -258,6 +267,14 @@ Status Table::LoadHeader() {
     if (f.name.empty() || f.len == 0) {
       return Corrupt(path_ + ": bad field descriptor");
     }
+    if (std::string_view("CNFDLM").find(f.type) == std::string_view::npos) {
+      return Corrupt(path_ + ": field " + f.name + " has the unknown type " +
+                     (f.type >= 0x20 && f.type < 0x7F ? std::string(1, f.type)
+                                                      : "0x" + std::to_string(d[11])));
+    }
+    if (FindField(fields, f.name) >= 0) {
+      return Corrupt(path_ + ": field name " + f.name + " appears twice");
+    }
     offsets.push_back(offset);
     offset += f.len;
     fields.push_back(std::move(f));
@@ -283,7 +300,7 @@ Status Table::OpenMemo() {
   memo_path_ = *mp;
   int mfd = open(memo_path_.c_str(), OpenFlags(!options_.read_only));
   if (mfd < 0) return ErrnoStatus("open " + memo_path_, errno);
-  memo_ = std::make_unique<MemoFile>(mfd, options_.read_only);
+  memo_ = std::make_unique<MemoFile>(mfd, options_.read_only, memo_path_);
   return memo_->Load();
 }
 
@@ -489,6 +506,15 @@ Result<std::string> Table::ReadMemo(uint32_t block) {
   return memo_->Read(block);
 }
 
+Result<std::string> Table::ReadMemoField(const Record& rec, int field) {
+  std::optional<uint32_t> block = rec.ParseMemoBlock(field);
+  if (!block) {
+    return Corrupt(path_ + ": field " + rec.fields()[field].name +
+                   " holds a memo pointer that is not a number");
+  }
+  return ReadMemo(*block);
+}
+
 Result<uint32_t> Table::WriteMemo(std::string_view text, uint32_t old_block) {
   if (!memo_) return Corrupt(path_ + ": table has no memo file");
   if (options_.read_only) return PermissionDenied(path_ + " is read-only");
@@ -531,6 +557,8 @@ Status Table::Pack() {
     unlink(tmp.c_str());
     return s;
   };
+  Status own = KeepOwnership(fd_, nfd, tmp);
+  if (!own.ok()) return fail(own);
   // Keep the stored header (all descriptor bytes) and only change the count.
   std::string header(header_len_, '\0');
   Status s = PreadAll(fd_, header.data(), header.size(), 0, "header");
@@ -564,6 +592,7 @@ Status Table::Pack() {
   if (fdatasync(nfd) != 0) return fail(ErrnoStatus("sync " + tmp, errno));
   s = OfdLock(nfd, kOpenByte, 1, LockKind::kExclusive, false);
   if (!s.ok()) return fail(s);
+  BeforeWrite();
   if (rename(tmp.c_str(), path_.c_str()) != 0) {
     return fail(ErrnoStatus("rename " + tmp, errno));
   }
@@ -589,9 +618,11 @@ Status Table::Zap() {
   std::string tmp = path_ + ".PK$";
   int nfd = open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (nfd < 0) return ErrnoStatus("create " + tmp, errno);
-  Status s = PwriteAll(nfd, header.data(), header.size(), 0, "write");
+  Status s = KeepOwnership(fd_, nfd, tmp);
+  if (s.ok()) s = PwriteAll(nfd, header.data(), header.size(), 0, "write");
   if (s.ok() && fdatasync(nfd) != 0) s = ErrnoStatus("sync " + tmp, errno);
   if (s.ok()) s = OfdLock(nfd, kOpenByte, 1, LockKind::kExclusive, false);
+  if (s.ok()) BeforeWrite();
   if (s.ok() && rename(tmp.c_str(), path_.c_str()) != 0) {
     s = ErrnoStatus("rename " + tmp, errno);
   }

@@ -59,7 +59,10 @@ class Table {
   static Status Create(const std::string& path, const Structure& fields);
 
   // Opens a table; the file is found whatever the case of its name, and
-  // ".DBF" is added when the name has no extension.
+  // ".DBF" is added when the name has no extension. A pending swap of the
+  // table for new files (dbf/table_swap.h) is finished first, waiting while
+  // another process holds the table. Corrupt (naming the file) for a
+  // damaged header: an unknown field type, a field name given twice.
   static Result<std::unique_ptr<Table>> Open(const std::string& path,
                                              const OpenOptions& options = {});
 
@@ -110,6 +113,9 @@ class Table {
   // Memo text of a block (0 = empty text); Corrupt for a pointer past the end
   // of the memo file or a length that runs past it.
   Result<std::string> ReadMemo(uint32_t block);
+  // Memo text of memo field `field` of rec; Corrupt (naming the file) when
+  // the field holds something other than a block number.
+  Result<std::string> ReadMemoField(const Record& rec, int field);
   // Stores text and returns its block (0 for empty text). Reuses old_block in
   // place when the new text fits in the blocks it occupies, else allocates
   // at the end of the memo file under kMemoByte.
@@ -118,8 +124,9 @@ class Table {
   // Flushes the header date and asks the kernel to write file data to disk.
   Status Commit();
 
-  // Removes deleted records (and unused memo blocks): writes new files beside
-  // the old ones and renames them over. Needs exclusive access.
+  // Removes deleted records: writes a new file beside the old one (with its
+  // mode, group and, where allowed, owner) and renames it over. Needs
+  // exclusive access.
   Status Pack();
   // Removes every record. Needs exclusive access.
   Status Zap();

@@ -14,6 +14,11 @@
 //     no entry has it and remove only the entry of their own record.
 //  4. The record buffer is written before the pointer moves, before any
 //     lock is released, and before the area closes.
+//  5. The table write of a record and the index changes it needs form one
+//     update of every open bag (WriteWithKeys): the bags carry the mark of
+//     a change from before the table write until after the last index page,
+//     so a writer killed in between leaves the mark and the next holder of
+//     the index lock rebuilds the bag (RepairHalfChanged).
 #include "dbf/work_area.h"
 
 #include <fcntl.h>
@@ -108,12 +113,19 @@ Status WorkArea::FlushRecord() {
   if (!table_->CanWrite(recno_)) {
     return Locked(alias_ + ": record " + std::to_string(recno_) + " not locked");
   }
-  VND_RETURN_IF_ERROR(table_->WriteRecord(recno_, rec_));
-  Record before = orig_;
-  orig_ = rec_;
-  dirty_ = false;
-  cur_key_valid_ = false;
-  return UpdateOrders(&before, rec_);
+  bool written = false;
+  Status s = WriteWithKeys(recno_, &orig_, rec_, [&]() -> Status {
+    VND_RETURN_IF_ERROR(table_->WriteRecord(recno_, rec_));
+    written = true;
+    return Status();
+  });
+  if (written) {
+    // On disk now; a failure of the index update left its mark.
+    orig_ = rec_;
+    dirty_ = false;
+    cur_key_valid_ = false;
+  }
+  return s;
 }
 
 Result<expr::Value> WorkArea::Eval(const expr::Expression& e,
@@ -300,12 +312,7 @@ Status WorkArea::ReadFieldValue(const Record& rec, int i, expr::Value* out) {
       *out = expr::Value::Logical(rec.Logical(i));
       return {};
     case 'M': {
-      uint32_t block = rec.MemoBlock(i);
-      if (block == 0) {
-        *out = expr::Value::Memo("");
-        return {};
-      }
-      VND_ASSIGN_OR_RETURN(std::string text, table_->ReadMemo(block));
+      VND_ASSIGN_OR_RETURN(std::string text, table_->ReadMemoField(rec, i));
       *out = expr::Value::Memo(std::move(text));
       return {};
     }
@@ -389,21 +396,35 @@ Status WorkArea::Append(bool wait) {
   }
   net_error_ = false;
   set_->set_net_error(false);
-  Result<uint32_t> n = table_->AppendBlank(wait);
-  if (!n.ok()) {
-    if (n.status().code() == StatusCode::kBusy) {
+  // The new record goes to disk marked deleted and becomes live only when
+  // its buffer is first written: an appender killed before that leaves a
+  // deleted record, never a live blank one.
+  Record blank(&table_->layout());
+  Record image = blank;
+  image.set_deleted(true);
+  uint32_t recno = 0;
+  Status s = WithIndexLock(true, [&]() -> Status {
+    VND_ASSIGN_OR_RETURN(recno, table_->AppendRecord(image, wait));
+    std::vector<KeyChange> changes;
+    Status k = KeyChanges(nullptr, image, recno, &changes);
+    if (k.ok()) k = ApplyKeyChanges(changes, recno);
+    if (!k.ok()) keys_incomplete_ = true;
+    return k;
+  });
+  if (recno == 0) {
+    if (s.code() == StatusCode::kBusy) {
       net_error_ = true;
       set_->set_net_error(true);
     }
-    return n.status();
+    return s;
   }
-  rec_ = Record(&table_->layout());
-  orig_ = rec_;
-  dirty_ = false;
+  rec_ = std::move(blank);
+  orig_ = std::move(image);
+  dirty_ = true;
   eof_ = bof_ = found_ = false;
-  recno_ = *n;
+  recno_ = recno;
   cur_key_valid_ = false;
-  VND_RETURN_IF_ERROR(UpdateOrders(nullptr, rec_));
+  VND_RETURN_IF_ERROR(s);
   return AfterMove();
 }
 
@@ -435,15 +456,23 @@ Status WorkArea::Commit() {
 
 Status WorkArea::Pack() {
   VND_RETURN_IF_ERROR(FlushRecord());
-  VND_RETURN_IF_ERROR(table_->Pack());
-  VND_RETURN_IF_ERROR(Reindex());
+  if (!table_->exclusive()) return table_->Pack();  // Busy
+  // The index files carry the mark of a change from before the table is
+  // replaced until they are rebuilt from it.
+  VND_RETURN_IF_ERROR(WithIndexLock(true, [&]() -> Status {
+    VND_RETURN_IF_ERROR(table_->Pack());
+    return Reindex();
+  }));
   return GoTop();
 }
 
 Status WorkArea::Zap() {
   VND_RETURN_IF_ERROR(FlushRecord());
-  VND_RETURN_IF_ERROR(table_->Zap());
-  VND_RETURN_IF_ERROR(Reindex());
+  if (!table_->exclusive()) return table_->Zap();  // Busy
+  VND_RETURN_IF_ERROR(WithIndexLock(true, [&]() -> Status {
+    VND_RETURN_IF_ERROR(table_->Zap());
+    return Reindex();
+  }));
   return GoTop();
 }
 

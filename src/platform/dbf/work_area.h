@@ -25,7 +25,16 @@
 //    writes before it releases the lock.
 //  - Lock re-reads the record from disk after the lock is taken.
 //  - Append takes the table's header lock; when another user holds it the
-//    append fails at once with Busy and net_error() is set (NETERR()).
+//    append fails at once with Busy and net_error() is set (NETERR()). The
+//    new record is on disk marked deleted until its buffer is first
+//    written, so a program killed in between leaves no live blank record.
+//  - Every record write, append, pack and zap runs inside one update of the
+//    open index files, which marks them (change counter odd) from before
+//    the table is written until after their last page. Whoever takes the
+//    index lock and finds an index file marked knows its writer died, and
+//    rebuilds it from the table first (docs/locking.md, invariants 9-10).
+//    A key to remove that the index does not hold is Corrupt, and leaves
+//    the mark for that rebuild.
 //
 // Errors: Status for everything expected (locks, busy tables, corrupt files,
 // expression errors in keys, filters and relations). Not thread-safe.
@@ -207,8 +216,27 @@ class WorkArea {
                            uint32_t recno);
   Result<std::string> KeyOf(Order& o, const Record& rec, uint32_t recno,
                             bool* in_for);
-  Status UpdateOrders(const Record* before, const Record& after);
-  Status BuildOrder(Order& o);
+  // Index maintenance of one record change (work_area_orders.cpp).
+  struct KeyChange {
+    Order* order;
+    bool remove;  // old_key leaves the order
+    std::string old_key;
+    bool add;  // new_key enters it
+    std::string new_key;
+  };
+  Status KeyChanges(const Record* before, const Record& after, uint32_t recno,
+                    std::vector<KeyChange>* out);
+  Status ApplyKeyChanges(const std::vector<KeyChange>& changes, uint32_t recno);
+  // Runs `write` (the table write of record recno, from `before` to
+  // `after`; before null for a new record) and the index changes it needs
+  // as one update of every open bag.
+  Status WriteWithKeys(uint32_t recno, const Record* before, const Record& after,
+                       const std::function<Status()>& write);
+  Status FillOrder(Order& o);   // builds o from the records (lock held)
+  Status BuildOrder(Order& o);  // the same under the index lock
+  struct Bag;
+  Status RepairHalfChanged(bool exclusive_held);
+  Status RebuildBag(Bag& b);
   Result<std::string> EncodeSeekKey(const Order& o, const expr::Value& v,
                                     bool* is_prefix) const;
   Status OrderSeekFirst(bool from_top);
@@ -252,6 +280,7 @@ class WorkArea {
   std::string cur_key_;  // key of the current record in the controlling order
   bool cur_key_valid_ = false;
   int index_lock_depth_ = 0;
+  bool keys_incomplete_ = false;  // the running update could not finish
 };
 
 }  // namespace vendarim::dbf

@@ -77,30 +77,93 @@ Status WorkArea::WithIndexLock(bool exclusive, const std::function<Status()>& fn
   if (bags_.empty()) return fn();
   if (index_lock_depth_ > 0) return fn();
   VND_RETURN_IF_ERROR(table_->LockIndex(exclusive));
-  Status s;
+  Status s = RepairHalfChanged(exclusive);
   for (Bag& b : bags_) {
-    s = b.bag->Refresh();
     if (!s.ok()) break;
+    s = b.bag->Refresh();
   }
+  size_t begun = 0;
   if (s.ok() && exclusive) {
-    for (Bag& b : bags_) {
-      s = b.bag->BeginUpdate();
+    for (; begun < bags_.size(); ++begun) {
+      s = bags_[begun].bag->BeginUpdate();
       if (!s.ok()) break;
     }
   }
+  keys_incomplete_ = false;
   if (s.ok()) {
     ++index_lock_depth_;
     s = fn();
     --index_lock_depth_;
   }
-  if (exclusive) {
-    for (Bag& b : bags_) {
-      Status f = b.bag->EndUpdate();
-      if (s.ok()) s = f;
-    }
+  // A change that found a bag disagreeing with its table (Corrupt), or that
+  // could not work out its keys after the table was written, leaves the
+  // bags marked: the next holder of the lock rebuilds them.
+  bool completed = s.code() != StatusCode::kCorrupt && !keys_incomplete_;
+  keys_incomplete_ = false;
+  for (size_t i = 0; i < begun; ++i) {
+    Status f = bags_[i].bag->EndUpdate(completed);
+    if (s.ok()) s = f;
   }
   Status u = table_->UnlockIndex();
   return s.ok() ? u : s;
+}
+
+Status WorkArea::RepairHalfChanged(bool exclusive_held) {
+  bool any = false;
+  for (Bag& b : bags_) any = any || b.bag->HalfChanged();
+  if (!any) return {};
+  // The lock is held, so no live writer is half-way: the writer died. The
+  // rebuild needs the lock exclusively (writers out, readers waiting).
+  if (!exclusive_held) {
+    VND_RETURN_IF_ERROR(table_->UnlockIndex());
+    VND_RETURN_IF_ERROR(table_->LockIndex(true));
+  }
+  Status s;
+  for (Bag& b : bags_) {
+    if (!b.bag->HalfChanged()) continue;
+    s = RebuildBag(b);
+    if (!s.ok()) break;
+  }
+  if (!exclusive_held) {
+    Status u = table_->UnlockIndex();
+    if (u.ok()) u = table_->LockIndex(false);
+    if (s.ok()) s = u;
+  }
+  return s;
+}
+
+Status WorkArea::RebuildBag(Bag& b) {
+  Status s = b.bag->BeginRepair();
+  if (s.code() == StatusCode::kPermissionDenied) {
+    return Corrupt(b.bag->path() +
+                   ": index left half-changed; the next program that opens " +
+                   table_->path() + " for writing rebuilds it");
+  }
+  VND_RETURN_IF_ERROR(s);
+  ++index_lock_depth_;
+  for (IndexTag* t : b.bag->tags()) {
+    Order o;
+    o.tag = t;
+    Result<expr::Expression> key = expr::Expression::Compile(t->info().key_expr);
+    if (!key.ok()) {
+      s = key.status();
+      break;
+    }
+    o.key = std::move(*key);
+    if (!t->info().for_expr.empty()) {
+      Result<expr::Expression> cond = expr::Expression::Compile(t->info().for_expr);
+      if (!cond.ok()) {
+        s = cond.status();
+        break;
+      }
+      o.cond = std::move(*cond);
+    }
+    s = FillOrder(o);
+    if (!s.ok()) break;
+  }
+  --index_lock_depth_;
+  Status e = b.bag->EndUpdate(s.ok());
+  return s.ok() ? e : s;
 }
 
 Result<std::string> WorkArea::KeyOf(Order& o, const Record& rec,
@@ -141,53 +204,91 @@ Status WorkArea::CurrentKey(std::string* key) {
   return {};
 }
 
-Status WorkArea::UpdateOrders(const Record* before, const Record& after) {
-  if (orders_.empty()) return {};
-  uint32_t recno = recno_;
-  return WithIndexLock(true, [&]() -> Status {
-    for (auto& op : orders_) {
-      Order& o = *op;
-      bool old_in = false, new_in = false;
-      std::string old_key, new_key;
-      if (before != nullptr) {
-        VND_ASSIGN_OR_RETURN(old_key, KeyOf(o, *before, recno, &old_in));
-      }
-      VND_ASSIGN_OR_RETURN(new_key, KeyOf(o, after, recno, &new_in));
-      if (before != nullptr && old_in == new_in && old_key == new_key) continue;
-      if (old_in) {
-        Status s = o.tag->Remove(old_key, recno);
-        if (!s.ok() && s.code() != StatusCode::kNotFound) return s;
-      }
-      if (new_in) {
-        if (o.info().unique) {
-          VND_ASSIGN_OR_RETURN(std::optional<IndexEntry> e,
-                               o.tag->SeekGE(new_key, 0));
-          if (e && o.tag->Compare(e->key, new_key) == 0) continue;
+Status WorkArea::KeyChanges(const Record* before, const Record& after,
+                            uint32_t recno, std::vector<KeyChange>* out) {
+  for (auto& op : orders_) {
+    Order& o = *op;
+    bool old_in = false, new_in = false;
+    std::string old_key, new_key;
+    if (before != nullptr) {
+      VND_ASSIGN_OR_RETURN(old_key, KeyOf(o, *before, recno, &old_in));
+    }
+    VND_ASSIGN_OR_RETURN(new_key, KeyOf(o, after, recno, &new_in));
+    if (before != nullptr && old_in == new_in && old_key == new_key) continue;
+    out->push_back({&o, old_in, std::move(old_key), new_in, std::move(new_key)});
+  }
+  return {};
+}
+
+Status WorkArea::ApplyKeyChanges(const std::vector<KeyChange>& changes,
+                                 uint32_t recno) {
+  for (const KeyChange& c : changes) {
+    IndexTag& tag = *c.order->tag;
+    if (c.remove) {
+      Status s = tag.Remove(c.old_key, recno);
+      if (s.code() == StatusCode::kNotFound) {
+        // Only a unique order may lack the entry: another record holds the
+        // key. Anything else means the index and the table disagree.
+        bool held_by_other = false;
+        if (tag.info().unique) {
+          VND_ASSIGN_OR_RETURN(std::optional<IndexEntry> e, tag.SeekGE(c.old_key, 0));
+          held_by_other = e && tag.Compare(e->key, c.old_key) == 0;
         }
-        VND_RETURN_IF_ERROR(o.tag->Insert(new_key, recno));
+        if (!held_by_other) {
+          return Corrupt(alias_ + ": index tag " + tag.info().name +
+                         " has no entry for record " + std::to_string(recno) +
+                         " (index and table disagree; the index is rebuilt)");
+        }
+      } else if (!s.ok()) {
+        return s;
       }
     }
-    return Status();
+    if (c.add) {
+      if (tag.info().unique) {
+        VND_ASSIGN_OR_RETURN(std::optional<IndexEntry> e, tag.SeekGE(c.new_key, 0));
+        if (e && tag.Compare(e->key, c.new_key) == 0) continue;
+      }
+      VND_RETURN_IF_ERROR(tag.Insert(c.new_key, recno));
+    }
+  }
+  return {};
+}
+
+Status WorkArea::WriteWithKeys(uint32_t recno, const Record* before,
+                               const Record& after,
+                               const std::function<Status()>& write) {
+  if (orders_.empty()) return write();
+  // Keys first: an expression that fails changes nothing on disk.
+  std::vector<KeyChange> changes;
+  VND_RETURN_IF_ERROR(KeyChanges(before, after, recno, &changes));
+  // The record is written inside the update, so the mark of the change is
+  // on the index files before the table changes and off only after the
+  // last index page: a writer killed in between leaves the mark.
+  return WithIndexLock(true, [&]() -> Status {
+    VND_RETURN_IF_ERROR(write());
+    return ApplyKeyChanges(changes, recno);
   });
 }
 
+Status WorkArea::FillOrder(Order& o) {
+  VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+  uint32_t n = table_->record_count();
+  Record r;
+  std::vector<IndexEntry> entries;
+  std::set<std::string> seen;  // unique: the first record of each key
+  for (uint32_t i = 1; i <= n; ++i) {
+    VND_RETURN_IF_ERROR(table_->ReadRecord(i, &r));
+    bool in;
+    VND_ASSIGN_OR_RETURN(std::string key, KeyOf(o, r, i, &in));
+    if (!in) continue;
+    if (o.info().unique && !seen.insert(key).second) continue;
+    entries.push_back({std::move(key), i});
+  }
+  return o.tag->Build(std::move(entries));
+}
+
 Status WorkArea::BuildOrder(Order& o) {
-  return WithIndexLock(true, [&]() -> Status {
-    VND_RETURN_IF_ERROR(table_->RefreshCount().status());
-    uint32_t n = table_->record_count();
-    Record r;
-    std::vector<IndexEntry> entries;
-    std::set<std::string> seen;  // unique: the first record of each key
-    for (uint32_t i = 1; i <= n; ++i) {
-      VND_RETURN_IF_ERROR(table_->ReadRecord(i, &r));
-      bool in;
-      VND_ASSIGN_OR_RETURN(std::string key, KeyOf(o, r, i, &in));
-      if (!in) continue;
-      if (o.info().unique && !seen.insert(key).second) continue;
-      entries.push_back({std::move(key), i});
-    }
-    return o.tag->Build(std::move(entries));
-  });
+  return WithIndexLock(true, [&]() -> Status { return FillOrder(o); });
 }
 
 Result<bool> WorkArea::InScope(const Order& o, std::string_view key) const {
@@ -530,16 +631,26 @@ Result<int> WorkArea::OpenBag(const std::string& path, bool create,
     }
   }
   IndexFactory& f = set_->index_factory();
+  // Opened under the index lock (shared), so a bag found half-changed was
+  // left so by a writer that died; the first use rebuilds it.
+  auto open = [&](const std::string& p) -> Result<std::unique_ptr<IndexBag>> {
+    if (index_lock_depth_ > 0) return f.Open(p, table_->read_only());
+    VND_RETURN_IF_ERROR(table_->LockIndex(false));
+    Result<std::unique_ptr<IndexBag>> r = f.Open(p, table_->read_only());
+    Status u = table_->UnlockIndex();
+    if (r.ok() && !u.ok()) return u;
+    return r;
+  };
   std::unique_ptr<IndexBag> bag;
   Result<std::string> found =
       temporary ? Result<std::string>(NotFound("")) : FindFileAnyCase(path);
   if (found.ok()) {
-    VND_ASSIGN_OR_RETURN(bag, f.Open(*found, table_->read_only()));
+    VND_ASSIGN_OR_RETURN(bag, open(*found));
   } else {
     // The in-memory factory has no files: try it by name before creating.
     Result<std::unique_ptr<IndexBag>> opened =
         temporary ? Result<std::unique_ptr<IndexBag>>(NotFound(""))
-                  : f.Open(UpperBaseName(path), table_->read_only());
+                  : open(UpperBaseName(path));
     if (opened.ok()) {
       bag = std::move(*opened);
     } else if (create) {
@@ -585,7 +696,8 @@ Status WorkArea::OrdListAdd(const std::string& bag_path) {
     order_ = static_cast<int>(first) + 1;
     cur_key_valid_ = false;
   }
-  return {};
+  // A bag a dead writer left half-changed is rebuilt now.
+  return WithIndexLock(false, [] { return Status(); });
 }
 
 Status WorkArea::CloseOrders() {

@@ -36,6 +36,7 @@
 
 #include "base/collation.h"
 #include "dbf/cdx/cdx_node.h"
+#include "dbf/cdx/write_fault.h"
 
 namespace vendarim::dbf {
 
@@ -234,6 +235,11 @@ class CdxFileImpl {
   int update_depth_ = 0;
   bool update_failed_ = false;
   uint32_t left_odd_ = 0;  // odd counter value a failed change of ours left
+  // A repair in progress: pages below repair_old_end_ belong to the damaged
+  // version and go on the free list once the new directory is in place.
+  bool repairing_ = false;
+  uint32_t repair_old_end_ = 0;
+  bool lenient_roots_ = false;  // while reading a half-changed file
 
   std::unordered_map<uint32_t, std::shared_ptr<Node>> cache_;
   std::unordered_set<uint32_t> dirty_;
@@ -264,6 +270,7 @@ class CdxFileImpl {
     return Status::Ok();
   }
   Status WriteAt(uint32_t off, const uint8_t* buf, size_t len) {
+    BeforeWrite();
     size_t done = 0;
     while (done < len) {
       ssize_t n = pwrite(fd_, buf + done, len - done, off + done);
@@ -438,6 +445,7 @@ class CdxFileImpl {
       // The counter stays odd: the file is marked as damaged, for this
       // process too.
       left_odd_ = counter_;
+      repairing_ = false;
       DropCache();
       loaded_ = false;
       return Corrupt(path_ + ": index change failed half-way");
@@ -457,11 +465,15 @@ class CdxFileImpl {
       if (!s.ok()) break;
     }
     dirty_.clear();
+    if (s.ok() && repairing_) s = FinishRepair();
+    repairing_ = false;
     if (s.ok() && free_head_dirty_) {
       uint8_t b[4];
       PutLe32(b, free_head_);
       s = WriteAt(4, b, 4);
     }
+    // The counter becomes even only after the last page: a writer killed
+    // before this line leaves it odd, which marks the file for rebuilding.
     if (s.ok()) s = WriteCounter(counter_ + 1);
     if (!s.ok()) {
       left_odd_ = counter_;
@@ -470,8 +482,73 @@ class CdxFileImpl {
       return s;
     }
     ++counter_;
+    left_odd_ = 0;
     return Status::Ok();
   }
+
+  // After the new trees of a repair are written: the new directory becomes
+  // the file's (one write of its root), then every page of the damaged
+  // version goes on the free list. A kill before the root write leaves the
+  // damaged version readable for the next repair; after it, the new one.
+  Status FinishRepair() {
+    repairing_ = false;
+    uint8_t h[8];
+    PutLe32(h, dir_->root_);
+    PutLe32(h + 4, kNoPage);
+    VND_RETURN_IF_ERROR(WriteAt(0, h, 8));
+    std::unordered_set<uint32_t> kept;
+    for (auto& handle : tags_) {
+      kept.insert(handle->impl_->header_);
+      kept.insert(handle->impl_->header_ + kPageSize);
+    }
+    std::vector<uint32_t> freed;
+    for (uint32_t off = kHeaderSize; off < repair_old_end_; off += kPageSize) {
+      if (!kept.count(off)) freed.push_back(off);
+    }
+    // Linked in file order, written in runs of neighbouring pages.
+    std::vector<uint8_t> run;
+    for (size_t i = 0; i < freed.size();) {
+      size_t j = i;
+      while (j + 1 < freed.size() && freed[j + 1] == freed[j] + kPageSize &&
+             j + 1 - i < 256) {
+        ++j;
+      }
+      run.assign((j - i + 1) * kPageSize, 0);
+      for (size_t p = i; p <= j; ++p) {
+        uint32_t next = p + 1 < freed.size() ? freed[p + 1] : free_head_;
+        PutLe32(run.data() + (p - i) * kPageSize, next);
+      }
+      VND_RETURN_IF_ERROR(WriteAt(freed[i], run.data(), run.size()));
+      i = j + 1;
+    }
+    if (!freed.empty()) {
+      free_head_ = freed.front();
+      free_head_dirty_ = true;
+    }
+    return Status::Ok();
+  }
+
+  // Tags as they stand in a file whose counter a dead writer left odd (the
+  // caller keeps writers out). Corrupt when even the directory is unreadable.
+  Status LoadHalfChanged() {
+    uint32_t c = LoadCounter();
+    DropCache();
+    loaded_ = false;
+    counter_ = c;
+    lenient_roots_ = true;
+    Status s = Reload();
+    lenient_roots_ = false;
+    if (!s.ok()) {
+      return Corrupt(path_ + ": a change of the index did not complete and its tags cannot be read (" +
+                     s.message() + ")");
+    }
+    loaded_ = true;
+    return Status::Ok();
+  }
+
+  bool HalfChanged() const { return update_depth_ == 0 && (LoadCounter() & 1); }
+
+  Status BeginRepair();
 
   // Runs a change as one update. Failures other than a refused argument or
   // a missing entry leave the file marked as damaged.
@@ -1087,7 +1164,12 @@ Result<CdxTagInfo> CdxFileImpl::ReadTagHeader(uint32_t off, uint32_t& root) {
     default: break;
   }
   if (!len_ok) return Corrupt(where + "bad key type or length");
-  if (!ValidPage(root, file_end_)) return Corrupt(where + "root out of the file");
+  if (!ValidPage(root, file_end_)) {
+    // A half-changed file is read only for its tag definitions: a root the
+    // dead writer had not written yet is of no use to the repair anyway.
+    if (!lenient_roots_) return Corrupt(where + "root out of the file");
+    root = kNoPage;
+  }
   info.unique = (opts & kOptUnique) != 0;
   info.descending = Le16(h + 502) != 0;
   const uint8_t* pool = h + kPageSize;
@@ -1175,25 +1257,39 @@ Status CdxFileImpl::Reload() {
   std::sort(found.begin(), found.end(),
             [](const Found& a, const Found& b) { return a.header < b.header; });
 
-  std::vector<std::unique_ptr<CdxTag>> now;
+  // Every tag header is read before any handle moves: a read that fails
+  // half-way (another process changing the file) leaves the live handles
+  // where they were, so a CdxTag* handed out stays valid.
+  struct Loaded {
+    CdxTagInfo info;
+    uint32_t header;
+    uint32_t root;
+  };
+  std::vector<Loaded> loaded;
+  loaded.reserve(found.size());
   for (const Found& f : found) {
     uint32_t root = 0;
     VND_ASSIGN_OR_RETURN(CdxTagInfo info, ReadTagHeader(f.header, root));
     info.name = f.name;
+    loaded.push_back({std::move(info), f.header, root});
+  }
+  std::vector<std::unique_ptr<CdxTag>> now;
+  now.reserve(loaded.size());
+  for (Loaded& l : loaded) {
     std::unique_ptr<CdxTag> handle;
     for (auto& t : tags_) {
-      if (t && t->impl_->header_ == f.header && t->impl_->info_.name == f.name) {
+      if (t && t->impl_->header_ == l.header && t->impl_->info_.name == l.info.name) {
         handle = std::move(t);
         break;
       }
     }
     if (!handle) {
-      handle.reset(new CdxTag(std::make_unique<CdxTagImpl>(this, f.header)));
+      handle.reset(new CdxTag(std::make_unique<CdxTagImpl>(this, l.header)));
     }
     CdxTagImpl& t = *handle->impl_;
-    t.info_ = info;
-    t.codec_ = KeyCodec::For(info.key_type, info.key_len, true);
-    t.root_ = root;
+    t.info_ = std::move(l.info);
+    t.codec_ = KeyCodec::For(t.info_.key_type, t.info_.key_len, true);
+    t.root_ = l.root;
     now.push_back(std::move(handle));
   }
   for (auto& t : tags_) {
@@ -1251,6 +1347,46 @@ Result<CdxTag*> CdxFileImpl::AddTag(const CdxTagInfo& given) {
       dir_->InsertSorted(reinterpret_cast<const uint8_t*>(key.data()), header));
   tags_.push_back(std::move(handle));
   return tags_.back().get();
+}
+
+Status CdxFileImpl::BeginRepair() {
+  if (read_only_) return PermissionDenied(path_ + ": index opened read-only");
+  if (update_depth_ > 0) return Internal(path_ + ": repair inside an update");
+  uint32_t c = LoadCounter();
+  if (!(c & 1)) return Status::Ok();  // nothing to repair (someone did it)
+  VND_RETURN_IF_ERROR(LoadHalfChanged());
+  // One update that keeps the counter odd until the rebuilt trees are in.
+  update_depth_ = 1;
+  update_failed_ = false;
+  free_head_dirty_ = false;
+  repair_old_end_ = file_end_;
+  repairing_ = true;
+  // The new version grows at the end of the file and touches no page of
+  // the damaged one until FinishRepair.
+  free_head_ = kNoPage;
+  auto fail = [&](Status s) {
+    // The counter stays odd; nothing of the damaged version was touched.
+    update_depth_ = 0;
+    repairing_ = false;
+    left_odd_ = counter_;
+    DropCache();
+    loaded_ = false;
+    return s;
+  };
+  Result<std::shared_ptr<Node>> root = NewNode(*dir_, true);
+  if (!root.ok()) return fail(root.status());
+  (*root)->root = true;
+  dir_->root_ = (*root)->offset;
+  // Tag headers stay where they are (their definitions are intact, and
+  // other processes know the tags by them); only their roots change.
+  for (auto& handle : tags_) {
+    CdxTagImpl& t = *handle->impl_;
+    Status s = t.NewEmptyRoot();
+    std::string key = dir_->SortKey(t.info_.name, ' ');
+    if (s.ok()) s = dir_->InsertSorted(reinterpret_cast<const uint8_t*>(key.data()), t.header_);
+    if (!s.ok()) return fail(s);
+  }
+  return Status::Ok();
 }
 
 Result<std::unique_ptr<CdxFileImpl>> CdxFileImpl::OpenFd(const std::string& path,
@@ -1580,6 +1716,7 @@ Result<std::unique_ptr<CdxFile>> CdxFile::Create(const std::string& path) {
   }
   if (s.ok() && fsync(fd) != 0) s = ErrnoStatus("writing " + tmp, errno);
   close(fd);
+  if (s.ok()) BeforeWrite();
   if (s.ok() && rename(tmp.c_str(), path.c_str()) != 0) {
     s = ErrnoStatus("renaming " + tmp + " to " + path, errno);
   }
@@ -1590,9 +1727,14 @@ Result<std::unique_ptr<CdxFile>> CdxFile::Create(const std::string& path) {
   return Open(path, false);
 }
 
-Result<std::unique_ptr<CdxFile>> CdxFile::Open(const std::string& path, bool read_only) {
+Result<std::unique_ptr<CdxFile>> CdxFile::Open(const std::string& path, bool read_only,
+                                               bool writers_locked_out) {
   VND_ASSIGN_OR_RETURN(auto impl, CdxFileImpl::OpenFd(path, read_only));
-  VND_RETURN_IF_ERROR(impl->Read([] { return Status::Ok(); }));
+  if (writers_locked_out && (impl->LoadCounter() & 1)) {
+    VND_RETURN_IF_ERROR(impl->LoadHalfChanged());
+  } else {
+    VND_RETURN_IF_ERROR(impl->Read([] { return Status::Ok(); }));
+  }
   return std::unique_ptr<CdxFile>(new CdxFile(std::move(impl)));
 }
 
@@ -1682,6 +1824,11 @@ Status CdxFile::Check() {
 }
 
 Status CdxFile::BeginUpdate() { return impl_->Begin(); }
-Status CdxFile::EndUpdate() { return impl_->End(); }
+Status CdxFile::EndUpdate(bool completed) {
+  if (!completed && impl_->update_depth_ > 0) impl_->update_failed_ = true;
+  return impl_->End();
+}
+bool CdxFile::HalfChanged() const { return impl_->HalfChanged(); }
+Status CdxFile::BeginRepair() { return impl_->BeginRepair(); }
 
 }  // namespace vendarim::dbf

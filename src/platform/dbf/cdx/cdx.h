@@ -19,7 +19,8 @@
 // handle, whose calls then fail with NotFound.
 //
 // Multi-process safety. The caller serialises writers: it holds its table's
-// file lock (or exclusive use) around every change. Readers need no lock.
+// index lock exclusively (or exclusive use) around every change. Readers
+// need no lock.
 // Each change bumps a change counter in the file header to an odd value
 // before the first page is written and to the next even value after the
 // last; every call compares the counter with the one its cached pages belong
@@ -27,8 +28,10 @@
 // when the counter moved while it ran. So a reader never mixes pages of two
 // versions of the tree and sees a change as soon as it is written. A counter
 // left odd by a writer that died half-way makes the next change fail with
-// Corrupt (the caller rebuilds the index); readers wait a moment and then
-// report Busy (the process whose own change failed gets Corrupt at once).
+// Corrupt; readers wait a moment and then report Busy (the process whose
+// own change failed gets Corrupt at once). A caller that keeps writers out
+// (the table engine's index lock) knows such a file is half-changed
+// (HalfChanged) and rebuilds it in place (BeginRepair).
 //
 // Failures: Corrupt for a damaged file or one written by another program
 // (wrong marker, another collation, bad node), IoError from the system,
@@ -164,8 +167,14 @@ class CdxFile {
   // Opens and checks the header, the tag directory and every tag header.
   // Corrupt when the file is damaged, was not written by this engine, or
   // was ordered by another collation.
+  // writers_locked_out: the caller holds the lock its writers take around
+  // every change (the table's index lock), so a counter found odd was left
+  // by a writer that died: the file opens at once with its tags as they
+  // stand and HalfChanged() true (Corrupt when even the tag directory
+  // cannot be read), instead of waiting for the counter to move.
   static Result<std::unique_ptr<CdxFile>> Open(const std::string& path,
-                                               bool read_only);
+                                               bool read_only,
+                                               bool writers_locked_out = false);
 
   const std::string& path() const;
   bool read_only() const;
@@ -192,7 +201,23 @@ class CdxFile {
   // readers (one counter bump, pages written at EndUpdate). Calls nest.
   // Single changes outside a pair are their own update.
   Status BeginUpdate();
-  Status EndUpdate();
+  // completed=false (the caller found the file disagreeing with its table,
+  // or could not finish its change) leaves the counter odd: the file is
+  // marked half-changed for every process, this one included.
+  Status EndUpdate(bool completed = true);
+
+  // Repair of a file a dead writer left half-changed. HalfChanged() is true
+  // while the counter is odd and no update of this handle is running; with
+  // the writers' lock held that means the writer died. BeginRepair (writers
+  // locked out, file writable) starts one update that keeps the counter
+  // odd: it reads the tag definitions as they stand and gives every tag an
+  // empty tree, keeping its handle; the caller fills each tag (Build) and
+  // calls EndUpdate, which puts the new trees in place, frees every page of
+  // the damaged version and only then makes the counter even. A kill at any
+  // point leaves the counter odd, so the next opener repairs again. Ok and
+  // nothing done when the counter is already even.
+  bool HalfChanged() const;
+  Status BeginRepair();
 
  private:
   explicit CdxFile(std::unique_ptr<CdxFileImpl> impl);

@@ -1,6 +1,7 @@
 #include "dbf/cdx/cdx.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <set>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "base/collation.h"
+#include "dbf/cdx/write_fault.h"
 
 namespace vendarim::dbf {
 namespace {
@@ -553,31 +556,37 @@ TEST_F(CdxTest, ReadersFollowChangesOfAnotherProcess) {
   EXPECT_TRUE(f->Check().ok());
 }
 
-// Two processes write the same tags in turn (serialised by a lock, as the
-// table engine does): each writer starts from the other's latest pages.
+// Two processes write the same tags strictly in turn (a token passed
+// through pipes, as the table engine's index lock serialises them): every
+// change starts from pages the other process wrote since this one last
+// looked, so a writer that kept pages cached from before loses entries.
 TEST_F(CdxTest, WritersTakingTurnsSeeEachOthersChanges) {
-  const std::string lock_path = (dir_ / "LOCK").string();
   {
     auto f = CreateFile();
     ASSERT_TRUE(f->AddTag(Tag("K", 'C', 8, "K")).ok());
     ASSERT_TRUE(f->AddTag(Tag("N", 'N', 8, "N")).ok());
   }
+  int to_second[2], to_first[2];
+  ASSERT_EQ(pipe(to_second), 0);
+  ASSERT_EQ(pipe(to_first), 0);
   auto writer = [&](uint32_t first) -> int {
-    int lock = open(lock_path.c_str(), O_RDWR | O_CREAT, 0600);
+    const bool starts = first == 1;
+    int in = starts ? to_first[0] : to_second[0];
+    int out = starts ? to_second[1] : to_first[1];
     auto f = CdxFile::Open(path_, false);
-    if (lock < 0 || !f.ok()) return 2;
+    if (!f.ok()) return 2;
     std::mt19937 rng(first);
+    char token = 't';
     for (uint32_t r = first; r < first + 2000; r += 2) {
-      if (lockf(lock, F_LOCK, 0) != 0) return 3;
+      if ((!starts || r != first) && read(in, &token, 1) != 1) return 3;
       char b[16];
       std::snprintf(b, sizeof b, "%08u", unsigned(rng() % 100000000));
       if (!(*f)->BeginUpdate().ok()) return 4;
       Status a = (*f)->FindTag("K")->Insert(b, r);
       Status c = (*f)->FindTag("N")->Insert(CdxNumericKey(double(rng() % 1000)), r);
       if (!(*f)->EndUpdate().ok() || !a.ok() || !c.ok()) return 5;
-      lockf(lock, F_ULOCK, 0);
+      if (write(out, &token, 1) != 1) return 6;
     }
-    close(lock);
     return 0;
   };
   pid_t child = fork();
@@ -596,6 +605,7 @@ TEST_F(CdxTest, WritersTakingTurnsSeeEachOthersChanges) {
     EXPECT_EQ(recnos.size(), 2000u) << name;
   }
   EXPECT_TRUE(f->Check().ok()) << f->Check().ToString();
+  for (int fd : {to_second[0], to_second[1], to_first[0], to_first[1]}) close(fd);
 }
 
 TEST_F(CdxTest, ChangeLeftHalfWayIsCorruptForTheNextWriter) {
@@ -626,6 +636,191 @@ TEST_F(CdxTest, UpdatesGroupedInOnePairAreWrittenAtTheEnd) {
   EXPECT_EQ(*g->FindTag("B")->KeyCount(), 500u);
   EXPECT_EQ(g->FindTag("A")->Insert("1   ", 9).code(), StatusCode::kPermissionDenied);
   EXPECT_TRUE(g->Check().ok());
+}
+
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+void PutFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+uint32_t CounterOf(const std::string& path) {
+  std::string b = FileBytes(path).substr(8, 4);
+  return (uint32_t(uint8_t(b[0])) << 24) | (uint32_t(uint8_t(b[1])) << 16) |
+         (uint32_t(uint8_t(b[2])) << 8) | uint8_t(b[3]);
+}
+
+// Runs fn in a child that KillAtWrite(k) ends; true when the kill came.
+bool KilledAt(long k, const std::function<void()>& fn) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    KillAtWrite(k);
+    fn();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+std::vector<CdxEntry> Keys(int n, int salt) {
+  std::vector<CdxEntry> v;
+  for (int i = 1; i <= n; ++i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%08d", (i * 7919 + salt * 104729) % 100000000);
+    v.push_back({b, uint32_t(i)});
+  }
+  return v;
+}
+
+std::vector<CdxEntry> Sorted(std::vector<CdxEntry> v) {
+  std::sort(v.begin(), v.end(), [](const CdxEntry& a, const CdxEntry& b) {
+    return a.key != b.key ? a.key < b.key : a.recno < b.recno;
+  });
+  return v;
+}
+
+// A writer killed before any write of a grouped change (a fault seam kills
+// it at the k-th write, for every k) leaves either the old file untouched
+// (k = 1: nothing written yet) or the counter odd: the counter becomes even
+// only after the last page, so no kill leaves an even counter over a tree
+// that is half old and half new.
+TEST_F(CdxTest, AWriterKilledAtAnyWriteLeavesTheOldFileOrTheMark) {
+  {
+    auto f = CreateFile();
+    CdxTag* k = *f->AddTag(Tag("K", 'C', 8, "K"));
+    ASSERT_TRUE(k->Build(Keys(3000, 1)).ok());
+    ASSERT_TRUE(f->AddTag(Tag("N", 'N', 8, "N")).ok());
+  }
+  const std::string before = FileBytes(path_);
+  const std::vector<CdxEntry> old_k = Sorted(Keys(3000, 1));
+  auto change = [&] {
+    auto f = CdxFile::Open(path_, false);
+    if (!f.ok()) return;
+    CdxTag* k = (*f)->FindTag("K");
+    CdxTag* n = (*f)->FindTag("N");
+    if (!(*f)->BeginUpdate().ok()) return;
+    for (const CdxEntry& e : Keys(400, 2)) {
+      (void)k->Insert(e.key, e.recno + 5000);
+      (void)n->Insert(CdxNumericKey(e.recno), e.recno);
+    }
+    for (int i = 0; i < 300; ++i) (void)k->Remove(old_k[i * 10].key, old_k[i * 10].recno);
+    (void)(*f)->EndUpdate();
+  };
+  long start = WritesSeen();
+  change();
+  const long writes = WritesSeen() - start;
+  ASSERT_GT(writes, 20);
+  const std::string after = FileBytes(path_);
+  for (long k = 1; k <= writes; ++k) {
+    SCOPED_TRACE("killed before write " + std::to_string(k) + " of " + std::to_string(writes));
+    PutFileBytes(path_, before);
+    ASSERT_TRUE(KilledAt(k, change));
+    auto g = CdxFile::Open(path_, false, true);
+    ASSERT_TRUE(g.ok()) << g.status().ToString();
+    if (k == 1) {
+      EXPECT_FALSE((*g)->HalfChanged());
+      EXPECT_EQ(FileBytes(path_), before);
+    } else {
+      ASSERT_TRUE((*g)->HalfChanged()) << "counter " << CounterOf(path_);
+    }
+  }
+  PutFileBytes(path_, after);
+}
+
+// A file a dead writer left half-changed is rebuilt in place: the tags keep
+// their definitions and the handles another user of the file holds; a
+// repair killed at any of its own writes leaves the mark and readable
+// definitions, so the next repair succeeds.
+TEST_F(CdxTest, HalfChangedFileIsRebuiltInPlaceEvenWhenTheRepairIsKilled) {
+  auto f = CreateFile();
+  CdxTag* a = *f->AddTag(Tag("A", 'C', 8, "UPPER(NOME)", "!DELETED()"));
+  CdxTag* b = *f->AddTag(Tag("B", 'N', 8, "VALOR"));
+  ASSERT_TRUE(a->Build(Keys(2000, 3)).ok());
+  // A writer dies half-way through a change.
+  ASSERT_TRUE(KilledAt(1 << 30, [&] {
+    auto w = CdxFile::Open(path_, false);
+    if (!w.ok() || !(*w)->BeginUpdate().ok()) return;
+    for (const CdxEntry& e : Keys(300, 4)) (void)(*w)->FindTag("A")->Insert(e.key, e.recno);
+    (void)(*w)->FindTag("B")->Insert(CdxNumericKey(1), 1);
+    raise(SIGKILL);
+  }));
+  ASSERT_EQ(CounterOf(path_) % 2, 1u);
+  EXPECT_EQ(CdxFile::Open(path_, false).status().code(), StatusCode::kBusy);
+  const std::string damaged = FileBytes(path_);
+  std::vector<CdxEntry> numbers;
+  for (uint32_t r = 1; r <= 700; ++r) numbers.push_back({CdxNumericKey(r % 50), r});
+  auto repair = [&](CdxFile& g) -> Status {
+    VND_RETURN_IF_ERROR(g.BeginRepair());
+    VND_RETURN_IF_ERROR(g.FindTag("A")->Build(Keys(1500, 5)));
+    VND_RETURN_IF_ERROR(g.FindTag("B")->Build(numbers));
+    return g.EndUpdate();
+  };
+  long start = WritesSeen();
+  {
+    auto g = CdxFile::Open(path_, false, true);
+    ASSERT_TRUE(g.ok()) << g.status().ToString();
+    ASSERT_TRUE(repair(**g).ok());
+  }
+  const long writes = WritesSeen() - start;
+  ASSERT_GT(writes, 10);
+  for (long k = 1; k <= writes; ++k) {
+    SCOPED_TRACE("repair killed before write " + std::to_string(k) + " of " +
+                 std::to_string(writes));
+    PutFileBytes(path_, damaged);
+    ASSERT_TRUE(KilledAt(k, [&] {
+      auto g = CdxFile::Open(path_, false, true);
+      if (g.ok()) (void)repair(**g);
+    }));
+    auto g = CdxFile::Open(path_, false, true);
+    ASSERT_TRUE(g.ok()) << g.status().ToString();
+    ASSERT_TRUE((*g)->HalfChanged());
+    ASSERT_EQ((*g)->tags().size(), 2u);
+    EXPECT_EQ((*g)->tags()[0]->info().key_expr, "UPPER(NOME)");
+    EXPECT_EQ((*g)->tags()[0]->info().for_expr, "!DELETED()");
+    EXPECT_EQ((*g)->tags()[1]->info().key_type, 'N');
+    ASSERT_TRUE(repair(**g).ok());
+    EXPECT_FALSE((*g)->HalfChanged());
+    EXPECT_TRUE((*g)->Check().ok()) << (*g)->Check().ToString();
+  }
+  // The first user's handles follow the rebuilt file.
+  EXPECT_EQ(f->FindTag("A"), a);
+  EXPECT_EQ(Forward(a), Sorted(Keys(1500, 5)));
+  EXPECT_EQ(*b->KeyCount(), 700u);
+  EXPECT_TRUE(f->Check().ok());
+}
+
+// A reload that fails half-way (a tag header another process is writing,
+// here one that is damaged) keeps every tag handle where it was: the
+// handles stay valid and work again once the file reads well.
+TEST_F(CdxTest, TagHandlesSurviveAReloadThatFails) {
+  auto f = CreateFile();
+  CdxTag* k = *f->AddTag(Tag("K", 'C', 6, "K"));
+  ASSERT_TRUE(f->AddTag(Tag("L", 'C', 6, "L")).ok());
+  ASSERT_TRUE(k->Insert("000001", 1).ok());
+  std::string bytes = FileBytes(path_);
+  size_t second = bytes.find("VNDTAG1", bytes.find("VNDTAG1") + 1);
+  ASSERT_NE(second, std::string::npos);
+  auto bump = [&] {
+    uint32_t c = CounterOf(path_) + 2;
+    std::string b = {char(c >> 24), char(c >> 16), char(c >> 8), char(c)};
+    Scribble(path_, 8, b);
+  };
+  Scribble(path_, off_t(second), "XXXXXXX");
+  bump();
+  EXPECT_EQ(k->First().status().code(), StatusCode::kCorrupt);
+  EXPECT_EQ(f->FindTag("K"), k);
+  EXPECT_EQ(f->tags().size(), 2u);
+  Scribble(path_, off_t(second), "VNDTAG1");
+  bump();
+  auto e = k->First();
+  ASSERT_TRUE(e.ok()) << e.status().ToString();
+  ASSERT_TRUE(e->has_value());
+  EXPECT_EQ((*e)->recno, 1u);
+  EXPECT_EQ(f->FindTag("K"), k);
 }
 
 }  // namespace

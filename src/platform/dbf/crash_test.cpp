@@ -1,0 +1,358 @@
+// Writers killed while they append, edit an indexed field, delete or pack a
+// table with an index tag: at random moments (a seeded random schedule; the
+// seed is printed and VENDARIM_CRASH_SEED replays it) and before every
+// single write of each kind of change (the write seam of the file layer).
+// After each kill the next open repairs what needs repair and then: the
+// tag holds exactly one entry per record with the record's key, every live
+// record is found by its key, no committed change is lost, and no blank
+// record is live.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+
+#include "dbf/cdx/cdx.h"
+#include "dbf/cdx/write_fault.h"
+#include "dbf/dbf_test_util.h"
+#include "dbf/table.h"
+#include "dbf/work_areas.h"
+#include "expr/interpreter.h"
+
+namespace vendarim::dbf {
+namespace {
+
+using expr::Value;
+using testing::Pipe;
+using testing::WaitChild;
+
+const Structure kItems = {
+    {"ID", 'N', 8, 0}, {"NOME", 'C', 10, 0}, {"OBS", 'C', 20, 0}};
+
+// A change and its record: id, and the key it gets (appends and edits).
+struct Op {
+  char kind = 0;  // 'A'ppend, 'E'dit the key, 'D'elete, 'P'ack
+  int32_t id = 0;
+  int32_t key = 0;
+};
+std::string KeyText(int32_t key) {
+  char b[16];
+  std::snprintf(b, sizeof b, "K%08d", key);
+  return b;
+}
+
+// id -> key of every live record, as committed.
+using Model = std::map<int32_t, int32_t>;
+
+class CrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::MakeTempDir("crash");
+    ASSERT_TRUE(Table::Create(dir_ + "/ITEMS", kItems).ok());
+    WorkAreas areas;
+    expr::Interpreter::Get().Reset();
+    expr::Interpreter::Get().set_data(&areas);
+    ASSERT_TRUE(areas.Use(dir_ + "/ITEMS", "", {.exclusive = true}).ok());
+    ASSERT_TRUE(
+        areas.Current()->OrdCreate({.tag = "NOME", .key = "NOME"}).ok());
+    ASSERT_TRUE(areas.CloseAll().ok());
+    expr::Interpreter::Get().set_data(nullptr);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Opens ITEMS with its index in `areas` (shared or exclusive).
+  Status Open(WorkAreas &areas, bool exclusive) {
+    expr::Interpreter::Get().set_data(&areas);
+    VND_RETURN_IF_ERROR(
+        areas.Use(dir_ + "/ITEMS", "", {.exclusive = exclusive}));
+    return areas.Current()->OrdListAdd(dir_ + "/ITEMS");
+  }
+
+  // Carries out one change completely (written and unlocked).
+  Status Run(WorkAreas &areas, const Op &op, const Model &model) {
+    WorkArea *a = areas.Current();
+    switch (op.kind) {
+      case 'A':
+        VND_RETURN_IF_ERROR(a->Append(true));
+        VND_RETURN_IF_ERROR(a->PutField(0, Value::Number(op.id)));
+        VND_RETURN_IF_ERROR(a->PutField(1, Value::Text(KeyText(op.key))));
+        VND_RETURN_IF_ERROR(
+            a->PutField(2, Value::Text("item " + std::to_string(op.id))));
+        return a->Unlock();
+      case 'E':
+      case 'D': {
+        VND_RETURN_IF_ERROR(a->Seek(Value::Text(KeyText(model.at(op.id)))));
+        if (!a->Found())
+          return NotFound("no key for id " + std::to_string(op.id));
+        VND_RETURN_IF_ERROR(a->Lock(true));
+        if (op.kind == 'E') {
+          VND_RETURN_IF_ERROR(a->PutField(1, Value::Text(KeyText(op.key))));
+        } else {
+          VND_RETURN_IF_ERROR(a->Delete());
+        }
+        return a->Unlock();
+      }
+      default:
+        VND_RETURN_IF_ERROR(areas.CloseAll());
+        VND_RETURN_IF_ERROR(Open(areas, true));
+        VND_RETURN_IF_ERROR(areas.Current()->Pack());
+        VND_RETURN_IF_ERROR(areas.CloseAll());
+        return Open(areas, false);
+    }
+  }
+
+  // The checks after a kill; `in_flight` is the change the writer was in
+  // (it may have happened or not). Returns the model as found.
+  Model Verify(const Model &model, const std::optional<Op> &in_flight) {
+    Model found;
+    WorkAreas areas;
+    Status s = Open(areas, false);
+    EXPECT_TRUE(s.ok()) << s.ToString();
+    if (!s.ok()) return model;
+    WorkArea *a = areas.Current();
+    std::map<uint32_t, std::string> records;
+    std::map<int32_t, std::pair<uint32_t, std::string>> live;
+    {
+      auto t = Table::Open(dir_ + "/ITEMS", {.read_only = true});
+      EXPECT_TRUE(t.ok());
+      Record r;
+      for (uint32_t i = 1; t.ok() && i <= (*t)->record_count(); ++i) {
+        EXPECT_TRUE((*t)->ReadRecord(i, &r).ok());
+        records[i] = r.Text(1);
+        if (r.deleted()) continue;
+        int32_t id = static_cast<int32_t>(r.Number(0));
+        EXPECT_NE(id, 0) << "a blank record is live: " << i;
+        EXPECT_TRUE(live.emplace(id, std::make_pair(i, r.Text(1))).second)
+            << "id twice " << id;
+      }
+    }
+    // The tag: one entry per record, with its key.
+    {
+      auto cdx = CdxFile::Open(dir_ + "/ITEMS.CDX", true);
+      EXPECT_TRUE(cdx.ok());
+      if (cdx.ok()) {
+        EXPECT_FALSE((*cdx)->HalfChanged());
+        EXPECT_TRUE((*cdx)->Check().ok()) << (*cdx)->Check().ToString();
+        std::map<uint32_t, std::string> entries;
+        CdxTag *tag = (*cdx)->FindTag("NOME");
+        for (auto e = tag->First(); e.ok() && e->has_value();
+             e = tag->Next(**e)) {
+          EXPECT_TRUE(entries.emplace((*e)->recno, (*e)->key).second);
+        }
+        EXPECT_EQ(entries, records);
+      }
+    }
+    // Every live record by its key.
+    for (const auto &[id, where] : live) {
+      EXPECT_TRUE(a->Seek(Value::Text(where.second)).ok());
+      EXPECT_TRUE(a->Found() && a->RecNo() == where.first) << where.second;
+      found[id] = std::atoi(where.second.c_str() + 1);
+    }
+    // Nothing committed is lost; only the change in flight may differ.
+    Model expected = model;
+    for (const auto &[id, key] : model) {
+      bool touched = in_flight && in_flight->id == id;
+      auto it = found.find(id);
+      if (touched && in_flight->kind == 'D' && it == found.end()) {
+        expected.erase(id);
+        continue;
+      }
+      if (it == found.end()) {
+        ADD_FAILURE() << "lost id " << id;
+        continue;
+      }
+      if (touched && in_flight->kind == 'E' && it->second == in_flight->key) {
+        expected[id] = in_flight->key;
+        continue;
+      }
+      EXPECT_EQ(it->second, key) << "id " << id;
+    }
+    for (const auto &[id, key] : found) {
+      if (model.count(id)) continue;
+      // Only the record of an append in flight, complete.
+      EXPECT_TRUE(in_flight && in_flight->kind == 'A' && in_flight->id == id &&
+                  in_flight->key == key)
+          << "unexpected id " << id;
+      expected[id] = key;
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(areas.CloseAll().ok());
+    expr::Interpreter::Get().set_data(nullptr);
+    return found;
+  }
+
+  std::string dir_;
+};
+
+// The random schedule: each round a writer runs a random mix of changes
+// and is killed a random number of changes and microseconds in. 150 rounds
+// with about 12 changes each put kills in every phase of every kind of
+// change many times over (the seam test below covers each write exactly).
+TEST_F(CrashTest, WritersKilledAtRandomMoments) {
+  unsigned seed = std::random_device{}();
+  if (const char *s = std::getenv("VENDARIM_CRASH_SEED"))
+    seed = std::strtoul(s, nullptr, 10);
+  std::printf("crash test seed %u (VENDARIM_CRASH_SEED=%u replays it)\n", seed,
+              seed);
+  RecordProperty("seed", std::to_string(seed));
+  std::mt19937 rng(seed);
+  Model model;
+  int32_t next_id = 1, next_key = 1;
+  constexpr int kRounds = 150;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round) + ", seed " +
+                 std::to_string(seed));
+    // The schedule of this round, decided here so the parent knows it.
+    std::vector<Op> ops;
+    Model m = model;
+    for (int i = 0; i < 12; ++i) {
+      int dice = std::uniform_int_distribution<int>(0, 99)(rng);
+      if (m.empty() || dice < 45) {
+        Op op{'A', next_id++, next_key++};
+        m[op.id] = op.key;
+        ops.push_back(op);
+      } else if (dice < 80) {
+        auto it = std::next(m.begin(), std::uniform_int_distribution<size_t>(
+                                           0, m.size() - 1)(rng));
+        Op op{'E', it->first, next_key++};
+        it->second = op.key;
+        ops.push_back(op);
+      } else if (dice < 93) {
+        auto it = std::next(m.begin(), std::uniform_int_distribution<size_t>(
+                                           0, m.size() - 1)(rng));
+        ops.push_back({'D', it->first, 0});
+        m.erase(it);
+      } else {
+        ops.push_back({'P', 0, 0});
+      }
+    }
+    const int kill_after = std::uniform_int_distribution<int>(0, 12)(rng);
+    const int delay_us = std::uniform_int_distribution<int>(0, 3000)(rng);
+    Pipe go, done;
+    pid_t pid = fork();
+    if (pid == 0) {
+      WorkAreas areas;
+      if (!Open(areas, false).ok()) _exit(1);
+      Model cm = model;
+      for (const Op &op : ops) {
+        if (go.Receive() != 'x') _exit(5);  // one change at a time
+        if (!Run(areas, op, cm).ok()) _exit(2);
+        if (op.kind == 'A' || op.kind == 'E') cm[op.id] = op.key;
+        if (op.kind == 'D') cm.erase(op.id);
+        done.Send();
+      }
+      _exit(0);
+    }
+    // Kill during change number kill_after (or let the round finish).
+    int finished = 0;
+    std::optional<Op> in_flight;
+    for (; finished < kill_after && finished < int(ops.size()); ++finished) {
+      go.Send();
+      ASSERT_EQ(done.Receive(), 'x');
+    }
+    if (finished < int(ops.size())) {
+      go.Send();
+      usleep(delay_us);
+      kill(pid, SIGKILL);
+      in_flight = ops[finished];
+      int code = WaitChild(pid);
+      ASSERT_TRUE(code == 100 + SIGKILL || code == 0) << code;
+      close(done.fd[1]);
+      done.fd[1] = -1;
+      if (done.Receive() == 'x') {  // it finished before the kill
+        ++finished;
+        in_flight.reset();
+      }
+    } else {
+      ASSERT_EQ(WaitChild(pid), 0);
+    }
+    for (int i = 0; i < finished; ++i) {
+      const Op &op = ops[i];
+      if (op.kind == 'A' || op.kind == 'E') model[op.id] = op.key;
+      if (op.kind == 'D') model.erase(op.id);
+    }
+    model = Verify(model, in_flight);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The seam: each kind of change, killed before each of its writes in turn,
+// from the same starting table.
+TEST_F(CrashTest, WritersKilledBeforeEveryWrite) {
+  Model base;
+  {
+    WorkAreas areas;
+    ASSERT_TRUE(Open(areas, false).ok());
+    for (int32_t id = 1; id <= 40; ++id) {
+      ASSERT_TRUE(Run(areas, {'A', id, id * 10}, base).ok());
+      base[id] = id * 10;
+    }
+    for (int32_t id : {3, 17, 30}) {
+      ASSERT_TRUE(Run(areas, {'D', id, 0}, base).ok());
+      base.erase(id);
+    }
+    ASSERT_TRUE(areas.CloseAll().ok());
+    expr::Interpreter::Get().set_data(nullptr);
+  }
+  auto bytes = [&](const std::string &f) {
+    std::ifstream in(dir_ + "/" + f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string dbf0 = bytes("ITEMS.DBF"), cdx0 = bytes("ITEMS.CDX");
+  auto restore = [&] {
+    std::ofstream(dir_ + "/ITEMS.DBF", std::ios::binary | std::ios::trunc)
+        << dbf0;
+    std::ofstream(dir_ + "/ITEMS.CDX", std::ios::binary | std::ios::trunc)
+        << cdx0;
+  };
+  const std::vector<Op> kinds = {
+      {'A', 100, 1000}, {'E', 8, 2000}, {'D', 9, 0}, {'P', 0, 0}};
+  long total = 0;
+  for (const Op &op : kinds) {
+    // How many writes the change makes, counted in a child.
+    restore();
+    Pipe count;
+    pid_t pid = fork();
+    if (pid == 0) {
+      WorkAreas areas;
+      if (!Open(areas, false).ok()) _exit(1);
+      long start = WritesSeen();
+      if (!Run(areas, op, base).ok()) _exit(2);
+      int32_t n = static_cast<int32_t>(WritesSeen() - start);
+      if (write(count.fd[1], &n, 4) != 4) _exit(3);
+      _exit(0);
+    }
+    ASSERT_EQ(WaitChild(pid), 0);
+    int32_t writes = 0;
+    ASSERT_EQ(read(count.fd[0], &writes, 4), 4);
+    ASSERT_GT(writes, 0);
+    total += writes;
+    for (long k = 1; k <= writes; ++k) {
+      SCOPED_TRACE(std::string("change ") + op.kind + " killed before write " +
+                   std::to_string(k) + " of " + std::to_string(writes));
+      restore();
+      pid = fork();
+      if (pid == 0) {
+        WorkAreas areas;
+        if (!Open(areas, false).ok()) _exit(1);
+        KillAtWrite(k);
+        (void)Run(areas, op, base);
+        _exit(0);
+      }
+      ASSERT_EQ(WaitChild(pid), 100 + SIGKILL);
+      Verify(base, op);
+      if (HasFatalFailure()) return;
+    }
+  }
+  std::printf("%ld kills, one before each write of the four kinds of change\n",
+              total);
+}
+
+}  // namespace
+}  // namespace vendarim::dbf
