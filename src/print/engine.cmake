@@ -1,0 +1,5 @@
+# The print engine: line pipeline, graphic and dot-matrix back ends, and the
+# routines DORVA, IMP_TXT and MAXPROW.
+add_library(vnd_print_engine_core engine_pipeline.cpp engine_render.cpp)
+target_include_directories(vnd_print_engine_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(vnd_print_engine_core PUBLIC vnd_print_markup vnd_page vnd_base)
