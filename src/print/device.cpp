@@ -21,20 +21,18 @@ int RandomNumber(int max_number) {
   return dist(engine);
 }
 
-} // namespace
+}  // namespace
 
 PrinterDevice::~PrinterDevice() { (void)Close(); }
 
 Status PrinterDevice::Open(const std::string &path, OpenMode mode) {
   (void)Close();
   int flags = O_WRONLY | O_CLOEXEC;
-  if (mode == OpenMode::kFresh)
-    flags |= O_CREAT | O_EXCL;
+  if (mode == OpenMode::kFresh) flags |= O_CREAT | O_EXCL;
   int fd = ::open(path.c_str(), flags, 0600);
   if (fd < 0) {
     int err = errno;
-    if (err == EEXIST)
-      return AlreadyExists(path + " already exists");
+    if (err == EEXIST) return AlreadyExists(path + " already exists");
     return IoError(path + ": " + strerror(err));
   }
   fd_ = fd;
@@ -52,17 +50,14 @@ Result<std::string> PrinterDevice::CreateFresh(const std::string &folder,
     std::string path =
         folder + prefix + std::to_string(RandomNumber(max_number)) + suffix;
     Status st = Open(path, OpenMode::kFresh);
-    if (st.ok())
-      return path;
-    if (st.code() != StatusCode::kAlreadyExists)
-      return st;
+    if (st.ok()) return path;
+    if (st.code() != StatusCode::kAlreadyExists) return st;
   }
   return IoError("no free name " + folder + prefix + "<n>" + suffix);
 }
 
 Status PrinterDevice::Close() {
-  if (fd_ < 0)
-    return Status::Ok();
+  if (fd_ < 0) return Status::Ok();
   Flush();
   if (::close(fd_) != 0 && error_.ok()) {
     error_ = IoError(path_ + ": " + strerror(errno));
@@ -74,11 +69,9 @@ Status PrinterDevice::Close() {
 }
 
 void PrinterDevice::Emit(std::string_view bytes) {
-  if (fd_ < 0 || !error_.ok())
-    return;
+  if (fd_ < 0 || !error_.ok()) return;
   buffer_.append(bytes);
-  if (buffer_.size() >= kFlushAt)
-    Flush();
+  if (buffer_.size() >= kFlushAt) Flush();
 }
 
 void PrinterDevice::Flush() {
@@ -86,8 +79,7 @@ void PrinterDevice::Flush() {
   while (done < buffer_.size() && error_.ok()) {
     ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (n < 0) {
-      if (errno == EINTR)
-        continue;
+      if (errno == EINTR) continue;
       error_ = IoError(path_ + ": " + strerror(errno));
       break;
     }
@@ -99,15 +91,13 @@ void PrinterDevice::Flush() {
 void PrinterDevice::Say(int row, int col, std::string_view text) {
   if (row > row_) {
     std::string ends;
-    for (int r = row_; r < row; ++r)
-      ends += "\r\n";
+    for (int r = row_; r < row; ++r) ends += "\r\n";
     Emit(ends);
     row_ = row;
     col_ = 0;
   } else if (row < row_) {
     std::string ends = "\f\r";
-    for (int r = 0; r < row; ++r)
-      ends += "\r\n";
+    for (int r = 0; r < row; ++r) ends += "\r\n";
     Emit(ends);
     row_ = row < 0 ? 0 : row;
     col_ = 0;
@@ -145,4 +135,4 @@ PrinterDevice &ThePrinterDevice() {
   return device;
 }
 
-} // namespace vendarim::print
+}  // namespace vendarim::print

@@ -36,7 +36,7 @@
 namespace vendarim::print {
 
 class PrinterDevice {
-public:
+ public:
   enum class OpenMode { kFresh, kDevice };
 
   PrinterDevice() = default;
@@ -69,7 +69,7 @@ public:
   int Row() const { return row_; }
   int Col() const { return col_; }
 
-private:
+ private:
   void Emit(std::string_view bytes);
   void Flush();
 
@@ -83,4 +83,4 @@ private:
 
 PrinterDevice &ThePrinterDevice();
 
-} // namespace vendarim::print
+}  // namespace vendarim::print

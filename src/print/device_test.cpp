@@ -1,7 +1,6 @@
 #include "print/device.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <functional>
@@ -27,7 +26,8 @@ class DeviceBytesTest : public ::testing::TestWithParam<DeviceCase> {};
 TEST_P(DeviceBytesTest, OperationsGiveExactlyTheseBytes) {
   TempDir dir;
   PrinterDevice device;
-  ASSERT_TRUE(device.Open(dir / "TEL1.STM", PrinterDevice::OpenMode::kFresh).ok());
+  ASSERT_TRUE(
+      device.Open(dir / "TEL1.STM", PrinterDevice::OpenMode::kFresh).ok());
   GetParam().ops(device);
   ASSERT_TRUE(device.Close().ok());
   EXPECT_EQ(ReadFileBytes(dir / "TEL1.STM"), GetParam().bytes);
@@ -36,71 +36,74 @@ TEST_P(DeviceBytesTest, OperationsGiveExactlyTheseBytes) {
 using D = PrinterDevice;
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeviceBytesTest,
-    ::testing::Values(
-        DeviceCase{"TextAtTheOrigin", [](D& d) { d.Say(0, 0, "ABC"); }, "ABC"},
-        DeviceCase{"BlanksUpToTheColumn", [](D& d) { d.Say(0, 5, "X"); }, "     X"},
-        DeviceCase{"LaterRowOneCrLfPerRow",
-                   [](D& d) {
-                     d.Say(0, 0, "AB");
-                     d.Say(2, 3, "X");
-                   },
-                   "AB\r\n\r\n   X"},
-        DeviceCase{"SameRowFurtherRightOnlyBlanks",
-                   [](D& d) {
-                     d.Say(0, 3, "A");
-                     d.Say(0, 6, "B");
-                   },
-                   "   A  B"},
-        DeviceCase{"SameRowFurtherLeftBareCarriageReturn",
-                   [](D& d) {
-                     d.Say(0, 0, "[B]ABCD[\\B]");
-                     d.Say(0, 8, "WORD");
-                   },
-                   "[B]ABCD[\\B]\r        WORD"},
-        DeviceCase{"EarlierRowFormFeedThenRowsDown",
-                   [](D& d) {
-                     d.Say(3, 0, "FOOTER");
-                     d.Say(1, 2, "HEAD");
-                   },
-                   "\r\n\r\n\r\nFOOTER\f\r\r\n  HEAD"},
-        DeviceCase{"EarlierRowZeroNoLineEnd",
-                   [](D& d) {
-                     d.Say(1, 0, "A");
-                     d.Say(0, 0, "[*BMP('LOGO.BMP')]");
-                   },
-                   "\r\nA\f\r[*BMP('LOGO.BMP')]"},
-        DeviceCase{"EjectFormFeedCarriageReturnCountersZero",
-                   [](D& d) {
-                     d.Say(2, 4, "A");
-                     d.Eject();
-                     d.Say(1, 1, "B");
-                   },
-                   "\r\n\r\n    A\f\r\r\n B"},
-        DeviceCase{"SetPrcMovesCountersWithoutOutput",
-                   [](D& d) {
-                     d.Say(2, 4, "X");
-                     d.SetPrc(0, 0);
-                     d.Say(1, 0, "Y");
-                   },
-                   "\r\n\r\n    X\r\nY"},
-        DeviceCase{"MarkupCountsItsColumns",
-                   [](D& d) {
-                     d.Say(0, 0, "[20CPI]P");
-                     d.Say(0, 10, "Q");
-                   },
-                   "[20CPI]P  Q"},
-        DeviceCase{"DataIsEscapedOneForOne",
-                   [](D& d) {
-                     d.SayData(0, 0, "a[B]b\\c\f");
-                     d.Say(0, 9, "[B]Z");
-                   },
-                   "a\x1c" "B]b\x1f" "c  [B]Z"},
-        DeviceCase{"RawBytesLeaveTheCounters",
-                   [](D& d) {
-                     d.WriteRaw("\x1b@");
-                     d.Say(0, 1, "A");
-                   },
-                   "\x1b@ A"}),
+    ::testing::Values(DeviceCase{"TextAtTheOrigin",
+                                 [](D& d) { d.Say(0, 0, "ABC"); }, "ABC"},
+                      DeviceCase{"BlanksUpToTheColumn",
+                                 [](D& d) { d.Say(0, 5, "X"); }, "     X"},
+                      DeviceCase{"LaterRowOneCrLfPerRow",
+                                 [](D& d) {
+                                   d.Say(0, 0, "AB");
+                                   d.Say(2, 3, "X");
+                                 },
+                                 "AB\r\n\r\n   X"},
+                      DeviceCase{"SameRowFurtherRightOnlyBlanks",
+                                 [](D& d) {
+                                   d.Say(0, 3, "A");
+                                   d.Say(0, 6, "B");
+                                 },
+                                 "   A  B"},
+                      DeviceCase{"SameRowFurtherLeftBareCarriageReturn",
+                                 [](D& d) {
+                                   d.Say(0, 0, "[B]ABCD[\\B]");
+                                   d.Say(0, 8, "WORD");
+                                 },
+                                 "[B]ABCD[\\B]\r        WORD"},
+                      DeviceCase{"EarlierRowFormFeedThenRowsDown",
+                                 [](D& d) {
+                                   d.Say(3, 0, "FOOTER");
+                                   d.Say(1, 2, "HEAD");
+                                 },
+                                 "\r\n\r\n\r\nFOOTER\f\r\r\n  HEAD"},
+                      DeviceCase{"EarlierRowZeroNoLineEnd",
+                                 [](D& d) {
+                                   d.Say(1, 0, "A");
+                                   d.Say(0, 0, "[*BMP('LOGO.BMP')]");
+                                 },
+                                 "\r\nA\f\r[*BMP('LOGO.BMP')]"},
+                      DeviceCase{"EjectFormFeedCarriageReturnCountersZero",
+                                 [](D& d) {
+                                   d.Say(2, 4, "A");
+                                   d.Eject();
+                                   d.Say(1, 1, "B");
+                                 },
+                                 "\r\n\r\n    A\f\r\r\n B"},
+                      DeviceCase{"SetPrcMovesCountersWithoutOutput",
+                                 [](D& d) {
+                                   d.Say(2, 4, "X");
+                                   d.SetPrc(0, 0);
+                                   d.Say(1, 0, "Y");
+                                 },
+                                 "\r\n\r\n    X\r\nY"},
+                      DeviceCase{"MarkupCountsItsColumns",
+                                 [](D& d) {
+                                   d.Say(0, 0, "[20CPI]P");
+                                   d.Say(0, 10, "Q");
+                                 },
+                                 "[20CPI]P  Q"},
+                      DeviceCase{"DataIsEscapedOneForOne",
+                                 [](D& d) {
+                                   d.SayData(0, 0, "a[B]b\\c\f");
+                                   d.Say(0, 9, "[B]Z");
+                                 },
+                                 "a\x1c"
+                                 "B]b\x1f"
+                                 "c  [B]Z"},
+                      DeviceCase{"RawBytesLeaveTheCounters",
+                                 [](D& d) {
+                                   d.WriteRaw("\x1b@");
+                                   d.Say(0, 1, "A");
+                                 },
+                                 "\x1b@ A"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrinterDeviceTest, FreshOpenRefusesAnExistingFile) {
@@ -119,7 +122,9 @@ TEST(PrinterDeviceTest, CreateFreshNeverTakesANameInUse) {
   // end on the free one, and the others keep their bytes.
   TempDir dir;
   for (int n = 1; n <= 10; ++n) {
-    if (n != 4) testpeers::WriteFileBytes(dir / ("TEL" + std::to_string(n) + ".STM"), "x");
+    if (n != 4)
+      testpeers::WriteFileBytes(dir / ("TEL" + std::to_string(n) + ".STM"),
+                                "x");
   }
   for (int round = 0; round < 5; ++round) {
     PrinterDevice device;

@@ -36,9 +36,9 @@ constexpr int kSpoolNumbers = 9999;
 
 // What the closing call needs from the opening call besides the publics.
 struct OpenOutput {
-  std::string capture; // the capture file the device writes
-  std::string target;  // output 4: the file to write at the close
-  std::string printer; // output 3: the printer named by the opening call
+  std::string capture;  // the capture file the device writes
+  std::string target;   // output 4: the file to write at the close
+  std::string printer;  // output 3: the printer named by the opening call
 };
 OpenOutput &Current() {
   static OpenOutput output;
@@ -48,8 +48,7 @@ OpenOutput &Current() {
 expr::Names &Names() { return expr::Interpreter::Get().names(); }
 
 std::string RightTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ')
-    s.pop_back();
+  while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
@@ -59,17 +58,13 @@ std::string RightTrim(std::string s) {
 // (XTEMP empty) takes DORVATMP, TMPDIR or /tmp/.
 std::string TempFolder() {
   std::string folder = Names().Text("XTEMP");
-  if (!folder.empty())
-    return folder;
+  if (!folder.empty()) return folder;
   for (const char *var : {"DORVATMP", "TMPDIR"}) {
     folder = os::GetEnv(var);
-    if (!folder.empty())
-      break;
+    if (!folder.empty()) break;
   }
-  if (folder.empty())
-    folder = "/tmp";
-  if (folder.back() != '/')
-    folder += '/';
+  if (folder.empty()) folder = "/tmp";
+  if (folder.back() != '/') folder += '/';
   (void)os::MakeDirectories(folder, 0700);
   Names().SetPublic("XTEMP", Value::Text(folder));
   return folder;
@@ -78,8 +73,7 @@ std::string TempFolder() {
 // Text of an argument given as text or number ("" when absent).
 std::string TextOrNumber(expr::Args args, size_t i) {
   const Value &v = expr::Arg(args, i);
-  if (v.is_text())
-    return v.text();
+  if (v.is_text()) return v.text();
   if (v.is_number()) {
     std::string s = base::Str(v.number(), 10, v.decimals());
     size_t b = s.find_first_not_of(' ');
@@ -98,8 +92,7 @@ void DeclarePublics() {
 
 std::string ReadLayoutFile() {
   std::ifstream in("LAYOUT.CFG", std::ios::binary);
-  if (!in)
-    return "";
+  if (!in) return "";
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -133,12 +126,10 @@ int ChooseOutput(const std::string &enabled, int my, int mx,
     };
     choice = tui::MenuTo(items, choice < 1 ? 1 : choice);
     int last_key = term::TheKeyboard().LastKey();
-    if (choice == 0 || last_key == term::kKeyEsc)
-      return 0;
+    if (choice == 0 || last_key == term::kKeyEsc) return 0;
     if (enabled.find(static_cast<char>('0' + choice)) == std::string::npos) {
       s.SayColour(5 + choice + my, 28 + mx, "  OPCAO DESABILITADA  ", "R/W");
-      if (ui::HotInkey(1) == term::kKeyEsc)
-        return 0;
+      if (ui::HotInkey(1) == term::kKeyEsc) return 0;
       continue;
     }
     if (choice == 5) {
@@ -150,8 +141,7 @@ int ChooseOutput(const std::string &enabled, int my, int mx,
         tui::Read();
       }
       s.SetCursor(shape);
-      if (term::TheKeyboard().LastKey() == term::kKeyEsc)
-        return 0;
+      if (term::TheKeyboard().LastKey() == term::kKeyEsc) return 0;
       choice = 1;
       continue;
     }
@@ -192,15 +182,12 @@ std::string ChooseFile(expr::Args args, int my, int mx) {
         name += format == 1 ? ".STM" : format == 2 ? ".TXT" : ".XLSX";
       }
     }
-    if (!os::FileExists(name))
-      return name;
+    if (!os::FileExists(name)) return name;
     int answer =
         tui::Alert("O arquivo "_cp + name + " já existe. Substituir?"_cp,
                    {"Sim", "Não"_cp});
-    if (answer == 1)
-      return name;
-    if (Given(args, 2) && !ArgText(args, 2).empty())
-      return "";
+    if (answer == 1) return name;
+    if (Given(args, 2) && !ArgText(args, 2).empty()) return "";
   }
 }
 
@@ -242,8 +229,7 @@ Result<Value> OpeningCall(expr::Args args) {
   names.SetPublic("NCOPIAS",
                   Value::Number(Given(args, 8) ? ui::ArgNumber(args, 8) : 1));
   std::string enabled = TextOrNumber(args, 3);
-  if (enabled.empty())
-    enabled = "12345";
+  if (enabled.empty()) enabled = "12345";
 
   int output = 0;
   int preset = static_cast<int>(expr::Arg(args, 1).is_text()
@@ -270,14 +256,12 @@ Result<Value> OpeningCall(expr::Args args) {
       WaitBox(my, mx);
     }
   }
-  if (output == 3)
-    Current().printer = ArgText(args, 2);
+  if (output == 3) Current().printer = ArgText(args, 2);
 
   PrinterDevice &device = ThePrinterDevice();
   device.SetPrc(0, 0);
   PointDeviceAtCapture(folder);
-  if (Current().capture.empty())
-    output = 0;
+  if (Current().capture.empty()) output = 0;
   names.SetPublic("NOMEXXX", Value::Text(output == 4 ? Current().target
                                                      : Current().capture));
   names.SetPublic("NSAIDA", Value::Number(output));
@@ -291,15 +275,13 @@ std::string SettingsLine(expr::Args args) {
   SettingsLineInput in;
   in.landscape = ui::ArgLogical(args, 1);
   in.pitch = TextOrNumber(args, 3);
-  if (in.pitch.empty())
-    in.pitch = "0";
+  if (in.pitch.empty()) in.pitch = "0";
   const Value &margins = expr::Arg(args, 4);
   if (margins.is_array()) {
     std::string joined;
     for (size_t i = 0; i < margins.array().size(); ++i) {
       const Value &m = margins.array()[i];
-      if (i > 0)
-        joined += ",";
+      if (i > 0) joined += ",";
       joined +=
           m.is_number()
               ? base::Str(m.number(), 10, 0)
@@ -310,10 +292,8 @@ std::string SettingsLine(expr::Args args) {
   } else if (margins.is_text()) {
     in.margins = margins.text();
   }
-  if (Given(args, 5))
-    in.quality = TextOrNumber(args, 5);
-  if (Given(args, 7))
-    in.paper = ArgText(args, 7);
+  if (Given(args, 5)) in.quality = TextOrNumber(args, 5);
+  if (Given(args, 7)) in.paper = ArgText(args, 7);
   // "0 copies" asks for nothing the user could want: it prints one.
   int copies = static_cast<int>(Names().Number("NCOPIAS"));
   in.copies = copies < 1 ? 1 : copies;
@@ -342,8 +322,7 @@ Result<Value> ClosingCall(expr::Args args) {
 
   if (output == 0) {
     (void)device.Close();
-    if (!open.capture.empty())
-      (void)os::RemoveFile(open.capture);
+    if (!open.capture.empty()) (void)os::RemoveFile(open.capture);
     s.RestoreScreen(names.Text("ATELAXXX"));
     return Value::Number(0);
   }
@@ -372,51 +351,50 @@ Result<Value> ClosingCall(expr::Args args) {
   Value pitch = expr::Arg(args, 3);
   Result<Value> handed = Value();
   switch (output) {
-  case 1: {
-    std::string pdf = FirstPdfPrinter();
-    if (!pdf.empty()) {
+    case 1: {
+      std::string pdf = FirstPdfPrinter();
+      if (!pdf.empty()) {
+        handed = CallEngine(
+            {file, Value::Text("/P:" + pdf), Value::Number(mode), pitch}, args,
+            names);
+      } else {
+        handed = CallEngine({file}, args, names);
+      }
+      break;
+    }
+    case 2:
+      handed = CallEngine({file, Value::Text("/p"), Value::Number(1), pitch},
+                          args, names);
+      break;
+    case 3:
+      if (!open.printer.empty()) {
+        s.Say(8, 25, "IMPRESSORA: " + open.printer);
+      }
       handed = CallEngine(
-          {file, Value::Text("/P:" + pdf), Value::Number(mode), pitch}, args,
-          names);
-    } else {
-      handed = CallEngine({file}, args, names);
+          {file, Value::Text("/P:" + open.printer), Value::Number(mode), pitch},
+          args, names);
+      break;
+    case 4: {
+      Status saved =
+          SaveCapture(open.capture, open.target, SaveFormatOf(open.target));
+      (void)os::RemoveFile(open.capture);
+      if (!saved.ok()) {
+        ui::MsgBox(
+            {"Falha ao gravar o arquivo:"_cp, saved.message().substr(0, 70)},
+            "ALERTA!", "W+/R");
+      }
+      break;
     }
-    break;
-  }
-  case 2:
-    handed = CallEngine({file, Value::Text("/p"), Value::Number(1), pitch},
-                        args, names);
-    break;
-  case 3:
-    if (!open.printer.empty()) {
-      s.Say(8, 25, "IMPRESSORA: " + open.printer);
-    }
-    handed = CallEngine(
-        {file, Value::Text("/P:" + open.printer), Value::Number(mode), pitch},
-        args, names);
-    break;
-  case 4: {
-    Status saved =
-        SaveCapture(open.capture, open.target, SaveFormatOf(open.target));
-    (void)os::RemoveFile(open.capture);
-    if (!saved.ok()) {
-      ui::MsgBox(
-          {"Falha ao gravar o arquivo:"_cp, saved.message().substr(0, 70)},
-          "ALERTA!", "W+/R");
-    }
-    break;
-  }
   }
   // The engine deletes the spool; a failed hand-over must not leave it.
   if (output != 4 && os::FileExists(open.capture))
     (void)os::RemoveFile(open.capture);
   s.RestoreScreen(names.Text("ATELAXXX"));
-  if (!handed.ok())
-    return handed.status();
+  if (!handed.ok()) return handed.status();
   return Value::Number(output);
 }
 
-} // namespace
+}  // namespace
 
 Result<Value> Relatorio(expr::Args args) {
   tui::SavedGets fields;
@@ -428,4 +406,4 @@ Result<Value> Relatorio(expr::Args args) {
   return opening ? OpeningCall(args) : ClosingCall(args);
 }
 
-} // namespace vendarim::print
+}  // namespace vendarim::print

@@ -39,11 +39,11 @@ namespace vendarim::print {
 
 // The output window settings LAYOUT.CFG may change.
 struct OutputLayout {
-  int nmovx = 0;      // columns the window moves right
-  int nmovy = 0;      // rows the window moves down
-  bool shadow = true; // LSOMBRA
-  std::string ccorf;  // colour setting while the window is shown
-  std::string ccorj;  // colour of the window ("" = the window kit's default)
+  int nmovx = 0;       // columns the window moves right
+  int nmovy = 0;       // rows the window moves down
+  bool shadow = true;  // LSOMBRA
+  std::string ccorf;   // colour setting while the window is shown
+  std::string ccorj;   // colour of the window ("" = the window kit's default)
 };
 
 // Defaults for a screen of that size under that colour setting.
@@ -62,4 +62,4 @@ Result<expr::Value> Relatorio(expr::Args args);
 // Registers RELATORIO, LERTEXTO and TROCAPRN.
 void RegisterPrintFrontEnd(expr::Registry &registry);
 
-} // namespace vendarim::print
+}  // namespace vendarim::print

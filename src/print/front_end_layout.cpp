@@ -17,7 +17,7 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-} // namespace
+}  // namespace
 
 OutputLayout DefaultOutputLayout(int rows, int cols,
                                  std::string_view colour_setting) {
@@ -37,33 +37,27 @@ OutputLayout ApplyLayoutCfg(OutputLayout layout, std::string_view text) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
-    if (end == std::string_view::npos)
-      end = text.size();
+    if (end == std::string_view::npos) end = text.size();
     std::string_view line = Trim(text.substr(start, end - start));
     start = end + 1;
     size_t eq = line.find('=');
-    if (eq == std::string_view::npos)
-      continue;
+    if (eq == std::string_view::npos) continue;
     std::string key = base::Upper(Trim(line.substr(0, eq)));
     std::string_view value = Trim(line.substr(eq + 1));
-    if (key.empty())
-      continue;
+    if (key.empty()) continue;
     bool is_logical = value.starts_with(".T.") || value.starts_with(".F.");
     if (key == "NMOVX" || key == "NMOVY") {
       int n = is_logical ? 0 : static_cast<int>(base::Val(value));
       (key == "NMOVX" ? layout.nmovx : layout.nmovy) = n;
     } else if (key == "LSOMBRA") {
-      if (is_logical)
-        layout.shadow = value.starts_with(".T.");
+      if (is_logical) layout.shadow = value.starts_with(".T.");
     } else if (key == "CCORF") {
-      if (!is_logical)
-        layout.ccorf = std::string(value);
+      if (!is_logical) layout.ccorf = std::string(value);
     } else if (key == "CCORJ") {
-      if (!is_logical)
-        layout.ccorj = std::string(value);
+      if (!is_logical) layout.ccorj = std::string(value);
     }
   }
   return layout;
 }
 
-} // namespace vendarim::print
+}  // namespace vendarim::print

@@ -11,4 +11,4 @@ void RegisterPrintFrontEnd(expr::Registry &registry) {
   registry.Register("TROCAPRN", TrocaPrn);
 }
 
-} // namespace vendarim::print
+}  // namespace vendarim::print

@@ -89,8 +89,8 @@ TEST_F(OutputWindowTest, WindowAndMenuAt25x80) {
     EXPECT_EQ(backend_->Text(8, 28, 22), " 3. IMPRIME EM OUTRA  ");
     EXPECT_EQ(backend_->Text(9, 28, 22), " 4. GRAVA EM ARQUIVO  ");
     EXPECT_EQ(backend_->Text(10, 28, 22), " -> CóPIAS ( 01 )     "_cp);
-    EXPECT_EQ(backend_->Char(4, 15), '\xda');  // ┌
-    EXPECT_EQ(backend_->Char(12, 65), '\xd9'); // ┘
+    EXPECT_EQ(backend_->Char(4, 15), '\xda');   // ┌
+    EXPECT_EQ(backend_->Char(12, 65), '\xd9');  // ┘
     // Nothing is disabled: no X marks.
     EXPECT_EQ(backend_->Text(7, 26, 1), " ");
   };
@@ -235,8 +235,7 @@ TEST_F(OutputWindowTest,
   ASSERT_EQ(handed_.size(), 1u);
   const Handed &h = handed_[0];
   EXPECT_EQ(h.bytes, kReportBytes);
-  for (int i : {1, 2, 3, 5, 6, 7})
-    EXPECT_TRUE(h.args[i].is_nil()) << i;
+  for (int i : {1, 2, 3, 5, 6, 7}) EXPECT_TRUE(h.args[i].is_nil()) << i;
   EXPECT_TRUE(h.args[4].is_array());
   EXPECT_EQ(h.args[8].number(), 25);
 }
@@ -380,8 +379,9 @@ TEST_F(ReportContextTest, CountersArePrivateToTheReport) {
   EXPECT_EQ(names().Number("LL"), 7);
   EXPECT_EQ(names().Number("NPAG"), 9);
   ASSERT_EQ(handed_.size(), 1u);
-  EXPECT_EQ(handed_[0].bytes, "[B]T\xa1tulo[\\B]\r\n  Nome \x1c"
-                              "B] de dado\r\nDORVA.CFG[0CPI][1COPIAS]");
+  EXPECT_EQ(handed_[0].bytes,
+            "[B]T\xa1tulo[\\B]\r\n  Nome \x1c"
+            "B] de dado\r\nDORVA.CFG[0CPI][1COPIAS]");
 }
 
 TEST_F(ReportContextTest, AReportThatReturnsEarlyStillClosesItsOutput) {
@@ -390,7 +390,7 @@ TEST_F(ReportContextTest, AReportThatReturnsEarlyStillClosesItsOutput) {
     ReportContext report(true);
     report.set_ll(0);
     report.Say(0, "antes do fim");
-    return; // no Close()
+    return;  // no Close()
   }();
   EXPECT_FALSE(ThePrinterDevice().is_open());
   ASSERT_EQ(handed_.size(), 1u);
@@ -412,5 +412,5 @@ TEST_F(ReportContextTest, AReportStoppedByAnErrorDiscardsItsOutput) {
   EXPECT_TRUE(TempFiles().empty());
 }
 
-} // namespace
-} // namespace vendarim::print
+}  // namespace
+}  // namespace vendarim::print

@@ -31,7 +31,7 @@ struct Handed {
 };
 
 class PrintScreenTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     backend_ = &term::InstallHeadless();
     base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 10 * 3600);
@@ -56,8 +56,7 @@ protected:
     });
     term::TheKeyboard().SetKey(term::kKeyF10, [this](int) {
       ++shots_;
-      if (probe_)
-        probe_();
+      if (probe_) probe_();
     });
   }
   void TearDown() override {
@@ -116,4 +115,4 @@ protected:
   int shots_ = 0;
 };
 
-} // namespace vendarim::print::testing
+}  // namespace vendarim::print::testing

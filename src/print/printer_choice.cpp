@@ -30,8 +30,7 @@ expr::Names &Names() { return expr::Interpreter::Get().names(); }
 
 std::string Trim(std::string s) {
   size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos)
-    return "";
+  if (b == std::string::npos) return "";
   size_t e = s.find_last_not_of(' ');
   return s.substr(b, e - b + 1);
 }
@@ -45,8 +44,7 @@ bool StartsWithUpper(std::string_view text, std::string_view prefix) {
 // counts); false when the table is missing or no row matches.
 bool FindPrinterRow(const std::string &name) {
   std::string path = ui::DataFile("PRINTER.DBF");
-  if (!os::FileExists(path))
-    return false;
+  if (!os::FileExists(path)) return false;
   dbf::WorkAreas &areas = ui::TheWorkAreas();
   int previous = areas.selected();
   if (areas.Find("PRN") == nullptr) {
@@ -58,16 +56,14 @@ bool FindPrinterRow(const std::string &name) {
   }
   areas.SelectNumber(previous);
   dbf::WorkArea &prn = *areas.Find("PRN");
-  if (!prn.GoTop().ok())
-    return false;
+  if (!prn.GoTop().ok()) return false;
   while (!prn.Eof()) {
     auto impress = prn.GetField("IMPRESS");
     if (impress.ok() && impress->is_text() &&
         impress->text().starts_with(name)) {
       return true;
     }
-    if (!prn.Skip(1).ok())
-      return false;
+    if (!prn.Skip(1).ok()) return false;
   }
   return false;
 }
@@ -98,11 +94,10 @@ bool DirectDotMatrix(const std::string &port, const std::string &printer) {
   return true;
 }
 
-const page::Destination *
-DefaultPrinter(const std::vector<page::Destination> &printers) {
+const page::Destination *DefaultPrinter(
+    const std::vector<page::Destination> &printers) {
   for (const auto &p : printers) {
-    if (p.is_default)
-      return &p;
+    if (p.is_default) return &p;
   }
   return nullptr;
 }
@@ -112,25 +107,21 @@ bool ConfirmAbort() {
 }
 
 // The pick list of installed printers; nullptr when the user gave up.
-const page::Destination *
-ChoosePrinter(const std::vector<page::Destination> &printers) {
+const page::Destination *ChoosePrinter(
+    const std::vector<page::Destination> &printers) {
   term::Screen &s = term::TheScreen();
   ui::TrJanela(11, 20, 15, 60, "W+/BG", "", Names().Logical("LSOMBRA"));
-  if (printers.size() > 3)
-    s.SayColour(14, 60, std::string(1, '\x1f'), "N/W");
+  if (printers.size() > 3) s.SayColour(14, 60, std::string(1, '\x1f'), "N/W");
   std::string title = " Escolha a impressora: ";
   std::string line(39, '\xc4');
   line.replace((39 - title.size()) / 2, title.size(), title);
   s.SayColour(11, 21, line, "W+/BG");
   std::vector<std::string> names;
-  for (const auto &p : printers)
-    names.push_back(p.name);
+  for (const auto &p : printers) names.push_back(p.name);
   while (true) {
     int chosen = tui::AChoice(12, 21, 14, 59, names);
-    if (chosen > 0)
-      return &printers[chosen - 1];
-    if (ConfirmAbort())
-      return nullptr;
+    if (chosen > 0) return &printers[chosen - 1];
+    if (ConfirmAbort()) return nullptr;
   }
 }
 
@@ -148,8 +139,7 @@ std::string Graphic(int mode, const std::vector<page::Destination> &printers) {
     // No default printer set: the user picks one.
   }
   const page::Destination *chosen = ChoosePrinter(printers);
-  if (chosen == nullptr)
-    return kGaveUp;
+  if (chosen == nullptr) return kGaveUp;
   std::string port = chosen->port;
   port.erase(std::remove(port.begin(), port.end(), ':'), port.end());
   if (mode == 4 && FindPrinterRow(chosen->name)) {
@@ -175,8 +165,7 @@ std::string Text(const std::vector<page::Destination> &printers) {
           "ESCOLHA A IMPRESSORA:", {"IMPRESSORA        MODELO           EMULA"},
           {"EMPRESA+' \xb3 '+IMPRESS+' \xb3 '+EMULA"}, {"@!"});
       if (key == term::kKeyEsc) {
-        if (ConfirmAbort())
-          return kGaveUp;
+        if (ConfirmAbort()) return kGaveUp;
         continue;
       }
     }
@@ -190,8 +179,7 @@ std::string Text(const std::vector<page::Destination> &printers) {
     }
     s.SetCursor(shape);
     if (term::TheKeyboard().LastKey() == term::kKeyEsc) {
-      if (ConfirmAbort())
-        return kGaveUp;
+      if (ConfirmAbort()) return kGaveUp;
       continue;
     }
     const page::Destination *def = DefaultPrinter(printers);
@@ -200,7 +188,7 @@ std::string Text(const std::vector<page::Destination> &printers) {
   }
 }
 
-} // namespace
+}  // namespace
 
 std::vector<page::Destination> InstalledPrinters() {
   auto list = page::ListDestinations();
@@ -209,18 +197,15 @@ std::vector<page::Destination> InstalledPrinters() {
 
 std::string FirstPdfPrinter() {
   for (const auto &p : InstalledPrinters()) {
-    if (base::Upper(p.name).find("PDF") != std::string::npos)
-      return p.name;
+    if (base::Upper(p.name).find("PDF") != std::string::npos) return p.name;
   }
   return "";
 }
 
 std::string ParallelPortDevice(std::string_view port) {
-  if (!StartsWithUpper(port, "LPT") || port.size() < 4)
-    return "";
+  if (!StartsWithUpper(port, "LPT") || port.size() < 4) return "";
   int n = static_cast<int>(base::Val(port.substr(3)));
-  if (n < 1)
-    return "";
+  if (n < 1) return "";
   return "/dev/lp" + std::to_string(n - 1);
 }
 
@@ -248,4 +233,4 @@ Result<Value> TrocaPrn(expr::Args args) {
   return Value::Text(result);
 }
 
-} // namespace vendarim::print
+}  // namespace vendarim::print

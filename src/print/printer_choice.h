@@ -40,4 +40,4 @@ std::string ParallelPortDevice(std::string_view port);
 
 Result<expr::Value> TrocaPrn(expr::Args args);
 
-} // namespace vendarim::print
+}  // namespace vendarim::print

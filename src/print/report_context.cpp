@@ -19,10 +19,11 @@ Result<Value> CallRelatorio(std::vector<Value> args) {
   return Relatorio(expr::Args(args.data(), args.size()));
 }
 
-} // namespace
+}  // namespace
 
 ReportContext::ReportContext(bool landscape)
-    : frame_(Names()), landscape_(landscape),
+    : frame_(Names()),
+      landscape_(landscape),
       uncaught_(std::uncaught_exceptions()) {
   frame_.Declare("LL", Value::Number(100));
   frame_.Declare("NPAG", Value::Number(0));
@@ -35,8 +36,7 @@ ReportContext::ReportContext(bool landscape)
 }
 
 ReportContext::~ReportContext() {
-  if (closed_)
-    return;
+  if (closed_) return;
   if (std::uncaught_exceptions() > uncaught_) {
     Discard();
   } else {
@@ -91,8 +91,7 @@ double ReportContext::Total(const std::string &total) const {
 }
 
 Status ReportContext::Close() {
-  if (closed_)
-    return Status::Ok();
+  if (closed_) return Status::Ok();
   closed_ = true;
   auto closed = CallRelatorio({Value::Number(0), Value::Logical(landscape_)});
   return closed.ok() ? Status::Ok() : closed.status();
@@ -106,4 +105,4 @@ void ReportContext::Discard() {
   (void)CallRelatorio({Value::Number(0), Value::Logical(landscape_)});
 }
 
-} // namespace vendarim::print
+}  // namespace vendarim::print

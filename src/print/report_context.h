@@ -31,7 +31,7 @@
 namespace vendarim::print {
 
 class ReportContext {
-public:
+ public:
   explicit ReportContext(bool landscape = false);
   ~ReportContext();
   ReportContext(const ReportContext &) = delete;
@@ -69,7 +69,7 @@ public:
   // The closing call; a second Close does nothing.
   Status Close();
 
-private:
+ private:
   void Discard();
 
   expr::Names::PrivateFrame frame_;
@@ -80,4 +80,4 @@ private:
   std::map<std::string, long long> cents_;
 };
 
-} // namespace vendarim::print
+}  // namespace vendarim::print

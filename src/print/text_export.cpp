@@ -18,33 +18,28 @@ namespace vendarim::print {
 namespace {
 
 bool EndsWithNoCase(std::string_view name, std::string_view ext) {
-  if (name.size() < ext.size())
-    return false;
+  if (name.size() < ext.size()) return false;
   return base::Upper(name.substr(name.size() - ext.size())) == ext;
 }
 
 std::string RightTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ')
-    s.pop_back();
+  while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
 Result<std::string> ReadAll(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return IoError(path + ": cannot read");
+  if (!in) return IoError(path + ": cannot read");
   std::ostringstream buffer;
   buffer << in.rdbuf();
-  if (in.bad())
-    return IoError(path + ": cannot read");
+  if (in.bad()) return IoError(path + ": cannot read");
   return buffer.str();
 }
 
-} // namespace
+}  // namespace
 
 SaveFormat SaveFormatOf(std::string_view name) {
-  if (EndsWithNoCase(name, ".TXT"))
-    return SaveFormat::kText;
+  if (EndsWithNoCase(name, ".TXT")) return SaveFormat::kText;
   if (EndsWithNoCase(name, ".XLSX") || EndsWithNoCase(name, ".XLS")) {
     return SaveFormat::kSheet;
   }
@@ -57,8 +52,7 @@ std::vector<std::string> ReaderLines(std::string_view capture,
   size_t i = 0;
   while (i < capture.size()) {
     size_t end = capture.find_first_of("\r\n", i);
-    if (end == std::string_view::npos)
-      end = capture.size();
+    if (end == std::string_view::npos) end = capture.size();
     lines.emplace_back(capture.substr(i, std::min(end - i, max_length)));
     if (end < capture.size() && capture[end] == '\r' &&
         end + 1 < capture.size() && capture[end + 1] == '\n') {
@@ -73,8 +67,7 @@ std::vector<std::string> TextExportLines(std::string_view capture) {
   std::vector<std::string> kept;
   for (std::string &line : ReaderLines(capture)) {
     line = RightTrim(std::move(line));
-    if (line.find("[*") != std::string::npos)
-      continue;
+    if (line.find("[*") != std::string::npos) continue;
     kept.push_back(UnescapeData(CleanTextExportLine(line)));
   }
   return kept;
@@ -84,8 +77,7 @@ std::string TextExport(std::string_view capture) {
   std::string out;
   bool first = true;
   for (const std::string &line : TextExportLines(capture)) {
-    if (!first)
-      out += "\r\n";
+    if (!first) out += "\r\n";
     out += line;
     first = false;
   }
@@ -97,23 +89,20 @@ Status ReplaceFileContents(const std::string &path, std::string_view bytes) {
   int fd = -1;
   for (int i = 0; i < 20 && fd < 0; ++i) {
     auto letters = os::RandomUpperLetters(8);
-    if (!letters.ok())
-      return letters.status();
+    if (!letters.ok()) return letters.status();
     beside = path + "." + *letters + ".tmp";
     fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) {
       return IoError(beside + ": " + strerror(errno));
     }
   }
-  if (fd < 0)
-    return IoError("no free name beside " + path);
+  if (fd < 0) return IoError("no free name beside " + path);
   Status st = Status::Ok();
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
-      if (errno == EINTR)
-        continue;
+      if (errno == EINTR) continue;
       st = IoError(beside + ": " + strerror(errno));
       break;
     }
@@ -126,25 +115,23 @@ Status ReplaceFileContents(const std::string &path, std::string_view bytes) {
   if (st.ok() && ::rename(beside.c_str(), path.c_str()) != 0) {
     st = IoError(path + ": " + strerror(errno));
   }
-  if (!st.ok())
-    ::unlink(beside.c_str());
+  if (!st.ok()) ::unlink(beside.c_str());
   return st;
 }
 
 Status SaveCapture(const std::string &capture, const std::string &target,
                    SaveFormat format) {
   auto bytes = ReadAll(capture);
-  if (!bytes.ok())
-    return bytes.status();
+  if (!bytes.ok()) return bytes.status();
   switch (format) {
-  case SaveFormat::kRaw:
-    return ReplaceFileContents(target, *bytes);
-  case SaveFormat::kText:
-    return ReplaceFileContents(target, TextExport(*bytes));
-  case SaveFormat::kSheet:
-    return sheet::WriteTextSheet(target, TextExportLines(*bytes));
+    case SaveFormat::kRaw:
+      return ReplaceFileContents(target, *bytes);
+    case SaveFormat::kText:
+      return ReplaceFileContents(target, TextExport(*bytes));
+    case SaveFormat::kSheet:
+      return sheet::WriteTextSheet(target, TextExportLines(*bytes));
   }
   return Status::Ok();
 }
 
-} // namespace vendarim::print
+}  // namespace vendarim::print

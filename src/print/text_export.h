@@ -47,4 +47,4 @@ Status ReplaceFileContents(const std::string &path, std::string_view bytes);
 Status SaveCapture(const std::string &capture, const std::string &target,
                    SaveFormat format);
 
-} // namespace vendarim::print
+}  // namespace vendarim::print

@@ -32,15 +32,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TextExportTest,
     ::testing::Values(
         ExportCase{"TokensGoLinesAreUpperCased",
-                   "[20CPI][B]Relat\xa2rio[\\B] de teste  ", "RELAT\xe0RIO DE TESTE"},
+                   "[20CPI][B]Relat\xa2rio[\\B] de teste  ",
+                   "RELAT\xe0RIO DE TESTE"},
         ExportCase{"TokensInAnyLetterCase", "a[sob]2[\\sob] [i]b[\\I]", "A2 B"},
         ExportCase{"ObjectLinesAreLeftOut",
-                   "[*BMP('LOGO.BMP',{,,40,30},7)]INSTITUTO\r\nLINHA 2", "LINHA 2"},
+                   "[*BMP('LOGO.BMP',{,,40,30},7)]INSTITUTO\r\nLINHA 2",
+                   "LINHA 2"},
         ExportCase{"UnknownBracketsStay", "[XYZ] e [B]x", "[XYZ] E X"},
-        ExportCase{"EmptyLinesKeptNoEndAfterTheLast", "A\r\n\r\nB", "A\r\n\r\nB"},
+        ExportCase{"EmptyLinesKeptNoEndAfterTheLast", "A\r\n\r\nB",
+                   "A\r\n\r\nB"},
         ExportCase{"PageChangeKeepsItsFormFeed", "FIM\f\r[20CPI]INICIO",
                    "FIM\f\r\nINICIO"},
-        ExportCase{"BareCarriageReturnEndsALine", "ABCD\r    EFG", "ABCD\r\n    EFG"},
+        ExportCase{"BareCarriageReturnEndsALine", "ABCD\r    EFG",
+                   "ABCD\r\n    EFG"},
         ExportCase{"LinesKeep500Characters", std::string(600, 'x'),
                    std::string(500, 'X')},
         ExportCase{"DataNeverActsAsMarkup",
@@ -61,8 +65,10 @@ TEST(SaveCaptureTest, SpreadsheetHoldsTheCleanedLinesOnePerRow) {
   TempDir dir;
   WriteFileBytes(dir / "TEL1.STM",
                  "[*BMP('LOGO.BMP')]\r\n[B]Licita\x87\xc6o[\\B] 001/26\r\n\r\n"
-                 "[20CPI]P\xa0gina 1\f\r" + EscapeData("[U]dado[\\U]"));
-  ASSERT_TRUE(SaveCapture(dir / "TEL1.STM", dir / "REL.XLSX", SaveFormat::kSheet).ok());
+                 "[20CPI]P\xa0gina 1\f\r" +
+                     EscapeData("[U]dado[\\U]"));
+  ASSERT_TRUE(
+      SaveCapture(dir / "TEL1.STM", dir / "REL.XLSX", SaveFormat::kSheet).ok());
   std::string script =
       "import sys, openpyxl\n"
       "with open(sys.argv[1], 'rb') as f:\n"
@@ -71,7 +77,8 @@ TEST(SaveCaptureTest, SpreadsheetHoldsTheCleanedLinesOnePerRow) {
       "    v = ws.cell(row=r, column=1).value\n"
       "    print(repr('' if v is None else v))\n";
   std::string out;
-  ASSERT_EQ(testpeers::RunProgram({"/usr/bin/python3", "-c", script, dir / "REL.XLSX"}, &out),
+  ASSERT_EQ(testpeers::RunProgram(
+                {"/usr/bin/python3", "-c", script, dir / "REL.XLSX"}, &out),
             0)
       << out;
   EXPECT_EQ(out, "'LICITAÇÃO 001/26'\n''\n'PÁGINA 1'\n'[U]DADO[\\\\U]'\n");
@@ -83,20 +90,25 @@ TEST(SaveCaptureTest, RawAndTextReplaceAnOldFileWhole) {
   TempDir dir;
   WriteFileBytes(dir / "TEL2.STM", "[B]um[\\B]\r\ndois");
   WriteFileBytes(dir / "REL.STM", std::string(5000, 'o'));
-  ASSERT_TRUE(SaveCapture(dir / "TEL2.STM", dir / "REL.STM", SaveFormat::kRaw).ok());
+  ASSERT_TRUE(
+      SaveCapture(dir / "TEL2.STM", dir / "REL.STM", SaveFormat::kRaw).ok());
   EXPECT_EQ(ReadFileBytes(dir / "REL.STM"), "[B]um[\\B]\r\ndois");
-  ASSERT_TRUE(SaveCapture(dir / "TEL2.STM", dir / "REL.TXT", SaveFormat::kText).ok());
+  ASSERT_TRUE(
+      SaveCapture(dir / "TEL2.STM", dir / "REL.TXT", SaveFormat::kText).ok());
   EXPECT_EQ(ReadFileBytes(dir / "REL.TXT"), "UM\r\nDOIS");
   int files = 0;
-  for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+  for (auto& e : std::filesystem::directory_iterator(dir.path()))
+    files += e.is_regular_file();
   EXPECT_EQ(files, 3);  // nothing left beside
 }
 
 TEST(SaveCaptureTest, AMissingFolderFailsAndKeepsNothing) {
   TempDir dir;
   WriteFileBytes(dir / "TEL3.STM", "x");
-  EXPECT_EQ(SaveCapture(dir / "TEL3.STM", dir / "none/REL.TXT", SaveFormat::kText).code(),
-            StatusCode::kIoError);
+  EXPECT_EQ(
+      SaveCapture(dir / "TEL3.STM", dir / "none/REL.TXT", SaveFormat::kText)
+          .code(),
+      StatusCode::kIoError);
 }
 
 }  // namespace

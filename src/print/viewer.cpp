@@ -25,13 +25,12 @@ namespace {
 using expr::Value;
 
 constexpr size_t kHalf = 250;
-constexpr char kShade = '\xb1';  // ▒
-constexpr char kBlock = '\xdb';  // █
-constexpr char kSquare = '\xfe'; // ■
+constexpr char kShade = '\xb1';   // ▒
+constexpr char kBlock = '\xdb';   // █
+constexpr char kSquare = '\xfe';  // ■
 
 std::string RightTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ')
-    s.pop_back();
+  while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
@@ -42,8 +41,7 @@ std::string Pad(std::string s, size_t width) {
 
 void Progress(size_t done, size_t total) {
   term::Screen &s = term::TheScreen();
-  if (total == 0)
-    return;
+  if (total == 0) return;
   int percent = static_cast<int>(100.0 * static_cast<double>(done) / total);
   s.SayColour(17, 61, base::Str(percent, 3, 0) + "%", "W+/G");
   int bar = static_cast<int>(45.0 / total * done);
@@ -53,8 +51,7 @@ void Progress(size_t done, size_t total) {
 // The fields of the print list DORVA hands over: file, switch, mode, pitch,
 // settings list.
 Value ListItem(const Value &list, size_t i) {
-  if (!list.is_array() || list.array().size() <= i)
-    return Value();
+  if (!list.is_array() || list.array().size() <= i) return Value();
   return list.array()[i];
 }
 
@@ -84,7 +81,7 @@ void PrintOnParallelPort(const std::vector<std::string> &lines) {
 }
 
 class ViewerScreen {
-public:
+ public:
   explicit ViewerScreen(const std::vector<std::string> &lines)
       : lines_(lines) {}
 
@@ -142,80 +139,80 @@ public:
       DrawBars(browse);
       int key = ui::HotInkey(0);
       switch (key) {
-      case term::kKeyEsc:
-        return key;
-      case 'T':
-      case 't':
-      case 'L':
-      case 'l':
-      case 'R':
-      case 'r':
-        return base::ToUpper(static_cast<char>(key));
-      case term::kKeyF5:
-        if (browse.freeze() == 0) {
-          int upto = browse.col_pos();
-          for (int i = 1; i <= upto; ++i)
-            browse.GetColumn(i).colours = {2, 2};
-          browse.SetFreeze(upto);
-        } else {
-          for (int i = 1; i <= browse.freeze(); ++i) {
-            browse.GetColumn(i).colours = {1, 2};
+        case term::kKeyEsc:
+          return key;
+        case 'T':
+        case 't':
+        case 'L':
+        case 'l':
+        case 'R':
+        case 'r':
+          return base::ToUpper(static_cast<char>(key));
+        case term::kKeyF5:
+          if (browse.freeze() == 0) {
+            int upto = browse.col_pos();
+            for (int i = 1; i <= upto; ++i)
+              browse.GetColumn(i).colours = {2, 2};
+            browse.SetFreeze(upto);
+          } else {
+            for (int i = 1; i <= browse.freeze(); ++i) {
+              browse.GetColumn(i).colours = {1, 2};
+            }
+            browse.SetFreeze(0);
+            browse.PanHome();
           }
-          browse.SetFreeze(0);
+          browse.Configure();
+          browse.Invalidate();
+          break;
+        case term::kKeyUp:
+          browse.Up();
+          break;
+        case term::kKeyDown:
+          browse.Down();
+          break;
+        case term::kKeyLeft:
+          browse.Left();
+          break;
+        case term::kKeyRight:
+          browse.Right();
+          break;
+        case term::kKeyCtrlLeft:
+          browse.PanLeft();
+          break;
+        case term::kKeyCtrlRight:
+          browse.PanRight();
+          break;
+        case term::kKeyPgUp:
+          browse.PageUp();
+          break;
+        case term::kKeyPgDn:
+          browse.PageDown();
+          break;
+        case term::kKeyCtrlPgUp:
+          browse.GoTop();
+          break;
+        case term::kKeyCtrlPgDn:
+          browse.GoBottom();
+          break;
+        case term::kKeyHome:
+          browse.Home();
+          break;
+        case term::kKeyEnd:
+          browse.End();
+          break;
+        case term::kKeyCtrlHome:
           browse.PanHome();
-        }
-        browse.Configure();
-        browse.Invalidate();
-        break;
-      case term::kKeyUp:
-        browse.Up();
-        break;
-      case term::kKeyDown:
-        browse.Down();
-        break;
-      case term::kKeyLeft:
-        browse.Left();
-        break;
-      case term::kKeyRight:
-        browse.Right();
-        break;
-      case term::kKeyCtrlLeft:
-        browse.PanLeft();
-        break;
-      case term::kKeyCtrlRight:
-        browse.PanRight();
-        break;
-      case term::kKeyPgUp:
-        browse.PageUp();
-        break;
-      case term::kKeyPgDn:
-        browse.PageDown();
-        break;
-      case term::kKeyCtrlPgUp:
-        browse.GoTop();
-        break;
-      case term::kKeyCtrlPgDn:
-        browse.GoBottom();
-        break;
-      case term::kKeyHome:
-        browse.Home();
-        break;
-      case term::kKeyEnd:
-        browse.End();
-        break;
-      case term::kKeyCtrlHome:
-        browse.PanHome();
-        break;
-      case term::kKeyCtrlEnd:
-        browse.PanEnd();
-        break;
-      default:
-        break;
+          break;
+        case term::kKeyCtrlEnd:
+          browse.PanEnd();
+          break;
+        default:
+          break;
       }
     }
   }
 
-private:
+ private:
   void DrawBars(const tui::Browse &browse) {
     term::Screen &s = term::TheScreen();
     const int maxrow = s.MaxRow(), maxcol = s.MaxCol();
@@ -247,14 +244,13 @@ private:
 
 Result<std::string> ReadAll(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return NotFound(path);
+  if (!in) return NotFound(path);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> ViewerLines(std::string_view spool) {
   std::vector<std::string> lines;
@@ -286,14 +282,11 @@ Result<Value> LerTexto(expr::Args args) {
 
   auto spool = ReadAll(file);
   std::vector<std::string> lines = ViewerLines(spool.ok() ? *spool : "");
-  for (size_t i = 0; i < lines.size(); ++i)
-    Progress(i + 1, lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) Progress(i + 1, lines.size());
   std::string cleaned;
-  for (const std::string &line : lines)
-    cleaned += line + "\r\n";
+  for (const std::string &line : lines) cleaned += line + "\r\n";
   Status written = ReplaceFileContents(file, cleaned);
-  if (lines.empty())
-    lines.push_back(std::string(2 * kHalf, ' '));
+  if (lines.empty()) lines.push_back(std::string(2 * kHalf, ' '));
 
   Result<Value> printed = Value();
   int key = ViewerScreen(lines).Run();
@@ -311,9 +304,8 @@ Result<Value> LerTexto(expr::Args args) {
   s.SetColor(colours);
   s.SetCursor(cursor);
   s.RestoreScreen(saved);
-  if (!printed.ok())
-    return printed.status();
+  if (!printed.ok()) return printed.status();
   return Value();
 }
 
-} // namespace vendarim::print
+}  // namespace vendarim::print

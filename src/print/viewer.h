@@ -37,4 +37,4 @@ std::vector<std::string> ViewerLines(std::string_view spool);
 
 Result<expr::Value> LerTexto(expr::Args args);
 
-} // namespace vendarim::print
+}  // namespace vendarim::print

@@ -27,4 +27,4 @@ namespace vendarim::sheet {
 Status WriteTextSheet(const std::string &path,
                       const std::vector<std::string> &rows);
 
-} // namespace vendarim::sheet
+}  // namespace vendarim::sheet
