@@ -6,6 +6,7 @@
 // deletes the spool as the engine does. F10 runs `probe_` while the program
 // waits for a key.
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -36,7 +37,9 @@ class PrintScreenTest : public ::testing::Test {
     backend_ = &term::InstallHeadless();
     base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 10 * 3600);
     expr::Interpreter::Get().Reset();
+    // No scheduler answers on the discard port: no printers.
     setenv("CUPS_SERVER", "127.0.0.1:9", 1);
+    cupsSetServer("127.0.0.1:9");
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
     temp_ = dir_.path() + "/tmp/";
@@ -64,6 +67,7 @@ class PrintScreenTest : public ::testing::Test {
     (void)ThePrinterDevice().Close();
     std::filesystem::current_path(old_cwd_);
     unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
     base::Clock::UseSystem();
     expr::Interpreter::Get().Reset();
   }
