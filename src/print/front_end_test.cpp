@@ -212,6 +212,22 @@ TEST_F(OutputWindowTest, CopiesThenDefaultPrinterClosingSettingsLine) {
   }
 }
 
+TEST_F(OutputWindowTest, TheRunsTemporaryFolderStaysForTheWholeRun) {
+  // DORVATMP names another folder: the spool still goes where the start-up
+  // clean-up sweeps, and XTEMP is not switched.
+  std::string other = dir_.path() + "/dorva/";
+  setenv("DORVATMP", other.c_str(), 1);
+  Feed({'2'});
+  EXPECT_EQ(Open(), 2);
+  unsetenv("DORVATMP");
+  EXPECT_EQ(names().Text("XTEMP"), temp_);
+  EXPECT_EQ(names().Text("NOMEXXX").rfind(temp_ + "TEL", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists(other));
+  WriteReport();
+  Close();
+  ASSERT_EQ(handed_.size(), 1u);
+}
+
 TEST_F(OutputWindowTest, ZeroCopiesPrintsOne) {
   Feed({term::kKeyDown, term::kKeyDown, term::kKeyDown, term::kKeyDown,
         term::kKeyEnter});
