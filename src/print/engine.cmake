@@ -3,3 +3,11 @@
 add_library(vnd_print_engine_core engine_pipeline.cpp engine_render.cpp)
 target_include_directories(vnd_print_engine_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vnd_print_engine_core PUBLIC vnd_print_markup vnd_page vnd_base)
+
+vendarim_test(NAME print_engine_pipeline_test LABEL fast
+  SOURCES engine_pipeline_test.cpp
+  LIBS vnd_print_engine_core)
+
+vendarim_test(NAME print_engine_render_test LABEL slow
+  SOURCES engine_render_test.cpp
+  LIBS vnd_print_engine_core vnd_testpeers)

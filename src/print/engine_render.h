@@ -46,9 +46,9 @@ ObjectToken ParseObjectToken(std::string_view token);
 // Settings a job starts with (from the settings line and the call).
 struct JobSetup {
   double pitch = 10;
-  int top_lines = 0;      // NCAB
-  Margins margins;        // bottom/left/right in character cells
-  int quality = 1;        // 1..4
+  int top_lines = 0;  // NCAB
+  Margins margins;    // bottom/left/right in character cells
+  int quality = 1;    // 1..4
 };
 
 // Reports a message to the user (alerts of the page objects).
