@@ -39,6 +39,9 @@ TEST(ColumnFixUp, EdgeCases) {
       {"two markers, tokens counted in turn",
        "[B]AB[\\B]" + M + "  [I]CD[\\I]" + M + "    EF",
        "[B]AB[\\B][I]CD[\\I]EF"},
+      {"tokens of earlier fix-ups are counted",
+       "[B]AB[\\B]" + M + "  [I]X[\\I]" + M + std::string(14, ' ') + "Y",
+       "[B]AB[\\B][I]X[\\I]" + std::string(4, ' ') + "Y"},
       {"second token counts too", "[B]AB[\\B]" + M + std::string(12, ' ') + "Z",
        "[B]AB[\\B]" + std::string(6, ' ') + "Z"},
   };

@@ -113,6 +113,7 @@ TEST(DotMatrix, BlankLinesAndStarLines) {
   EXPECT_EQ(DotMatrix("a\r\n   \r\n[*]nada\r\nb"), "\x1bx0\r\na\r\n\r\nb");
   // A marker left in a line is zero-width.
   EXPECT_EQ(DotMatrix("Pag\f\r[*BMP('x')]Logo"), "\x1bx0\r\nPag\f\r\r\nLogo");
+  EXPECT_EQ(DotMatrix("[XY]a\r  b"), "\x1bx0\r\n[XY]a  b");
 }
 
 // --- graphic back end -----------------------------------------------------
@@ -266,6 +267,61 @@ TEST(Graphic, BarcodesDecodeFromTheRenderedPage) {
   EXPECT_NE(text.find("7"), std::string::npos);
   EXPECT_NE(text.find("891234"), std::string::npos) << text;
   EXPECT_NE(text.find("567895"), std::string::npos) << text;
+}
+
+// Text runs of page 1 as pdftohtml sees them: (text, markup around it, top,
+// height).
+struct TextRun {
+  std::string text, tags;
+  int top = 0, height = 0;
+};
+std::vector<TextRun> Runs(const std::string& pdf) {
+  const std::string xml = Tool({"pdftohtml", "-xml", "-stdout", "-i", pdf});
+  std::vector<TextRun> runs;
+  size_t at = 0;
+  while ((at = xml.find("<text top=\"", at)) != std::string::npos) {
+    TextRun r;
+    r.top = std::stoi(xml.substr(at + 11));
+    r.height = std::stoi(xml.substr(xml.find("height=\"", at) + 8));
+    const size_t open = xml.find('>', at) + 1;
+    const size_t close = xml.find("</text>", open);
+    std::string inner = xml.substr(open, close - open);
+    for (const char* tag : {"<b>", "<i>"}) {
+      if (inner.find(tag) != std::string::npos) r.tags += tag;
+    }
+    for (const char* tag : {"<b>", "</b>", "<i>", "</i>"}) {
+      size_t p;
+      while ((p = inner.find(tag)) != std::string::npos) inner.erase(p, std::string(tag).size());
+    }
+    r.text = inner;
+    runs.push_back(r);
+    at = close;
+  }
+  return runs;
+}
+
+TEST(Graphic, StyleOpenersReplaceEachOtherAndSuperscriptRises) {
+  TempDir dir;
+  Rendered r = RenderPdf(dir,
+                         "[B]um[I]dois\r\n"
+                         "[\\I][B][I]tres[\\BI]\r\n"
+                         "x[SOB]2[\\SOB]y\r\n"
+                         "[b]bold[\\b]normal",
+                         false);
+  const std::vector<TextRun> runs = Runs(r.pdf);
+  ASSERT_EQ(runs.size(), 8u);
+  const std::pair<std::string, std::string> expected[] = {
+      {"um", "<b>"}, {"dois", "<i>"}, {"tres", "<b><i>"}, {"x", ""},
+      {"2", ""},     {"y", ""},       {"bold", "<b>"},    {"normal", ""}};
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i].text, expected[i].first);
+    EXPECT_EQ(runs[i].tags, expected[i].second) << runs[i].text;
+  }
+  // Half size, bottom raised; the text after it is back on the baseline.
+  EXPECT_LT(runs[4].height, runs[3].height);
+  EXPECT_LT(runs[4].top + runs[4].height, runs[3].top + runs[3].height);
+  EXPECT_EQ(runs[5].top, runs[3].top);
+  EXPECT_EQ(runs[5].height, runs[3].height);
 }
 
 TEST(Graphic, UnknownBarcodeTypeAlertsAndThePageGoesOn) {
