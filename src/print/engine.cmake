@@ -16,3 +16,7 @@ add_library(vnd_print_engine engine.cpp)
 target_include_directories(vnd_print_engine PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vnd_print_engine PUBLIC vnd_print_engine_core vnd_ui vnd_expr vnd_os vnd_term vnd_tui vnd_dbf)
 set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_print_engine)
+
+vendarim_test(NAME print_engine_cups_test LABEL peers
+  SOURCES engine_cups_test.cpp
+  LIBS vnd_print_engine vnd_page_cups_testing)

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "base/cp850.h"
+#include "expr/interpreter.h"
 #include "os/environment.h"
 #include "os/files.h"
 #include "os/process.h"
@@ -27,7 +28,6 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "expr/interpreter.h"
 
 namespace vendarim::print {
 namespace {
@@ -54,12 +54,14 @@ std::string TrimText(std::string s) {
 
 // Creates a file that did not exist, under a fresh random name in `folder`;
 // the name is the caller's until it deletes the file.
-Result<std::string> CreateExclusive(const std::string& folder, const std::string& prefix,
+Result<std::string> CreateExclusive(const std::string& folder,
+                                    const std::string& prefix,
                                     const std::string& suffix) {
   for (int attempt = 0; attempt < 20; ++attempt) {
     VND_ASSIGN_OR_RETURN(std::string letters, os::RandomUpperLetters(8));
     const std::string path = os::JoinPath(folder, prefix + letters + suffix);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       close(fd);
       return path;
@@ -69,7 +71,8 @@ Result<std::string> CreateExclusive(const std::string& folder, const std::string
   return AlreadyExists("no free temporary name in " + folder);
 }
 
-Status WriteAll(const std::string& path, const std::string& bytes, bool create) {
+Status WriteAll(const std::string& path, const std::string& bytes,
+                bool create) {
   const int flags = O_WRONLY | O_CLOEXEC | (create ? O_TRUNC : 0);
   const int fd = open(path.c_str(), flags);
   if (fd < 0) return ErrnoStatus("open " + path, errno);
@@ -101,7 +104,8 @@ std::string TempFolder() {
 }
 
 bool HasDesktop() {
-  return !os::GetEnv("DISPLAY").empty() || !os::GetEnv("WAYLAND_DISPLAY").empty();
+  return !os::GetEnv("DISPLAY").empty() ||
+         !os::GetEnv("WAYLAND_DISPLAY").empty();
 }
 
 void Alert(const std::string& message) { tui::Alert(message); }
@@ -150,9 +154,9 @@ EscapeRow EscapesOfCurrentRow() {
   dbf::WorkArea* prn = ui::TheWorkAreas().Find("PRN");
   if (!prn) return row;
   for (const char* field :
-       {"DRAFT", "CARTA", "CONDON", "CONDOFF", "C10PP", "C12PP", "DWIDEON", "DWIDEOFF",
-        "L6PP", "L8PP", "L12PP", "BOLDON", "BOLDOFF", "ITALON", "ITALOFF", "SUBSCRON",
-        "SUBSCROFF"}) {
+       {"DRAFT", "CARTA", "CONDON", "CONDOFF", "C10PP", "C12PP", "DWIDEON",
+        "DWIDEOFF", "L6PP", "L8PP", "L12PP", "BOLDON", "BOLDOFF", "ITALON",
+        "ITALOFF", "SUBSCRON", "SUBSCROFF"}) {
     auto v = prn->GetField(field);
     if (v.ok() && v->is_text()) row[field] = v->text();
   }
@@ -177,7 +181,9 @@ bool FindPrinterRow(const std::string& name) {
   if (!prn || !prn->GoTop().ok()) return false;
   while (!prn->Eof()) {
     auto v = prn->GetField("IMPRESS");
-    if (v.ok() && v->is_text() && !name.empty() && v->text().rfind(name, 0) == 0) return true;
+    if (v.ok() && v->is_text() && !name.empty() &&
+        v->text().rfind(name, 0) == 0)
+      return true;
     if (!prn->Skip(1).ok()) break;
   }
   return false;
@@ -203,11 +209,13 @@ bool SettingsLandscape(const Value& settings) {
   return v.is_logical() && v.logical();
 }
 
-Status SendDotMatrix(const std::string& bytes, const DotMatrixDirection& direction,
-                     int copies, const std::string& title) {
+Status SendDotMatrix(const std::string& bytes,
+                     const DotMatrixDirection& direction, int copies,
+                     const std::string& title) {
   const std::string device = ParallelDevice(direction.port);
   if (!device.empty()) return WriteAll(device, bytes, false);
-  VND_ASSIGN_OR_RETURN(std::string raw, CreateExclusive(TempFolder(), "USB", ".STM"));
+  VND_ASSIGN_OR_RETURN(std::string raw,
+                       CreateExclusive(TempFolder(), "USB", ".STM"));
   Status written = WriteAll(raw, bytes, true);
   if (!written.ok()) {
     (void)os::RemoveFile(raw);
@@ -215,7 +223,8 @@ Status SendDotMatrix(const std::string& bytes, const DotMatrixDirection& directi
   }
   page::JobOptions options;
   options.copies = copies;
-  auto job = page::SubmitJob(direction.printer, raw, title, page::JobFormat::kRaw, options);
+  auto job = page::SubmitJob(direction.printer, raw, title,
+                             page::JobFormat::kRaw, options);
   (void)os::RemoveFile(raw);  // the scheduler holds its own copy now
   return job.ok() ? Status::Ok() : job.status();
 }
@@ -250,13 +259,16 @@ std::string DefaultPrinterName() {
   return kScreenPdfPrinter;
 }
 
-void DirectDotMatrix(const DotMatrixDirection& direction) { PendingDirection() = direction; }
+void DirectDotMatrix(const DotMatrixDirection& direction) {
+  PendingDirection() = direction;
+}
 
 std::string ParallelDevice(const std::string& port) {
   std::string p = Upper(TrimText(port));
   if (p.rfind("LPT", 0) != 0) return "";
   std::string digits;
-  for (size_t i = 3; i < p.size() && std::isdigit(static_cast<unsigned char>(p[i])); ++i)
+  for (size_t i = 3;
+       i < p.size() && std::isdigit(static_cast<unsigned char>(p[i])); ++i)
     digits += p[i];
   const int n = digits.empty() ? 1 : std::atoi(digits.c_str());
   if (n < 1) return "";
@@ -287,13 +299,18 @@ int MaxProw(bool landscape, const std::string& printer) {
   return MaxProwFor(a4, landscape);
 }
 
-void ImpTxt(const PrintCall& call) {
+namespace {
+
+// One job inside its progress window; `note` receives what the message bar
+// shows once the window is gone.
+void RunJob(const PrintCall& call, std::string* note) {
   expr::Names& names = TheNames();
   Progress progress(names.Logical("LSOMBRA"));
   progress.Status("Preparando tratamento de colunas...");
 
   std::ifstream in(call.file, std::ios::binary);
-  const std::string spool((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string spool((std::istreambuf_iterator<char>(in)),
+                          std::istreambuf_iterator<char>());
   progress.Status("Tratando colunas...                ");
   const SplitSpool job = PrintLines(spool);
   progress.Status("Lendo configuraçoes do relatório..."_cp);
@@ -329,7 +346,8 @@ void ImpTxt(const PrintCall& call) {
     if (registry.Contains("TROCAPRN")) {
       std::vector<Value> args = {Value::Number(call.mode)};
       auto chosen = registry.Call("TROCAPRN", args);
-      const std::string name = chosen.ok() && chosen->is_text() ? chosen->text() : "-1";
+      const std::string name =
+          chosen.ok() && chosen->is_text() ? chosen->text() : "-1";
       if (name == "-1") return;
       if (name == "TXT") {
         dot = PendingDirection().value_or(
@@ -353,7 +371,8 @@ void ImpTxt(const PrintCall& call) {
   const std::string title = call.file;
 
   if (dot) {
-    const std::string bytes = RenderDotMatrix(job.lines, setup, EscapesOfCurrentRow());
+    const std::string bytes =
+        RenderDotMatrix(job.lines, setup, EscapesOfCurrentRow());
     progress.Step(job.lines.size(), job.lines.size());
     Status sent = SendDotMatrix(bytes, *dot, settings.copies, title);
     if (!sent.ok()) ShowJobFailure(sent, dot->printer);
@@ -387,7 +406,8 @@ void ImpTxt(const PrintCall& call) {
     }
   }
   progress.Status("Criando arquivo temporário..."_cp);
-  auto pdf_path = CreateExclusive(TempFolder(), own_pdf ? "TEL" : "PDF", ".PDF");
+  auto pdf_path =
+      CreateExclusive(TempFolder(), own_pdf ? "TEL" : "PDF", ".PDF");
   if (!pdf_path.ok()) {
     Alert("Falha ao iniciar documento.");
     return;
@@ -399,7 +419,8 @@ void ImpTxt(const PrintCall& call) {
     return;
   }
   const AlertFn alert = [](const std::string& m) { Alert(m); };
-  const GraphicResult result = RenderGraphic(job.lines, setup, landscape, **doc, alert);
+  const GraphicResult result =
+      RenderGraphic(job.lines, setup, landscape, **doc, alert);
   progress.Step(job.lines.size(), job.lines.size());
   Status finished = (*doc)->Finish();
   if (!finished.ok()) {
@@ -409,13 +430,22 @@ void ImpTxt(const PrintCall& call) {
   }
   if (own_pdf) {
     if (HasDesktop() && os::OpenDocument(*pdf_path).ok()) return;
-    ui::MsgRoda("Relatório gravado em "_cp + *pdf_path);
+    *note = "Relatório gravado em "_cp + *pdf_path;
     return;
   }
   options.sides = result.sides;
-  auto submitted = page::SubmitJob(printer, *pdf_path, title, page::JobFormat::kPdf, options);
+  auto submitted = page::SubmitJob(printer, *pdf_path, title,
+                                   page::JobFormat::kPdf, options);
   (void)os::RemoveFile(*pdf_path);
   if (!submitted.ok()) ShowJobFailure(submitted.status(), printer);
+}
+
+}  // namespace
+
+void ImpTxt(const PrintCall& call) {
+  std::string note;
+  RunJob(call, &note);
+  if (!note.empty()) ui::MsgRoda(note);
 }
 
 void Dorva(const PrintCall& call, int rows, int cols) {
@@ -425,7 +455,8 @@ void Dorva(const PrintCall& call, int rows, int cols) {
   std::vector<Value> table;
   for (const TokenRow& r : TokenTable()) {
     std::string escapes;
-    for (auto f : r.escapes) escapes += (escapes.empty() ? "" : "+") + std::string(f);
+    for (auto f : r.escapes)
+      escapes += (escapes.empty() ? "" : "+") + std::string(f);
     table.push_back(Value::ArrayOf({Value::Text(std::string(r.text)),
                                     Value::Number(static_cast<int>(r.action)),
                                     Value::Text(escapes)}));
@@ -436,7 +467,8 @@ void Dorva(const PrintCall& call, int rows, int cols) {
   if (rows > 0) {
     term::Screen& s = term::TheScreen();
     const int want_cols = cols > 0 ? cols : 80;
-    if (s.Rows() != rows || s.Cols() != want_cols) (void)s.SetMode(rows, want_cols);
+    if (s.Rows() != rows || s.Cols() != want_cols)
+      (void)s.SetMode(rows, want_cols);
   }
   PrintCall c = call;
   if (c.pitch.empty()) c.pitch = "/10CPI";
@@ -448,7 +480,8 @@ void Dorva(const PrintCall& call, int rows, int cols) {
       std::vector<Value> args = {
           Value::Text(c.file),
           Value::ArrayOf({Value::Text(c.file), Value::Text(c.switch_text),
-                          Value::Number(c.mode), Value::Text(c.pitch), c.settings})};
+                          Value::Number(c.mode), Value::Text(c.pitch),
+                          c.settings})};
       (void)registry.Call("LERTEXTO", args);
     }
   }

@@ -59,7 +59,7 @@ struct PrintCall {
   std::string switch_text;  // "/p", "/P:name", "/P:", "" (viewer)
   int mode = 4;
   std::string pitch = "/10CPI";
-  expr::Value settings;     // the front end's settings list (2nd: landscape)
+  expr::Value settings;  // the front end's settings list (2nd: landscape)
 };
 
 // IMP_TXT: prints the spool file; the file itself is left alone.

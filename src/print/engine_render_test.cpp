@@ -291,7 +291,8 @@ std::vector<TextRun> Runs(const std::string& pdf) {
     }
     for (const char* tag : {"<b>", "</b>", "<i>", "</i>"}) {
       size_t p;
-      while ((p = inner.find(tag)) != std::string::npos) inner.erase(p, std::string(tag).size());
+      while ((p = inner.find(tag)) != std::string::npos)
+        inner.erase(p, std::string(tag).size());
     }
     r.text = inner;
     runs.push_back(r);
