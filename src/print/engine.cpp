@@ -369,11 +369,13 @@ void RunJob(const PrintCall& call, std::string* note) {
   progress.EmptyBar();
   names.SetPublic("LL", Value::Number(0));
   const std::string title = call.file;
+  const ProgressFn step = [&progress](size_t done, size_t all) {
+    progress.Step(done, all);
+  };
 
   if (dot) {
     const std::string bytes =
-        RenderDotMatrix(job.lines, setup, EscapesOfCurrentRow());
-    progress.Step(job.lines.size(), job.lines.size());
+        RenderDotMatrix(job.lines, setup, EscapesOfCurrentRow(), step);
     Status sent = SendDotMatrix(bytes, *dot, settings.copies, title);
     if (!sent.ok()) ShowJobFailure(sent, dot->printer);
     return;
@@ -420,8 +422,7 @@ void RunJob(const PrintCall& call, std::string* note) {
   }
   const AlertFn alert = [](const std::string& m) { Alert(m); };
   const GraphicResult result =
-      RenderGraphic(job.lines, setup, landscape, **doc, alert);
-  progress.Step(job.lines.size(), job.lines.size());
+      RenderGraphic(job.lines, setup, landscape, **doc, alert, step);
   Status finished = (*doc)->Finish();
   if (!finished.ok()) {
     (void)os::RemoveFile(*pdf_path);

@@ -80,8 +80,11 @@ void PrintLine(Target& t, std::string_view line) {
   if (!rest.empty()) t.PrintPiece(rest);
 }
 
-void RunLoop(Target& t, const std::vector<std::string>& lines) {
+void RunLoop(Target& t, const std::vector<std::string>& lines,
+             const ProgressFn& progress) {
+  size_t started = 0;
   for (const std::string& record : lines) {
+    if (progress) progress(++started, lines.size());
     std::string current = record;
     while (true) {
       if (IsBlank(current)) {
@@ -636,16 +639,18 @@ int LastRow(int height, int line_height) {
 
 GraphicResult RenderGraphic(const std::vector<std::string>& lines,
                             const JobSetup& setup, bool landscape,
-                            page::PageDocument& doc, const AlertFn& alert) {
+                            page::PageDocument& doc, const AlertFn& alert,
+                            const ProgressFn& progress) {
   GraphicTarget target(doc, setup, landscape, alert);
-  RunLoop(target, lines);
+  RunLoop(target, lines, progress);
   return {doc.page_count(), target.sides()};
 }
 
 std::string RenderDotMatrix(const std::vector<std::string>& lines,
-                            const JobSetup& setup, const EscapeRow& escapes) {
+                            const JobSetup& setup, const EscapeRow& escapes,
+                            const ProgressFn& progress) {
   DotMatrixTarget target(setup, escapes);
-  RunLoop(target, lines);
+  RunLoop(target, lines, progress);
   return std::move(target).bytes();
 }
 
