@@ -10,6 +10,7 @@
 #include "main/login.h"
 #include "main/menu.h"
 #include "main/startup.h"
+#include "print/engine.h"
 #include "print/front_end.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
@@ -33,6 +34,7 @@ int main() {
   vendarim::users::RegisterUsersScreens(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
+  vendarim::print::RegisterPrintEngine(registry);
   vendarim::print::RegisterPrintFrontEnd(registry);
   try {
     vendarim::main::Main();

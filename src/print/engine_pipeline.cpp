@@ -51,7 +51,8 @@ std::string FixColumns(std::string line) {
       const long before = static_cast<long>(e - 1) - static_cast<long>(n);
       size_t after = marker + 1;
       size_t blanks = 0;
-      while (after + blanks < line.size() && line[after + blanks] == ' ') ++blanks;
+      while (after + blanks < line.size() && line[after + blanks] == ' ')
+        ++blanks;
       const long pad = static_cast<long>(blanks + counted) - before;
       std::string rebuilt = line.substr(0, e - 1);
       if (pad > 0) rebuilt.append(static_cast<size_t>(pad), ' ');

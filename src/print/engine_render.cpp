@@ -73,14 +73,18 @@ void PrintLine(Target& t, std::string_view line) {
     } else {
       t.TableToken(row, token);
     }
-    rest = close == std::string_view::npos ? std::string_view() : rest.substr(close + 1);
+    rest = close == std::string_view::npos ? std::string_view()
+                                           : rest.substr(close + 1);
   }
   rest = RightTrim(rest);
   if (!rest.empty()) t.PrintPiece(rest);
 }
 
-void RunLoop(Target& t, const std::vector<std::string>& lines) {
+void RunLoop(Target& t, const std::vector<std::string>& lines,
+             const ProgressFn& progress) {
+  size_t started = 0;
   for (const std::string& record : lines) {
+    if (progress) progress(++started, lines.size());
     std::string current = record;
     while (true) {
       if (IsBlank(current)) {
@@ -111,8 +115,8 @@ void RunLoop(Target& t, const std::vector<std::string>& lines) {
 }
 
 bool IsOpener(int row) {
-  return row == 75 || row == 77 || row == 79 || row == 81 || row == 83 || row == 85 ||
-         row == 87;
+  return row == 75 || row == 77 || row == 79 || row == 81 || row == 83 ||
+         row == 85 || row == 87;
 }
 
 // ---------------------------------------------------------------------------
@@ -208,7 +212,9 @@ double NumberOf(const ObjectArg& a, double fallback) {
   return fallback;
 }
 
-int MmToPixels(double mm) { return static_cast<int>(std::lround(mm * kDpi / 25.4)); }
+int MmToPixels(double mm) {
+  return static_cast<int>(std::lround(mm * kDpi / 25.4));
+}
 
 // ---------------------------------------------------------------------------
 // Graphic back end.
@@ -352,7 +358,8 @@ class GraphicTarget : public Target {
 
   void Bmp(const std::vector<ObjectArg>& args) {
     const ObjectArg& file = ArgAt(args, 0);
-    const std::string path = file.kind == ObjectArg::kText ? Trim(file.text) : "";
+    const std::string path =
+        file.kind == ObjectArg::kText ? Trim(file.text) : "";
     if (path.empty()) return;  // no logo configured: nothing on the page
     auto bmp = page::LoadBitmap(path);
     if (!bmp.ok()) {
@@ -361,14 +368,20 @@ class GraphicTarget : public Target {
     }
     const ObjectArg& box = ArgAt(args, 1);
     static const std::vector<ObjectArg> kNone;
-    const std::vector<ObjectArg>& b = box.kind == ObjectArg::kList ? box.list : kNone;
+    const std::vector<ObjectArg>& b =
+        box.kind == ObjectArg::kList ? box.list : kNone;
     const double scale = NumberOf(ArgAt(args, 2), 0);
     const ObjectArg& mm_arg = ArgAt(args, 3);
     const bool mm = mm_arg.kind == ObjectArg::kLogical && mm_arg.logical;
-    auto given = [&](size_t i) { return ArgAt(b, i).kind != ObjectArg::kEmpty; };
-    double x = given(0) ? (mm ? MmToPixels(NumberOf(b[0], 0)) : NumberOf(b[0], 0)) : x_;
-    double y = given(1) ? (mm ? MmToPixels(NumberOf(b[1], 0)) : NumberOf(b[1], 0))
-                        : y_ - doc_.CharHeight();
+    auto given = [&](size_t i) {
+      return ArgAt(b, i).kind != ObjectArg::kEmpty;
+    };
+    double x = given(0)
+                   ? (mm ? MmToPixels(NumberOf(b[0], 0)) : NumberOf(b[0], 0))
+                   : x_;
+    double y = given(1)
+                   ? (mm ? MmToPixels(NumberOf(b[1], 0)) : NumberOf(b[1], 0))
+                   : y_ - doc_.CharHeight();
     double w = given(2) ? NumberOf(b[2], 0) : bmp->width;
     double h = given(3) ? NumberOf(b[3], 0) : bmp->height;
     if (mm) {
@@ -394,20 +407,25 @@ class GraphicTarget : public Target {
     const ObjectArg& pos = ArgAt(args, 1);
     double x = x_, y = y_;
     if (pos.kind == ObjectArg::kList) {
-      if (ArgAt(pos.list, 0).kind != ObjectArg::kEmpty) x = NumberOf(pos.list[0], x);
-      if (ArgAt(pos.list, 1).kind != ObjectArg::kEmpty) y = NumberOf(pos.list[1], y);
+      if (ArgAt(pos.list, 0).kind != ObjectArg::kEmpty)
+        x = NumberOf(pos.list[0], x);
+      if (ArgAt(pos.list, 1).kind != ObjectArg::kEmpty)
+        y = NumberOf(pos.list[1], y);
     }
     const ObjectArg& type_arg = ArgAt(args, 2);
-    std::string type = type_arg.kind == ObjectArg::kText ? Trim(type_arg.text) : "";
+    std::string type =
+        type_arg.kind == ObjectArg::kText ? Trim(type_arg.text) : "";
     if (type.empty()) type = "EAN13";
     const double width_factor = NumberOf(ArgAt(args, 3), 1);
     const ObjectArg& hr = ArgAt(args, 4);
     const bool human = hr.kind == ObjectArg::kLogical ? hr.logical : true;
     const double height_factor = NumberOf(ArgAt(args, 5), 1);
     const ObjectArg& label_arg = ArgAt(args, 6);
-    const std::string label = label_arg.kind == ObjectArg::kText ? label_arg.text : "";
+    const std::string label =
+        label_arg.kind == ObjectArg::kText ? label_arg.text : "";
     const std::string up = base::Upper(type);
-    int option = up.rfind("CODABAR", 0) == 0 || up.rfind("CODE11", 0) == 0 ? 4 : 0;
+    int option =
+        up.rfind("CODABAR", 0) == 0 || up.rfind("CODE11", 0) == 0 ? 4 : 0;
     if (ArgAt(args, 9).kind != ObjectArg::kEmpty)
       option = static_cast<int>(NumberOf(args[9], option));
     static constexpr int kFlags[] = {0, 1, 65, 129, 128, 64};
@@ -415,9 +433,9 @@ class GraphicTarget : public Target {
     Barras(x, y, type, code, flags, label, height_factor, human, width_factor);
   }
 
-  void Barras(double x, double y, const std::string& type, const std::string& code,
-              int flags, const std::string& label, double height_factor, bool human,
-              double width_factor) {
+  void Barras(double x, double y, const std::string& type,
+              const std::string& code, int flags, const std::string& label,
+              double height_factor, bool human, double width_factor) {
     auto symbol = page::EncodeBarcode(type, code, flags);
     if (!symbol.ok()) {
       if (alert_) alert_(symbol.status().message());
@@ -434,11 +452,15 @@ class GraphicTarget : public Target {
     const double row_height = unit * 7.2 * width_factor * height_factor;
     const double symbol_height = row_height * symbol->height;
     doc_.SetColor(0, 0, 0);
+    // Each edge lands on a whole pixel plus a half, computed from the exact
+    // module grid, so neighbouring modules meet without slivers between them.
+    auto edge = [](double v) { return std::floor(v) + 0.5; };
     for (const page::BarcodeRect& m : symbol->modules) {
-      const double px = std::floor(x + m.x * module) + 0.5;
-      const double py = std::floor(y + m.y * row_height) + 0.5;
-      doc_.FillRect(px, py, std::floor(m.width * module),
-                    std::floor(m.height * row_height) + 1);
+      const double x0 = edge(x + m.x * module);
+      const double x1 = edge(x + (m.x + m.width) * module);
+      const double y0 = edge(y + m.y * row_height);
+      const double y1 = edge(y + (m.y + m.height) * row_height);
+      doc_.FillRect(x0, y0, x1 - x0, y1 - y0);
     }
     doc_.SetColor(colour_[0], colour_[1], colour_[2]);
     const page::FontSpec kept = font_;
@@ -615,18 +637,20 @@ int LastRow(int height, int line_height) {
   return height / line_height - 1;
 }
 
-GraphicResult RenderGraphic(const std::vector<std::string>& lines, const JobSetup& setup,
-                            bool landscape, page::PageDocument& doc,
-                            const AlertFn& alert) {
+GraphicResult RenderGraphic(const std::vector<std::string>& lines,
+                            const JobSetup& setup, bool landscape,
+                            page::PageDocument& doc, const AlertFn& alert,
+                            const ProgressFn& progress) {
   GraphicTarget target(doc, setup, landscape, alert);
-  RunLoop(target, lines);
+  RunLoop(target, lines, progress);
   return {doc.page_count(), target.sides()};
 }
 
-std::string RenderDotMatrix(const std::vector<std::string>& lines, const JobSetup& setup,
-                            const EscapeRow& escapes) {
+std::string RenderDotMatrix(const std::vector<std::string>& lines,
+                            const JobSetup& setup, const EscapeRow& escapes,
+                            const ProgressFn& progress) {
   DotMatrixTarget target(setup, escapes);
-  RunLoop(target, lines);
+  RunLoop(target, lines, progress);
   return std::move(target).bytes();
 }
 

@@ -46,13 +46,15 @@ ObjectToken ParseObjectToken(std::string_view token);
 // Settings a job starts with (from the settings line and the call).
 struct JobSetup {
   double pitch = 10;
-  int top_lines = 0;      // NCAB
-  Margins margins;        // bottom/left/right in character cells
-  int quality = 1;        // 1..4
+  int top_lines = 0;  // NCAB
+  Margins margins;    // bottom/left/right in character cells
+  int quality = 1;    // 1..4
 };
 
 // Reports a message to the user (alerts of the page objects).
 using AlertFn = std::function<void(const std::string&)>;
+// Called before each print line: (lines started, lines in all).
+using ProgressFn = std::function<void(size_t, size_t)>;
 
 // Graphic back end.
 struct GraphicResult {
@@ -61,14 +63,16 @@ struct GraphicResult {
 };
 GraphicResult RenderGraphic(const std::vector<std::string>& lines,
                             const JobSetup& setup, bool landscape,
-                            page::PageDocument& doc, const AlertFn& alert);
+                            page::PageDocument& doc, const AlertFn& alert,
+                            const ProgressFn& progress = {});
 
 // Dot-matrix back end: the escape fields of the printer's PRINTER.DBF row
 // (field name upper-case -> value, trimmed by the caller or not: values
 // are trimmed of blanks here).
 using EscapeRow = std::map<std::string, std::string>;
 std::string RenderDotMatrix(const std::vector<std::string>& lines,
-                            const JobSetup& setup, const EscapeRow& escapes);
+                            const JobSetup& setup, const EscapeRow& escapes,
+                            const ProgressFn& progress = {});
 
 // The last row of a page with that height (device pixels) and line height.
 int LastRow(int height, int line_height);

@@ -46,7 +46,8 @@ struct SymbolDeleter {
 Result<Barcode> EncodeBarcode(const std::string& type, const std::string& code,
                               int flags) {
   std::string up = type;
-  for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : up)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const Kind* kind = nullptr;
   for (const Kind& k : kKinds) {
     if (up.rfind(k.name, 0) == 0) {
@@ -103,13 +104,13 @@ Result<Barcode> EncodeBarcode(const std::string& type, const std::string& code,
     while (col < sym->width) {
       bool dark = IsSet(sym.get(), r, col);
       int run = 1;
-      while (col + run < sym->width && IsSet(sym.get(), r, col + run) == dark) ++run;
+      while (col + run < sym->width && IsSet(sym.get(), r, col + run) == dark)
+        ++run;
       double w = run;
       if (wide > 0 && run > 1) w = wide;
       if (dark) {
         if (kind->two_d) {
-          for (int i = 0; i < run; ++i)
-            out.modules.push_back({x + i, static_cast<double>(r), 1, 1});
+          out.modules.push_back({x, static_cast<double>(r), w, 1});
         } else {
           out.modules.push_back({x, 0, w, 1});
         }

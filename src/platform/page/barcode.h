@@ -34,7 +34,7 @@ struct BarcodeRect {
 struct Barcode {
   std::string type;  // the canonical name matched ("EAN13", ...)
   bool two_dimensional = false;
-  double width = 0;  // module units
+  double width = 0;   // module units
   double height = 0;  // rows (1 for linear symbols)
   std::vector<BarcodeRect> modules;
   std::string text;  // human-readable text, empty for 2-D symbols

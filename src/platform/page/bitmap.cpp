@@ -24,12 +24,14 @@ uint16_t U16(const std::string& b, size_t at) {
 Result<Bitmap> LoadBitmap(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return NotFound("bitmap not found: " + path);
-  std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string b((std::istreambuf_iterator<char>(in)),
+                std::istreambuf_iterator<char>());
   if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
     return InvalidArgument("not a bitmap: " + path);
   const uint32_t data_at = U32(b, 10);
   const uint32_t header = U32(b, 14);
-  if (header < 40 || 14 + header > b.size()) return InvalidArgument("bitmap header: " + path);
+  if (header < 40 || 14 + header > b.size())
+    return InvalidArgument("bitmap header: " + path);
   const int32_t width = static_cast<int32_t>(U32(b, 18));
   int32_t height = static_cast<int32_t>(U32(b, 22));
   const uint16_t bpp = U16(b, 28);
@@ -53,7 +55,8 @@ Result<Bitmap> LoadBitmap(const std::string& path) {
       palette.push_back(0xff000000u | (U32(b, pal_at + 4 * i) & 0xffffffu));
   }
   const size_t stride = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
-  if (data_at + stride * height > b.size()) return InvalidArgument("truncated bitmap: " + path);
+  if (data_at + stride * height > b.size())
+    return InvalidArgument("truncated bitmap: " + path);
   Bitmap bmp;
   bmp.width = width;
   bmp.height = height;
@@ -64,13 +67,16 @@ Result<Bitmap> LoadBitmap(const std::string& path) {
       uint32_t px = 0xff000000u;
       if (bpp == 24 || bpp == 32) {
         const size_t at = row_at + static_cast<size_t>(x) * (bpp / 8);
-        px |= static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
-              static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-              static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16;
+        px |=
+            static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
+            static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+            static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16;
       } else {
         const size_t bit = static_cast<size_t>(x) * bpp;
-        const unsigned char byte = static_cast<unsigned char>(b[row_at + bit / 8]);
-        const unsigned index = (byte >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
+        const unsigned char byte =
+            static_cast<unsigned char>(b[row_at + bit / 8]);
+        const unsigned index =
+            (byte >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
         px = index < palette.size() ? palette[index] : 0xff000000u;
       }
       bmp.pixels[static_cast<size_t>(y) * width + x] = px;

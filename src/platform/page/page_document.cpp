@@ -18,10 +18,12 @@ double HmmToPx(int hmm) { return hmm / 2540.0 * PageDocument::kDpi; }
 
 const char* Face(const std::string& name) {
   std::string up = base::Upper(name);
-  if (up.find("COURIER") != std::string::npos || up.find("LUCIDA") != std::string::npos ||
+  if (up.find("COURIER") != std::string::npos ||
+      up.find("LUCIDA") != std::string::npos ||
       up.find("MONO") != std::string::npos)
     return "Liberation Mono";
-  if (up.find("TIMES") != std::string::npos || up.find("SERIF") != std::string::npos)
+  if (up.find("TIMES") != std::string::npos ||
+      up.find("SERIF") != std::string::npos)
     return "Liberation Serif";
   return "Liberation Sans";
 }
@@ -41,7 +43,8 @@ Result<std::unique_ptr<PageDocument>> PageDocument::Create(
     doc->surface_ = nullptr;
     return IoError("cannot write " + path);
   }
-  cairo_pdf_surface_set_metadata(doc->surface_, CAIRO_PDF_METADATA_CREATOR, "Vendarim");
+  cairo_pdf_surface_set_metadata(doc->surface_, CAIRO_PDF_METADATA_CREATOR,
+                                 "Vendarim");
   doc->cr_ = cairo_create(doc->surface_);
   doc->SizePage();
   doc->SetFont(FontSpec());
@@ -67,13 +70,15 @@ void PageDocument::SizePage() {
 
 int PageDocument::width() const {
   const int paper = landscape_ ? area_.length : area_.width;
-  const int margins = landscape_ ? area_.top + area_.bottom : area_.left + area_.right;
+  const int margins =
+      landscape_ ? area_.top + area_.bottom : area_.left + area_.right;
   return static_cast<int>(HmmToPx(paper - margins));
 }
 
 int PageDocument::height() const {
   const int paper = landscape_ ? area_.width : area_.length;
-  const int margins = landscape_ ? area_.left + area_.right : area_.top + area_.bottom;
+  const int margins =
+      landscape_ ? area_.left + area_.right : area_.top + area_.bottom;
   return static_cast<int>(HmmToPx(paper - margins));
 }
 
@@ -82,10 +87,10 @@ int PageDocument::top_offset() const {
 }
 
 void PageDocument::ApplyFont() const {
-  cairo_select_font_face(cr_, Face(font_.name),
-                         font_.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                         font_.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD
-                                             : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_select_font_face(
+      cr_, Face(font_.name),
+      font_.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+      font_.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   const double px = font_.points * kDpi / 72.0;
   cairo_matrix_t m;
   cairo_matrix_init_scale(&m, px * scale_x_, px);
@@ -150,16 +155,18 @@ void PageDocument::FillRect(double x, double y, double width, double height) {
   cairo_fill(cr_);
 }
 
-void PageDocument::DrawPixels(const uint32_t* argb, int w, int h, double x, double y,
-                              double width, double height) {
+void PageDocument::DrawPixels(const uint32_t* argb, int w, int h, double x,
+                              double y, double width, double height) {
   if (w <= 0 || h <= 0 || width <= 0 || height <= 0) return;
   cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_surface_flush(img);
   unsigned char* data = cairo_image_surface_get_data(img);
   const int stride = cairo_image_surface_get_stride(img);
   for (int row = 0; row < h; ++row) {
-    std::copy(argb + static_cast<size_t>(row) * w, argb + static_cast<size_t>(row + 1) * w,
-              reinterpret_cast<uint32_t*>(data + static_cast<size_t>(row) * stride));
+    std::copy(
+        argb + static_cast<size_t>(row) * w,
+        argb + static_cast<size_t>(row + 1) * w,
+        reinterpret_cast<uint32_t*>(data + static_cast<size_t>(row) * stride));
   }
   cairo_surface_mark_dirty(img);
   cairo_save(cr_);

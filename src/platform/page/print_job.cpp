@@ -35,12 +35,15 @@ Result<int> SubmitJob(const std::string& printer, const std::string& file,
                       const JobOptions& options) {
   VND_ASSIGN_OR_RETURN(Destination dest, FindDestination(printer));
   if (dest.paused) return Unavailable("printer " + dest.name + " is paused");
-  if (!dest.accepting) return Unavailable("printer " + dest.name + " does not accept jobs");
+  if (!dest.accepting)
+    return Unavailable("printer " + dest.name + " does not accept jobs");
 
   cups_option_t* opts = nullptr;
   int n = 0;
-  n = cupsAddIntegerOption("copies", options.copies < 1 ? 1 : options.copies, n, &opts);
-  if (!options.media.empty()) n = cupsAddOption("media", options.media.c_str(), n, &opts);
+  n = cupsAddIntegerOption("copies", options.copies < 1 ? 1 : options.copies, n,
+                           &opts);
+  if (!options.media.empty())
+    n = cupsAddOption("media", options.media.c_str(), n, &opts);
   const char* sides = options.sides == 2   ? "two-sided-long-edge"
                       : options.sides == 3 ? "two-sided-short-edge"
                                            : "one-sided";
@@ -54,13 +57,15 @@ Result<int> SubmitJob(const std::string& printer, const std::string& file,
   } else {
     n = cupsAddOption("document-format", "application/pdf", n, &opts);
   }
-  const int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, dest.name.c_str(), file.c_str(),
-                                title.c_str(), n, opts);
+  const int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, dest.name.c_str(),
+                                file.c_str(), title.c_str(), n, opts);
   cupsFreeOptions(n, opts);
   if (id == 0) {
     const ipp_status_t st = cupsLastError();
-    std::string msg = "printer " + dest.name + " refused the job: " + cupsLastErrorString();
-    if (st == IPP_STATUS_ERROR_FORBIDDEN || st == IPP_STATUS_ERROR_NOT_AUTHORIZED)
+    std::string msg =
+        "printer " + dest.name + " refused the job: " + cupsLastErrorString();
+    if (st == IPP_STATUS_ERROR_FORBIDDEN ||
+        st == IPP_STATUS_ERROR_NOT_AUTHORIZED)
       return PermissionDenied(msg);
     return Unavailable(msg);
   }

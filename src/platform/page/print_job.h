@@ -26,9 +26,10 @@ enum class JobFormat { kPdf, kRaw };
 
 struct JobOptions {
   int copies = 1;
-  std::string media;  // IPP media name, e.g. "iso_a4_210x297mm"; empty: queue default
-  int sides = 1;      // 1 one-sided, 2 long edge, 3 short edge
-  int quality = 0;    // 0 queue default, 1 (lowest) .. 4 (highest)
+  std::string
+      media;  // IPP media name, e.g. "iso_a4_210x297mm"; empty: queue default
+  int sides = 1;    // 1 one-sided, 2 long edge, 3 short edge
+  int quality = 0;  // 0 queue default, 1 (lowest) .. 4 (highest)
 };
 
 Result<int> SubmitJob(const std::string& printer, const std::string& file,
