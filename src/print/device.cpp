@@ -25,7 +25,7 @@ int RandomNumber(int max_number) {
 
 PrinterDevice::~PrinterDevice() { (void)Close(); }
 
-Status PrinterDevice::Open(const std::string &path, OpenMode mode) {
+Status PrinterDevice::Open(const std::string& path, OpenMode mode) {
   (void)Close();
   int flags = O_WRONLY | O_CLOEXEC;
   if (mode == OpenMode::kFresh) flags |= O_CREAT | O_EXCL;
@@ -42,9 +42,9 @@ Status PrinterDevice::Open(const std::string &path, OpenMode mode) {
   return Status::Ok();
 }
 
-Result<std::string> PrinterDevice::CreateFresh(const std::string &folder,
-                                               const std::string &prefix,
-                                               const std::string &suffix,
+Result<std::string> PrinterDevice::CreateFresh(const std::string& folder,
+                                               const std::string& prefix,
+                                               const std::string& suffix,
                                                int max_number) {
   for (int i = 0; i < kFreshTries; ++i) {
     std::string path =
@@ -130,7 +130,7 @@ void PrinterDevice::SetPrc(int row, int col) {
 
 void PrinterDevice::WriteRaw(std::string_view bytes) { Emit(bytes); }
 
-PrinterDevice &ThePrinterDevice() {
+PrinterDevice& ThePrinterDevice() {
   static PrinterDevice device;
   return device;
 }

@@ -41,23 +41,23 @@ class PrinterDevice {
 
   PrinterDevice() = default;
   ~PrinterDevice();
-  PrinterDevice(const PrinterDevice &) = delete;
-  PrinterDevice &operator=(const PrinterDevice &) = delete;
+  PrinterDevice(const PrinterDevice&) = delete;
+  PrinterDevice& operator=(const PrinterDevice&) = delete;
 
   // Closes a capture still open (its errors are dropped), then opens
   // `path`. The counters are not touched (SetPrc does that).
-  Status Open(const std::string &path, OpenMode mode);
+  Status Open(const std::string& path, OpenMode mode);
   // Creates folder + prefix + n + suffix for the first n (drawn at random
   // from 1 to max_number) that names no file yet, opens it and returns its
   // path. Gives up with an error after many draws that all existed.
-  Result<std::string> CreateFresh(const std::string &folder,
-                                  const std::string &prefix,
-                                  const std::string &suffix, int max_number);
+  Result<std::string> CreateFresh(const std::string& folder,
+                                  const std::string& prefix,
+                                  const std::string& suffix, int max_number);
   // Flushes and closes; the first write error since Open, if any. Ok when
   // nothing was open.
   Status Close();
   bool is_open() const { return fd_ >= 0; }
-  const std::string &path() const { return path_; }
+  const std::string& path() const { return path_; }
 
   void Say(int row, int col, std::string_view text);
   void SayData(int row, int col, std::string_view data);
@@ -81,6 +81,6 @@ class PrinterDevice {
   int col_ = 0;
 };
 
-PrinterDevice &ThePrinterDevice();
+PrinterDevice& ThePrinterDevice();
 
 }  // namespace vendarim::print

@@ -40,12 +40,12 @@ struct OpenOutput {
   std::string target;   // output 4: the file to write at the close
   std::string printer;  // output 3: the printer named by the opening call
 };
-OpenOutput &Current() {
+OpenOutput& Current() {
   static OpenOutput output;
   return output;
 }
 
-expr::Names &Names() { return expr::Interpreter::Get().names(); }
+expr::Names& Names() { return expr::Interpreter::Get().names(); }
 
 std::string RightTrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -59,7 +59,7 @@ std::string RightTrim(std::string s) {
 std::string TempFolder() {
   std::string folder = Names().Text("XTEMP");
   if (!folder.empty()) return folder;
-  for (const char *var : {"DORVATMP", "TMPDIR"}) {
+  for (const char* var : {"DORVATMP", "TMPDIR"}) {
     folder = os::GetEnv(var);
     if (!folder.empty()) break;
   }
@@ -72,7 +72,7 @@ std::string TempFolder() {
 
 // Text of an argument given as text or number ("" when absent).
 std::string TextOrNumber(expr::Args args, size_t i) {
-  const Value &v = expr::Arg(args, i);
+  const Value& v = expr::Arg(args, i);
   if (v.is_text()) return v.text();
   if (v.is_number()) {
     std::string s = base::Str(v.number(), 10, v.decimals());
@@ -83,7 +83,7 @@ std::string TextOrNumber(expr::Args args, size_t i) {
 }
 
 void DeclarePublics() {
-  for (const char *name : {"NOMEXXX", "NSAIDA", "ATELAXXX", "NMODO", "NCOPIAS",
+  for (const char* name : {"NOMEXXX", "NSAIDA", "ATELAXXX", "NMODO", "NCOPIAS",
                            "NMAXROW", "NMAXCOL"}) {
     Names().DeclarePublic(name);
   }
@@ -105,9 +105,9 @@ void WaitBox(int my, int mx) {
 }
 
 // The menu of the output window; returns the chosen output (0: cancelled).
-int ChooseOutput(const std::string &enabled, int my, int mx,
-                 const std::string &saved) {
-  term::Screen &s = term::TheScreen();
+int ChooseOutput(const std::string& enabled, int my, int mx,
+                 const std::string& saved) {
+  term::Screen& s = term::TheScreen();
   for (int output = 1; output <= 4; ++output) {
     if (enabled.find(static_cast<char>('0' + output)) == std::string::npos) {
       s.SayColour(5 + output + my, 26 + mx, "X", "R+/B");
@@ -157,7 +157,7 @@ int ChooseOutput(const std::string &enabled, int my, int mx,
 // when the name has no point. An existing file is replaced only when the
 // user says so. Returns "" when the user gave the output up.
 std::string ChooseFile(expr::Args args, int my, int mx) {
-  term::Screen &s = term::TheScreen();
+  term::Screen& s = term::TheScreen();
   while (true) {
     std::string name;
     if (Given(args, 2) && !ArgText(args, 2).empty()) {
@@ -191,8 +191,8 @@ std::string ChooseFile(expr::Args args, int my, int mx) {
   }
 }
 
-void PointDeviceAtCapture(const std::string &folder) {
-  PrinterDevice &device = ThePrinterDevice();
+void PointDeviceAtCapture(const std::string& folder) {
+  PrinterDevice& device = ThePrinterDevice();
   auto path = device.CreateFresh(folder, "TEL", ".STM", kSpoolNumbers);
   Current().capture = path.ok() ? *path : "";
   if (!path.ok()) {
@@ -203,8 +203,8 @@ void PointDeviceAtCapture(const std::string &folder) {
 }
 
 Result<Value> OpeningCall(expr::Args args) {
-  term::Screen &s = term::TheScreen();
-  expr::Names &names = Names();
+  term::Screen& s = term::TheScreen();
+  expr::Names& names = Names();
   names.SetPublic("NMODO",
                   Value::Number(Given(args, 4) ? ui::ArgNumber(args, 4) : 0));
   names.SetPublic("NMAXROW", Value::Number(s.Rows()));
@@ -236,7 +236,7 @@ Result<Value> OpeningCall(expr::Args args) {
                                     ? base::Val(ArgText(args, 1))
                                     : ArgInt(args, 1));
   if (Given(args, 1) && preset >= 1 && preset <= 4) {
-    static const char *kPresetText[] = {
+    static const char* kPresetText[] = {
         "VISUALIZACAO NA TELA", "IMPRIMINDO NA IMPRESSORA PADRAO",
         "IMPRIMINDO EM OUTRA IMPRESSORA", "GRAVANDO RELATORIO EM ARQUIVO"};
     output = preset;
@@ -258,7 +258,7 @@ Result<Value> OpeningCall(expr::Args args) {
   }
   if (output == 3) Current().printer = ArgText(args, 2);
 
-  PrinterDevice &device = ThePrinterDevice();
+  PrinterDevice& device = ThePrinterDevice();
   device.SetPrc(0, 0);
   PointDeviceAtCapture(folder);
   if (Current().capture.empty()) output = 0;
@@ -276,11 +276,11 @@ std::string SettingsLine(expr::Args args) {
   in.landscape = ui::ArgLogical(args, 1);
   in.pitch = TextOrNumber(args, 3);
   if (in.pitch.empty()) in.pitch = "0";
-  const Value &margins = expr::Arg(args, 4);
+  const Value& margins = expr::Arg(args, 4);
   if (margins.is_array()) {
     std::string joined;
     for (size_t i = 0; i < margins.array().size(); ++i) {
-      const Value &m = margins.array()[i];
+      const Value& m = margins.array()[i];
       if (i > 0) joined += ",";
       joined +=
           m.is_number()
@@ -301,7 +301,7 @@ std::string SettingsLine(expr::Args args) {
 }
 
 Result<Value> CallEngine(std::vector<Value> args, expr::Args closing,
-                         expr::Names &names) {
+                         expr::Names& names) {
   std::vector<Value> settings(closing.begin(), closing.end());
   settings.resize(9);
   args.resize(10);
@@ -313,9 +313,9 @@ Result<Value> CallEngine(std::vector<Value> args, expr::Args closing,
 }
 
 Result<Value> ClosingCall(expr::Args args) {
-  term::Screen &s = term::TheScreen();
-  expr::Names &names = Names();
-  PrinterDevice &device = ThePrinterDevice();
+  term::Screen& s = term::TheScreen();
+  expr::Names& names = Names();
+  PrinterDevice& device = ThePrinterDevice();
   int output = static_cast<int>(names.Number("NSAIDA"));
   OpenOutput open = Current();
   Current() = OpenOutput{};
@@ -333,7 +333,8 @@ Result<Value> ClosingCall(expr::Args args) {
   s.RestoreScreen(names.Text("ATELAXXX"));
   double mode_number = names.Number("NMODO");
   std::string mode_text =
-      names.Get("NMODO").is_nil() ? "4" : base::Str(mode_number, 10, 0);
+      // An empty mode (nil or 0) is 4.
+      mode_number == 0 ? "4" : base::Str(mode_number, 10, 0);
   mode_text = mode_text.substr(
       std::min(mode_text.find_first_not_of(' '), mode_text.size()));
   names.SetPublic("NMODO", Value::Text(mode_text.empty() ? "4" : mode_text));
@@ -401,7 +402,7 @@ Result<Value> Relatorio(expr::Args args) {
   DeclarePublics();
   (void)TempFolder();
   ThePrinterDevice().SetPrc(0, 0);
-  const Value &phase = expr::Arg(args, 0);
+  const Value& phase = expr::Arg(args, 0);
   bool opening = phase.is_number() && phase.number() == 1;
   return opening ? OpeningCall(args) : ClosingCall(args);
 }

@@ -60,6 +60,6 @@ OutputLayout ApplyLayoutCfg(OutputLayout layout, std::string_view text);
 Result<expr::Value> Relatorio(expr::Args args);
 
 // Registers RELATORIO, LERTEXTO and TROCAPRN.
-void RegisterPrintFrontEnd(expr::Registry &registry);
+void RegisterPrintFrontEnd(expr::Registry& registry);
 
 }  // namespace vendarim::print

@@ -5,7 +5,7 @@
 
 namespace vendarim::print {
 
-void RegisterPrintFrontEnd(expr::Registry &registry) {
+void RegisterPrintFrontEnd(expr::Registry& registry) {
   registry.Register("RELATORIO", Relatorio);
   registry.Register("LERTEXTO", LerTexto);
   registry.Register("TROCAPRN", TrocaPrn);

@@ -24,7 +24,7 @@ constexpr int kShot = term::kKeyF10;
 // ---- LAYOUT.CFG ----
 
 struct LayoutCase {
-  const char *name;
+  const char* name;
   int rows, cols;
   std::string file;
   int nmovx, nmovy;
@@ -35,7 +35,7 @@ struct LayoutCase {
 class LayoutCfgTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutCfgTest, Settings) {
-  const LayoutCase &c = GetParam();
+  const LayoutCase& c = GetParam();
   OutputLayout got = ApplyLayoutCfg(
       DefaultOutputLayout(c.rows, c.cols, "W/B,N/W,B,N,W/N"), c.file);
   EXPECT_EQ(got.nmovx, c.nmovx);
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"SplitAtTheFirstEquals", 25, 80,
                                  "CCORJ=W/B=X\n", 0, 0, true, "W/B,N/W,B,N,W/N",
                                  "W/B=X"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LayoutCfgDefaultTest, NoCommaGivesTheWindowKitsDefault) {
   EXPECT_EQ(DefaultOutputLayout(25, 80, "W/B").ccorj, "");
@@ -193,7 +193,7 @@ TEST_F(OutputWindowTest, CopiesThenDefaultPrinterClosingSettingsLine) {
     WriteReport();
     Close(landscape);
     ASSERT_EQ(handed_.size(), 1u);
-    const Handed &h = handed_[0];
+    const Handed& h = handed_[0];
     EXPECT_EQ(h.bytes, std::string(kReportBytes) + "\r\n" +
                            (landscape ? "DORVA.CFG[PAISAGEM][0CPI][3COPIAS]"
                                       : "DORVA.CFG[0CPI][3COPIAS]"));
@@ -242,16 +242,18 @@ TEST_F(OutputWindowTest, ZeroCopiesPrintsOne) {
             std::string(kReportBytes) + "\r\nDORVA.CFG[0CPI][1COPIAS]");
 }
 
-TEST_F(OutputWindowTest,
-       ScreenWithoutPdfPrinterGoesToTheViewerWithoutSettingsLine) {
+TEST_F(OutputWindowTest, ScreenGoesToThePdfPrinterWithoutSettingsLine) {
+  // The engine's own "PDF" destination is always installed.
   Feed({'1'});
   EXPECT_EQ(Open(), 1);
   WriteReport();
   Close(true);
   ASSERT_EQ(handed_.size(), 1u);
-  const Handed &h = handed_[0];
+  const Handed& h = handed_[0];
   EXPECT_EQ(h.bytes, kReportBytes);
-  for (int i : {1, 2, 3, 5, 6, 7}) EXPECT_TRUE(h.args[i].is_nil()) << i;
+  EXPECT_EQ(h.args[1].text(), "/P:PDF");
+  EXPECT_EQ(h.args[2].number(), 4);
+  EXPECT_TRUE(h.args[3].is_nil());
   EXPECT_TRUE(h.args[4].is_array());
   EXPECT_EQ(h.args[8].number(), 25);
 }
@@ -295,7 +297,7 @@ TEST_F(OutputWindowTest, FileWithoutPointAsksTheFormatTxtStripsMarkup) {
   EXPECT_EQ(Open(), 4);
   EXPECT_EQ(shots_, 1);
   EXPECT_EQ(names().Text("NOMEXXX"), "RELAT.TXT");
-  PrinterDevice &d = ThePrinterDevice();
+  PrinterDevice& d = ThePrinterDevice();
   d.Say(0, 0, "[*BMP('LOGO.BMP',{,,40,30},7)]");
   d.Say(1, 0, "[B]Relatório[\\B] de processos"_cp);
   d.SayData(2, 0, "Empresa [U] Ltda");

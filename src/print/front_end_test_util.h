@@ -45,7 +45,7 @@ class PrintScreenTest : public ::testing::Test {
     temp_ = dir_.path() + "/tmp/";
     mkdir(temp_.c_str(), 0700);
     names().SetPublic("XTEMP", expr::Value::Text(temp_));
-    auto &registry = expr::Interpreter::Get().registry();
+    auto& registry = expr::Interpreter::Get().registry();
     RegisterPrintFrontEnd(registry);
     registry.Register("DORVA", [this](expr::Args args) -> Result<expr::Value> {
       Handed h;
@@ -72,7 +72,7 @@ class PrintScreenTest : public ::testing::Test {
     expr::Interpreter::Get().Reset();
   }
 
-  static expr::Names &names() { return expr::Interpreter::Get().names(); }
+  static expr::Names& names() { return expr::Interpreter::Get().names(); }
 
   static expr::Value Call(std::vector<expr::Value> args) {
     auto r = Relatorio(expr::Args(args.data(), args.size()));
@@ -90,30 +90,30 @@ class PrintScreenTest : public ::testing::Test {
   }
   // A small report: two rows, a page change, a row of the new page.
   static void WriteReport() {
-    PrinterDevice &d = ThePrinterDevice();
+    PrinterDevice& d = ThePrinterDevice();
     d.Say(0, 0, "[B]Linha 1[\\B]");
     d.Say(1, 2, "Linha 2");
     d.Say(0, 0, "Pagina 2");
   }
-  static constexpr const char *kReportBytes =
+  static constexpr const char* kReportBytes =
       "[B]Linha 1[\\B]\r\n  Linha 2\f\rPagina 2";
 
   // Files left in the test's XTEMP.
   std::vector<std::string> TempFiles() const {
     std::vector<std::string> out;
-    for (auto &e : std::filesystem::directory_iterator(temp_)) {
+    for (auto& e : std::filesystem::directory_iterator(temp_)) {
       out.push_back(e.path().filename().string());
     }
     return out;
   }
 
-  void Feed(const std::vector<int> &keys) { backend_->FeedKeys(keys); }
-  void Type(const std::string &text) { backend_->FeedText(text); }
+  void Feed(const std::vector<int>& keys) { backend_->FeedKeys(keys); }
+  void Type(const std::string& text) { backend_->FeedText(text); }
 
   testpeers::TempDir dir_;
   std::filesystem::path old_cwd_;
   std::string temp_;
-  term::HeadlessBackend *backend_ = nullptr;
+  term::HeadlessBackend* backend_ = nullptr;
   std::vector<Handed> handed_;
   std::function<void()> probe_;
   int shots_ = 0;

@@ -4,7 +4,7 @@
 #include "base/number.h"
 #include "expr/interpreter.h"
 #include "os/files.h"
-#include "print/device.h"
+#include "print/engine.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/achoice.h"
@@ -23,10 +23,9 @@ namespace {
 using namespace vendarim::literals;
 using expr::Value;
 
-constexpr int kRawNumbers = 99999;
 const char kGaveUp[] = "-1";
 
-expr::Names &Names() { return expr::Interpreter::Get().names(); }
+expr::Names& Names() { return expr::Interpreter::Get().names(); }
 
 std::string Trim(std::string s) {
   size_t b = s.find_first_not_of(' ');
@@ -35,17 +34,12 @@ std::string Trim(std::string s) {
   return s.substr(b, e - b + 1);
 }
 
-bool StartsWithUpper(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         base::Upper(text.substr(0, prefix.size())) == prefix;
-}
-
 // PRN on the first row whose IMPRESS begins with `name` (letter case
 // counts); false when the table is missing or no row matches.
-bool FindPrinterRow(const std::string &name) {
+bool FindPrinterRow(const std::string& name) {
   std::string path = ui::DataFile("PRINTER.DBF");
   if (!os::FileExists(path)) return false;
-  dbf::WorkAreas &areas = ui::TheWorkAreas();
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
   int previous = areas.selected();
   if (areas.Find("PRN") == nullptr) {
     areas.SelectNumber(areas.FreeArea());
@@ -55,7 +49,7 @@ bool FindPrinterRow(const std::string &name) {
     }
   }
   areas.SelectNumber(previous);
-  dbf::WorkArea &prn = *areas.Find("PRN");
+  dbf::WorkArea& prn = *areas.Find("PRN");
   if (!prn.GoTop().ok()) return false;
   while (!prn.Eof()) {
     auto impress = prn.GetField("IMPRESS");
@@ -68,36 +62,19 @@ bool FindPrinterRow(const std::string &name) {
   return false;
 }
 
-// Points the printer device at the port (LPT) or at a fresh raw file whose
-// job goes to `printer`. False when neither could be opened (said to the
-// user).
-bool DirectDotMatrix(const std::string &port, const std::string &printer) {
-  PrinterDevice &device = ThePrinterDevice();
-  device.SetPrc(0, 0);
-  std::string lpt = ParallelPortDevice(port);
-  Status st = Status::Ok();
-  if (!lpt.empty()) {
-    st = device.Open(lpt, PrinterDevice::OpenMode::kDevice);
-  } else {
-    auto raw =
-        device.CreateFresh(Names().Text("XTEMP"), "USB", ".STM", kRawNumbers);
-    if (raw.ok()) {
-      Names().SetPublic("NOMEXXX", Value::Text(printer));
-    } else {
-      st = raw.status();
-    }
-  }
-  if (!st.ok()) {
-    tui::Alert("Impressora indisponível: "_cp + st.message().substr(0, 60));
-    return false;
-  }
-  return true;
+// Hands the dot-matrix job's direction to the engine: the LPT port written
+// directly, anything else a raw job for `printer` (also left in NOMEXXX).
+void DirectDotMatrixJob(const std::string& port, const std::string& printer) {
+  bool lpt = !ParallelDevice(port).empty();
+  if (!lpt) Names().SetPublic("NOMEXXX", Value::Text(printer));
+  DirectDotMatrix(DotMatrixDirection{lpt ? port : "", printer});
 }
 
-const page::Destination *DefaultPrinter(
-    const std::vector<page::Destination> &printers) {
-  for (const auto &p : printers) {
-    if (p.is_default) return &p;
+const page::Destination* DefaultPrinter(
+    const std::vector<page::Destination>& printers) {
+  const std::string name = DefaultPrinterName();
+  for (const auto& p : printers) {
+    if (p.name == name) return &p;
   }
   return nullptr;
 }
@@ -107,9 +84,9 @@ bool ConfirmAbort() {
 }
 
 // The pick list of installed printers; nullptr when the user gave up.
-const page::Destination *ChoosePrinter(
-    const std::vector<page::Destination> &printers) {
-  term::Screen &s = term::TheScreen();
+const page::Destination* ChoosePrinter(
+    const std::vector<page::Destination>& printers) {
+  term::Screen& s = term::TheScreen();
   ui::TrJanela(11, 20, 15, 60, "W+/BG", "", Names().Logical("LSOMBRA"));
   if (printers.size() > 3) s.SayColour(14, 60, std::string(1, '\x1f'), "N/W");
   std::string title = " Escolha a impressora: ";
@@ -117,7 +94,7 @@ const page::Destination *ChoosePrinter(
   line.replace((39 - title.size()) / 2, title.size(), title);
   s.SayColour(11, 21, line, "W+/BG");
   std::vector<std::string> names;
-  for (const auto &p : printers) names.push_back(p.name);
+  for (const auto& p : printers) names.push_back(p.name);
   while (true) {
     int chosen = tui::AChoice(12, 21, 14, 59, names);
     if (chosen > 0) return &printers[chosen - 1];
@@ -125,38 +102,40 @@ const page::Destination *ChoosePrinter(
   }
 }
 
-std::string Graphic(int mode, const std::vector<page::Destination> &printers) {
+std::string Graphic(int mode, const std::vector<page::Destination>& printers) {
   if (mode == 1) {
-    const page::Destination *def = DefaultPrinter(printers);
+    const page::Destination* def = DefaultPrinter(printers);
     if (def != nullptr) {
       std::string port = def->port.substr(0, 4);
       std::string cut = Trim(def->name.substr(0, def->name.find('(')));
       if (FindPrinterRow(cut)) {
-        return DirectDotMatrix(port, def->name) ? "TXT" : kGaveUp;
+        DirectDotMatrixJob(port, def->name);
+        return "TXT";
       }
       return def->name;
     }
     // No default printer set: the user picks one.
   }
-  const page::Destination *chosen = ChoosePrinter(printers);
+  const page::Destination* chosen = ChoosePrinter(printers);
   if (chosen == nullptr) return kGaveUp;
   std::string port = chosen->port;
   port.erase(std::remove(port.begin(), port.end(), ':'), port.end());
   if (mode == 4 && FindPrinterRow(chosen->name)) {
-    return DirectDotMatrix(port, chosen->name) ? "TXT" : kGaveUp;
+    DirectDotMatrixJob(port, chosen->name);
+    return "TXT";
   }
   return chosen->name;
 }
 
-std::string Text(const std::vector<page::Destination> &printers) {
-  term::Screen &s = term::TheScreen();
+std::string Text(const std::vector<page::Destination>& printers) {
+  term::Screen& s = term::TheScreen();
   std::string path = ui::DataFile("PRINTER.DBF");
   if (!os::FileExists(path) || !FindPrinterRow("")) {
     // Without the table there are no escapes to build the job from.
     tui::Alert("FALTA ARQUIVO DA IMPRESSORA PRINTER.DBF");
     return kGaveUp;
   }
-  dbf::WorkAreas &areas = ui::TheWorkAreas();
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
   while (true) {
     {
       dbf::ScopedSelect select(areas, areas.SelectOf("PRN"));
@@ -182,35 +161,24 @@ std::string Text(const std::vector<page::Destination> &printers) {
       if (ConfirmAbort()) return kGaveUp;
       continue;
     }
-    const page::Destination *def = DefaultPrinter(printers);
+    const page::Destination* def = DefaultPrinter(printers);
     std::string printer = def != nullptr ? def->name : printers.front().name;
-    return DirectDotMatrix(Trim(port.text()), printer) ? "TXT" : kGaveUp;
+    DirectDotMatrixJob(Trim(port.text()), printer);
+    return "TXT";
   }
 }
 
 }  // namespace
 
-std::vector<page::Destination> InstalledPrinters() {
-  auto list = page::ListDestinations();
-  return list.ok() ? *list : std::vector<page::Destination>{};
-}
-
 std::string FirstPdfPrinter() {
-  for (const auto &p : InstalledPrinters()) {
+  for (const auto& p : InstalledPrinters()) {
     if (base::Upper(p.name).find("PDF") != std::string::npos) return p.name;
   }
   return "";
 }
 
-std::string ParallelPortDevice(std::string_view port) {
-  if (!StartsWithUpper(port, "LPT") || port.size() < 4) return "";
-  int n = static_cast<int>(base::Val(port.substr(3)));
-  if (n < 1) return "";
-  return "/dev/lp" + std::to_string(n - 1);
-}
-
 Result<Value> TrocaPrn(expr::Args args) {
-  term::Screen &s = term::TheScreen();
+  term::Screen& s = term::TheScreen();
   std::string saved = s.SaveScreen();
   int mode = ui::ArgInt(args, 0);
   if (expr::Arg(args, 0).is_text())

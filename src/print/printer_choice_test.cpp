@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "dbf/table.h"
-#include "print/cups_test_util.h"
+#include "page/cups_test_util.h"
+#include "print/device.h"
 #include "print/front_end_test_util.h"
 #include "ui/tables.h"
 
@@ -13,18 +12,10 @@ namespace vendarim::print {
 namespace {
 
 using expr::Value;
-using testing::CupsScheduler;
+using page::testing::CupsScheduler;
 using testing::PrintScreenTest;
 
 constexpr int kShot = term::kKeyF10;
-
-TEST(ParallelPortDeviceTest, LptPortsOnly) {
-  EXPECT_EQ(ParallelPortDevice("LPT1"), "/dev/lp0");
-  EXPECT_EQ(ParallelPortDevice("lpt2:"), "/dev/lp1");
-  EXPECT_EQ(ParallelPortDevice("USB001"), "");
-  EXPECT_EQ(ParallelPortDevice("LPT"), "");
-  EXPECT_EQ(ParallelPortDevice("IP_10.0.0.1"), "");
-}
 
 class PrinterChoiceTest : public PrintScreenTest {
  protected:
@@ -32,20 +23,22 @@ class PrinterChoiceTest : public PrintScreenTest {
     PrintScreenTest::SetUp();
     names().SetPublic("XPATH", Value::Text(dir_.path()));
     names().SetPublic("LSOMBRA", Value::Logical(true));
+    names().SetPublic("NOMEXXX", Value::Text(""));
   }
   void TearDown() override {
     (void)ui::TheWorkAreas().CloseAll();
+    cups_.reset();
     PrintScreenTest::TearDown();
   }
-  // A scheduler with queues (name, device URI); the first is the default.
-  void Printers(
-      const std::vector<std::pair<std::string, std::string>>& queues) {
+  // A scheduler with these queues (their port is "FILE:", not a parallel
+  // port); the first is the default.
+  void Printers(const std::vector<std::string>& queues) {
     cups_ = std::make_unique<CupsScheduler>();
     ASSERT_TRUE(cups_->Start()) << cups_->error();
-    for (const auto& [name, uri] : queues) {
-      ASSERT_TRUE(cups_->AddQueue(name, uri)) << cups_->error();
+    for (const auto& name : queues) {
+      ASSERT_TRUE(cups_->AddQueue(name)) << cups_->error();
     }
-    ASSERT_TRUE(cups_->SetDefault(queues.front().first)) << cups_->error();
+    ASSERT_TRUE(cups_->SetDefault(queues.front())) << cups_->error();
   }
   // PRINTER.DBF in the data folder with rows (EMPRESA, IMPRESS, EMULA).
   void PrinterTable(const std::vector<std::vector<std::string>>& rows) {
@@ -73,48 +66,49 @@ class PrinterChoiceTest : public PrintScreenTest {
     EXPECT_TRUE(r.ok());
     return r.ok() && r->is_text() ? r->text() : "?";
   }
+  std::string PrnImpress() {
+    dbf::WorkArea* prn = ui::TheWorkAreas().Find("PRN");
+    if (prn == nullptr) return "<not open>";
+    std::string text = prn->GetField("IMPRESS")->text();
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
 
   std::unique_ptr<CupsScheduler> cups_;
 };
 
-TEST_F(PrinterChoiceTest, NoPrinterInstalled) {
+TEST_F(PrinterChoiceTest, WithoutSchedulerOnlyTheOwnPdfDestination) {
   probe_ = [this] {
-    EXPECT_NE(backend_->Dump().find(
-                  "Nenhuma impressora instalada - Nao pode continuar"),
-              std::string::npos);
+    EXPECT_EQ(backend_->Text(12, 21, 5), "PDF  ");
+    EXPECT_EQ(backend_->Text(13, 21, 5), "     ");
   };
   std::string before = backend_->Dump();
   Feed({kShot, term::kKeyEnter});
-  EXPECT_EQ(Choose(Value::Number(4)), "-1");
+  EXPECT_EQ(Choose(Value::Number(4)), "PDF");
   EXPECT_EQ(shots_, 1);
   EXPECT_EQ(backend_->Dump(), before);
 }
 
 TEST_F(PrinterChoiceTest, ListOfPrintersWindowAndChoice) {
-  Printers({{"LASER", "file:/dev/null"},
-            {"JATO", "file:/dev/null"},
-            {"LX300USB", "usb://EPSON/LX300"},
-            {"OUTRA", "file:/dev/null"}});
+  Printers({"LASER", "JATO", "MATRICIAL"});
   probe_ = [this] {
     EXPECT_EQ(backend_->Text(11, 21, 39),
               std::string(8, '\xc4') +
                   " Escolha a impressora: " + std::string(8, '\xc4'));
     EXPECT_EQ(backend_->ColourAt(11, 30), "W+/BG");
+    EXPECT_EQ(backend_->Char(11, 20), '\xda');
+    // Four printers: the mark that more follow.
     EXPECT_EQ(backend_->Char(14, 60), '\x1f');
     EXPECT_EQ(backend_->ColourAt(14, 60), "N/W");
-    // The scheduler lists its queues by name.
-    EXPECT_EQ(backend_->Text(12, 21, 5), "JATO ");
-    EXPECT_EQ(backend_->Text(13, 21, 5), "LASER");
-    EXPECT_EQ(backend_->Text(14, 21, 8), "LX300USB");
-    EXPECT_EQ(backend_->Char(11, 20), '\xda');
+    EXPECT_EQ(backend_->Text(12, 21, 5), "PDF  ");
+    EXPECT_EQ(backend_->Text(13, 21, 5), "JATO ");
+    EXPECT_EQ(backend_->Text(14, 21, 5), "LASER");
   };
-  Feed({kShot, term::kKeyDown, term::kKeyEnter});
+  Feed({kShot, term::kKeyDown, term::kKeyDown, term::kKeyEnter});
   EXPECT_EQ(Choose(Value::Number(4)), "LASER");
   EXPECT_EQ(shots_, 1);
 }
 
 TEST_F(PrinterChoiceTest, EscInTheListAsksToAbort) {
-  Printers({{"LASER", "file:/dev/null"}});
   probe_ = [this] {
     EXPECT_NE(backend_->Dump().find("ABORTA IMPRESSAO?"), std::string::npos);
   };
@@ -123,53 +117,46 @@ TEST_F(PrinterChoiceTest, EscInTheListAsksToAbort) {
   EXPECT_EQ(shots_, 1);
 }
 
-TEST_F(PrinterChoiceTest, DefaultDotMatrixPrinterOnUsbGoesToARawFile) {
-  Printers(
-      {{"LX300(Copia2)", "usb://EPSON/LX300"}, {"LASER", "file:/dev/null"}});
+TEST_F(PrinterChoiceTest, DefaultDotMatrixPrinterNotOnLptGoesAsARawJob) {
+  // The model name is cut before "(": a row for LX300 matches.
+  Printers({"LX300(Copia2)", "LASER"});
   PrinterTable({{"EPSON", "LX300", "ESC/P"}});
   EXPECT_EQ(Choose(Value::Number(1)), "TXT");
-  ASSERT_TRUE(ThePrinterDevice().is_open());
-  EXPECT_TRUE(std::regex_match(ThePrinterDevice().path(),
-                               std::regex(temp_ + "USB[0-9]{1,5}\\.STM")))
-      << ThePrinterDevice().path();
   EXPECT_EQ(names().Text("NOMEXXX"), "LX300(Copia2)");
   // PRN stays open on the printer's row.
-  ASSERT_NE(ui::TheWorkAreas().Find("PRN"), nullptr);
-  EXPECT_EQ(
-      ui::TheWorkAreas().Find("PRN")->GetField("IMPRESS")->text().substr(0, 5),
-      "LX300");
+  EXPECT_EQ(PrnImpress(), "LX300");
 }
 
 TEST_F(PrinterChoiceTest, DefaultPrinterWithoutARowIsAGraphicPrinter) {
-  Printers({{"LASER", "file:/dev/null"}});
+  Printers({"LASER"});
   PrinterTable({{"EPSON", "LX300", "ESC/P"}});
   EXPECT_EQ(Choose(Value::Number(1)), "LASER");
-  EXPECT_FALSE(ThePrinterDevice().is_open());
+  EXPECT_EQ(names().Text("NOMEXXX"), "");
 }
 
 TEST_F(PrinterChoiceTest, InTheListANameIsNotCutBeforeItsParenthesis) {
-  Printers({{"LX300(Copia2)", "usb://EPSON/LX300"}});
+  Printers({"LX300(Copia2)"});
   PrinterTable({{"EPSON", "LX300", "ESC/P"}});
-  Feed({term::kKeyEnter});
+  Feed({term::kKeyDown, term::kKeyEnter});
   EXPECT_EQ(Choose(Value::Number(4)), "LX300(Copia2)");
-  EXPECT_FALSE(ThePrinterDevice().is_open());
+  EXPECT_EQ(names().Text("NOMEXXX"), "");
 }
 
 TEST_F(PrinterChoiceTest, ModeAskedFirstGraphicChoosesWithoutDetection) {
-  Printers({{"LX300", "usb://EPSON/LX300"}});
+  Printers({"LX300"});
   PrinterTable({{"EPSON", "LX300", "ESC/P"}});
   probe_ = [this] {
     EXPECT_NE(backend_->Dump().find("Escolha o modo de impressao:"),
               std::string::npos);
   };
-  Feed({kShot, 'G', term::kKeyEnter});
+  Feed({kShot, 'G', term::kKeyDown, term::kKeyEnter});
   EXPECT_EQ(Choose(Value()), "LX300");
   EXPECT_EQ(shots_, 1);
-  EXPECT_FALSE(ThePrinterDevice().is_open());
+  EXPECT_EQ(names().Text("NOMEXXX"), "");
 }
 
 TEST_F(PrinterChoiceTest, TextModeRowAndPort) {
-  Printers({{"LASER", "file:/dev/null"}});
+  Printers({"LASER"});
   PrinterTable({{"EPSON", "LX300", "ESC/P"}, {"OKI", "MICROLINE", "IBM"}});
   probe_ = [this] {
     if (shots_ == 1) {
@@ -191,15 +178,13 @@ TEST_F(PrinterChoiceTest, TextModeRowAndPort) {
   Type("USB ");
   EXPECT_EQ(Choose(Value::Number(0)), "TXT");
   EXPECT_EQ(shots_, 2);
+  // Not a parallel port: a raw job for the default printer.
   EXPECT_EQ(names().Text("NOMEXXX"), "LASER");
-  EXPECT_TRUE(ThePrinterDevice().is_open());
-  EXPECT_EQ(
-      ui::TheWorkAreas().Find("PRN")->GetField("IMPRESS")->text().substr(0, 9),
-      "MICROLINE");
+  EXPECT_EQ(PrnImpress(), "MICROLINE");
 }
 
 TEST_F(PrinterChoiceTest, TextModeWithoutTheTable) {
-  Printers({{"LASER", "file:/dev/null"}});
+  Printers({"LASER"});
   probe_ = [this] {
     EXPECT_NE(backend_->Dump().find("FALTA ARQUIVO DA IMPRESSORA PRINTER.DBF"),
               std::string::npos);

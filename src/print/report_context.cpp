@@ -13,7 +13,7 @@ namespace {
 
 using expr::Value;
 
-expr::Names &Names() { return expr::Interpreter::Get().names(); }
+expr::Names& Names() { return expr::Interpreter::Get().names(); }
 
 Result<Value> CallRelatorio(std::vector<Value> args) {
   return Relatorio(expr::Args(args.data(), args.size()));
@@ -63,7 +63,7 @@ void ReportContext::set_page_length(int rows) {
 
 int ReportContext::MaxProw() {
   std::vector<Value> args = {Value::Logical(landscape_)};
-  auto &registry = expr::Interpreter::Get().registry();
+  auto& registry = expr::Interpreter::Get().registry();
   if (registry.Contains("MAXPROW")) {
     auto rows = registry.Call("MAXPROW", expr::Args(args.data(), args.size()));
     if (rows.ok() && rows->is_number()) {
@@ -81,11 +81,11 @@ void ReportContext::SayDataAt(int row, int col, std::string_view data) {
   ThePrinterDevice().SayData(row, col, data);
 }
 
-void ReportContext::Add(const std::string &total, double value) {
+void ReportContext::Add(const std::string& total, double value) {
   cents_[total] += std::llround(value * 100);
 }
 
-double ReportContext::Total(const std::string &total) const {
+double ReportContext::Total(const std::string& total) const {
   auto it = cents_.find(total);
   return it == cents_.end() ? 0 : static_cast<double>(it->second) / 100;
 }

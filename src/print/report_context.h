@@ -34,8 +34,8 @@ class ReportContext {
  public:
   explicit ReportContext(bool landscape = false);
   ~ReportContext();
-  ReportContext(const ReportContext &) = delete;
-  ReportContext &operator=(const ReportContext &) = delete;
+  ReportContext(const ReportContext&) = delete;
+  ReportContext& operator=(const ReportContext&) = delete;
 
   // NSAIDA of the opening call: 0 when the user cancelled (the report may
   // stop early then; the front end discards what it writes).
@@ -62,9 +62,9 @@ class ReportContext {
   void Advance(int rows = 1) { set_ll(ll() + rows); }
 
   // Running totals by name.
-  void Add(const std::string &total, double value);
-  double Total(const std::string &total) const;
-  void ResetTotal(const std::string &total) { cents_.erase(total); }
+  void Add(const std::string& total, double value);
+  double Total(const std::string& total) const;
+  void ResetTotal(const std::string& total) { cents_.erase(total); }
 
   // The closing call; a second Close does nothing.
   Status Close();

@@ -27,7 +27,7 @@ std::string RightTrim(std::string s) {
   return s;
 }
 
-Result<std::string> ReadAll(const std::string &path) {
+Result<std::string> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return IoError(path + ": cannot read");
   std::ostringstream buffer;
@@ -65,7 +65,7 @@ std::vector<std::string> ReaderLines(std::string_view capture,
 
 std::vector<std::string> TextExportLines(std::string_view capture) {
   std::vector<std::string> kept;
-  for (std::string &line : ReaderLines(capture)) {
+  for (std::string& line : ReaderLines(capture)) {
     line = RightTrim(std::move(line));
     if (line.find("[*") != std::string::npos) continue;
     kept.push_back(UnescapeData(CleanTextExportLine(line)));
@@ -76,7 +76,7 @@ std::vector<std::string> TextExportLines(std::string_view capture) {
 std::string TextExport(std::string_view capture) {
   std::string out;
   bool first = true;
-  for (const std::string &line : TextExportLines(capture)) {
+  for (const std::string& line : TextExportLines(capture)) {
     if (!first) out += "\r\n";
     out += line;
     first = false;
@@ -84,7 +84,7 @@ std::string TextExport(std::string_view capture) {
   return out;
 }
 
-Status ReplaceFileContents(const std::string &path, std::string_view bytes) {
+Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
   std::string beside;
   int fd = -1;
   for (int i = 0; i < 20 && fd < 0; ++i) {
@@ -119,7 +119,7 @@ Status ReplaceFileContents(const std::string &path, std::string_view bytes) {
   return st;
 }
 
-Status SaveCapture(const std::string &capture, const std::string &target,
+Status SaveCapture(const std::string& capture, const std::string& target,
                    SaveFormat format) {
   auto bytes = ReadAll(capture);
   if (!bytes.ok()) return bytes.status();

@@ -41,10 +41,10 @@ std::vector<std::string> TextExportLines(std::string_view capture);
 std::string TextExport(std::string_view capture);
 
 // Writes `bytes` beside `path` and renames it over `path`.
-Status ReplaceFileContents(const std::string &path, std::string_view bytes);
+Status ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // Reads the capture file and writes `target` in `format`.
-Status SaveCapture(const std::string &capture, const std::string &target,
+Status SaveCapture(const std::string& capture, const std::string& target,
                    SaveFormat format);
 
 }  // namespace vendarim::print

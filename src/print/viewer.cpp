@@ -9,8 +9,8 @@
 #include "expr/interpreter.h"
 #include "os/files.h"
 #include "print/device.h"
+#include "print/engine.h"
 #include "print/markup.h"
-#include "print/printer_choice.h"
 #include "print/text_export.h"
 #include "term/keys.h"
 #include "term/terminal.h"
@@ -40,7 +40,7 @@ std::string Pad(std::string s, size_t width) {
 }
 
 void Progress(size_t done, size_t total) {
-  term::Screen &s = term::TheScreen();
+  term::Screen& s = term::TheScreen();
   if (total == 0) return;
   int percent = static_cast<int>(100.0 * static_cast<double>(done) / total);
   s.SayColour(17, 61, base::Str(percent, 3, 0) + "%", "W+/G");
@@ -50,12 +50,12 @@ void Progress(size_t done, size_t total) {
 
 // The fields of the print list DORVA hands over: file, switch, mode, pitch,
 // settings list.
-Value ListItem(const Value &list, size_t i) {
+Value ListItem(const Value& list, size_t i) {
   if (!list.is_array() || list.array().size() <= i) return Value();
   return list.array()[i];
 }
 
-Result<Value> PrintThroughEngine(const std::string &file, const Value &list,
+Result<Value> PrintThroughEngine(const std::string& file, const Value& list,
                                  Value mode) {
   std::vector<Value> args = {
       Value::Text(file), Value::Text("/p"), std::move(mode),  Value(),
@@ -64,12 +64,12 @@ Result<Value> PrintThroughEngine(const std::string &file, const Value &list,
       "IMP_TXT", expr::Args(args.data(), args.size()));
 }
 
-void PrintOnParallelPort(const std::vector<std::string> &lines) {
-  PrinterDevice &device = ThePrinterDevice();
+void PrintOnParallelPort(const std::vector<std::string>& lines) {
+  PrinterDevice& device = ThePrinterDevice();
   Status st =
-      device.Open(ParallelPortDevice("LPT1"), PrinterDevice::OpenMode::kDevice);
+      device.Open(ParallelDevice("LPT1"), PrinterDevice::OpenMode::kDevice);
   if (st.ok()) {
-    for (const std::string &line : lines) {
+    for (const std::string& line : lines) {
       device.WriteRaw("\r\n");
       device.WriteRaw(RightTrim(line.substr(0, kViewerWidth)));
     }
@@ -82,12 +82,12 @@ void PrintOnParallelPort(const std::vector<std::string> &lines) {
 
 class ViewerScreen {
  public:
-  explicit ViewerScreen(const std::vector<std::string> &lines)
+  explicit ViewerScreen(const std::vector<std::string>& lines)
       : lines_(lines) {}
 
   // Runs the key loop; returns the key that ended it (Esc, T, L or R).
   int Run() {
-    term::Screen &s = term::TheScreen();
+    term::Screen& s = term::TheScreen();
     const int maxrow = s.MaxRow(), maxcol = s.MaxCol();
     s.SetColor("W/B,N/W,,,G+/W");
     s.SetCursor(term::CursorShape::kNone);
@@ -213,8 +213,8 @@ class ViewerScreen {
   }
 
  private:
-  void DrawBars(const tui::Browse &browse) {
-    term::Screen &s = term::TheScreen();
+  void DrawBars(const tui::Browse& browse) {
+    term::Screen& s = term::TheScreen();
     const int maxrow = s.MaxRow(), maxcol = s.MaxCol();
     for (int row = 4; row <= maxrow - 4; ++row) {
       s.SayColour(row, maxcol, std::string(1, kBlock), "N+/W");
@@ -238,11 +238,11 @@ class ViewerScreen {
     s.SayColour(maxrow - 2, hcol, std::string(1, kSquare), "W/N*");
   }
 
-  const std::vector<std::string> &lines_;
+  const std::vector<std::string>& lines_;
   size_t current_ = 0;
 };
 
-Result<std::string> ReadAll(const std::string &path) {
+Result<std::string> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return NotFound(path);
   std::ostringstream text;
@@ -254,7 +254,7 @@ Result<std::string> ReadAll(const std::string &path) {
 
 std::vector<std::string> ViewerLines(std::string_view spool) {
   std::vector<std::string> lines;
-  for (const std::string &line : ReaderLines(spool, 2 * kHalf)) {
+  for (const std::string& line : ReaderLines(spool, 2 * kHalf)) {
     std::string a = line.substr(0, std::min(line.size(), kHalf));
     std::string b = line.size() > kHalf ? line.substr(kHalf) : "";
     a = Pad(UnescapeData(CleanViewerField(Pad(a, kHalf))), kHalf);
@@ -265,8 +265,8 @@ std::vector<std::string> ViewerLines(std::string_view spool) {
 }
 
 Result<Value> LerTexto(expr::Args args) {
-  term::Screen &s = term::TheScreen();
-  term::Keyboard &keyboard = term::TheKeyboard();
+  term::Screen& s = term::TheScreen();
+  term::Keyboard& keyboard = term::TheKeyboard();
   const std::string file = ui::ArgText(args, 0);
   const Value list = expr::Arg(args, 1);
   std::string colours = s.GetColor();
@@ -284,7 +284,7 @@ Result<Value> LerTexto(expr::Args args) {
   std::vector<std::string> lines = ViewerLines(spool.ok() ? *spool : "");
   for (size_t i = 0; i < lines.size(); ++i) Progress(i + 1, lines.size());
   std::string cleaned;
-  for (const std::string &line : lines) cleaned += line + "\r\n";
+  for (const std::string& line : lines) cleaned += line + "\r\n";
   Status written = ReplaceFileContents(file, cleaned);
   if (lines.empty()) lines.push_back(std::string(2 * kHalf, ' '));
 

@@ -13,7 +13,7 @@ namespace vendarim::sheet {
 namespace {
 
 // Reserves a fresh name in the folder of `path` with an exclusive create.
-Result<std::string> ReserveBeside(const std::string &path) {
+Result<std::string> ReserveBeside(const std::string& path) {
   for (int i = 0; i < 20; ++i) {
     auto letters = os::RandomUpperLetters(8);
     if (!letters.ok()) return letters.status();
@@ -29,7 +29,7 @@ Result<std::string> ReserveBeside(const std::string &path) {
   return IoError("no free name beside " + path);
 }
 
-Status SyncFile(const std::string &path) {
+Status SyncFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return IoError(path + ": " + strerror(errno));
   int rc = ::fsync(fd);
@@ -39,10 +39,10 @@ Status SyncFile(const std::string &path) {
   return Status::Ok();
 }
 
-Status Write(const std::string &file, const std::vector<std::string> &rows) {
-  lxw_workbook *book = workbook_new(file.c_str());
+Status Write(const std::string& file, const std::vector<std::string>& rows) {
+  lxw_workbook* book = workbook_new(file.c_str());
   if (book == nullptr) return IoError(file + ": cannot create the workbook");
-  lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+  lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
   lxw_error err = LXW_NO_ERROR;
   for (size_t r = 0; r < rows.size() && sheet != nullptr; ++r) {
     if (rows[r].empty()) continue;
@@ -66,8 +66,8 @@ Status Write(const std::string &file, const std::vector<std::string> &rows) {
 
 }  // namespace
 
-Status WriteTextSheet(const std::string &path,
-                      const std::vector<std::string> &rows) {
+Status WriteTextSheet(const std::string& path,
+                      const std::vector<std::string>& rows) {
   auto beside = ReserveBeside(path);
   if (!beside.ok()) return beside.status();
   Status st = Write(*beside, rows);

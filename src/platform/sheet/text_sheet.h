@@ -24,7 +24,7 @@
 
 namespace vendarim::sheet {
 
-Status WriteTextSheet(const std::string &path,
-                      const std::vector<std::string> &rows);
+Status WriteTextSheet(const std::string& path,
+                      const std::vector<std::string>& rows);
 
 }  // namespace vendarim::sheet

@@ -15,7 +15,7 @@ using testpeers::TempDir;
 
 // Every row of the first sheet's column A as "<row>|<value>" lines (UTF-8),
 // read by openpyxl from a file object (it would refuse some extensions).
-std::string ReadBack(const std::string &path) {
+std::string ReadBack(const std::string& path) {
   std::string script =
       "import sys, openpyxl\n"
       "with open(sys.argv[1], 'rb') as f:\n"
@@ -40,7 +40,7 @@ TEST(TextSheetTest, RowsGoToColumnAInOrderAsUtf8) {
             "data[\\B]\n4|   recuo\ncols 1\n");
   // Nothing is left beside the workbook.
   int files = 0;
-  for (auto &e : std::filesystem::directory_iterator(dir.path())) {
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) {
     (void)e;
     ++files;
   }
