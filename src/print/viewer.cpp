@@ -16,6 +16,7 @@
 #include "term/terminal.h"
 #include "tui/alert.h"
 #include "tui/browse.h"
+#include "tui/table_browser.h"
 #include "ui/routine_args.h"
 #include "ui/window_kit.h"
 
@@ -138,6 +139,7 @@ class ViewerScreen {
       browse.Hilite();
       DrawBars(browse);
       int key = ui::HotInkey(0);
+      if (tui::BrowseMoveKey(browse, key)) continue;
       switch (key) {
         case term::kKeyEsc:
           return key;
@@ -163,48 +165,6 @@ class ViewerScreen {
           }
           browse.Configure();
           browse.Invalidate();
-          break;
-        case term::kKeyUp:
-          browse.Up();
-          break;
-        case term::kKeyDown:
-          browse.Down();
-          break;
-        case term::kKeyLeft:
-          browse.Left();
-          break;
-        case term::kKeyRight:
-          browse.Right();
-          break;
-        case term::kKeyCtrlLeft:
-          browse.PanLeft();
-          break;
-        case term::kKeyCtrlRight:
-          browse.PanRight();
-          break;
-        case term::kKeyPgUp:
-          browse.PageUp();
-          break;
-        case term::kKeyPgDn:
-          browse.PageDown();
-          break;
-        case term::kKeyCtrlPgUp:
-          browse.GoTop();
-          break;
-        case term::kKeyCtrlPgDn:
-          browse.GoBottom();
-          break;
-        case term::kKeyHome:
-          browse.Home();
-          break;
-        case term::kKeyEnd:
-          browse.End();
-          break;
-        case term::kKeyCtrlHome:
-          browse.PanHome();
-          break;
-        case term::kKeyCtrlEnd:
-          browse.PanEnd();
           break;
         default:
           break;
