@@ -1,3 +1,5 @@
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +13,17 @@
 
 namespace vendarim::page {
 namespace {
+
+// cairo and fontconfig keep font caches for the whole process; giving them
+// back at the end lets the leak checker see only what this code allocates.
+class FontCaches : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+const auto* const kFontCaches = ::testing::AddGlobalTestEnvironment(new FontCaches);
 
 TEST(PortFromDeviceUri, Table) {
   const std::pair<std::string, std::string> cases[] = {
