@@ -23,7 +23,8 @@ class FontCaches : public ::testing::Environment {
     FcFini();
   }
 };
-const auto* const kFontCaches = ::testing::AddGlobalTestEnvironment(new FontCaches);
+const auto* const kFontCaches =
+    ::testing::AddGlobalTestEnvironment(new FontCaches);
 
 TEST(PortFromDeviceUri, Table) {
   const std::pair<std::string, std::string> cases[] = {
