@@ -26,12 +26,13 @@ std::string Report(int pages) {
   for (int p = 1; p <= pages; ++p) {
     if (p > 1) s += "\f\r";
     s += "[*BMP('')][B]PREFEITURA MUNICIPAL - RELATORIO DE COMPRAS[\\B]\r\n";
-    s += "[12CPI]Item  Descricao                              Qtde      Valor\r\n";
+    s += "[12CPI]Item  Descricao                              Qtde      "
+         "Valor\r\n";
     for (int i = 0; i < 60; ++i) {
       char line[160];
       std::snprintf(line, sizeof line, "%04d  %-38s %6d %10.2f", p * 100 + i,
-                    print::EscapeData("Material de expediente [lote]").c_str(), i * 3,
-                    i * 12.5);
+                    print::EscapeData("Material de expediente [lote]").c_str(),
+                    i * 3, i * 12.5);
       s += line;
       s += "\r\n";
     }
@@ -62,11 +63,13 @@ int main() {
     pages = print::RenderGraphic(lines.lines, setup, false, **doc, alert).pages;
     if (!(*doc)->Finish().ok()) return 1;
     const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+            .count();
     if (seconds < best) best = seconds;
   }
-  std::printf("print_bench: %d pages from spool to PDF in %.3f s: %.1f pages/s\n", pages,
-              best, pages / best);
+  std::printf(
+      "print_bench: %d pages from spool to PDF in %.3f s: %.1f pages/s\n",
+      pages, best, pages / best);
   unlink(pdf.c_str());
   rmdir(dir);
   return 0;

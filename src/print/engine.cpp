@@ -338,8 +338,10 @@ void RunJob(const PrintCall& call, std::string* note) {
     const std::string port = found->port.substr(0, 4);
     if (call.mode == 4 && Upper(port).rfind("LPT", 0) == 0 &&
         FindPrinterRow(CutModelName(printer))) {
+      // "LPT" in capitals goes straight to the port; any other spelling
+      // becomes a raw job for the printer.
       dot = DotMatrixDirection{port.rfind("LPT", 0) == 0 ? port : "", printer};
-      names.SetPublic("NOMEXXX", Value::Text(printer));
+      if (dot->port.empty()) names.SetPublic("NOMEXXX", Value::Text(printer));
     }
   } else {
     const expr::Registry& registry = expr::Interpreter::Get().registry();

@@ -38,6 +38,8 @@ class EngineCupsTest : public ::testing::Test {
     ASSERT_TRUE(cups_->AddQueue("Matrix"));
     ASSERT_TRUE(cups_->AddQueue("Paused"));
     ASSERT_TRUE(cups_->Pause("Paused"));
+    ASSERT_TRUE(cups_->AddQueue("Closed"));
+    ASSERT_TRUE(cups_->Reject("Closed"));
     ASSERT_TRUE(cups_->SetDefault("Office"));
   }
   static void TearDownTestSuite() {
@@ -194,7 +196,7 @@ TEST_F(EngineCupsTest, OwnPdfDestinationWithoutDesktopNamesTheFile) {
   EXPECT_EQ(path.rfind(tmp_.path(), 0), 0u);
 }
 
-TEST_F(EngineCupsTest, MissingOrPausedPrinterAlertsAndDropsTheOutput) {
+TEST_F(EngineCupsTest, MissingPausedOrRefusingPrinterAlertsAndDropsTheOutput) {
   struct Case {
     std::string printer;
     std::string alert;
@@ -202,6 +204,7 @@ TEST_F(EngineCupsTest, MissingOrPausedPrinterAlertsAndDropsTheOutput) {
   const Case cases[] = {
       {"Nowhere", "Nao existe impressora com o nome \"Nowhere\""},
       {"Paused", "Falha ao iniciar documento."},
+      {"Closed", "Falha ao iniciar documento."},
   };
   for (const auto& c : cases) {
     alerts_.clear();

@@ -358,13 +358,17 @@ TEST(Graphic, BitmapScaledAtLineStartAndInMillimetres) {
   EXPECT_FALSE(m.Red(60, 109));
 }
 
-TEST(Graphic, PageOverflowAddsPageEnds) {
-  TempDir dir;
-  std::string spool;
-  for (int i = 0; i < 150; ++i) spool += "linha " + std::to_string(i) + "\r\n";
-  Rendered r = RenderPdf(dir, spool, false);
-  // A4 at 6 lines per inch holds 70 lines a page.
-  EXPECT_EQ(r.pages, 3);
+TEST(Graphic, PageOverflowFollowsTheLineHeight) {
+  // A4 is 7015 pixels high: 70 lines at 6 per inch, 93 at 8, 140 at 12.
+  const std::pair<std::string, int> cases[] = {
+      {"", 3}, {"[LS8]", 2}, {"[*LS(12)]", 2}, {"[LS4]", 4}};
+  for (const auto& [first, pages] : cases) {
+    TempDir dir;
+    std::string spool = first + "\r\n";
+    for (int i = 0; i < 149; ++i)
+      spool += "linha " + std::to_string(i) + "\r\n";
+    EXPECT_EQ(RenderPdf(dir, spool, false).pages, pages) << first;
+  }
 }
 
 TEST(ObjectArgs, Parsed) {

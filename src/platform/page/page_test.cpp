@@ -1,3 +1,5 @@
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,11 +7,24 @@
 #include "page/barcode.h"
 #include "page/bitmap.h"
 #include "page/destinations.h"
+#include "page/page_document.h"
 #include "page/print_job.h"
 #include "peers/peer.h"
 
 namespace vendarim::page {
 namespace {
+
+// cairo and fontconfig keep font caches for the whole process; giving them
+// back at the end lets the leak checker see only what this code allocates.
+class FontCaches : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+const auto* const kFontCaches =
+    ::testing::AddGlobalTestEnvironment(new FontCaches);
 
 TEST(PortFromDeviceUri, Table) {
   const std::pair<std::string, std::string> cases[] = {
@@ -118,6 +133,47 @@ TEST(Bitmap, PaletteRowsTopFirst) {
   truncated.resize(64);
   testpeers::WriteFileBytes(dir / "short.bmp", truncated);
   EXPECT_FALSE(LoadBitmap(dir / "short.bmp").ok());
+}
+
+TEST(PageDocument, PagesOrientationTextAndGeometry) {
+  testpeers::TempDir dir;
+  const std::string path = dir / "doc.pdf";
+  auto doc = PageDocument::Create(path, PrintableArea(), false);
+  ASSERT_TRUE(doc.ok()) << doc.status().ToString();
+  PageDocument& d = **doc;
+  EXPECT_EQ(d.width(), 4960);   // 210 mm at 600 dpi
+  EXPECT_EQ(d.height(), 7015);  // 297 mm
+  FontSpec courier;
+  courier.pitch = 10;
+  d.SetFont(courier);
+  EXPECT_EQ(d.CharWidth(), 60);
+  EXPECT_NEAR(d.TextWidth("ABCDEFGHIJ"), 600, 1);  // ten characters an inch
+  courier.pitch = 20;
+  d.SetFont(courier);
+  EXPECT_NEAR(d.TextWidth("ABCDEFGHIJ"), 300, 1);
+  d.DrawText(0, 100, "Primeira p\xa0gina");  // code page 850
+  d.NextPage(true);
+  EXPECT_EQ(d.width(), 7015);
+  d.DrawText(0, 100, "Segunda");
+  ASSERT_TRUE(d.Finish().ok());
+  std::string info, text;
+  ASSERT_EQ(testpeers::RunProgram({"pdfinfo", path}, &info), 0);
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  ASSERT_EQ(testpeers::RunProgram({"pdftotext", path, "-"}, &text), 0);
+  EXPECT_NE(text.find("Primeira p\xc3\xa1gina"), std::string::npos) << text;
+  EXPECT_NE(text.find("Segunda"), std::string::npos);
+  std::string page2;
+  ASSERT_EQ(
+      testpeers::RunProgram({"pdfinfo", "-f", "2", "-l", "2", path}, &page2),
+      0);
+  EXPECT_NE(page2.find("Page    2 size:  841.89 x 595.276"), std::string::npos)
+      << page2;
+
+  EXPECT_EQ(
+      PageDocument::Create(dir / "no/such/folder.pdf", PrintableArea(), false)
+          .status()
+          .code(),
+      StatusCode::kIoError);
 }
 
 }  // namespace
