@@ -355,5 +355,37 @@ TEST_F(BrowseTest, TableBrowserUserRoutine) {
   EXPECT_EQ(modes.front(), BrowseMode::kEmpty);
 }
 
+TEST_F(BrowseTest, MoveKeysMoveOtherKeysAreLeftAlone) {
+  Source src(100);
+  Browse b(0, 0, 11, 39);
+  Attach(b, src);
+  AddColumns(b, src);
+  b.Stabilize();
+  struct Step {
+    int key;
+    int row;     // source row after the key
+    int column;  // current column after the key
+  };
+  const Step steps[] = {
+      {term::kKeyDown, 2, 1},       {term::kKeyPgDn, 10, 1},
+      {term::kKeyUp, 9, 1},         {term::kKeyPgUp, 1, 1},
+      {term::kKeyCtrlPgDn, 100, 1}, {term::kKeyCtrlPgUp, 1, 1},
+      {term::kKeyRight, 1, 2},      {term::kKeyLeft, 1, 1},
+      {term::kKeyCtrlEnd, 1, 8},    {term::kKeyCtrlHome, 1, 1},
+      {term::kKeyEnd, 1, 3},        {term::kKeyHome, 1, 1},
+  };
+  for (const Step& step : steps) {
+    EXPECT_TRUE(BrowseMoveKey(b, step.key)) << step.key;
+    b.Stabilize();
+    EXPECT_EQ(src.pos, step.row) << step.key;
+    EXPECT_EQ(b.col_pos(), step.column) << step.key;
+  }
+  EXPECT_TRUE(BrowseMoveKey(b, term::kKeyCtrlRight));
+  EXPECT_TRUE(BrowseMoveKey(b, term::kKeyCtrlLeft));
+  for (int key : {term::kKeyEnter, term::kKeyEsc, int{'x'}, term::kKeyF5, 0}) {
+    EXPECT_FALSE(BrowseMoveKey(b, key)) << key;
+  }
+}
+
 }  // namespace
 }  // namespace vendarim::tui

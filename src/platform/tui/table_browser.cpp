@@ -5,6 +5,26 @@
 
 namespace vendarim::tui {
 
+bool BrowseMoveKey(Browse& b, int key) {
+  switch (key) {
+    case term::kKeyUp: b.Up(); return true;
+    case term::kKeyDown: b.Down(); return true;
+    case term::kKeyPgUp: b.PageUp(); return true;
+    case term::kKeyPgDn: b.PageDown(); return true;
+    case term::kKeyCtrlPgUp: b.GoTop(); return true;
+    case term::kKeyCtrlPgDn: b.GoBottom(); return true;
+    case term::kKeyLeft: b.Left(); return true;
+    case term::kKeyRight: b.Right(); return true;
+    case term::kKeyHome: b.Home(); return true;
+    case term::kKeyEnd: b.End(); return true;
+    case term::kKeyCtrlHome: b.PanHome(); return true;
+    case term::kKeyCtrlEnd: b.PanEnd(); return true;
+    case term::kKeyCtrlLeft: b.PanLeft(); return true;
+    case term::kKeyCtrlRight: b.PanRight(); return true;
+    default: return false;
+  }
+}
+
 int RunTableBrowser(Browse& b, const TableBrowserOptions& o) {
   term::Keyboard& kb = term::TheKeyboard();
   int key = 0;
@@ -29,21 +49,8 @@ int RunTableBrowser(Browse& b, const TableBrowserOptions& o) {
       b.Stabilize();
     }
     key = kb.Inkey(0.0);
+    if (BrowseMoveKey(b, key)) continue;
     switch (key) {
-      case term::kKeyUp: b.Up(); break;
-      case term::kKeyDown: b.Down(); break;
-      case term::kKeyPgUp: b.PageUp(); break;
-      case term::kKeyPgDn: b.PageDown(); break;
-      case term::kKeyCtrlPgUp: b.GoTop(); break;
-      case term::kKeyCtrlPgDn: b.GoBottom(); break;
-      case term::kKeyLeft: b.Left(); break;
-      case term::kKeyRight: b.Right(); break;
-      case term::kKeyHome: b.Home(); break;
-      case term::kKeyEnd: b.End(); break;
-      case term::kKeyCtrlHome: b.PanHome(); break;
-      case term::kKeyCtrlEnd: b.PanEnd(); break;
-      case term::kKeyCtrlLeft: b.PanLeft(); break;
-      case term::kKeyCtrlRight: b.PanRight(); break;
       case 0: break;
       default:
         if (!o.routine) {

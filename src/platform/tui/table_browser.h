@@ -32,6 +32,10 @@ enum class BrowseAction : int {
   kGoOn = 1,
 };
 
+// Applies one of the movement keys above to the browse (the move happens at
+// the next Stabilize); false for any other key, which is left alone.
+bool BrowseMoveKey(Browse& b, int key);
+
 // The routine gets the mode and the current column (1-based).
 using BrowseRoutine = std::function<BrowseAction(BrowseMode mode, int column)>;
 
