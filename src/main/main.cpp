@@ -10,6 +10,7 @@
 #include "main/login.h"
 #include "main/menu.h"
 #include "main/startup.h"
+#include "processes/cadastro.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
 #include "ui/error_dialog.h"
@@ -30,6 +31,7 @@ int main() {
   vendarim::ui::RegisterBrowser(registry);
   vendarim::schema::RegisterSchemaRoutines(registry);
   vendarim::users::RegisterUsersScreens(registry);
+  vendarim::processes::RegisterCadastro(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
   try {
