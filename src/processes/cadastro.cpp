@@ -126,11 +126,12 @@ bool DirectContracting(const std::string& modality) {
 // the routines it calls (the lots routines read the key parts).
 void Declare(expr::Names::PrivateFrame& f) {
   for (const char* n :
-       {"CLICITA", "CTIPO", "CANO", "CCOMPL", "CNUMERO", "CINTER", "CSRP",
-        "CDISPUTA", "DINICIO", "CIMEDIATA", "CPROCESSO", "CPROTOCOLO",
-        "CREQUER", "CPREEMP", "CPI", "CND", "CPIPPS", "CNDPPS", "COBJETO",
-        "NESTIMADO", "NQTD", "CDEF", "CLOTES", "NGRUPO", "NSUBGRUPO",
-        "LGRTPROP", "LGRTCTR", "CFULCRO", "NVALIDADE"}) {
+       {"CLICITA",   "CTIPO",      "CANO",     "CCOMPL",   "CNUMERO",
+        "CINTER",    "CSRP",       "CDISPUTA", "DINICIO",  "CIMEDIATA",
+        "CPROCESSO", "CPROTOCOLO", "CREQUER",  "CPREEMP",  "CPI",
+        "CND",       "CPIPPS",     "CNDPPS",   "COBJETO",  "NESTIMADO",
+        "NQTD",      "CDEF",       "CLOTES",   "NGRUPO",   "NSUBGRUPO",
+        "LGRTPROP",  "LGRTCTR",    "CFULCRO",  "NVALIDADE"}) {
     f.Declare(n);
   }
 }
@@ -231,8 +232,9 @@ bool Read1() {
         Set("CSRP", Value::Text(blank ? " " : "N"));
         return true;
       });
-  ListField(3, 41, "CTIPO", "ATIPO", 10, 64, "&Tipo",
-            "Selecione o tipo da licitação, use o <ESPAÇO>, cursor e <ENTER>."_cp);
+  ListField(
+      3, 41, "CTIPO", "ATIPO", 10, 64, "&Tipo",
+      "Selecione o tipo da licitação, use o <ESPAÇO>, cursor e <ENTER>."_cp);
   {
     // The scope list is not a public list.
     tui::ListBoxDef def;
@@ -246,10 +248,12 @@ bool Read1() {
                              "INTERNACIONAL."_cp));
   }
   s.Say(4, 2, "SRP?");
-  Field(4, 6, "CSRP", "", "É Registro de Preços? (S/N) *Obrigatório informar"_cp)
+  Field(4, 6, "CSRP", "",
+        "É Registro de Preços? (S/N) *Obrigatório informar"_cp)
       .SetValid(YesNo);
-  ListField(4, 17, "CDISPUTA", "ADISPUTA", 11, 32, "&Disputa",
-            "Selecione o modo de disputa, use o <ESPAÇO>, cursor e <ENTER>."_cp);
+  ListField(
+      4, 17, "CDISPUTA", "ADISPUTA", 11, 32, "&Disputa",
+      "Selecione o modo de disputa, use o <ESPAÇO>, cursor e <ENTER>."_cp);
   s.Say(4, 34, "Ano:");
   Field(4, 39, "CANO", "9999", "Digite o ano da licitação.  ");
   return RunRead();
@@ -259,8 +263,9 @@ bool Read2() {
   ClearGets();
   term::Screen& s = Scr();
   s.Say(4, 44, "Nº"_cp);
-  Field(4, 46, "CNUMERO", "999",
-        "Confirme o próximo número livre gerado pelo sistema ou modifique-o."_cp);
+  Field(
+      4, 46, "CNUMERO", "999",
+      "Confirme o próximo número livre gerado pelo sistema ou modifique-o."_cp);
   Field(4, 49, "CCOMPL", "@!",
         "Só use para diferenciar números de licitação duplicados. (A, B...)"_cp)
       .SetValid([](tui::Get& g) {
@@ -318,7 +323,8 @@ void Read3(bool direct) {
   Field(10, 32, "CPI", "@!",
         "Informe o Plano Interno do Material, se for o caso."_cp);
   s.Say(10, 43, "ND:");
-  Field(10, 47, "CND", "999999", "Informe a Natureza de Despesa do Material."_cp);
+  Field(10, 47, "CND", "999999",
+        "Informe a Natureza de Despesa do Material."_cp);
   s.Say(10, 54, "PI:");
   Field(10, 58, "CPIPPS", "@!",
         "Informe o Plano Interno do Serviço, se for o caso."_cp);
@@ -374,7 +380,8 @@ void Read3(bool direct) {
     return &tui::AddGet(
         tui::Get(row, 2, tui::BindVariable(var), var)
             .SetCheckBox(std::move(def))
-            .SetHint("Marque/Desmarque com a <barra de espaco>, use o cursor."));
+            .SetHint(
+                "Marque/Desmarque com a <barra de espaco>, use o cursor."));
   };
   check(28, "LGRTPROP", "&Proposta/Participação"_cp)->SetWhen([](tui::Get&) {
     return Text("CLICITA").substr(0, 4) != "PREG";
@@ -489,9 +496,9 @@ SaveResult Save(const std::string& key) {
         {"SUBGRUPO", Value::Number(Names().Number("NSUBGRUPO"))},
         {"GRTPROP", Value::Logical(Names().Logical("LGRTPROP"))},
         {"GRTCTR", Value::Logical(Names().Logical("LGRTCTR"))},
-        {"FULCRO", Value::Text(DirectContracting(Text("CLICITA"))
-                                   ? Text("CFULCRO")
-                                   : std::string())},
+        {"FULCRO",
+         Value::Text(DirectContracting(Text("CLICITA")) ? Text("CFULCRO")
+                                                        : std::string())},
         {"RESPNOME", Value::Text(Text("CRESPN"))},
         {"RESPCPF", Value::Text(Text("CRESPC"))},
         {"INICIO", Names().Get("DINICIO")},
@@ -508,12 +515,13 @@ SaveResult Save(const std::string& key) {
   ui::Insere();
   if (ui::LockReg()) {
     Report(pos->PutField("MODALIDADE", Value::Text(Text("CLICITA"))));
-    Report(pos->PutField(
-        "NUMERO", Value::Number(std::atoi(Text("CNUMERO").c_str()))));
+    Report(pos->PutField("NUMERO",
+                         Value::Number(std::atoi(Text("CNUMERO").c_str()))));
     Report(pos->PutField("ANO", Value::Text(Text("CANO"))));
     Report(pos->PutField("COMPL", Value::Text(Text("CCOMPL"))));
     Report(pos->PutField("DATA", Names().Get("DINICIO")));
-    Report(pos->PutField("HORA", Value::Text(base::Clock::Time().substr(0, 5))));
+    Report(
+        pos->PutField("HORA", Value::Text(base::Clock::Time().substr(0, 5))));
     Report(pos->PutField("HISTORICO",
                          Value::Text("AUTUAÇÃO DO PROCESSO LICITATÓRIO."_cp)));
     Report(pos->PutField("LUGAR", Value::Text(place)));
@@ -643,13 +651,12 @@ std::string SetorLic() {
   for (; !us->Eof() && TextOf(*us, "NOME").rfind(first, 0) == 0;
        Report(us->Skip(1))) {
     std::string sep = "│"_cp;
-    std::string line = Pad(TextOf(*us, "CODIGO"), 3) + sep +
-                       Pad(TextOf(*us, "USUARIO"), 10) + sep +
-                       Pad(TextOf(*us, "NOME"), 35) + sep +
-                       Pad(TextOf(*us, "CARGO"), 15) + sep +
-                       Pad(TextOf(*us, "LOTACAO"), 15);
-    found.push_back({us->RecNo(), line, TextOf(*us, "NOME"),
-                     TextOf(*us, "LOTACAO")});
+    std::string line =
+        Pad(TextOf(*us, "CODIGO"), 3) + sep + Pad(TextOf(*us, "USUARIO"), 10) +
+        sep + Pad(TextOf(*us, "NOME"), 35) + sep +
+        Pad(TextOf(*us, "CARGO"), 15) + sep + Pad(TextOf(*us, "LOTACAO"), 15);
+    found.push_back(
+        {us->RecNo(), line, TextOf(*us, "NOME"), TextOf(*us, "LOTACAO")});
   }
   auto confirm = [&](const Candidate& c) {
     return tui::Alert("Confirma '" + Trim(c.name) + "' ?",
@@ -787,12 +794,11 @@ void Cadastro() {
       ShowLots(/*opening=*/true, /*interactive=*/false);
       Read3(direct);
       CheckGroup();
-      s.SayColour(
-          42, 0,
-          Centre("Sim=Grava. Não=Corrige. Aborta=Descarta. Sai=sai do "
-                 "cadastro."_cp,
-                 80),
-          "W+/BG");
+      s.SayColour(42, 0,
+                  Centre("Sim=Grava. Não=Corrige. Aborta=Descarta. Sai=sai do "
+                         "cadastro."_cp,
+                         80),
+                  "W+/BG");
       if (Trim(Text("COBJETO")).empty())
         tui::Alert("Você esqueceu de cadastrar o OBJETO!"_cp);
       if (Names().Number("NESTIMADO") == 0)

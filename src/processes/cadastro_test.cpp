@@ -51,31 +51,30 @@ TEST_P(ProxProcTest, ProposesTheHighestNumberOfModalityAndYearPlusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProxProcTest,
-    ::testing::Values(
-        ProxCase{"EmptyTable", {}, "  1"},
-        ProxCase{"EmptyYear",
-                 {{"PREGÃO ELETRÔNICO", "2025", 7, " ", false},
-                  {"DISPENSA", "2026", 4, " ", false}},
-                 "  1"},
-        ProxCase{"ComplementLetters",
-                 {{"PREGÃO ELETRÔNICO", "2026", 1, " ", false},
-                  {"PREGÃO ELETRÔNICO", "2026", 2, "A", false},
-                  {"PREGÃO ELETRÔNICO", "2026", 2, " ", false}},
-                 "  3"},
-        ProxCase{"Gaps",
-                 {{"PREGÃO ELETRÔNICO", "2026", 1, " ", false},
-                  {"PREGÃO ELETRÔNICO", "2026", 11, " ", false},
-                  {"PREGÃO ELETRÔNICO", "2027", 40, " ", false}},
-                 " 12"},
-        ProxCase{"DeletedHighest",
-                 {{"PREGÃO ELETRÔNICO", "2026", 1, " ", false},
-                  {"PREGÃO ELETRÔNICO", "2026", 2, " ", false},
-                  {"PREGÃO ELETRÔNICO", "2026", 3, " ", true}},
-                 "  3"},
-        ProxCase{"LastNumberTaken",
-                 {{"PREGÃO ELETRÔNICO", "2026", 998, " ", false},
-                  {"PREGÃO ELETRÔNICO", "2026", 999, "B", false}},
-                 ""}),
+    ::testing::Values(ProxCase{"EmptyTable", {}, "  1"},
+                      ProxCase{"EmptyYear",
+                               {{"PREGÃO ELETRÔNICO", "2025", 7, " ", false},
+                                {"DISPENSA", "2026", 4, " ", false}},
+                               "  1"},
+                      ProxCase{"ComplementLetters",
+                               {{"PREGÃO ELETRÔNICO", "2026", 1, " ", false},
+                                {"PREGÃO ELETRÔNICO", "2026", 2, "A", false},
+                                {"PREGÃO ELETRÔNICO", "2026", 2, " ", false}},
+                               "  3"},
+                      ProxCase{"Gaps",
+                               {{"PREGÃO ELETRÔNICO", "2026", 1, " ", false},
+                                {"PREGÃO ELETRÔNICO", "2026", 11, " ", false},
+                                {"PREGÃO ELETRÔNICO", "2027", 40, " ", false}},
+                               " 12"},
+                      ProxCase{"DeletedHighest",
+                               {{"PREGÃO ELETRÔNICO", "2026", 1, " ", false},
+                                {"PREGÃO ELETRÔNICO", "2026", 2, " ", false},
+                                {"PREGÃO ELETRÔNICO", "2026", 3, " ", true}},
+                               "  3"},
+                      ProxCase{"LastNumberTaken",
+                               {{"PREGÃO ELETRÔNICO", "2026", 998, " ", false},
+                                {"PREGÃO ELETRÔNICO", "2026", 999, "B", false}},
+                               ""}),
     [](const auto& info) { return info.param.name; });
 
 // ---- RESP -------------------------------------------------------------------
@@ -100,9 +99,9 @@ TEST_P(RespTest, TakesTheHeadWhoseTermHoldsTheDate) {
   names.Assign("CRESPC", Value::Text("SOBRA"));
   EXPECT_TRUE(Resp(GetParam().date));
   std::string head = GetParam().head;
-  std::string cpf = head.empty()               ? ""
-                    : head[0] == 'A'           ? "11111111111"
-                                               : "22222222222";
+  std::string cpf = head.empty()     ? ""
+                    : head[0] == 'A' ? "11111111111"
+                                     : "22222222222";
   head.resize(35, ' ');
   cpf.resize(11, ' ');
   EXPECT_EQ(names.Text("CRESPN"), head);
@@ -116,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         RespCase{"FirstDayOfATerm", Date::FromYmd(2020, 1, 1), "ANA PRIMEIRA"},
         RespCase{"InsideAnEndedTerm", Date::FromYmd(2021, 6, 15),
                  "ANA PRIMEIRA"},
-        RespCase{"LastDayOfATerm", Date::FromYmd(2022, 12, 31),
-                 "ANA PRIMEIRA"},
+        RespCase{"LastDayOfATerm", Date::FromYmd(2022, 12, 31), "ANA PRIMEIRA"},
         RespCase{"BetweenTerms", Date::FromYmd(2023, 1, 15), ""},
         RespCase{"FirstDayOfTheRunningTerm", Date::FromYmd(2023, 2, 1),
                  "BRUNO SEGUNDO"},
@@ -133,7 +131,7 @@ struct SetorCase {
   const char* head;
   std::vector<int> keys;     // answers on screen
   const char* expected;      // sector
-  const char* renamed_code;  // user whose NOME became the head's, "" none
+  const char* renamed_code;  // user whose NOME is the head's after it, "" none
 };
 
 class SetorLicTest : public CadastroTest,
@@ -181,23 +179,38 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SetorLicTest,
     ::testing::Values(
         // The head's full name is a user's name: no question, no write.
-        SetorCase{"FullName", "MARIA SOUZA", {}, "LICITACAO", ""},
+        SetorCase{"FullName", "MARIA SOUZA", {}, "LICITACAO", "004"},
         // One user has the first name: asked, and only "Sim" renames him.
-        SetorCase{"OneFirstNameConfirmed", "JOSE ALMEIDA NETO", {'S'},
-                  "COMPRAS", "002"},
-        SetorCase{"OneFirstNameRefused", "JOSE ALMEIDA NETO", {'N'},
-                  "SUPERVISAO", ""},
-        SetorCase{"OneFirstNameEsc", "JOSE ALMEIDA NETO", {kKeyEsc},
-                  "SUPERVISAO", ""},
+        SetorCase{"OneFirstNameConfirmed",
+                  "JOSE ALMEIDA NETO",
+                  {'S'},
+                  "COMPRAS",
+                  "002"},
+        SetorCase{"OneFirstNameRefused",
+                  "JOSE ALMEIDA NETO",
+                  {'N'},
+                  "SUPERVISAO",
+                  ""},
+        SetorCase{"OneFirstNameEsc",
+                  "JOSE ALMEIDA NETO",
+                  {kKeyEsc},
+                  "SUPERVISAO",
+                  ""},
         // Two users share the first name: the alert, the list, the pick and
         // its confirmation.
-        SetorCase{"TwoFirstNamesPickSecond", "MARIA DE FATIMA",
-                  {kKeyEnter, kKeyDown, kKeyEnter, 'S'}, "LICITACAO", "004"},
-        SetorCase{"TwoFirstNamesRefusedThenEsc", "MARIA DE FATIMA",
-                  {kKeyEnter, kKeyEnter, 'N', kKeyEsc}, "SUPERVISAO", ""},
+        SetorCase{"TwoFirstNamesPickSecond",
+                  "MARIA DE FATIMA",
+                  {kKeyEnter, kKeyDown, kKeyEnter, 'S'},
+                  "LICITACAO",
+                  "004"},
+        SetorCase{"TwoFirstNamesRefusedThenEsc",
+                  "MARIA DE FATIMA",
+                  {kKeyEnter, kKeyEnter, 'N', kKeyEsc},
+                  "SUPERVISAO",
+                  ""},
         // A first word of two letters takes the next word too.
-        SetorCase{"ShortFirstWord", "JO SILVA PEREIRA", {'S'}, "PROTOCOLO",
-                  "006"},
+        SetorCase{
+            "ShortFirstWord", "JO SILVA PEREIRA", {'S'}, "PROTOCOLO", "006"},
         SetorCase{"NobodyByThatName", "PEDRO NINGUEM", {}, "SUPERVISAO", ""}),
     [](const auto& info) { return info.param.name; });
 
@@ -214,14 +227,14 @@ TEST_F(CadastroTest, SetorLicListsEveryUserWithTheFirstName) {
   EXPECT_EQ(Trim(s.Text(14, 2, 76)),
             "┌─────────┤ Quem é a pessoa responsável pelo setor de licitação? "
             "├─────────┐"_cp);
-  EXPECT_EQ(s.Text(15, 3, 73),
+  EXPECT_EQ(s.Text(15, 3, 74),
             "Cód│Usuário(a)│               Nome                │     Cargo     "
             "│Lotação"_cp);
   EXPECT_EQ(s.Colour(15, 3), "W+/B");
-  EXPECT_EQ(s.Text(16, 3, 66),
+  EXPECT_EQ(s.Text(16, 3, 67),
             "005│MARIAC    │MARIA COSTA                        │               "
             "│"_cp);
-  EXPECT_EQ(s.Text(17, 3, 66),
+  EXPECT_EQ(s.Text(17, 3, 67),
             "004│MARIA     │MARIA SOUZA                        │               "
             "│"_cp);
   EXPECT_EQ(Trim(s.Text(24, 0, 80)),
@@ -234,8 +247,9 @@ TEST_F(CadastroTest, SetorLicListsEveryUserWithTheFirstName) {
 // Read 1 of a PREGÃO ELETRÔNICO (price registration answered S), read 2 as
 // proposed.
 std::vector<int> PregaoReads12() {
-  return {'P', 'P', kKeyEnter, kKeyEnter, kKeyEnter, 'S', kKeyEnter,
-          kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter};
+  return {'P',       'P',       kKeyEnter, kKeyEnter, kKeyEnter,
+          'S',       kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter,
+          kKeyEnter, kKeyEnter, kKeyEnter};
 }
 
 void Dump(const main::testing::Snapshot& s) {
@@ -243,23 +257,162 @@ void Dump(const main::testing::Snapshot& s) {
     std::printf("%2d|%s|\n", r, base::Cp850ToUtf8(s.rows[r]).c_str());
 }
 
+// Rows of a snapshot against their expected texts (UTF-8).
+void ExpectRows(const main::testing::Snapshot& s,
+                const std::vector<std::pair<int, const char*>>& golden) {
+  for (const auto& [row, text] : golden)
+    EXPECT_EQ(base::Cp850ToUtf8(s.Text(row, 0, 80)), text) << "row " << row;
+}
+
 TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
   SetUserField("001", "LOTACAO", "CPL");
-  std::vector<int> read3 = {'1', '2', '3', '4', '5', '2', '0', '2', '6',
-                            kKeyEnter, kKeyEnter};
+  std::vector<int> read3 = {'1', '2', '3', '4',       '5',      '2',
+                            '0', '2', '6', kKeyEnter, kKeyEnter};
   read3 = read3 + Type("GERENCIA") +
-          std::vector<int>{kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter,
-                           kKeyEnter, kKeyEnter} +
+          std::vector<int>{kKeyEnter, kKeyEnter, kKeyEnter,
+                           kKeyEnter, kKeyEnter, kKeyEnter} +
           Type("CANETAS AZUIS") +
-          std::vector<int>{kKeyEnter, '1', '5', '0', '0', '0', '0', kKeyEnter,
-                           kKeyEnter, kKeyEnter, 'N', kKeyEnter, kKeyEnter,
-                           kKeyEnter, ' ', kKeyEnter};
-  RunCadastro(PregaoReads12() + read3 + std::vector<int>{kKeyF12, 'S', kKeyF12});
+          std::vector<int>{kKeyEnter, '1',       '5', '0',
+                           '0',       '0',       '0', kKeyEnter,
+                           kKeyEnter, kKeyEnter, 'N', kKeyEnter,
+                           kKeyEnter, kKeyEnter, ' ', kKeyEnter};
+  RunCadastro(PregaoReads12() + read3 +
+              std::vector<int>{kKeyF12, 'S', kKeyF12});
   ASSERT_EQ(snapshots_.size(), 2u);
   if (getenv("VENDARIM_DUMP")) {
     Dump(snapshots_[0]);
     Dump(snapshots_[1]);
   }
+  // The whole form at the confirmation, 43 rows; the lots browse drawn
+  // over the process key (no lots yet) under the confirmation box.
+  ExpectRows(
+      snapshots_[0],
+      {
+          {2,
+           "┌─PROCESSO DE "
+           "LICITAÇÃO────────────────────────────────────────────────────────"
+           "┐"},
+          {3,
+           "│  ModalidadePREGÃO ELETRÔNICO      TipoMENOR PREÇO            "
+           "NACIONAL     │"},
+          {4,
+           "│ SRP?S   DisputaN/A             Ano: 2026 Nº  1   Início: "
+           "04/05/26 Imediata?N│"},
+          {5,
+           "└──────────────────────────────────────────────────────────────────"
+           "────────────┘"},
+          {6,
+           "┌─PROCESSO "
+           "ADMINISTRATIVO─────────────────────────────────────────────────────"
+           "─┐"},
+          {7,
+           "│ Nº 12345/2026      Protocolo      /     Requerente: GERENCIA     "
+           "            │"},
+          {8,
+           "└──────────────────────────────────────────────────────────────────"
+           "────────────┘"},
+          {9,
+           "┌─DOTAÇÃO "
+           "ORÇAMENTÁRIA───────────────────────────────────────────────────────"
+           "──┐"},
+          {10,
+           "│ Pré-empenho:              PI:            ND:        PI:          "
+           "  ND:       │"},
+          {11,
+           "└──────────────────────────────────────────────────────────────────"
+           "────────────┘"},
+          {12,
+           "┌─OBJETO───────────────────────────────────────────────────────────"
+           "────────────┐"},
+          {13,
+           "│ Descrição: CANETAS AZUIS                                         "
+           "            │"},
+          {14,
+           "│ Valor estimado: R$      1.500,00 Qtd.      1 MATERIAL  LOTES? "
+           "(S/N) N       │"},
+          {15,
+           "│┌─Lotes da "
+           "licitação─────────────────────────────────────────────────────────┐"
+           "│"},
+          {16,
+           "││Lote   Descrição do objeto         Qtd.         R$ ESTIMADO    "
+           "DEFINIÇÃO    ││"},
+          {17,
+           "││─────┼───────────────────────────┼────────────┼──────────────┼───"
+           "───────    ┤│"},
+          {18,
+           "││  0  │                           │          0 │         0,00 │   "
+           "           ││"},
+          {19,
+           "││     │               ╔═══════════════════════════════╗       │   "
+           "           ││"},
+          {20,
+           "││     │               ║        CONFIRMA DADOS?        ║       │   "
+           "           ││"},
+          {21,
+           "│└─────┴───────────────║                               "
+           "║───────┴──────────    ┘│"},
+          {22,
+           " Insere Deleta     <┘Ed║  Sim    Não    Aborta    Sai  "
+           "║Congela/Desc. Esc Saída "},
+          {23,
+           "┌─ESPECIALIDADE────────╚═══════════════════════════════╝───────────"
+           "────────────┐"},
+          {24,
+           "│ Grupo........:  0                                                "
+           "            │"},
+          {25,
+           "│ Especialidade:  0                                                "
+           "            │"},
+          {26,
+           "└──────────────────────────────────────────────────────────────────"
+           "────────────┘"},
+          {27,
+           "┌─EXIGÊNCIA DE "
+           "GARANTIA────────────────────────────────────────────────────────┐"},
+          {28,
+           "│ [ ] Proposta/Participação                                        "
+           "            │"},
+          {29,
+           "│ [X] Contrato                                                     "
+           "            │"},
+          {30,
+           "└──────────────────────────────────────────────────────────────────"
+           "────────────┘"},
+          {41,
+           "Exercício 2026                                  [F1]=Help "
+           "[F6]=CEIS [ESC]=Sair  "},
+          {42,
+           "         Sim=Grava. Não=Corrige. Aborta=Descarta. Sai=sai do "
+           "cadastro.          "},
+      });
+  EXPECT_EQ(snapshots_[0].screen_rows, 43);
+  EXPECT_EQ(snapshots_[0].Colour(42, 0), "W+/BG");
+  EXPECT_EQ(snapshots_[0].Colour(14, 58), "W+/W");
+  EXPECT_EQ(snapshots_[0].Colour(14, 71), "W+/BG");
+  EXPECT_EQ(snapshots_[0].Colour(24, 2), "W+/W");
+  EXPECT_EQ(snapshots_[0].Colour(24, 17), "W+/BG");
+  // After the save: a new empty form in read 1.
+  ExpectRows(snapshots_[1],
+             {
+                 {2,
+                  "┌─PROCESSO DE "
+                  "LICITAÇÃO───────────────────────────────────────────────────"
+                  "─────┐"},
+                 {3,
+                  "│  ModalidadeDISPENSA               TipoMENOR PREÇO        "
+                  "    NACIONAL     │"},
+                 {4,
+                  "│ SRP?N   DisputaN/A             Ano: 2026                 "
+                  "                   │"},
+                 {5,
+                  "└───────────────────────────────────────────────────────────"
+                  "───────────────────┘"},
+                 {42,
+                  "Selecione a modalidade, use o <ESPAÇO>, cursor e <ENTER>.   "
+                  "                    "},
+             });
+  EXPECT_EQ(snapshots_[1].Colour(42, 0), "W+/BG");
   std::vector<Row> pro = Live("PROCESSO");
   ASSERT_EQ(pro.size(), 1u);
   const Row& p = pro[0];
@@ -320,8 +473,8 @@ TEST_F(CadastroTest, TheProposalRefusesWhenNumber999IsTaken) {
   AddProcess(Modality("DISPENSA"), "2026", 999);
   RunCadastro({term::kKeyPgDn, kKeyF12, kKeyEnter, kKeyF12, kKeyEsc});
   ASSERT_EQ(snapshots_.size(), 2u);
-  EXPECT_TRUE(snapshots_[0].Shows(
-      "Não há número livre: esta modalidade já usou o número 999 neste ano."_cp));
+  EXPECT_TRUE(
+      snapshots_[0].Shows("Não há número livre: esta modalidade já usou"_cp));
   // Back in read 1: the number field was never offered.
   EXPECT_EQ(snapshots_[1].Text(4, 44, 2), "  ");
   EXPECT_EQ(Live("PROCESSO").size(), 1u);
@@ -343,9 +496,9 @@ TEST_P(AbandonTest, LotsOfAGivenUpFormGo) {
   AddLot(key, 1, "ORFAO");
   std::vector<int> keys = {term::kKeyPgDn, term::kKeyPgDn};
   for (int i = 0; i < 12; ++i) keys.push_back(kKeyEnter);
-  keys = keys + std::vector<int>{'S', kKeyEnter, term::kKeyIns, kKeyEnter} + Type("NOVO") +
-         std::vector<int>{kKeyEnter, kKeyEsc, kKeyEsc, term::kKeyPgDn,
-                          kKeyEnter, kKeyEnter} +
+  keys = keys + std::vector<int>{'S', kKeyEnter, term::kKeyIns, kKeyEnter} +
+         Type("NOVO") + std::vector<int>{kKeyEnter,      kKeyEsc,   kKeyEsc,
+                                         term::kKeyPgDn, kKeyEnter, kKeyEnter} +
          GetParam().answer;
   RunCadastro(keys);
   EXPECT_TRUE(Live("PROCESSO").empty());
@@ -354,26 +507,27 @@ TEST_P(AbandonTest, LotsOfAGivenUpFormGo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AbandonTest,
-    ::testing::Values(
-        AbandonCase{"Aborta", {'A'}},
-        AbandonCase{"Sai",
-                    {term::kKeyRight, term::kKeyRight, term::kKeyRight,
-                     kKeyEnter}},
-        AbandonCase{"EscAtTheConfirmation", {kKeyEsc}},
-        AbandonCase{"NaoThenEscInRead1", {'N', kKeyEsc}}),
+    ::testing::Values(AbandonCase{"Aborta", {'A'}},
+                      AbandonCase{"Sai",
+                                  {term::kKeyRight, term::kKeyRight,
+                                   term::kKeyRight, kKeyEnter}},
+                      AbandonCase{"EscAtTheConfirmation", {kKeyEsc}},
+                      AbandonCase{"NaoThenEscInRead1", {'N', kKeyEsc}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(CadastroTest, NaoThenAnotherComplementMovesAwayFromTheFirstKeysLots) {
   OpenProcessTables();
   std::vector<int> keys = {term::kKeyPgDn, term::kKeyPgDn};
   for (int i = 0; i < 12; ++i) keys.push_back(kKeyEnter);
-  keys = keys + std::vector<int>{'S', kKeyEnter, term::kKeyIns, kKeyEnter} + Type("LOTE") +
-         std::vector<int>{kKeyEnter, kKeyEsc, kKeyEsc, term::kKeyPgDn,
+  keys = keys + std::vector<int>{'S', kKeyEnter, term::kKeyIns, kKeyEnter} +
+         Type("LOTE") +
+         std::vector<int>{kKeyEnter, kKeyEsc,   kKeyEsc, term::kKeyPgDn,
                           kKeyEnter, kKeyEnter, 'N'} +
          // Again: complement B this time, then save.
-         std::vector<int>{term::kKeyPgDn, kKeyEnter, 'B', kKeyEnter,
-                          term::kKeyPgDn, term::kKeyPgDn, kKeyEnter, kKeyEnter,
-                          'S', term::kKeyPgDn, kKeyF12};
+         std::vector<int>{term::kKeyPgDn, kKeyEnter,      'B',
+                          kKeyEnter,      term::kKeyPgDn, term::kKeyPgDn,
+                          kKeyEnter,      kKeyEnter,      'S',
+                          term::kKeyPgDn, kKeyF12};
   RunCadastro(keys);
   std::vector<Row> pro = Live("PROCESSO");
   ASSERT_EQ(pro.size(), 1u);

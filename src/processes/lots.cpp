@@ -98,21 +98,20 @@ std::string LotProcessKey(dbf::WorkArea& lt) {
 const LotsLists& LotsBrowseLists(bool opening) {
   static const std::array<LotsLists, 2> lists = [] {
     LotsLists edit;
-    edit.titles = {"Lote",       "Descrição"_cp, "Qtd.", "R$ ESTIMADO",
+    edit.titles = {"Lote",         "Descrição"_cp, "Qtd.", "R$ ESTIMADO",
                    "DEFINIÇÃO"_cp, "PI",           "ND"};
-    edit.columns = {"ITEMLOTE", "DESCRICAO", "QUANTIDADE", "ESTIMADO",
+    edit.columns = {"ITEMLOTE",  "DESCRICAO", "QUANTIDADE", "ESTIMADO",
                     "DEFINICAO", "PI",        "ND"};
     edit.pictures = {"999", "@S25!", "9999999999", "@E 9,999,999.99",
                      "@!",  "@!",    "999999"};
     LotsLists open = edit;
     open.titles[1] = "Descrição do objeto"_cp;
-    for (const char* h :
-         {"Nº do lote", "Descrição do objeto desse lote",
-          "Informe a quantidade desse lote",
-          "Informe o valor estimado desse lote",
-          "Informe se é material, serviço ou obra",
-          "Informe o Plano Interno (PI) do orçamento",
-          "Informe a natureza de despesa (ND)"}) {
+    for (const char* h : {"Nº do lote", "Descrição do objeto desse lote",
+                          "Informe a quantidade desse lote",
+                          "Informe o valor estimado desse lote",
+                          "Informe se é material, serviço ou obra",
+                          "Informe o Plano Interno (PI) do orçamento",
+                          "Informe a natureza de despesa (ND)"}) {
       open.hints.push_back(base::Utf8ToCp850(h));
     }
     return std::array<LotsLists, 2>{edit, open};
@@ -194,8 +193,8 @@ void ShowLots(bool opening, bool interactive) {
                  tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0));
                  if (b == nullptr) return;
                  const LotsLists& lists = LotsBrowseLists(opening);
-                 EditarLic(*b, ui::ArgInt(args, 2, b->col_pos()),
-                           lists.columns, lists.pictures, lists.hints);
+                 EditarLic(*b, ui::ArgInt(args, 2, b->col_pos()), lists.columns,
+                           lists.pictures, lists.hints);
                }),
                Value(), Value()};
   ui::Navegar(a);
@@ -341,13 +340,12 @@ int DiscardLots(const std::string& key) {
       if (DeleteCurrentLot(*lt)) ++removed;
     }
   }
-  NewLotsList().erase(
-      std::remove_if(NewLotsList().begin(), NewLotsList().end(),
-                     [&](uint32_t r) {
-                       if (!lt->GoTo(r).ok()) return false;
-                       return lt->Eof() || lt->Deleted();
-                     }),
-      NewLotsList().end());
+  NewLotsList().erase(std::remove_if(NewLotsList().begin(), NewLotsList().end(),
+                                     [&](uint32_t r) {
+                                       if (!lt->GoTo(r).ok()) return false;
+                                       return lt->Eof() || lt->Deleted();
+                                     }),
+                      NewLotsList().end());
   Report(lt->SetOrder(order));
   Report(lt->GoTo(recno));
   return removed;
