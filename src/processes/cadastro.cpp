@@ -792,7 +792,13 @@ void Cadastro() {
       Read3Windows(direct);
       MakeLotsOrder(key);
       ShowLots(/*opening=*/true, /*interactive=*/false);
+      Value cpf_before = Names().Get("CRESPC");
       Read3(direct);
+      // Esc after a refused CPF leaves the refused text in the variable:
+      // only a CPF that passes its check digits reaches the record.
+      std::string cpf = Text("CRESPC");
+      if (!Trim(cpf).empty() && !ui::CgcDigitsOk(cpf))
+        Names().Assign("CRESPC", cpf_before);
       CheckGroup();
       s.SayColour(42, 0,
                   Centre("Sim=Grava. Não=Corrige. Aborta=Descarta. Sai=sai do "

@@ -30,19 +30,22 @@ class CadastroMultiUserTest : public CadastroTest {
     // open our own.
     (void)ui::TheWorkAreas().CloseAll();
     tui::SetErrorHandler([](const Status&) { _exit(3); });
-    bool duplicate = false;
     term::TheKeyboard().SetKey(term::kKeyF11, [&](int) {
       ready.Send();
       go.Receive();
     });
-    on_snapshot_ = [&] {
-      duplicate = snapshots_.back().Shows("JÁ EXISTE!"_cp);
-    };
+    // The refused workstation: the alert, then back to the form, whose next
+    // proposal is the number after the one just taken.
     RunCadastro({term::kKeyPgDn, term::kKeyPgDn, term::kKeyPgDn,
                  term::kKeyEnter, term::kKeyEnter, term::kKeyF11, 'S',
-                 term::kKeyF12});
+                 term::kKeyF12, term::kKeyEsc, term::kKeyPgDn, term::kKeyF12});
     (void)ui::TheWorkAreas().CloseAll();
     if (snapshots_.empty()) return 4;
+    bool duplicate = snapshots_[0].Shows("JÁ EXISTE!"_cp);
+    if (duplicate &&
+        (snapshots_.size() < 2 || snapshots_[1].Text(4, 44, 5) != "Nº  2"_cp)) {
+      return 5;
+    }
     return duplicate ? kSawDuplicate : kSaved;
   }
 };

@@ -293,7 +293,8 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
            "LICITAÇÃO────────────────────────────────────────────────────────"
            "┐"},
           {3,
-           "│  ModalidadePREGÃO ELETRÔNICO      TipoMENOR PREÇO            "
+           "│  ModalidadePREGÃO ELETRÔNICO      TipoMENOR PREÇO           "
+           " "
            "NACIONAL     │"},
           {4,
            "│ SRP?S   DisputaN/A             Ano: 2026 Nº  1   Início: "
@@ -393,25 +394,26 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
   EXPECT_EQ(snapshots_[0].Colour(24, 2), "W+/W");
   EXPECT_EQ(snapshots_[0].Colour(24, 17), "W+/BG");
   // After the save: a new empty form in read 1.
-  ExpectRows(snapshots_[1],
-             {
-                 {2,
-                  "┌─PROCESSO DE "
-                  "LICITAÇÃO───────────────────────────────────────────────────"
-                  "─────┐"},
-                 {3,
-                  "│  ModalidadeDISPENSA               TipoMENOR PREÇO        "
-                  "    NACIONAL     │"},
-                 {4,
-                  "│ SRP?N   DisputaN/A             Ano: 2026                 "
-                  "                   │"},
-                 {5,
-                  "└───────────────────────────────────────────────────────────"
-                  "───────────────────┘"},
-                 {42,
-                  "Selecione a modalidade, use o <ESPAÇO>, cursor e <ENTER>.   "
-                  "                    "},
-             });
+  ExpectRows(
+      snapshots_[1],
+      {
+          {2,
+           "┌─PROCESSO DE "
+           "LICITAÇÃO───────────────────────────────────────────────────"
+           "─────┐"},
+          {3,
+           "│  ModalidadeDISPENSA               TipoMENOR PREÇO        "
+           "    NACIONAL     │"},
+          {4,
+           "│ SRP?N   DisputaN/A             Ano: 2026                 "
+           "                   │"},
+          {5,
+           "└───────────────────────────────────────────────────────────"
+           "───────────────────┘"},
+          {42,
+           "Selecione a modalidade, use o <ESPAÇO>, cursor e <ENTER>.   "
+           "                    "},
+      });
   EXPECT_EQ(snapshots_[1].Colour(42, 0), "W+/BG");
   std::vector<Row> pro = Live("PROCESSO");
   ASSERT_EQ(pro.size(), 1u);
@@ -537,6 +539,44 @@ TEST_F(CadastroTest, NaoThenAnotherComplementMovesAwayFromTheFirstKeysLots) {
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_EQ(snapshots_[0].Text(4, 49, 1), "B");
 }
+
+// The year and the number take digits only; the responsible's CPF of a
+// direct contracting must pass the check digits.
+struct EntryCase {
+  const char* name;
+  const char* cpf;
+  bool refused;
+};
+
+class EntryTest : public CadastroTest,
+                  public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(EntryTest, YearNumberAndCpfTakeOnlyWhatTheirPicturesAndCheckAllow) {
+  std::vector<int> keys = {
+      kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, 'A',
+      '2',       '0',       'B',       '2',       '5',       kKeyEnter,
+      'X',       '0',       '0',       '7',       kKeyEnter, term::kKeyPgDn};
+  for (int i = 0; i < 19; ++i) keys.push_back(kKeyEnter);
+  keys = keys + Type(GetParam().cpf) + std::vector<int>{kKeyEnter, kKeyF12};
+  if (GetParam().refused) keys = keys + std::vector<int>{kKeyEnter, kKeyEsc};
+  keys = keys + std::vector<int>{kKeyEnter, kKeyEnter, 'S'};
+  RunCadastro(keys);
+  ASSERT_GE(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Shows("Digite um CPF válido!"_cp),
+            GetParam().refused);
+  std::vector<Row> pro = Live("PROCESSO");
+  ASSERT_EQ(pro.size(), 1u);
+  EXPECT_EQ(pro[0].Get("ANO").text(), "2025");
+  EXPECT_EQ(pro[0].Get("NUMERO").number(), 7);
+  EXPECT_EQ(pro[0].Get("RESPCPF").text(),
+            GetParam().refused ? std::string(11, ' ') : GetParam().cpf);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntryTest,
+    ::testing::Values(EntryCase{"RightCpf", "12345678909", false},
+                      EntryCase{"WrongCpf", "12345678901", true}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace vendarim::processes::testing

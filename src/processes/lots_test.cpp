@@ -23,7 +23,7 @@ class LotsTest : public CadastroTest {
   void SetUp() override {
     CadastroTest::SetUp();
     OpenProcessTables();
-    term::TheScreen().SetMode(43, 80);
+    ASSERT_TRUE(term::TheScreen().SetMode(43, 80).ok());
     frame_ = std::make_unique<expr::Names::PrivateFrame>(
         expr::Interpreter::Get().names());
     frame_->Declare("CLICITA", Value::Text(Modality("PREGÃO ELETRÔNICO")));

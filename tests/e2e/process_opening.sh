@@ -93,13 +93,13 @@ wait_for "Descrição do objeto desse lote" 5
 text "CANETAS"; keys Enter
 wait_for "Informe a quantidade desse lote" 5
 keys Escape
-wait_for "CANETAS                 " 5
+wait_for "  1  │ CANETAS" 5
 keys IC Enter
 wait_for "Descrição do objeto desse lote" 5
 text "PAPEL"; keys Enter
 wait_for "Informe a quantidade desse lote" 5
 keys Escape
-wait_for "  2 │PAPEL" 5
+wait_for "  2  │ PAPEL" 5
 keys Escape                         # the lots browse; the form goes on
 wait_for "Informe o grupo da atividade" 5
 keys PageDown
