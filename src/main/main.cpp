@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "companies/groups.h"
 #include "expr/interpreter.h"
 #include "main/login.h"
 #include "main/menu.h"
@@ -30,6 +31,7 @@ int main() {
   vendarim::ui::RegisterBrowser(registry);
   vendarim::schema::RegisterSchemaRoutines(registry);
   vendarim::users::RegisterUsersScreens(registry);
+  vendarim::companies::RegisterGroups(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
   try {
