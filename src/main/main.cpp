@@ -11,6 +11,7 @@
 #include "main/login.h"
 #include "main/menu.h"
 #include "main/startup.h"
+#include "processes/responsa.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
 #include "ui/error_dialog.h"
@@ -32,6 +33,7 @@ int main() {
   vendarim::schema::RegisterSchemaRoutines(registry);
   vendarim::users::RegisterUsersScreens(registry);
   vendarim::companies::RegisterGroups(registry);
+  vendarim::processes::RegisterResponsa(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
   try {
