@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <exception>
 
+#include "companies/groups.h"
 #include "expr/interpreter.h"
 #include "main/login.h"
 #include "main/menu.h"
 #include "main/startup.h"
 #include "processes/cadastro.h"
+#include "processes/responsa.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
 #include "ui/error_dialog.h"
@@ -31,6 +33,8 @@ int main() {
   vendarim::ui::RegisterBrowser(registry);
   vendarim::schema::RegisterSchemaRoutines(registry);
   vendarim::users::RegisterUsersScreens(registry);
+  vendarim::companies::RegisterGroups(registry);
+  vendarim::processes::RegisterResponsa(registry);
   vendarim::processes::RegisterCadastro(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
