@@ -6,7 +6,7 @@ add_library(vnd_cadastro
   ${CMAKE_CURRENT_LIST_DIR}/lots.cpp
 )
 target_include_directories(vnd_cadastro PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(vnd_cadastro PUBLIC vnd_browser vnd_rights vnd_ui vnd_tui vnd_dbf)
+target_link_libraries(vnd_cadastro PUBLIC vnd_browser vnd_groups vnd_rights vnd_ui vnd_tui vnd_dbf)
 set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_cadastro)
 
 vendarim_test(NAME processes_cadastro_test LABEL fast

@@ -5,6 +5,7 @@
 
 #include "base/clock.h"
 #include "base/cp850.h"
+#include "companies/groups.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "processes/lots.h"
@@ -292,19 +293,6 @@ bool Read2() {
   return RunRead();
 }
 
-// Calls a routine of another module by name when it is there (the activity
-// groups' checks); accepts the value when it is not.
-bool CallCheck(const char* name, std::vector<Value> args) {
-  auto& registry = expr::Interpreter::Get().registry();
-  if (!registry.Contains(name)) return true;
-  auto r = registry.Call(name, expr::Args(args));
-  if (!r.ok()) {
-    Report(r.status());
-    return false;
-  }
-  return r->is_logical() ? r->logical() : true;
-}
-
 void Read3(bool direct) {
   ClearGets();
   term::Screen& s = Scr();
@@ -360,8 +348,7 @@ void Read3(bool direct) {
         "licitação   "_cp)
       .SetColours(kBright)
       .SetValid([](tui::Get& g) {
-        return CallCheck("VALGRP",
-                         {g.AsObject(), Value::Logical(true), Value()});
+        return companies::ValGrp(g.AsObject(), /*show_name=*/true);
       });
   s.SayColour(25, 2, "Especialidade:", "W+/W");
   Field(25, 17, "NSUBGRUPO", "99",
@@ -369,8 +356,8 @@ void Read3(bool direct) {
         "licitação"_cp)
       .SetColours(kBright)
       .SetValid([](tui::Get& g) {
-        return CallCheck("VALSUB2", {g.AsObject(), Value::Logical(true),
-                                     Value(), Value(), Names().Get("NGRUPO")});
+        return companies::ValSub2(g.AsObject(), /*show_name=*/true,
+                                  static_cast<int>(Names().Number("NGRUPO")));
       });
   auto check = [](int row, const char* var, const std::string& caption) {
     tui::CheckBoxDef def;

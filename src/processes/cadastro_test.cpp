@@ -266,16 +266,20 @@ void ExpectRows(const main::testing::Snapshot& s,
 
 TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
   SetUserField("001", "LOTACAO", "CPL");
+  AddActivity(1, "MATERIAL DE CONSUMO", 1, "PAPELARIA");
   std::vector<int> read3 = {'1', '2', '3', '4',       '5',      '2',
                             '0', '2', '6', kKeyEnter, kKeyEnter};
-  read3 = read3 + Type("GERENCIA") +
-          std::vector<int>{kKeyEnter, kKeyEnter, kKeyEnter,
-                           kKeyEnter, kKeyEnter, kKeyEnter} +
-          Type("CANETAS AZUIS") +
-          std::vector<int>{kKeyEnter, '1',       '5', '0',
-                           '0',       '0',       '0', kKeyEnter,
-                           kKeyEnter, kKeyEnter, 'N', kKeyEnter,
-                           kKeyEnter, kKeyEnter, ' ', kKeyEnter};
+  read3 =
+      read3 + Type("GERENCIA") +
+      std::vector<int>{kKeyEnter, kKeyEnter, kKeyEnter,
+                       kKeyEnter, kKeyEnter, kKeyEnter} +
+      Type("CANETAS AZUIS") +
+      // Estimate 1.500,00; quantity and definition as they are; no
+      // lots; group 01, subgroup 01; the contract guarantee checked.
+      std::vector<int>{kKeyEnter, '1',       '5',       '0',       '0',
+                       '0',       '0',       kKeyEnter, kKeyEnter, kKeyEnter,
+                       'N',       kKeyEnter, '0',       '1',       kKeyEnter,
+                       '0',       '1',       kKeyEnter, ' ',       kKeyEnter};
   RunCadastro(PregaoReads12() + read3 +
               std::vector<int>{kKeyF12, 'S', kKeyF12});
   ASSERT_EQ(snapshots_.size(), 2u);
@@ -285,108 +289,43 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
   }
   // The whole form at the confirmation, 43 rows; the lots browse drawn
   // over the process key (no lots yet) under the confirmation box.
-  ExpectRows(
-      snapshots_[0],
-      {
-          {2,
-           "┌─PROCESSO DE "
-           "LICITAÇÃO────────────────────────────────────────────────────────"
-           "┐"},
-          {3,
-           "│  ModalidadePREGÃO ELETRÔNICO      TipoMENOR PREÇO           "
-           " "
-           "NACIONAL     │"},
-          {4,
-           "│ SRP?S   DisputaN/A             Ano: 2026 Nº  1   Início: "
-           "04/05/26 Imediata?N│"},
-          {5,
-           "└──────────────────────────────────────────────────────────────────"
-           "────────────┘"},
-          {6,
-           "┌─PROCESSO "
-           "ADMINISTRATIVO─────────────────────────────────────────────────────"
-           "─┐"},
-          {7,
-           "│ Nº 12345/2026      Protocolo      /     Requerente: GERENCIA     "
-           "            │"},
-          {8,
-           "└──────────────────────────────────────────────────────────────────"
-           "────────────┘"},
-          {9,
-           "┌─DOTAÇÃO "
-           "ORÇAMENTÁRIA───────────────────────────────────────────────────────"
-           "──┐"},
-          {10,
-           "│ Pré-empenho:              PI:            ND:        PI:          "
-           "  ND:       │"},
-          {11,
-           "└──────────────────────────────────────────────────────────────────"
-           "────────────┘"},
-          {12,
-           "┌─OBJETO───────────────────────────────────────────────────────────"
-           "────────────┐"},
-          {13,
-           "│ Descrição: CANETAS AZUIS                                         "
-           "            │"},
-          {14,
-           "│ Valor estimado: R$      1.500,00 Qtd.      1 MATERIAL  LOTES? "
-           "(S/N) N       │"},
-          {15,
-           "│┌─Lotes da "
-           "licitação─────────────────────────────────────────────────────────┐"
-           "│"},
-          {16,
-           "││Lote   Descrição do objeto         Qtd.         R$ ESTIMADO    "
-           "DEFINIÇÃO    ││"},
-          {17,
-           "││─────┼───────────────────────────┼────────────┼──────────────┼───"
-           "───────    ┤│"},
-          {18,
-           "││  0  │                           │          0 │         0,00 │   "
-           "           ││"},
-          {19,
-           "││     │               ╔═══════════════════════════════╗       │   "
-           "           ││"},
-          {20,
-           "││     │               ║        CONFIRMA DADOS?        ║       │   "
-           "           ││"},
-          {21,
-           "│└─────┴───────────────║                               "
-           "║───────┴──────────    ┘│"},
-          {22,
-           " Insere Deleta     <┘Ed║  Sim    Não    Aborta    Sai  "
-           "║Congela/Desc. Esc Saída "},
-          {23,
-           "┌─ESPECIALIDADE────────╚═══════════════════════════════╝───────────"
-           "────────────┐"},
-          {24,
-           "│ Grupo........:  0                                                "
-           "            │"},
-          {25,
-           "│ Especialidade:  0                                                "
-           "            │"},
-          {26,
-           "└──────────────────────────────────────────────────────────────────"
-           "────────────┘"},
-          {27,
-           "┌─EXIGÊNCIA DE "
-           "GARANTIA────────────────────────────────────────────────────────┐"},
-          {28,
-           "│ [ ] Proposta/Participação                                        "
-           "            │"},
-          {29,
-           "│ [X] Contrato                                                     "
-           "            │"},
-          {30,
-           "└──────────────────────────────────────────────────────────────────"
-           "────────────┘"},
-          {41,
-           "Exercício 2026                                  [F1]=Help "
-           "[F6]=CEIS [ESC]=Sair  "},
-          {42,
-           "         Sim=Grava. Não=Corrige. Aborta=Descarta. Sai=sai do "
-           "cadastro.          "},
-      });
+  // clang-format off
+  ExpectRows(snapshots_[0], {
+      {2, "┌─PROCESSO DE LICITAÇÃO────────────────────────────────────────────────────────┐"},
+      {3, "│  ModalidadePREGÃO ELETRÔNICO      TipoMENOR PREÇO            NACIONAL     │"},
+      {4, "│ SRP?S   DisputaN/A             Ano: 2026 Nº  1   Início: 04/05/26 Imediata?N│"},
+      {5, "└──────────────────────────────────────────────────────────────────────────────┘"},
+      {6, "┌─PROCESSO ADMINISTRATIVO──────────────────────────────────────────────────────┐"},
+      {7, "│ Nº 12345/2026      Protocolo      /     Requerente: GERENCIA                 │"},
+      {8, "└──────────────────────────────────────────────────────────────────────────────┘"},
+      {9, "┌─DOTAÇÃO ORÇAMENTÁRIA─────────────────────────────────────────────────────────┐"},
+      {10, "│ Pré-empenho:              PI:            ND:        PI:            ND:       │"},
+      {11, "└──────────────────────────────────────────────────────────────────────────────┘"},
+      {12, "┌─OBJETO───────────────────────────────────────────────────────────────────────┐"},
+      {13, "│ Descrição: CANETAS AZUIS                                                     │"},
+      {14, "│ Valor estimado: R$      1.500,00 Qtd.      1 MATERIAL  LOTES? (S/N) N       │"},
+      {15, "│┌─Lotes da licitação─────────────────────────────────────────────────────────┐│"},
+      {16, "││Lote   Descrição do objeto         Qtd.         R$ ESTIMADO    DEFINIÇÃO    ││"},
+      {17, "││─────┼───────────────────────────┼────────────┼──────────────┼──────────    ┤│"},
+      {18, "││  0  │                           │          0 │         0,00 │              ││"},
+      {19, "││     │               ╔═══════════════════════════════╗       │              ││"},
+      {20, "││     │               ║        CONFIRMA DADOS?        ║       │              ││"},
+      {21, "│└─────┴───────────────║                               ║───────┴──────────    ┘│"},
+      {22, " Insere Deleta     <┘Ed║  Sim    Não    Aborta    Sai  ║Congela/Desc. Esc Saída "},
+      {23, "┌─ESPECIALIDADE────────╚═══════════════════════════════╝───────────────────────┐"},
+      {26, "└──────────────────────────────────────────────────────────────────────────────┘"},
+      {27, "┌─EXIGÊNCIA DE GARANTIA────────────────────────────────────────────────────────┐"},
+      {28, "│ [ ] Proposta/Participação                                                    │"},
+      {29, "│ [X] Contrato                                                                 │"},
+      {30, "└──────────────────────────────────────────────────────────────────────────────┘"},
+      {41, "Exercício 2026                                  [F1]=Help [F6]=CEIS [ESC]=Sair  "},
+      {42, "         Sim=Grava. Não=Corrige. Aborta=Descarta. Sai=sai do cadastro.          "},
+  });
+  // clang-format on
+  // The activity group's and subgroup's names, written by their checks.
+  EXPECT_NE(snapshots_[0].rows[24].find("MATERIAL DE CONSUMO"),
+            std::string::npos);
+  EXPECT_NE(snapshots_[0].rows[25].find("PAPELARIA"), std::string::npos);
   EXPECT_EQ(snapshots_[0].screen_rows, 43);
   EXPECT_EQ(snapshots_[0].Colour(42, 0), "W+/BG");
   EXPECT_EQ(snapshots_[0].Colour(14, 58), "W+/W");
@@ -394,26 +333,15 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
   EXPECT_EQ(snapshots_[0].Colour(24, 2), "W+/W");
   EXPECT_EQ(snapshots_[0].Colour(24, 17), "W+/BG");
   // After the save: a new empty form in read 1.
-  ExpectRows(
-      snapshots_[1],
-      {
-          {2,
-           "┌─PROCESSO DE "
-           "LICITAÇÃO───────────────────────────────────────────────────"
-           "─────┐"},
-          {3,
-           "│  ModalidadeDISPENSA               TipoMENOR PREÇO        "
-           "    NACIONAL     │"},
-          {4,
-           "│ SRP?N   DisputaN/A             Ano: 2026                 "
-           "                   │"},
-          {5,
-           "└───────────────────────────────────────────────────────────"
-           "───────────────────┘"},
-          {42,
-           "Selecione a modalidade, use o <ESPAÇO>, cursor e <ENTER>.   "
-           "                    "},
-      });
+  // clang-format off
+  ExpectRows(snapshots_[1], {
+      {2, "┌─PROCESSO DE LICITAÇÃO────────────────────────────────────────────────────────┐"},
+      {3, "│  ModalidadeDISPENSA               TipoMENOR PREÇO            NACIONAL     │"},
+      {4, "│ SRP?N   DisputaN/A             Ano: 2026                                    │"},
+      {5, "└──────────────────────────────────────────────────────────────────────────────┘"},
+      {42, "Selecione a modalidade, use o <ESPAÇO>, cursor e <ENTER>.                       "},
+  });
+  // clang-format on
   EXPECT_EQ(snapshots_[1].Colour(42, 0), "W+/BG");
   std::vector<Row> pro = Live("PROCESSO");
   ASSERT_EQ(pro.size(), 1u);
@@ -434,8 +362,8 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
   EXPECT_DOUBLE_EQ(p.Get("ESTIMADO").number(), 1500.0);
   EXPECT_EQ(p.Get("QUANTIDADE").number(), 1);
   EXPECT_EQ(p.Get("DEFINICAO").text(), "MATERIAL");
-  EXPECT_EQ(p.Get("GRUPO").number(), 0);
-  EXPECT_EQ(p.Get("SUBGRUPO").number(), 0);
+  EXPECT_EQ(p.Get("GRUPO").number(), 1);
+  EXPECT_EQ(p.Get("SUBGRUPO").number(), 1);
   EXPECT_FALSE(p.Get("GRTPROP").logical());
   EXPECT_TRUE(p.Get("GRTCTR").logical());
   EXPECT_EQ(Trim(p.Get("FULCRO").text()), "");
@@ -499,10 +427,16 @@ TEST_P(AbandonTest, LotsOfAGivenUpFormGo) {
   std::vector<int> keys = {term::kKeyPgDn, term::kKeyPgDn};
   for (int i = 0; i < 12; ++i) keys.push_back(kKeyEnter);
   keys = keys + std::vector<int>{'S', kKeyEnter, term::kKeyIns, kKeyEnter} +
-         Type("NOVO") + std::vector<int>{kKeyEnter,      kKeyEsc,   kKeyEsc,
-                                         term::kKeyPgDn, kKeyEnter, kKeyEnter} +
+         Type("NOVO") +
+         // Out of the lots; the empty group and subgroup say that there
+         // are none, then both warnings.
+         std::vector<int>{kKeyEnter, kKeyEsc,   kKeyEsc,   term::kKeyPgDn,
+                          kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter,
+                          kKeyEnter, kKeyF12} +
          GetParam().answer;
   RunCadastro(keys);
+  ASSERT_GE(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("CONFIRMA DADOS?"));
   EXPECT_TRUE(Live("PROCESSO").empty());
   EXPECT_TRUE(Live("LOTES").empty());
 }
@@ -523,21 +457,25 @@ TEST_F(CadastroTest, NaoThenAnotherComplementMovesAwayFromTheFirstKeysLots) {
   for (int i = 0; i < 12; ++i) keys.push_back(kKeyEnter);
   keys = keys + std::vector<int>{'S', kKeyEnter, term::kKeyIns, kKeyEnter} +
          Type("LOTE") +
-         std::vector<int>{kKeyEnter, kKeyEsc,   kKeyEsc, term::kKeyPgDn,
-                          kKeyEnter, kKeyEnter, 'N'} +
+         // Out of the lots; the empty group and subgroup say that there
+         // are none, then both warnings.
+         std::vector<int>{kKeyEnter, kKeyEsc,   kKeyEsc,   term::kKeyPgDn,
+                          kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter,
+                          kKeyEnter, kKeyF12,   'N'} +
          // Again: complement B this time, then save.
          std::vector<int>{term::kKeyPgDn, kKeyEnter,      'B',
                           kKeyEnter,      term::kKeyPgDn, term::kKeyPgDn,
                           kKeyEnter,      kKeyEnter,      'S',
                           term::kKeyPgDn, kKeyF12};
   RunCadastro(keys);
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("CONFIRMA DADOS?"));
   std::vector<Row> pro = Live("PROCESSO");
   ASSERT_EQ(pro.size(), 1u);
   EXPECT_EQ(pro[0].Get("COMPL").text(), "B");
   EXPECT_TRUE(Live("LOTES").empty());
   // The next form proposes the complement just saved.
-  ASSERT_EQ(snapshots_.size(), 1u);
-  EXPECT_EQ(snapshots_[0].Text(4, 49, 1), "B");
+  EXPECT_EQ(snapshots_[1].Text(4, 49, 1), "B");
 }
 
 // The year and the number take digits only; the responsible's CPF of a
@@ -552,11 +490,14 @@ class EntryTest : public CadastroTest,
                   public ::testing::WithParamInterface<EntryCase> {};
 
 TEST_P(EntryTest, YearNumberAndCpfTakeOnlyWhatTheirPicturesAndCheckAllow) {
+  AddActivity(1, "MATERIAL DE CONSUMO", 1, "PAPELARIA");
   std::vector<int> keys = {
       kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, 'A',
       '2',       '0',       'B',       '2',       '5',       kKeyEnter,
       'X',       '0',       '0',       '7',       kKeyEnter, term::kKeyPgDn};
-  for (int i = 0; i < 19; ++i) keys.push_back(kKeyEnter);
+  for (int i = 0; i < 13; ++i) keys.push_back(kKeyEnter);
+  keys = keys + std::vector<int>{'0', '1', kKeyEnter, '0', '1', kKeyEnter};
+  for (int i = 0; i < 4; ++i) keys.push_back(kKeyEnter);
   keys = keys + Type(GetParam().cpf) + std::vector<int>{kKeyEnter, kKeyF12};
   if (GetParam().refused) keys = keys + std::vector<int>{kKeyEnter, kKeyEsc};
   keys = keys + std::vector<int>{kKeyEnter, kKeyEnter, 'S'};

@@ -87,6 +87,18 @@ class CadastroTest : public main::testing::MenuFixture {
                {"DESCRICAO", Value::Text(text)}});
   }
 
+  // An activity group with one subgroup.
+  void AddActivity(int group, const std::string& name, int subgroup,
+                   const std::string& subname) {
+    AddRecord(
+        "GRUPOS", "GRP",
+        {{"GRUPO", Value::Number(group)}, {"NOMEGRP", Value::Text(name)}});
+    AddRecord("SUBGRUPO", "SGR",
+              {{"GRUPO", Value::Number(group)},
+               {"SUBGRUPO", Value::Number(subgroup)},
+               {"NOMESGRP", Value::Text(subname)}});
+  }
+
   void AddHead(const std::string& name, const std::string& cpf,
                base::Date start, base::Date end = base::Date()) {
     AddRecord("RESPONSA", "RSP",

@@ -14,6 +14,7 @@
 #include "ui/editing.h"
 #include "ui/getcalc.h"
 #include "ui/navegar.h"
+#include "ui/navegar_context.h"
 #include "ui/record_helpers.h"
 #include "ui/routine_args.h"
 #include "ui/tables.h"
@@ -44,6 +45,17 @@ std::string At(const std::vector<std::string>& v, int i) {
 std::string Pad(std::string s, size_t n) {
   s.resize(n, ' ');
   return s;
+}
+
+// The running browse's lists; outside a browse, the edit form's.
+const ui::BrowserContext& Context() {
+  static ui::BrowserContext fallback;
+  if (const ui::BrowserContext* c = ui::CurrentBrowserContext()) return *c;
+  const LotsLists& l = LotsBrowseLists(false);
+  fallback.titles = l.titles;
+  fallback.columns = l.columns;
+  fallback.pictures = l.pictures;
+  return fallback;
 }
 
 std::vector<uint32_t>& NewLotsList() {
@@ -185,23 +197,20 @@ void ShowLots(bool opening, bool interactive) {
   a.hints = l.hints;
   a.no_search = true;
   a.paint_only = !interactive;
-  a.actions = {ui::MakeAction([opening](expr::Args args) {
+  a.actions = {ui::MakeAction([](expr::Args args) {
                  if (tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0)))
-                   InsLot(*b, opening);
+                   InsLot(*b);
                }),
-               ui::MakeAction([opening](expr::Args args) {
-                 tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0));
-                 if (b == nullptr) return;
-                 const LotsLists& lists = LotsBrowseLists(opening);
-                 EditarLic(*b, ui::ArgInt(args, 2, b->col_pos()), lists.columns,
-                           lists.pictures, lists.hints);
+               ui::MakeAction([](expr::Args args) {
+                 if (tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0)))
+                   EditarLic(*b, ui::ArgInt(args, 2, b->col_pos()));
                }),
                Value(), Value()};
   ui::Navegar(a);
   areas.SelectNumber(selected);
 }
 
-void InsLot(tui::Browse& browse, bool opening) {
+void InsLot(tui::Browse& browse) {
   dbf::WorkAreas& areas = ui::TheWorkAreas();
   dbf::WorkArea* lt = areas.Find("LT");
   if (lt == nullptr) return;
@@ -222,6 +231,7 @@ void InsLot(tui::Browse& browse, bool opening) {
     return;
   }
   ui::Insere();
+  ui::MarkAppended();
   NewLotsList().push_back(lt->RecNo());
   Report(lt->PutField("MODALIDADE", Value::Text(Names().Text("CLICITA"))));
   Report(lt->PutField("ANO", Value::Text(Names().Text("CANO"))));
@@ -235,19 +245,21 @@ void InsLot(tui::Browse& browse, bool opening) {
   browse.SetColPos(1);
   browse.RefreshAll();
   browse.Stabilize();
-  const LotsLists& l = LotsBrowseLists(opening);
+  const ui::BrowserContext& c = Context();
   Value key = Names().Get("AWST");
-  ui::Inserir(browse, l.columns, 1,
-              key.is_number() ? static_cast<int>(key.number()) : 0, l.pictures,
-              {}, l.titles, {}, /*no_append=*/true, l.hints);
+  ui::Inserir(browse, c.columns, 1,
+              key.is_number() ? static_cast<int>(key.number()) : 0, c.pictures,
+              c.validations, c.titles, c.conditions, /*no_append=*/true,
+              c.hints);
   browse.RefreshAll();
   browse.Stabilize();
 }
 
-void EditarLic(tui::Browse& browse, int column,
-               const std::vector<std::string>& columns,
-               const std::vector<std::string>& pictures,
-               const std::vector<std::string>& hints) {
+void EditarLic(tui::Browse& browse, int column) {
+  const ui::BrowserContext& c = Context();
+  const std::vector<std::string>& columns = c.columns;
+  const std::vector<std::string>& pictures = c.pictures;
+  const std::vector<std::string>& hints = c.hints;
   tui::SavedGets saved;
   term::Screen& s = term::TheScreen();
   dbf::WorkAreas& areas = ui::TheWorkAreas();
@@ -353,32 +365,19 @@ int DiscardLots(const std::string& key) {
 
 void RegisterLots(expr::Registry& registry) {
   // INSLOT(browse, fields, column, key, pictures, valids, titles, whens,
-  // appended, hints): hints given means the opening form's lists.
+  // appended, hints) and EDITARLIC(browse, fields, column, key, pictures,
+  // valids, whens, hints): the lists come from the running browse's
+  // context.
   registry.Register("INSLOT", [](expr::Args a) -> Result<Value> {
     tui::Browse* b = ui::BrowseOf(expr::Arg(a, 0));
     if (b == nullptr) b = ui::CurrentBrowse();
-    if (b != nullptr) InsLot(*b, expr::Arg(a, 9).is_array());
+    if (b != nullptr) InsLot(*b);
     return Value();
   });
-  // EDITARLIC(browse, fields, column, key, pictures, valids, whens, hints).
   registry.Register("EDITARLIC", [](expr::Args a) -> Result<Value> {
     tui::Browse* b = ui::BrowseOf(expr::Arg(a, 0));
     if (b == nullptr) b = ui::CurrentBrowse();
-    if (b == nullptr) return Value();
-    auto texts = [](const Value& v) {
-      std::vector<std::string> out;
-      if (v.is_array()) {
-        for (const auto& item : v.array())
-          out.push_back(item.is_text() ? item.text() : "");
-      }
-      return out;
-    };
-    std::vector<std::string> columns = texts(expr::Arg(a, 1));
-    if (columns.empty()) columns = LotsBrowseLists(false).columns;
-    std::vector<std::string> pictures = texts(expr::Arg(a, 4));
-    if (pictures.empty()) pictures = LotsBrowseLists(false).pictures;
-    EditarLic(*b, ui::ArgInt(a, 2, b->col_pos()), columns, pictures,
-              texts(expr::Arg(a, 7)));
+    if (b != nullptr) EditarLic(*b, ui::ArgInt(a, 2, b->col_pos()));
     return Value();
   });
 }

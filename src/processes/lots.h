@@ -58,12 +58,11 @@ void ReleaseLotsOrder();
 // lots order in force: drawn only (interactive false) or run until Esc.
 void ShowLots(bool opening, bool interactive);
 
-// The lots routines of the browse.
-void InsLot(tui::Browse& browse, bool opening);
-void EditarLic(tui::Browse& browse, int column,
-               const std::vector<std::string>& columns,
-               const std::vector<std::string>& pictures,
-               const std::vector<std::string>& hints);
+// The lots routines of the browse; they read the lists (columns,
+// pictures, titles, hints) from the running browse's context
+// (ui/navegar_context.h). INSLOT marks the browse as appended.
+void InsLot(tui::Browse& browse);
+void EditarLic(tui::Browse& browse, int column);
 
 // Record numbers of LT appended by INSLOT since the last ForgetNewLots().
 const std::vector<uint32_t>& NewLots();

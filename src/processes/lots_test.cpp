@@ -167,22 +167,17 @@ TEST_F(LotsTest, TheBrowseShowsOnlyTheProcessLotsInLotOrder) {
   ASSERT_TRUE(MakeLotsOrder(key_));
   ShowLots(/*opening=*/true, /*interactive=*/false);
   auto text = [&](int row) { return backend_->Text(row).substr(0, 80); };
+  // clang-format off
   const char* golden[] = {
-      " ┌─Lotes da "
-      "licitação─────────────────────────────────────────────────────────┐ ",
-      " │Lote   Descrição do objeto         Qtd.         R$ ESTIMADO    "
-      "DEFINIÇÃO    │ ",
-      " │─────┼───────────────────────────┼────────────┼──────────────┼────────"
-      "──    ┤ ",
-      " │  1  │ PRIMEIRO                  │          0 │         0,00 │        "
-      "      │ ",
-      " │  2  │ SEGUNDO                   │          0 │         0,00 │        "
-      "      │ ",
-      " │     │                           │            │              │        "
-      "      │ ",
-      " └─────┴───────────────────────────┴────────────┴──────────────┴────────"
-      "──    ┘ ",
+      " ┌─Lotes da licitação─────────────────────────────────────────────────────────┐ ",
+      " │Lote   Descrição do objeto         Qtd.         R$ ESTIMADO    DEFINIÇÃO    │ ",
+      " │─────┼───────────────────────────┼────────────┼──────────────┼──────────    ┤ ",
+      " │  1  │ PRIMEIRO                  │          0 │         0,00 │              │ ",
+      " │  2  │ SEGUNDO                   │          0 │         0,00 │              │ ",
+      " │     │                           │            │              │              │ ",
+      " └─────┴───────────────────────────┴────────────┴──────────────┴──────────    ┘ ",
   };
+  // clang-format on
   for (int r = 15; r <= 21; ++r) {
     if (getenv("VENDARIM_DUMP"))
       std::printf("%s\n", base::Cp850ToUtf8(text(r)).c_str());

@@ -25,16 +25,14 @@ void Responsa() {
   std::string saved = s.SaveScreen();
   std::string colour = s.GetColor();
   std::string ccor = names.Text("CCOR");
-  if (!ccor.empty())
-    s.SetColor(ccor);
+  if (!ccor.empty()) s.SetColor(ccor);
   if (!users::SupervisorGroup()) {
     ui::MsgBox("APENAS SUPERVISORES TEM ACESSO A ESTA ÁREA DO SISTEMA!"_cp,
                "ALERTA!", "GR+/R", "R/GR+*", 2);
   } else if (ui::AbreDbf("RESPONSA", "RSP")) {
     dbf::WorkArea *rsp = ui::TheWorkAreas().Current();
     Status top = rsp->GoTop();
-    if (!top.ok())
-      tui::ReportError(top);
+    if (!top.ok()) tui::ReportError(top);
     ui::NavegarArgs a;
     a.top = 2, a.left = 0, a.bottom = 22, a.right = 79;
     a.title = "RESPONSÁVEL DO SETOR DE LICITAÇÃO E CONTRATAÇÕES DIRETAS"_cp;
@@ -63,4 +61,4 @@ void RegisterResponsa(expr::Registry &registry) {
   });
 }
 
-} // namespace vendarim::processes
+}  // namespace vendarim::processes

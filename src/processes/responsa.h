@@ -17,4 +17,4 @@ void Responsa();
 // RESPONSA.
 void RegisterResponsa(expr::Registry &registry);
 
-} // namespace vendarim::processes
+}  // namespace vendarim::processes

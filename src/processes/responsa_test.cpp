@@ -25,7 +25,7 @@ using namespace vendarim::literals;
 using expr::Value;
 
 class ResponsaTest : public ui::testing::BrowserTest {
-protected:
+ protected:
   void SetUp() override {
     BrowserTest::SetUp();
     // Group 002 has every right but is not the supervisor group.
@@ -58,22 +58,19 @@ protected:
     BrowserTest::TearDown();
   }
   void Run(std::vector<int> keys) {
-    for (int i = 0; i < 4; ++i)
-      keys.push_back(term::kKeyEsc);
+    for (int i = 0; i < 4; ++i) keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Responsa();
     term::TheKeyboard().Clear();
-    while (backend_->PendingKeys() > 0)
-      term::TheKeyboard().Inkey();
+    while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
   }
   std::string Row(int row) {
     std::istringstream in(shown_);
     std::string line;
     for (int i = 0; i <= row && std::getline(in, line); ++i) {
     }
-    while (!line.empty() && line.back() == ' ')
-      line.pop_back();
+    while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
   }
   std::string Cpf(const char *name) {
@@ -122,8 +119,7 @@ TEST_F(ResponsaTest, CpfCellTakesOnlyRightCheckDigits) {
   // The browse starts on JOAO SOUZA (NOME order). A wrong CPF: the alert,
   // the cell stays open, Esc leaves it unchanged.
   std::vector<int> keys = {term::kKeyRight, term::kKeyEnter};
-  for (char c : std::string("12345678900"))
-    keys.push_back(c);
+  for (char c : std::string("12345678900")) keys.push_back(c);
   keys.insert(keys.end(),
               {term::kKeyEnter, term::kKeyF10, term::kKeyEnter, term::kKeyEsc});
   Run(keys);
@@ -131,12 +127,11 @@ TEST_F(ResponsaTest, CpfCellTakesOnlyRightCheckDigits) {
   EXPECT_EQ(Cpf("JOAO"), "           ");
   // A right one is written.
   keys = {term::kKeyRight, term::kKeyEnter};
-  for (char c : std::string("11144477735"))
-    keys.push_back(c);
+  for (char c : std::string("11144477735")) keys.push_back(c);
   keys.push_back(term::kKeyEnter);
   Run(keys);
   EXPECT_EQ(Cpf("JOAO"), "11144477735");
 }
 
-} // namespace
-} // namespace vendarim::processes
+}  // namespace
+}  // namespace vendarim::processes

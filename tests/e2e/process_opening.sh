@@ -53,6 +53,30 @@ login() {
   done
   wait_for " 8. Auxiliares" 5
 }
+wait_gone() {  # text, seconds
+  for _ in $(seq 1 $(( $2 * 10 ))); do
+    if ! screen | grep -qF -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  fail "still shown: $1"
+}
+# The activity group and subgroup were left empty: their checks say so (and
+# offer the search, declined) until the confirmation asks.
+until_confirmation() {
+  for _ in $(seq 1 50); do
+    s="$(screen)"
+    if grep -qF "CONFIRMA DADOS?" <<<"$s"; then return 0; fi
+    if grep -qF "Pesquisa?" <<<"$s"; then
+      keys N; wait_gone "Pesquisa?" 5; continue
+    fi
+    for t in "Grupo não existente!" "Especialidade não existente!" \
+             "Não há grupos cadastrados!" "Não há subgrupos cadastrados!"; do
+      if grep -qF "$t" <<<"$s"; then keys Enter; wait_gone "$t" 5; continue 2; fi
+    done
+    sleep 0.2
+  done
+  fail "the confirmation was not asked"
+}
 open_form() {
   keys 1
   wait_for " 1. Licitação" 5
@@ -103,7 +127,7 @@ wait_for "  2  │ PAPEL" 5
 keys Escape                         # the lots browse; the form goes on
 wait_for "Informe o grupo da atividade" 5
 keys PageDown
-wait_for "CONFIRMA DADOS?" 5
+until_confirmation
 wait_for "Sim=Grava. Não=Corrige. Aborta=Descarta. Sai=sai do cadastro." 1
 keys S
 wait_for "Selecione a modalidade" 10  # a new empty form
