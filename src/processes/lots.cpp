@@ -164,21 +164,15 @@ bool MakeLotsOrder(const std::string& key) {
 }
 
 void ReleaseLotsOrder() {
-  dbf::WorkAreas& areas = ui::TheWorkAreas();
-  dbf::WorkArea* lt = areas.Find("LT");
+  dbf::WorkArea* lt = ui::TheWorkAreas().Find("LT");
   if (lt == nullptr) return;
-  bool temporary = false;
-  for (int i = 1; i <= lt->OrdCount(); ++i) {
-    if (!lt->OrdFor(i).empty()) temporary = true;
+  // The lots orders are the ones with a FOR condition; closing their bag
+  // deletes it. The table's own first tag takes control again.
+  for (int i = lt->OrdCount(); i >= 1; --i) {
+    if (i > lt->OrdCount() || lt->OrdFor(i).empty()) continue;
+    Report(lt->OrdBagClose(lt->OrdBag(i)));
   }
-  if (!temporary) return;
-  // Closing the table's orders deletes the temporary bag; the table's own
-  // index file comes back as ABREDBF opens it.
-  int selected = areas.selected();
-  bool was_current = selected == lt->number();
-  Report(areas.Close("LT"));
-  ui::AbreDbf("LOTES", "LT");
-  if (!was_current) areas.SelectNumber(selected);
+  if (lt->OrdNumber() == 0 && lt->OrdCount() > 0) Report(lt->SetOrder(1));
 }
 
 void ShowLots(bool opening, bool interactive) {
