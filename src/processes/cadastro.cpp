@@ -293,36 +293,45 @@ bool Read2() {
   return RunRead();
 }
 
+// The plain text fields of read 3: label, field, picture, hint.
+struct TextField {
+  int label_row, label_col;
+  const char* label;
+  int row, col;
+  const char* var;
+  const char* picture;
+  const char* hint;
+};
+
+constexpr TextField kRead3Texts[] = {
+    {7, 2, "Nº", 7, 5, "CPROCESSO", "@ 99999/9999",
+     "Informe o nº do processo administrativo e o ano com 4 dígitos."},
+    {7, 21, "Protocolo", 7, 31, "CPROTOCOLO", "@ 99999/9999",
+     "Informe o nº do protocolo e ano com 4 dígitos.                "},
+    {7, 42, "Requerente:", 7, 54, "CREQUER", "@!",
+     "Informe o setor interessado, a gerência solicitante.          "},
+    {10, 2, "Pré-empenho:", 10, 15, "CPREEMP", "@!",
+     "Informe o nº do pré-empenho, se houver."},
+    {10, 28, "PI:", 10, 32, "CPI", "@!",
+     "Informe o Plano Interno do Material, se for o caso."},
+    {10, 43, "ND:", 10, 47, "CND", "999999",
+     "Informe a Natureza de Despesa do Material."},
+    {10, 54, "PI:", 10, 58, "CPIPPS", "@!",
+     "Informe o Plano Interno do Serviço, se for o caso."},
+    {10, 69, "ND:", 10, 73, "CNDPPS", "999999",
+     "Informe a Natureza de Despesa do Serviço, se for o caso."},
+    {13, 2, "Descrição:", 13, 13, "COBJETO", "@!S65",
+     "Veja no Termo de Referência. Coloque '(DIVERSOS)' no final, se vários "
+     "materiais."},
+};
+
 void Read3(bool direct) {
   ClearGets();
   term::Screen& s = Scr();
-  s.Say(7, 2, "Nº"_cp);
-  Field(7, 5, "CPROCESSO", "@ 99999/9999",
-        "Informe o nº do processo administrativo e o ano com 4 dígitos."_cp);
-  s.Say(7, 21, "Protocolo");
-  Field(7, 31, "CPROTOCOLO", "@ 99999/9999",
-        "Informe o nº do protocolo e ano com 4 dígitos.                "_cp);
-  s.Say(7, 42, "Requerente:");
-  Field(7, 54, "CREQUER", "@!",
-        "Informe o setor interessado, a gerência solicitante.          "_cp);
-  s.Say(10, 2, "Pré-empenho:"_cp);
-  Field(10, 15, "CPREEMP", "@!", "Informe o nº do pré-empenho, se houver."_cp);
-  s.Say(10, 28, "PI:");
-  Field(10, 32, "CPI", "@!",
-        "Informe o Plano Interno do Material, se for o caso."_cp);
-  s.Say(10, 43, "ND:");
-  Field(10, 47, "CND", "999999",
-        "Informe a Natureza de Despesa do Material."_cp);
-  s.Say(10, 54, "PI:");
-  Field(10, 58, "CPIPPS", "@!",
-        "Informe o Plano Interno do Serviço, se for o caso."_cp);
-  s.Say(10, 69, "ND:");
-  Field(10, 73, "CNDPPS", "999999",
-        "Informe a Natureza de Despesa do Serviço, se for o caso."_cp);
-  s.Say(13, 2, "Descrição:"_cp);
-  Field(13, 13, "COBJETO", "@!S65",
-        "Veja no Termo de Referência. Coloque '(DIVERSOS)' no final, se vários "
-        "materiais."_cp);
+  for (const TextField& f : kRead3Texts) {
+    s.Say(f.label_row, f.label_col, base::Utf8ToCp850(f.label));
+    Field(f.row, f.col, f.var, f.picture, base::Utf8ToCp850(f.hint));
+  }
   s.Say(14, 2, "Valor estimado: R$");
   Field(14, 21, "NESTIMADO", "@E 99,999,999.99", "Busque no PPS/PCM e informe.")
       .SetReader(ui::GetCalc);
