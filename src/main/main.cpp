@@ -11,6 +11,7 @@
 #include "main/login.h"
 #include "main/menu.h"
 #include "main/startup.h"
+#include "processes/posicao.h"
 #include "processes/responsa.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
@@ -34,6 +35,7 @@ int main() {
   vendarim::users::RegisterUsersScreens(registry);
   vendarim::companies::RegisterGroups(registry);
   vendarim::processes::RegisterResponsa(registry);
+  vendarim::processes::RegisterPosicao(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
   try {
