@@ -12,6 +12,7 @@
 #include "main/menu.h"
 #include "main/startup.h"
 #include "processes/cadastro.h"
+#include "processes/posicao.h"
 #include "processes/responsa.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
@@ -36,6 +37,7 @@ int main() {
   vendarim::companies::RegisterGroups(registry);
   vendarim::processes::RegisterResponsa(registry);
   vendarim::processes::RegisterCadastro(registry);
+  vendarim::processes::RegisterPosicao(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
   try {

@@ -519,5 +519,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"WrongCpf", "12345678901", true}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(CadastroTest, AnotherWorkingYearLeavesTheStartDateEmpty) {
+  expr::Interpreter::Get().names().Assign("XANO", Value::Text("2025"));
+  RunCadastro({term::kKeyPgDn, kKeyF12});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(4, 34, 9), "Ano: 2025");
+  EXPECT_EQ(snapshots_[0].Text(4, 52, 16), "Início:   /  /  "_cp);
+}
+
 }  // namespace
 }  // namespace vendarim::processes::testing
