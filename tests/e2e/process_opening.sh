@@ -2,9 +2,11 @@
 # Opening a tender process with the real program in tmux on a fresh data
 # folder: SUPERVISOR logs in, Cadastro > Licitação, a DISPENSA with its
 # object and estimate, two lots entered in the form's lots browse, "Sim";
-# the tables hold the process, its first progress row and both lots. The
-# user leaves, comes back, and the next opening proposes number 2 and shows
-# none of process 1's lots; the first process is still there with its lots.
+# the tables hold the process, its first progress row and both lots. In
+# Andamento > Licitação the process shows its first progress row and gets
+# two more. The user leaves, comes back: the history shows all three rows,
+# and the next opening proposes number 2 and shows none of process 1's
+# lots; the first process is still there with its lots.
 #   process_opening.sh BIN_DIR
 set -euo pipefail
 bin="$1"
@@ -84,6 +86,43 @@ open_form() {
   wait_for "CADASTRO DE ABERTURA DE LICITAÇÃO" 10
   wait_for "Selecione a modalidade" 5
 }
+# The progress history of DISPENSA 1 of this year (Andamento > Licitação).
+open_history() {
+  keys 2
+  wait_for "Registra andamento da licitação, fase interna e externa." 5
+  keys 1
+  wait_for "ANDAMENTO DO PROCESSO DE LICITAÇÃO" 10
+  wait_for "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
+  keys Enter
+  wait_for "Número da licitação" 5
+  text "1"; keys Enter Enter Enter
+  wait_for "Andamento do Processo" 10
+}
+leave_history() {
+  keys Escape                       # the history
+  wait_for "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
+  keys Escape                       # the key entry
+  wait_for "M E N U  P R I N C I P A L" 10
+}
+# add_row DOWNS SECTOR: a new row now, the stage DOWNS below the first of
+# the list, the sector.
+add_row() {
+  keys IC
+  wait_for "Data da movimentação ou estágio do processo" 5
+  keys Enter
+  wait_for "Hora da movimentação ou estágio do processo" 5
+  keys Enter
+  wait_for "Use <Espaço> e/ou cursor e selecione" 5
+  keys Space
+  wait_for "ATENDER CONDICIONANTES" 5
+  for _ in $(seq 1 "$1"); do keys Down; done
+  keys Enter
+  wait_for "Setor responsável / local do processo" 5
+  text "$2"; keys Enter
+  wait_for "Local onde está guardado o processo" 5
+  keys Escape
+  wait_for "│ $2" 5
+}
 table() {  # python body over the rows `rows` of the table in $1
   /usr/bin/python3 - "$work/data/$1.DBF" "$2" <<'PY'
 import sys
@@ -152,11 +191,29 @@ lots = sorted((r['NUMERO'], r['ITEMLOTE'], r['DESCRICAO'].strip()) for r in rows
 assert lots == [(1, 1, 'CANETAS'), (1, 2, 'PAPEL')], lots
 " || fail "lots"
 
-# ---- 2. Leave, come back: the next opening ----------------------------------
+# ---- 2. Its progress: the first row, then two more -------------------------
+open_history
+wait_for "AUTUAÇÃO DO PROCESSO LICITATÓRIO." 5
+add_row 1 JURIDICO
+add_row 2 COMPRAS
+leave_history
+table POSICAO "
+hist = sorted(r['HISTORICO'].strip() + '|' + r['LUGAR'].strip() for r in rows)
+assert len(hist) == 3, hist
+assert 'CORRIGIR PROCESSO ADMINISTRATIVO|JURIDICO' in hist, hist
+assert 'ACOSTAR DOCUMENTOS PENDENTES|COMPRAS' in hist, hist
+" || fail "progress rows"
+
+# ---- 3. Leave, come back: the history and the next opening -----------------
 keys Escape
 wait_for "EXIT=0" 10
 start
 login senha1 again
+open_history
+wait_for "AUTUAÇÃO DO PROCESSO LICITATÓRIO." 5
+wait_for "CORRIGIR PROCESSO ADMINISTRATIVO" 1
+wait_for "ACOSTAR DOCUMENTOS PENDENTES" 1
+leave_history
 open_form
 keys PageDown
 wait_for "Confirme o próximo número livre" 5
@@ -177,5 +234,6 @@ wait_for "M E N U  P R I N C I P A L" 10
 keys Escape
 wait_for "EXIT=0" 10
 table PROCESSO "assert len(rows) == 1, rows" || fail "a process was written"
+table POSICAO "assert len(rows) == 3, rows" || fail "progress rows changed"
 table LOTES "assert len(rows) == 2, rows" || fail "lots changed"
 echo "e2e process opening: ok"
