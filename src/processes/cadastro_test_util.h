@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ class CadastroTest : public main::testing::MenuFixture {
     ui::TheWorkAreas().set_temp_dir(dir_);
     tui::SetErrorHandler(
         [](const Status& s) { ADD_FAILURE() << s.ToString(); });
+  }
+
+  // The data folder goes with the test.
+  void TearDown() override {
+    std::string dir = dir_;
+    MenuFixture::TearDown();
+    std::filesystem::remove_all(dir);
   }
 
   // The tables the opening form opens, under their aliases.
