@@ -18,6 +18,9 @@ constexpr char kFtp[] = "update_server";
 constexpr char kPasswords[] = "passwords";
 constexpr char kSupport[] = "support";
 constexpr char kSounds[] = "sounds";
+constexpr char kCnpj[] = "company_register";
+constexpr char kCertificates[] = "certificates";
+constexpr char kWeb[] = "web_requests";
 
 struct Default {
   const char* section;
@@ -41,6 +44,15 @@ constexpr Default kDefaults[] = {
     {kSounds, "success", "/usr/share/sounds/alsa/Front_Center.wav",
      "Sound files (.wav, played with aplay; the terminal bell without them)"},
     {kSounds, "error", "/usr/share/sounds/alsa/Noise.wav", nullptr},
+    {kCnpj, "address", "https://api.cnpja.com/",
+     "Company-register web service: base address, web site, API key"},
+    {kCnpj, "site", "https://www.cnpja.com/", nullptr},
+    {kCnpj, "key", "", nullptr},
+    {kCertificates, "address", "https://certidoes-apf.apps.tcu.gov.br/",
+     "Sanctions-certificate service: base address"},
+    {kWeb, "connect_timeout", "10",
+     "Time-outs of the web service requests, in seconds"},
+    {kWeb, "timeout", "30", nullptr},
 };
 
 bool IsPasswordKey(const std::string& key) {
@@ -83,6 +95,20 @@ Result<InstallationSettings> FromIni(os::IniFile ini, const std::string& path) {
   s.support_phone = Text(ini, kSupport, "phone");
   s.sound_success = Text(ini, kSounds, "success");
   s.sound_error = Text(ini, kSounds, "error");
+  s.cnpj_address = Text(ini, kCnpj, "address");
+  s.cnpj_site = Text(ini, kCnpj, "site");
+  s.cnpj_key = Text(ini, kCnpj, "key");
+  s.certificate_address = Text(ini, kCertificates, "address");
+  for (auto [key, out] : {std::pair{"connect_timeout", &s.web_connect_timeout},
+                          std::pair{"timeout", &s.web_timeout}}) {
+    std::string text = Text(ini, kWeb, key);
+    long seconds = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || seconds <= 0 || seconds > 3600) {
+      return InvalidArgument(path + ": [web_requests] " + key +
+                             " is not a number of seconds from 1 to 3600");
+    }
+    *out = static_cast<int>(seconds);
+  }
   s.ini = std::move(ini);
   return s;
 }
@@ -148,6 +174,12 @@ Status InstallationSettings::Save() {
   ini.Set(kSupport, "phone", base::Cp850ToUtf8(support_phone));
   ini.Set(kSounds, "success", base::Cp850ToUtf8(sound_success));
   ini.Set(kSounds, "error", base::Cp850ToUtf8(sound_error));
+  ini.Set(kCnpj, "address", base::Cp850ToUtf8(cnpj_address));
+  ini.Set(kCnpj, "site", base::Cp850ToUtf8(cnpj_site));
+  ini.Set(kCnpj, "key", base::Cp850ToUtf8(cnpj_key));
+  ini.Set(kCertificates, "address", base::Cp850ToUtf8(certificate_address));
+  ini.Set(kWeb, "connect_timeout", std::to_string(web_connect_timeout));
+  ini.Set(kWeb, "timeout", std::to_string(web_timeout));
   return ini.Save(path, kFileMode);
 }
 
