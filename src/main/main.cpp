@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "companies/cademp.h"
+#include "companies/ceis.h"
+#include "companies/webservice.h"
 #include "expr/interpreter.h"
 #include "main/login.h"
 #include "main/menu.h"
@@ -32,6 +35,9 @@ int main() {
   vendarim::users::RegisterUsersScreens(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
+  vendarim::companies::RegisterCompanyWebService(registry);
+  vendarim::companies::RegisterCeis(registry);
+  vendarim::companies::RegisterCademp(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {
