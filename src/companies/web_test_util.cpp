@@ -132,6 +132,19 @@ std::string WebFixture::FieldText(const Row& row, const std::string& field) {
   return "";
 }
 
+std::string ReplyEntry(int status, const std::string& body) {
+  std::string text = "\"";
+  for (char c : body) {
+    if (c == '"' || c == '\\') text += '\\';
+    if (c == '\n') {
+      text += "\\n";
+      continue;
+    }
+    text += c;
+  }
+  return "{\"status\": " + std::to_string(status) + ", \"body\": " + text + "\"}";
+}
+
 std::string CompanyReply() {
   return R"({
   "updated": "2026-04-30T12:00:00.000Z",

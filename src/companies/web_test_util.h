@@ -47,6 +47,9 @@ class WebFixture : public main::testing::MenuFixture {
   std::unique_ptr<testpeers::Peer> server_;
 };
 
+// A reply entry of the replies server: that status and body (UTF-8).
+std::string ReplyEntry(int status, const std::string& body);
+
 // A recorded-shape reply of the service for CNPJ 11222333000181.
 std::string CompanyReply();
 

@@ -20,22 +20,8 @@ using testing::kKey;
 
 constexpr char kCnpj[] = "11222333000181";
 
-// A JSON string literal of a UTF-8 text (for reply bodies).
-std::string JsonString(const std::string& utf8) {
-  std::string out = "\"";
-  for (char c : utf8) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    out += c;
-  }
-  return out + "\"";
-}
-
 std::string Reply(int status, const std::string& body) {
-  return "{\"status\": " + std::to_string(status) + ", \"body\": " + JsonString(body) + "}";
+  return testing::ReplyEntry(status, body);
 }
 
 Value Json(const std::string& utf8) {
