@@ -8,11 +8,13 @@
 
 #include "companies/cademp.h"
 #include "companies/ceis.h"
+#include "companies/groups.h"
 #include "companies/webservice.h"
 #include "expr/interpreter.h"
 #include "main/login.h"
 #include "main/menu.h"
 #include "main/startup.h"
+#include "processes/responsa.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
 #include "ui/error_dialog.h"
@@ -33,6 +35,8 @@ int main() {
   vendarim::ui::RegisterBrowser(registry);
   vendarim::schema::RegisterSchemaRoutines(registry);
   vendarim::users::RegisterUsersScreens(registry);
+  vendarim::companies::RegisterGroups(registry);
+  vendarim::processes::RegisterResponsa(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
   vendarim::companies::RegisterCompanyWebService(registry);
