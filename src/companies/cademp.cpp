@@ -459,7 +459,6 @@ bool InsertRow(tui::Browse& browse, const std::string& alias, const Lists& l) {
   std::string cnpj = CurrentCnpj();
   {
     dbf::ScopedSelect sel(areas, area->number());
-    browse.GoBottom();
     browse.SetColPos(1);
     ui::Insere();
     Report(area->PutField("CNPJ", Value::Text(cnpj)));
@@ -467,7 +466,15 @@ bool InsertRow(tui::Browse& browse, const std::string& alias, const Lists& l) {
     Report(area->Commit());
   }
   uint32_t recno = area->RecNo();
+  // The new row sorts where its blank key puts it: highlight it, so the
+  // walk edits the row it appended.
   browse.RefreshAll();
+  browse.GoTop();
+  browse.Stabilize();
+  while (area->RecNo() != recno && !browse.hit_bottom()) {
+    browse.Down();
+    browse.Stabilize();
+  }
   long writes = ui::CellWrites();
   Value key = Names().Get("AWST");
   dbf::ScopedSelect sel(areas, area->number());

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "base/cp850.h"
+#include "companies/groups.h"
 #include "companies/web_test_util.h"
 #include "companies/webservice.h"
 #include "term/keys.h"
+#include "tui/read.h"
 #include "ui/record_helpers.h"
 
 namespace vendarim::companies {
@@ -25,6 +27,8 @@ class CadempTest : public testing::WebFixture {
   void SetUp() override {
     WebFixture::SetUp();
     RegisterCademp(expr::Interpreter::Get().registry());
+    RegisterGroups(expr::Interpreter::Get().registry());
+    tui::RegisterReadRoutines(expr::Interpreter::Get().registry());
     RegisterCompanyWebService(expr::Interpreter::Get().registry());
   }
   // Runs CADEMP with the keys; Esc keys after them so that nothing waits.
@@ -224,6 +228,31 @@ TEST_F(CadempTest, InsertWalksOfTheLists) {
   EXPECT_TRUE(snapshots_.back().Shows("Permissão de Inclusão"_cp));
   EXPECT_TRUE(Live("ESPECIAL").empty());
   EXPECT_EQ(Live("SOCIOS").size(), 1u);
+}
+
+TEST_F(CadempTest, SpecialitiesInsertKeepsAddingRowsUntilEsc) {
+  AddPadaria();
+  AddRecord("GRUPOS", "GRP", {{"GRUPO", Value::Number(3)}, {"NOMEGRP", Value::Text("MATERIAIS")}});
+  for (int sub : {7, 8}) {
+    AddRecord("SUBGRUPO", "SGR",
+              {{"GRUPO", Value::Number(3)}, {"SUBGRUPO", Value::Number(sub)},
+               {"NOMESGRP", Value::Text(sub == 7 ? "LIMPEZA" : "ESCRITORIO")}});
+  }
+  // Two rows typed, the third left with Esc at once; the list shows the
+  // names of the group and the subgroup.
+  Run(kCnpj, {term::kKeyPgDn, "S", term::kKeyIns, "3", term::kKeyEnter, "7", term::kKeyEnter,
+              "3", term::kKeyEnter, "8", term::kKeyEnter, term::kKeyEsc, term::kKeyF12,
+              term::kKeyEsc, term::kKeyEsc});
+  auto rows = Live("ESPECIAL");
+  ASSERT_EQ(rows.size(), 2u);
+  std::vector<std::string> pairs;
+  for (const Row& r : rows) pairs.push_back(FieldText(r, "GRUPO") + "/" + FieldText(r, "SUBGRUPO"));
+  std::sort(pairs.begin(), pairs.end());
+  EXPECT_EQ(pairs, (std::vector<std::string>{"3.00/7.00", "3.00/8.00"}));
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("LIMPEZA"));
+  EXPECT_TRUE(snapshots_[0].Shows("ESCRITORIO"));
+  EXPECT_TRUE(snapshots_[0].Shows("MATERIAIS"));
 }
 
 TEST_F(CadempTest, ShowSubNamesTheSubgroupOfTheRowsGroup) {
