@@ -30,9 +30,9 @@ namespace {
 
 constexpr char kCnpjPicture[] = "@R 99.999.999/9999-99";
 
-expr::Names& Names() { return expr::Interpreter::Get().names(); }
+expr::Names &Names() { return expr::Interpreter::Get().names(); }
 
-void Report(const Status& st) {
+void Report(const Status &st) {
   if (!st.ok()) tui::ReportError(st);
 }
 
@@ -41,9 +41,9 @@ void Report(const Status& st) {
 struct FormField {
   int row;
   int col;
-  const char* label;  // UTF-8
-  const char* field;
-  const char* picture;
+  const char *label;  // UTF-8
+  const char *field;
+  const char *picture;
 };
 
 constexpr FormField kForm[] = {
@@ -71,7 +71,7 @@ constexpr FormField kForm[] = {
 
 struct Window {
   int top, bottom;
-  const char* title;  // UTF-8
+  const char *title;  // UTF-8
 };
 constexpr Window kWindows[] = {
     {2, 9, "IDENTIFICAÇÃO E ENDEREÇO DA EMPRESA"},
@@ -82,22 +82,24 @@ constexpr Window kWindows[] = {
 };
 
 struct Lists {
-  std::vector<std::string> titles, columns, pictures, conditions, validations, hints;
+  std::vector<std::string> titles, columns, pictures, conditions, validations,
+      hints;
 };
 
-const Lists& Specialities() {
+const Lists &Specialities() {
   static const Lists l = {
       {"GRP", "Grupo", "SUB", "Especialidade"},
       {"GRUPO", "SHOWGRP(GRUPO)", "SUBGRUPO", "SHOWSUB(SUBGRUPO)"},
       {"99", "@!S25", "99", "@!S35"},
       {".T.", ".F.", ".T.", ".F."},
-      {"VALGRP(GETACTIVE(),.F.)", ".T.", "VALSUB2(GETACTIVE(),.F.,,,GRUPO)", ".T."},
+      {"VALGRP(GETACTIVE(),.F.)", ".T.", "VALSUB2(GETACTIVE(),.F.,,,GRUPO)",
+       ".T."},
       {},
   };
   return l;
 }
 
-const Lists& Partners() {
+const Lists &Partners() {
   static const Lists l = [] {
     Lists p;
     p.titles = {"NOME", "FUNÇÃO"_cp, "DESDE", "CPF", "IDADE"};
@@ -105,10 +107,11 @@ const Lists& Partners() {
     p.pictures = {"@!S20", "@!S19", "", "", ""};
     p.conditions = {".T.", ".T.", ".T.", ".T.", ".T."};
     p.validations = {".T.", ".T.", ".T.", ".T.", ".T."};
-    for (const char* h :
+    for (const char *h :
          {"Nome do sócio conforme está no cartão do CNPJ", "Papel do sócio",
           "Data que assumiu o papel na empresa", "CPF do sócio",
-          "Faixa etária do sócio, exemplo: 21-30, 31-40, 41-50, 51-60, 61-70, 71-80"}) {
+          "Faixa etária do sócio, exemplo: 21-30, 31-40, 41-50, 51-60, 61-70, "
+          "71-80"}) {
       p.hints.push_back(base::Utf8ToCp850(h));
     }
     return p;
@@ -116,14 +119,14 @@ const Lists& Partners() {
   return l;
 }
 
-bool Allowed(users::BrowseRight right, const char* title) {
+bool Allowed(users::BrowseRight right, const char *title) {
   if (users::BrowseAllows(right)) return true;
   ui::MsgBox(base::Utf8ToCp850(title), "Negado");
   return false;
 }
 
 // Marks the current record of `area` deleted under its lock.
-void DeleteRecord(dbf::WorkAreas& areas, dbf::WorkArea& area, uint32_t recno) {
+void DeleteRecord(dbf::WorkAreas &areas, dbf::WorkArea &area, uint32_t recno) {
   dbf::ScopedSelect sel(areas, area.number());
   Report(area.GoTo(recno));
   if (area.Eof() || !ui::LockReg()) return;
@@ -132,7 +135,7 @@ void DeleteRecord(dbf::WorkAreas& areas, dbf::WorkArea& area, uint32_t recno) {
   Report(area.Commit());
 }
 
-std::string Trimmed(const Value& v) {
+std::string Trimmed(const Value &v) {
   if (!v.is_text()) return "";
   std::string s = v.text();
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -142,16 +145,17 @@ std::string Trimmed(const Value& v) {
 // The picture of a telephone field: a number stored with nine local digits
 // ("(99) 99999-9999") keeps its own template so it is shown whole and,
 // untouched, saved unchanged.
-std::string PhonePicture(const Value& v, const char* fallback) {
+std::string PhonePicture(const Value &v, const char *fallback) {
   std::string t = Trimmed(v);
-  if (t.size() == 15 && t[0] == '(' && t[4] == ' ' && t[10] == '-') return "(99) 99999-9999";
+  if (t.size() == 15 && t[0] == '(' && t[4] == ' ' && t[10] == '-')
+    return "(99) 99999-9999";
   return fallback;
 }
 
 // The specialities and partners lists: drawn once, or run until Esc.
-void BrowseList(const std::string& alias, const Window& w, const Lists& l, bool interactive,
-                void (*insert)(tui::Browse&)) {
-  dbf::WorkAreas& areas = ui::TheWorkAreas();
+void BrowseList(const std::string &alias, const Window &w, const Lists &l,
+                bool interactive, void (*insert)(tui::Browse &)) {
+  dbf::WorkAreas &areas = ui::TheWorkAreas();
   dbf::ScopedSelect sel(areas, areas.SelectOf(alias));
   ui::NavegarArgs a;
   a.top = w.top;
@@ -168,7 +172,7 @@ void BrowseList(const std::string& alias, const Window& w, const Lists& l, bool 
   a.no_search = true;
   a.paint_only = !interactive;
   a.actions = {ui::MakeAction([insert](expr::Args args) {
-                 tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0));
+                 tui::Browse *b = ui::BrowseOf(expr::Arg(args, 0));
                  if (b == nullptr) b = ui::CurrentBrowse();
                  if (b != nullptr) insert(*b);
                }),
@@ -184,12 +188,12 @@ class Screen {
  private:
   bool AskCnpj();
   void Leave(int rows, int cols);
-  void LoadForm(dbf::WorkArea& crc, bool registered);
+  void LoadForm(dbf::WorkArea &crc, bool registered);
   void DrawForm();
-  bool ReadForm(bool* escaped);
-  void Save(dbf::WorkArea& crc);
+  bool ReadForm(bool *escaped);
+  void Save(dbf::WorkArea &crc);
   void TakeOutWebFill();
-  void SetUpLists(dbf::WorkArea& esp, dbf::WorkArea& soc);
+  void SetUpLists(dbf::WorkArea &esp, dbf::WorkArea &soc);
 
   std::string cnpj_;
   bool return_mode_ = false;
@@ -210,7 +214,7 @@ bool Screen::AskCnpj() {
   if (expr::Interpreter::Get().registry().Contains("LISTACGC")) {
     get.SetValid("LISTACGC(GETACTIVE():BUFFER)");
   } else {
-    get.SetValid([](tui::Get& g) { return ui::Cgc(g.Buffer()); });
+    get.SetValid([](tui::Get &g) { return ui::Cgc(g.Buffer()); });
   }
   tui::AddGet(std::move(get));
   tui::Read();
@@ -220,20 +224,20 @@ bool Screen::AskCnpj() {
 }
 
 void Screen::Leave(int rows, int cols) {
-  term::Screen& s = term::TheScreen();
+  term::Screen &s = term::TheScreen();
   (void)s.SetMode(rows, cols);
   s.RestoreScreen(saved_screen_);
 }
 
-void Screen::LoadForm(dbf::WorkArea& crc, bool registered) {
+void Screen::LoadForm(dbf::WorkArea &crc, bool registered) {
   for (size_t i = 0; i < std::size(kForm); ++i) {
-    const char* field = kForm[i].field;
+    const char *field = kForm[i].field;
     if (registered) {
       auto v = crc.GetField(field);
       values_[i] = v.ok() ? *v : Value();
       continue;
     }
-    const dbf::FieldDef& def = crc.structure()[crc.FieldPos(field)];
+    const dbf::FieldDef &def = crc.structure()[crc.FieldPos(field)];
     switch (def.type) {
       case 'N':
         values_[i] = Value::Number(0, def.len, def.dec);
@@ -248,17 +252,20 @@ void Screen::LoadForm(dbf::WorkArea& crc, bool registered) {
 }
 
 void Screen::DrawForm() {
-  term::Screen& s = term::TheScreen();
+  term::Screen &s = term::TheScreen();
   std::string standard = Names().Text("CCOR");
   for (int w = 0; w < 3; ++w) {
     ui::TrJanela(kWindows[w].top, 0, kWindows[w].bottom, 79, "",
                  base::Utf8ToCp850(kWindows[w].title));
-    for (const FormField& f : kForm) {
+    for (const FormField &f : kForm) {
       if (f.row > kWindows[w].top && f.row < kWindows[w].bottom) {
         s.Say(f.row, f.col, base::Utf8ToCp850(f.label));
       }
     }
-    if (w == 0) s.Say(3, 1, "CNPJ " + base::TransformText(cnpj_, base::ParsePicture(kCnpjPicture)));
+    if (w == 0)
+      s.Say(3, 1,
+            "CNPJ " +
+                base::TransformText(cnpj_, base::ParsePicture(kCnpjPicture)));
   }
   for (int w = 3; w < 5; ++w) {
     ui::TrJanela(kWindows[w].top, 0, kWindows[w].bottom, 79, "",
@@ -267,17 +274,18 @@ void Screen::DrawForm() {
   if (!standard.empty()) s.SetColor(standard);
 }
 
-bool Screen::ReadForm(bool* escaped) {
+bool Screen::ReadForm(bool *escaped) {
   for (size_t i = 0; i < std::size(kForm); ++i) {
-    const FormField& f = kForm[i];
+    const FormField &f = kForm[i];
     int col = f.col + static_cast<int>(base::Utf8ToCp850(f.label).size()) + 1;
     std::string picture = f.picture;
-    if (picture.rfind("(99)", 0) == 0) picture = PhonePicture(values_[i], f.picture);
+    if (picture.rfind("(99)", 0) == 0)
+      picture = PhonePicture(values_[i], f.picture);
     tui::Get get(f.row, col, tui::BindValue(&values_[i]), f.field);
     get.SetPicture(picture);
     if (std::string_view(f.field) == "EMAIL2") {
-      Value* first = &values_[i - 1];
-      get.SetWhen([first](tui::Get&) { return !Trimmed(*first).empty(); });
+      Value *first = &values_[i - 1];
+      get.SetWhen([first](tui::Get &) { return !Trimmed(*first).empty(); });
     }
     tui::AddGet(std::move(get));
   }
@@ -286,7 +294,7 @@ bool Screen::ReadForm(bool* escaped) {
   return updated;
 }
 
-void Screen::Save(dbf::WorkArea& crc) {
+void Screen::Save(dbf::WorkArea &crc) {
   dbf::ScopedSelect sel(ui::TheWorkAreas(), crc.number());
   if (!ui::LockReg()) return;
   Report(crc.PutField("CNPJ", Value::Text(cnpj_)));
@@ -299,14 +307,15 @@ void Screen::Save(dbf::WorkArea& crc) {
 
 void Screen::TakeOutWebFill() {
   if (!web_appended_) return;
-  dbf::WorkAreas& areas = ui::TheWorkAreas();
-  for (uint32_t recno : web_partners_) DeleteRecord(areas, *areas.Find("SOC"), recno);
+  dbf::WorkAreas &areas = ui::TheWorkAreas();
+  for (uint32_t recno : web_partners_)
+    DeleteRecord(areas, *areas.Find("SOC"), recno);
   DeleteRecord(areas, *areas.Find("CRC"), web_company_);
   web_appended_ = false;
   web_partners_.clear();
 }
 
-void Screen::SetUpLists(dbf::WorkArea& esp, dbf::WorkArea& soc) {
+void Screen::SetUpLists(dbf::WorkArea &esp, dbf::WorkArea &soc) {
   dbf::OrderSpec spec;
   spec.key = "STRZERO(GRUPO,2)+STRZERO(SUBGRUPO,2)";
   spec.for_cond = "CNPJ == " + ui::QuoteText(cnpj_);
@@ -321,28 +330,32 @@ void Screen::SetUpLists(dbf::WorkArea& esp, dbf::WorkArea& soc) {
 }
 
 void Screen::Run() {
-  term::Screen& s = term::TheScreen();
+  term::Screen &s = term::TheScreen();
   saved_screen_ = s.SaveScreen();
   std::string colour = s.GetColor();
   std::string standard = Names().Text("CCOR");
   if (!standard.empty()) s.SetColor(standard);
-  dbf::WorkAreas& areas = ui::TheWorkAreas();
-  for (auto [file, alias] : {std::pair{"GRUPOS", "GRP"}, {"SUBGRUPO", "SGR"},
-                             {"CADASTRO", "CRC"}, {"ESPECIAL", "ESP"}, {"SOCIOS", "SOC"}}) {
+  dbf::WorkAreas &areas = ui::TheWorkAreas();
+  for (auto [file, alias] : {std::pair{"GRUPOS", "GRP"},
+                             {"SUBGRUPO", "SGR"},
+                             {"CADASTRO", "CRC"},
+                             {"ESPECIAL", "ESP"},
+                             {"SOCIOS", "SOC"}}) {
     if (!ui::AbreDbf(file, alias)) {
       s.RestoreScreen(saved_screen_);
       s.SetColor(colour);
       return;
     }
   }
-  dbf::WorkArea& crc = *areas.Find("CRC");
-  dbf::WorkArea& esp = *areas.Find("ESP");
-  dbf::WorkArea& soc = *areas.Find("SOC");
+  dbf::WorkArea &crc = *areas.Find("CRC");
+  dbf::WorkArea &esp = *areas.Find("ESP");
+  dbf::WorkArea &soc = *areas.Find("SOC");
   (void)s.SetMode(43, 80);
-  auto& registry = expr::Interpreter::Get().registry();
+  auto &registry = expr::Interpreter::Get().registry();
   if (registry.Contains("DESKTOP")) {
-    std::vector<Value> args = {Names().Get("CMAINTITLE"),
-                               Value::Text("CADASTRO DAS EMPRESAS (Cadastrar/editar/apagar)")};
+    std::vector<Value> args = {
+        Names().Get("CMAINTITLE"),
+        Value::Text("CADASTRO DAS EMPRESAS (Cadastrar/editar/apagar)")};
     (void)registry.Call("DESKTOP", expr::Args(args));
   }
   Report(crc.SetOrder("CNPJ"));
@@ -371,10 +384,11 @@ void Screen::Run() {
     bool registered = crc.Found();
     ui::MsgRoda(registered ? "Dados desta empresa cadastrada podem ser editados"
                            : "Cadastre a empresa");
-    dbf::WorkArea* ug = areas.Find("UG");
+    dbf::WorkArea *ug = areas.Find("UG");
     auto all = ug != nullptr ? ug->GetField("CNPJALL") : Result<Value>(Value());
     bool no_address = registered && Trimmed(*crc.GetField("ENDERECO")).empty();
-    if (all.ok() && all->is_logical() && all->logical() && (!registered || no_address)) {
+    if (all.ok() && all->is_logical() && all->logical() &&
+        (!registered || no_address)) {
       Value record = Cnpja(cnpj_);
       if (record.is_map() && record.map().size() > 0) {
         web_appended_ = WebCadEmp(record, &web_partners_);
@@ -402,23 +416,29 @@ void Screen::Run() {
     // 9. The question.
     bool deleted = false;
     if (!registered) {
-      int answer = tui::Alert("CONFIRMA O CADASTRO DESTA EMPRESA?", {"Sim", "Não"_cp});
-      if (answer != 1 || !Allowed(users::BrowseRight::kInsert, "Permissão de Inclusão")) continue;
+      int answer =
+          tui::Alert("CONFIRMA O CADASTRO DESTA EMPRESA?", {"Sim", "Não"_cp});
+      if (answer != 1 ||
+          !Allowed(users::BrowseRight::kInsert, "Permissão de Inclusão"))
+        continue;
       dbf::ScopedSelect sel(areas, crc.number());
       ui::Insere();
       Report(crc.Unlock());
       Save(crc);
     } else {
-      ui::MsgRoda("Sim, confirma; Não, volta para editar os dados; Deleta, apaga esta empresa"_cp);
+      ui::MsgRoda(
+          "Sim, confirma; Não, volta para editar os dados; Deleta, apaga esta empresa"_cp);
       int answer = tui::Alert(updated ? "CONFIRMA A ALTERAÇÃO DESTES DADOS?"_cp
                                       : "CONFIRMA ESTES DADOS?",
                               {"SIM", "NÃO"_cp, "Deleta"});
       if (answer == 3) {
-        if (!Allowed(users::BrowseRight::kDelete, "Permissão de Exclusão")) continue;
+        if (!Allowed(users::BrowseRight::kDelete, "Permissão de Exclusão"))
+          continue;
         DeleteRecord(areas, crc, crc.RecNo());
         deleted = true;
       } else if (answer == 1) {
-        if (!Allowed(users::BrowseRight::kEdit, "Permissão de Alteração")) continue;
+        if (!Allowed(users::BrowseRight::kEdit, "Permissão de Alteração"))
+          continue;
         Save(crc);
       } else {
         TakeOutWebFill();
@@ -427,9 +447,12 @@ void Screen::Run() {
     }
     // 11. Specialities and partners.
     if (!deleted) {
-      ui::MsgRoda("Tecle <Insert> para inserir, <Enter> editar, <Delete> apagar e <Esc> sair");
+      ui::MsgRoda(
+          "Tecle <Insert> para inserir, <Enter> editar, <Delete> "
+          "apagar e <Esc> sair");
       BrowseList("ESP", kWindows[3], Specialities(), true, &InsGrp);
-      ui::MsgRoda("Cadastre os sócios da empresa para fins de identificar empresas coligadas etc."_cp);
+      ui::MsgRoda(
+          "Cadastre os sócios da empresa para fins de identificar empresas coligadas etc."_cp);
       Report(soc.GoTop());
       BrowseList("SOC", kWindows[4], Partners(), true, &InsSoc);
     }
@@ -443,7 +466,7 @@ void Screen::Run() {
 
 // The company the insert actions write for: CRC's current record.
 std::string CurrentCnpj() {
-  dbf::WorkArea* crc = ui::TheWorkAreas().Find("CRC");
+  dbf::WorkArea *crc = ui::TheWorkAreas().Find("CRC");
   if (crc == nullptr) return "";
   auto v = crc->GetField("CNPJ");
   return v.ok() && v->is_text() ? v->text() : "";
@@ -452,9 +475,9 @@ std::string CurrentCnpj() {
 // Appends a row for the company in `alias` and walks its columns; a walk
 // left with Esc before anything was written takes the row out again.
 // Returns whether it ended with Esc.
-bool InsertRow(tui::Browse& browse, const std::string& alias, const Lists& l) {
-  dbf::WorkAreas& areas = ui::TheWorkAreas();
-  dbf::WorkArea* area = areas.Find(alias);
+bool InsertRow(tui::Browse &browse, const std::string &alias, const Lists &l) {
+  dbf::WorkAreas &areas = ui::TheWorkAreas();
+  dbf::WorkArea *area = areas.Find(alias);
   if (area == nullptr) return true;
   std::string cnpj = CurrentCnpj();
   {
@@ -478,8 +501,10 @@ bool InsertRow(tui::Browse& browse, const std::string& alias, const Lists& l) {
   long writes = ui::CellWrites();
   Value key = Names().Get("AWST");
   dbf::ScopedSelect sel(areas, area->number());
-  ui::Inserir(browse, l.columns, 1, key.is_number() ? static_cast<int>(key.number()) : 0,
-              l.pictures, l.validations, l.titles, l.conditions, /*no_append=*/true, l.hints);
+  ui::Inserir(browse, l.columns, 1,
+              key.is_number() ? static_cast<int>(key.number()) : 0, l.pictures,
+              l.validations, l.titles, l.conditions, /*no_append=*/true,
+              l.hints);
   bool escaped = term::TheKeyboard().LastKey() == term::kKeyEsc;
   if (escaped && ui::CellWrites() == writes) {
     DeleteRecord(areas, *area, recno);
@@ -492,14 +517,14 @@ bool InsertRow(tui::Browse& browse, const std::string& alias, const Lists& l) {
 
 }  // namespace
 
-void InsGrp(tui::Browse& browse) {
+void InsGrp(tui::Browse &browse) {
   if (!Allowed(users::BrowseRight::kInsert, "Permissão de Inclusão")) return;
   tui::SavedGets saved;
   while (!InsertRow(browse, "ESP", Specialities())) {
   }
 }
 
-void InsSoc(tui::Browse& browse) {
+void InsSoc(tui::Browse &browse) {
   if (!Allowed(users::BrowseRight::kInsert, "Permissão de Inclusão")) return;
   tui::SavedGets saved;
   ui::MsgRoda(Partners().hints[0]);
@@ -507,28 +532,28 @@ void InsSoc(tui::Browse& browse) {
 }
 
 std::string ShowSub(int subgroup) {
-  dbf::WorkAreas& areas = ui::TheWorkAreas();
+  dbf::WorkAreas &areas = ui::TheWorkAreas();
   std::string name = "NÃO CADASTRADO"_cp;
   name.resize(35, ' ');
-  dbf::WorkArea* current = areas.Current();
-  dbf::WorkArea* sgr = areas.Find("SGR");
+  dbf::WorkArea *current = areas.Current();
+  dbf::WorkArea *sgr = areas.Find("SGR");
   if (current == nullptr || sgr == nullptr) return name;
   auto group = current->GetField("GRUPO");
   if (!group.ok() || !group->is_number()) return name;
   char key[16];
-  std::snprintf(key, sizeof key, "%02d%02d", static_cast<int>(group->number()) % 100,
-                subgroup % 100);
+  std::snprintf(key, sizeof key, "%02d%02d",
+                static_cast<int>(group->number()) % 100, subgroup % 100);
   if (!sgr->Seek(Value::Text(key)).ok() || !sgr->Found()) return name;
   auto v = sgr->GetField("NOMESGRP");
   return v.ok() && v->is_text() ? v->text() : name;
 }
 
-void Cademp(const std::string& cnpj) {
+void Cademp(const std::string &cnpj) {
   ui::RoutineScope scope("CADEMP");
   Screen(cnpj).Run();
 }
 
-void RegisterCademp(expr::Registry& registry) {
+void RegisterCademp(expr::Registry &registry) {
   registry.Register("CADEMP", [](expr::Args a) -> Result<Value> {
     std::string cnpj = ui::ArgText(a, 0);
     while (!cnpj.empty() && cnpj.back() == ' ') cnpj.pop_back();
@@ -536,15 +561,15 @@ void RegisterCademp(expr::Registry& registry) {
     return Value();
   });
   auto browse_of = [](expr::Args a) {
-    tui::Browse* b = ui::BrowseOf(expr::Arg(a, 0));
+    tui::Browse *b = ui::BrowseOf(expr::Arg(a, 0));
     return b != nullptr ? b : ui::CurrentBrowse();
   };
   registry.Register("INSGRP", [browse_of](expr::Args a) -> Result<Value> {
-    if (tui::Browse* b = browse_of(a)) InsGrp(*b);
+    if (tui::Browse *b = browse_of(a)) InsGrp(*b);
     return Value();
   });
   registry.Register("INSSOC", [browse_of](expr::Args a) -> Result<Value> {
-    if (tui::Browse* b = browse_of(a)) InsSoc(*b);
+    if (tui::Browse *b = browse_of(a)) InsSoc(*b);
     return Value();
   });
   registry.Register("SHOWSUB", [](expr::Args a) -> Result<Value> {

@@ -32,18 +32,18 @@
 
 namespace vendarim::companies {
 
-void Cademp(const std::string& cnpj = "");
+void Cademp(const std::string &cnpj = "");
 
 // The insert actions (the running browse is the specialities' or the
 // partners' one).
-void InsGrp(tui::Browse& browse);
-void InsSoc(tui::Browse& browse);
+void InsGrp(tui::Browse &browse);
+void InsSoc(tui::Browse &browse);
 
 // SHOWSUB: name of subgroup `subgroup` of the group in the current record's
 // GRUPO, or "NÃO CADASTRADO" padded to 35 characters.
 std::string ShowSub(int subgroup);
 
 // Registers CADEMP, INSGRP, INSSOC and SHOWSUB.
-void RegisterCademp(expr::Registry& registry);
+void RegisterCademp(expr::Registry &registry);
 
 }  // namespace vendarim::companies

@@ -1,8 +1,8 @@
 #include "companies/ceis.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,7 +30,7 @@ using expr::Value;
 
 namespace {
 
-std::string& LauncherSlot() {
+std::string &LauncherSlot() {
   static std::string program;
   return program;
 }
@@ -44,13 +44,13 @@ std::string Launcher() {
   return path.substr(0, path.rfind('/') + 1) + "vendarim";
 }
 
-std::string Shown(const std::string& cnpj) {
+std::string Shown(const std::string &cnpj) {
   return base::TransformText(cnpj, base::ParsePicture("@R 99.999.999/9999-99"));
 }
 
 // Writes `bytes` beside `path`, flushes them and renames them over it, so
 // a crash leaves either the old file or the whole new one.
-Status ReplaceFile(const std::string& path, const std::string& bytes) {
+Status ReplaceFile(const std::string &path, const std::string &bytes) {
   std::string temp = path + ".new-XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return ErrnoStatus("create " + temp, errno);
@@ -65,17 +65,20 @@ Status ReplaceFile(const std::string& path, const std::string& bytes) {
     }
     done += static_cast<size_t>(n);
   }
-  if (st.ok() && fchmod(fd, 0644) != 0) st = ErrnoStatus("chmod " + temp, errno);
+  if (st.ok() && fchmod(fd, 0644) != 0)
+    st = ErrnoStatus("chmod " + temp, errno);
   if (st.ok() && fsync(fd) != 0) st = ErrnoStatus("fsync " + temp, errno);
   if (close(fd) != 0 && st.ok()) st = ErrnoStatus("close " + temp, errno);
-  if (st.ok() && rename(temp.c_str(), path.c_str()) != 0) st = ErrnoStatus("rename " + temp, errno);
+  if (st.ok() && rename(temp.c_str(), path.c_str()) != 0)
+    st = ErrnoStatus("rename " + temp, errno);
   if (!st.ok()) {
     unlink(temp.c_str());
     return st;
   }
   // The rename itself must reach the disk.
   std::string folder = path.substr(0, path.rfind('/') + 1);
-  int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = open(folder.empty() ? "." : folder.c_str(),
+                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     (void)fsync(dir);
     close(dir);
@@ -84,8 +87,8 @@ Status ReplaceFile(const std::string& path, const std::string& bytes) {
 }
 
 // Fetches the certificate; "" on success, else the reason for the user.
-std::string Fetch(const std::string& cnpj, std::string* pdf) {
-  const main::InstallationSettings& settings = main::CurrentSettings();
+std::string Fetch(const std::string &cnpj, std::string *pdf) {
+  const main::InstallationSettings &settings = main::CurrentSettings();
   std::string base = settings.certificate_address;
   if (!base.empty() && base.back() != '/') base += '/';
   net::HttpRequest req;
@@ -105,35 +108,44 @@ std::string Fetch(const std::string& cnpj, std::string* pdf) {
     }
   }
   auto decoded = net::DecodeJson(reply->body);
-  const Value* text = decoded.ok() && decoded->is_map() ? decoded->map().Find("certidaoPDF") : nullptr;
+  const Value *text = decoded.ok() && decoded->is_map()
+                          ? decoded->map().Find("certidaoPDF")
+                          : nullptr;
   if (text == nullptr || !text->is_text()) {
-    return "resposta sem certidão (HTTP "_cp + std::to_string(reply->status) + ")";
+    return "resposta sem certidão (HTTP "_cp + std::to_string(reply->status) +
+           ")";
   }
   auto bytes = net::Base64Decode(text->text());
-  if (!bytes.ok() || bytes->rfind("%PDF-", 0) != 0) return "a certidão recebida não é um PDF"_cp;
+  if (!bytes.ok() || bytes->rfind("%PDF-", 0) != 0)
+    return "a certidão recebida não é um PDF"_cp;
   *pdf = std::move(*bytes);
   return "";
 }
 
 }  // namespace
 
-void SetCertificateLauncher(std::string program) { LauncherSlot() = std::move(program); }
+void SetCertificateLauncher(std::string program) {
+  LauncherSlot() = std::move(program);
+}
 
 void Ceis() {
   tui::SavedGets saved_gets;  // the interrupted form's fields wait outside
-  term::Screen& s = term::TheScreen();
+  term::Screen &s = term::TheScreen();
   std::string screen = s.SaveScreen();
   std::string colour = s.GetColor();
   int row = s.Row(), col = s.Col();
 
-  ui::MsgRoda("Informe o CNPJ para fazer a pesquisa consolidada de Pessoa Jurídica do TCU"_cp);
-  ui::TrJanela(19, 20, 21, 50, "GR+/R", "CONSULTA CONSOLIDADA PJ", /*shadow=*/true);
+  ui::MsgRoda(
+      "Informe o CNPJ para fazer a pesquisa consolidada de Pessoa Jurídica do TCU"_cp);
+  ui::TrJanela(19, 20, 21, 50, "GR+/R", "CONSULTA CONSOLIDADA PJ",
+               /*shadow=*/true);
   Value cnpj_value = Value::Text(std::string(14, ' '));
-  tui::Get& get = tui::AddGet(tui::Get(20, 26, tui::BindValue(&cnpj_value), "CNPJ")
-                                  .SetPicture("@R 99.999.999/9999-99")
-                                  .SetValid([](tui::Get& g) {
-                                    return ui::Cgc(g.VarGet().is_text() ? g.VarGet().text() : "");
-                                  }));
+  tui::Get &get = tui::AddGet(
+      tui::Get(20, 26, tui::BindValue(&cnpj_value), "CNPJ")
+          .SetPicture("@R 99.999.999/9999-99")
+          .SetValid([](tui::Get &g) {
+            return ui::Cgc(g.VarGet().is_text() ? g.VarGet().text() : "");
+          }));
   auto field = get.shared_from_this();
   tui::Read();
   s.RestoreScreen(screen);
@@ -160,7 +172,7 @@ void Ceis() {
   s.SetPos(row, col);
 }
 
-void RegisterCeis(expr::Registry& registry) {
+void RegisterCeis(expr::Registry &registry) {
   registry.Register("CEIS", [](expr::Args) -> Result<Value> {
     Ceis();
     return Value();

@@ -31,6 +31,6 @@ void Ceis();
 void SetCertificateLauncher(std::string program);
 
 // Registers CEIS.
-void RegisterCeis(expr::Registry& registry);
+void RegisterCeis(expr::Registry &registry);
 
 }  // namespace vendarim::companies

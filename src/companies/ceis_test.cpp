@@ -4,10 +4,9 @@
 
 #include "companies/ceis.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "base/cp850.h"
 #include "companies/web_test_util.h"
@@ -23,7 +22,8 @@ using namespace vendarim::literals;
 using expr::Value;
 
 constexpr char kCnpj[] = "11222333000181";
-constexpr char kTarget[] = "/api/rest/publico/certidoes/11222333000181?seEmitirPDF=true";
+constexpr char kTarget[] =
+    "/api/rest/publico/certidoes/11222333000181?seEmitirPDF=true";
 constexpr char kFile[] = "CEIS11222333000181.PDF";
 
 class CeisTest : public testing::WebFixture {
@@ -33,8 +33,9 @@ class CeisTest : public testing::WebFixture {
     ASSERT_EQ(getcwd(cwd_, sizeof cwd_), cwd_);
     ASSERT_EQ(chdir(temp_.path().c_str()), 0);
     // The launcher of the test writes down what it was asked to open.
-    testpeers::WriteFileBytes(temp_ / "launcher.sh",
-                              "#!/bin/sh\necho \"$@\" >> '" + temp_ / "launched.txt" + "'\n");
+    testpeers::WriteFileBytes(
+        temp_ / "launcher.sh",
+        "#!/bin/sh\necho \"$@\" >> '" + temp_ / "launched.txt" + "'\n");
     chmod((temp_ / "launcher.sh").c_str(), 0755);
     SetCertificateLauncher(temp_ / "launcher.sh");
     RegisterCeis(expr::Interpreter::Get().registry());
@@ -55,8 +56,12 @@ class CeisTest : public testing::WebFixture {
     Ceis();
     term::TheKeyboard().Clear();
   }
-  std::string Certificate() const { return testpeers::ReadFileBytes(temp_ / kFile); }
-  std::string Launched() const { return testpeers::ReadFileBytes(temp_ / "launched.txt"); }
+  std::string Certificate() const {
+    return testpeers::ReadFileBytes(temp_ / kFile);
+  }
+  std::string Launched() const {
+    return testpeers::ReadFileBytes(temp_ / "launched.txt");
+  }
   std::vector<std::string> Files() const {
     std::vector<std::string> out;
     std::string listing;
@@ -66,10 +71,10 @@ class CeisTest : public testing::WebFixture {
       out.push_back(listing.substr(b, e - b));
     return out;
   }
-  static std::string Pdf(const std::string& tag) {
+  static std::string Pdf(const std::string &tag) {
     return "%PDF-1.4\n% certidao " + tag + "\n%%EOF\n";
   }
-  static std::string PdfReply(const std::string& pdf) {
+  static std::string PdfReply(const std::string &pdf) {
     return R"({"status": 200, "body": "{\"seCertidaoValida\": true, \"certidaoPDF\": \")" +
            net::Base64Encode(pdf) + R"(\", \"codigoControle\": \"ABC\"}"})";
   }
@@ -101,14 +106,16 @@ TEST_F(CeisTest, F6InsideAFormFetchesTheCertificateAndTheFormComesBack) {
   for (int r = 0; r < snapshots_[0].screen_rows - 1; ++r) {
     EXPECT_EQ(snapshots_[1].rows[r], snapshots_[0].rows[r]) << "row " << r;
     for (int c = 0; c < snapshots_[0].screen_cols; ++c)
-      ASSERT_EQ(snapshots_[1].Colour(r, c), snapshots_[0].Colour(r, c)) << r << "," << c;
+      ASSERT_EQ(snapshots_[1].Colour(r, c), snapshots_[0].Colour(r, c))
+          << r << "," << c;
   }
   EXPECT_EQ(Certificate(), Pdf("nova"));
   EXPECT_EQ(Launched(), std::string(kFile) + "\n");
   auto requests = Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].line, std::string("GET ") + kTarget + " HTTP/1.1");
-  EXPECT_EQ(requests[0].Header("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(requests[0].Header("Content-Type"),
+            "application/json; charset=utf-8");
   EXPECT_EQ(MessageBar(), "Pesquisando o CNPJ 11.222.333/0001-81... Aguarde!");
 }
 
@@ -116,39 +123,44 @@ TEST_F(CeisTest, TheWindowAsksForTheCnpj) {
   on_snapshot_ = [] {};
   Run("112", {term::kKeyF12, term::kKeyEsc});
   ASSERT_EQ(snapshots_.size(), 1u);
-  const auto& s = snapshots_[0];
+  const auto &s = snapshots_[0];
   EXPECT_EQ(s.Text(19, 20, 1), ui::WindowFrame().substr(0, 1));
   EXPECT_EQ(s.Text(21, 50, 1), ui::WindowFrame().substr(4, 1));
   EXPECT_NE(s.rows[19].find(" CONSULTA CONSOLIDADA PJ "), std::string::npos);
   EXPECT_EQ(s.Text(20, 26, 18), "11.2  .   /    -  ");
   EXPECT_EQ(s.Colour(20, 21), "GR+/R");
-  EXPECT_NE(s.rows[s.screen_rows - 1].find(
-                "Informe o CNPJ para fazer a pesquisa consolidada de Pessoa Jurídica do TCU"_cp),
-            std::string::npos);
+  EXPECT_NE(
+      s.rows[s.screen_rows - 1].find(
+          "Informe o CNPJ para fazer a pesquisa consolidada de Pessoa Jurídica do TCU"_cp),
+      std::string::npos);
 }
 
 TEST_F(CeisTest, OnlyARealPdfReplacesTheOldCertificate) {
   struct Case {
-    const char* name;
+    const char *name;
     std::string reply;
-    const char* message;  // UTF-8
+    const char *message;  // UTF-8
   };
   const Case cases[] = {
-      {"error reply", R"({"status": 404, "body": "{\"mensagem\": \"CNPJ inexistente\"}"})",
+      {"error reply",
+       R"({"status": 404, "body": "{\"mensagem\": \"CNPJ inexistente\"}"})",
        "Certidão não obtida: resposta sem certidão (HTTP 404)."},
-      {"proxy error page", R"({"status": 502, "body": "<html>Bad Gateway</html>"})",
+      {"proxy error page",
+       R"({"status": 502, "body": "<html>Bad Gateway</html>"})",
        "Certidão não obtida: resposta sem certidão (HTTP 502)."},
       {"certificate that is not a PDF",
-       R"({"status": 200, "body": "{\"certidaoPDF\": \")" + net::Base64Encode("<html>") + R"(\"}"})",
+       R"({"status": 200, "body": "{\"certidaoPDF\": \")" +
+           net::Base64Encode("<html>") + R"(\"}"})",
        "Certidão não obtida: a certidão recebida não é um PDF."},
       {"bad Base64", R"({"status": 200, "body": "{\"certidaoPDF\": \"%%%\"}"})",
        "Certidão não obtida: a certidão recebida não é um PDF."},
       {"slow reply", R"({"status": 200, "body": "{}", "delay": 4})",
-       "Certidão não obtida: o serviço não respondeu a tempo (tempo esgotado)."},
+       "Certidão não obtida: o serviço não respondeu a tempo (tempo "
+       "esgotado)."},
   };
   SetTimeout(1);
   testpeers::WriteFileBytes(temp_ / kFile, Pdf("antiga"));
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Replies({{kTarget, c.reply}});
     Run(kCnpj);
@@ -171,7 +183,7 @@ TEST_F(CeisTest, OnlyARealPdfReplacesTheOldCertificate) {
   Run(kCnpj);
   EXPECT_EQ(Certificate(), Pdf("segunda"));
   EXPECT_EQ(Launched(), std::string(kFile) + "\n" + kFile + "\n");
-  for (const std::string& f : Files()) {
+  for (const std::string &f : Files()) {
     EXPECT_EQ(f.find(".new-"), std::string::npos) << f;
   }
 

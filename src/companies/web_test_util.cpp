@@ -19,7 +19,8 @@ void WebFixture::SetUp() {
   Replies({});
   server_ = std::make_unique<testpeers::Peer>(
       "replies_server.py",
-      std::vector<std::string>{"--replies", temp_ / "replies.json", "--log", temp_ / "requests.log"});
+      std::vector<std::string>{"--replies", temp_ / "replies.json", "--log",
+                               temp_ / "requests.log"});
   ASSERT_TRUE(server_->Start()) << server_->error();
   main::InstallationSettings s;
   s.cnpj_address = BaseAddress();
@@ -30,8 +31,11 @@ void WebFixture::SetUp() {
   s.web_timeout = 20;
   main::SetCurrentSettings(s);
   ForgetFailedLookups();
-  for (auto [file, alias] : {std::pair{"GRUPOS", "GRP"}, {"SUBGRUPO", "SGR"}, {"ESPECIAL", "ESP"},
-                             {"SOCIOS", "SOC"}, {"CADASTRO", "CRC"}}) {
+  for (auto [file, alias] : {std::pair{"GRUPOS", "GRP"},
+                             {"SUBGRUPO", "SGR"},
+                             {"ESPECIAL", "ESP"},
+                             {"SOCIOS", "SOC"},
+                             {"CADASTRO", "CRC"}}) {
     ASSERT_TRUE(ui::AbreDbf(file, alias)) << file;
   }
 }
@@ -44,7 +48,8 @@ void WebFixture::TearDown() {
 }
 
 std::string WebFixture::BaseAddress() const {
-  return "http://127.0.0.1:" + std::to_string(server_ ? server_->port() : 0) + "/";
+  return "http://127.0.0.1:" + std::to_string(server_ ? server_->port() : 0) +
+         "/";
 }
 
 void WebFixture::SetTimeout(int seconds) {
@@ -53,7 +58,8 @@ void WebFixture::SetTimeout(int seconds) {
   main::SetCurrentSettings(s);
 }
 
-void WebFixture::Replies(const std::vector<std::pair<std::string, std::string>>& replies) {
+void WebFixture::Replies(
+    const std::vector<std::pair<std::string, std::string>> &replies) {
   std::string json = "{";
   for (size_t i = 0; i < replies.size(); ++i) {
     if (i > 0) json += ",";
@@ -62,11 +68,12 @@ void WebFixture::Replies(const std::vector<std::pair<std::string, std::string>>&
   }
   json += "}";
   testpeers::WriteFileBytes(temp_ / "replies.json.new", json);
-  std::rename((temp_ / "replies.json.new").c_str(), (temp_ / "replies.json").c_str());
+  std::rename((temp_ / "replies.json.new").c_str(),
+              (temp_ / "replies.json").c_str());
 }
 
-std::string WebFixture::Request::Header(const std::string& name) const {
-  for (const auto& [k, v] : headers) {
+std::string WebFixture::Request::Header(const std::string &name) const {
+  for (const auto &[k, v] : headers) {
     if (k == name) return v;
   }
   return "<none>";
@@ -81,7 +88,7 @@ std::vector<WebFixture::Request> WebFixture::Requests() const {
     if (!v.ok() || !v->is_map()) continue;
     Request r;
     r.line = v->map().Get("line").text();
-    for (const Value& h : v->map().Get("headers").array()) {
+    for (const Value &h : v->map().Get("headers").array()) {
       r.headers.emplace_back(h.array()[0].text(), h.array()[1].text());
     }
     out.push_back(std::move(r));
@@ -96,26 +103,28 @@ std::string WebFixture::MessageBar() const {
   return row.substr(b, row.find_last_not_of(' ') - b + 1);
 }
 
-schema::testing::SchemaTest::Row WebFixture::Company(const std::string& cnpj) {
-  for (auto& r : ReadTable("CADASTRO")) {
+schema::testing::SchemaTest::Row WebFixture::Company(const std::string &cnpj) {
+  for (auto &r : ReadTable("CADASTRO")) {
     if (!r.deleted && FieldText(r, "CNPJ") == cnpj) return r;
   }
   return Row{true, {}};
 }
 
-std::vector<schema::testing::SchemaTest::Row> WebFixture::Partners(const std::string& cnpj) {
+std::vector<schema::testing::SchemaTest::Row> WebFixture::Partners(
+    const std::string &cnpj) {
   std::vector<Row> out;
-  for (auto& r : ReadTable("SOCIOS")) {
+  for (auto &r : ReadTable("SOCIOS")) {
     if (!r.deleted && FieldText(r, "CNPJ") == cnpj) out.push_back(r);
   }
   return out;
 }
 
-void WebFixture::AddCompany(const std::vector<std::pair<std::string, Value>>& fields) {
+void WebFixture::AddCompany(
+    const std::vector<std::pair<std::string, Value>> &fields) {
   AddRecord("CADASTRO", "CRC", fields);
 }
 
-std::string WebFixture::FieldText(const Row& row, const std::string& field) {
+std::string WebFixture::FieldText(const Row &row, const std::string &field) {
   Value v = row.Get(field);
   if (v.is_text()) {
     std::string s = v.text();
@@ -132,7 +141,7 @@ std::string WebFixture::FieldText(const Row& row, const std::string& field) {
   return "";
 }
 
-std::string ReplyEntry(int status, const std::string& body) {
+std::string ReplyEntry(int status, const std::string &body) {
   std::string text = "\"";
   for (char c : body) {
     if (c == '"' || c == '\\') text += '\\';
@@ -142,7 +151,8 @@ std::string ReplyEntry(int status, const std::string& body) {
     }
     text += c;
   }
-  return "{\"status\": " + std::to_string(status) + ", \"body\": " + text + "\"}";
+  return "{\"status\": " + std::to_string(status) + ", \"body\": " + text +
+         "\"}";
 }
 
 std::string CompanyReply() {

@@ -22,25 +22,26 @@ class WebFixture : public main::testing::MenuFixture {
   void TearDown() override;
 
   // Sets the reply of each target: {target, reply object as JSON text}.
-  void Replies(const std::vector<std::pair<std::string, std::string>>& replies);
+  void Replies(const std::vector<std::pair<std::string, std::string>> &replies);
   // Requests received so far: request line and headers (name, value).
   struct Request {
     std::string line;
     std::vector<std::pair<std::string, std::string>> headers;
-    std::string Header(const std::string& name) const;
+    std::string Header(const std::string &name) const;
   };
   std::vector<Request> Requests() const;
   // The message bar (last screen row) without its centring blanks.
   std::string MessageBar() const;
   // The live record of CADASTRO with that CNPJ, read from the file.
-  Row Company(const std::string& cnpj);
-  std::vector<Row> Partners(const std::string& cnpj);
+  Row Company(const std::string &cnpj);
+  std::vector<Row> Partners(const std::string &cnpj);
   // Appends a company record with the given fields (CNPJ included).
-  void AddCompany(const std::vector<std::pair<std::string, expr::Value>>& fields);
+  void AddCompany(
+      const std::vector<std::pair<std::string, expr::Value>> &fields);
   std::string BaseAddress() const;
   // Field value of a row read back, as text trimmed at the right ("" when
   // missing); dates as yyyymmdd, numbers as printed with 2 decimals.
-  static std::string FieldText(const Row& row, const std::string& field);
+  static std::string FieldText(const Row &row, const std::string &field);
   void SetTimeout(int seconds);
 
   testpeers::TempDir temp_;
@@ -48,7 +49,7 @@ class WebFixture : public main::testing::MenuFixture {
 };
 
 // A reply entry of the replies server: that status and body (UTF-8).
-std::string ReplyEntry(int status, const std::string& body);
+std::string ReplyEntry(int status, const std::string &body);
 
 // A recorded-shape reply of the service for CNPJ 11222333000181.
 std::string CompanyReply();

@@ -38,13 +38,13 @@
 namespace vendarim::companies {
 
 enum class LookupOutcome {
-  kFound,        // a record of the CNPJ asked
-  kNoCnpj,       // empty CNPJ: nothing asked, nothing shown
-  kNoKey,        // no API key
-  kServiceError, // an error reply of the service
-  kNoCredits,    // the service said the credits ran out
-  kFailed,       // no answer, time-out, refusal, a reply that is no record
-  kRepeated,     // failed before in this run: not asked again
+  kFound,         // a record of the CNPJ asked
+  kNoCnpj,        // empty CNPJ: nothing asked, nothing shown
+  kNoKey,         // no API key
+  kServiceError,  // an error reply of the service
+  kNoCredits,     // the service said the credits ran out
+  kFailed,        // no answer, time-out, refusal, a reply that is no record
+  kRepeated,      // failed before in this run: not asked again
 };
 
 struct Lookup {
@@ -54,8 +54,8 @@ struct Lookup {
 };
 
 // CNPJA: `key` empty uses the installation's key.
-Lookup LookUpCompany(const std::string& cnpj, const std::string& key = "");
-expr::Value Cnpja(const std::string& cnpj, const std::string& key = "");
+Lookup LookUpCompany(const std::string &cnpj, const std::string &key = "");
+expr::Value Cnpja(const std::string &cnpj, const std::string &key = "");
 // The outcome of the last CNPJA of this run (callers that must tell the
 // user why nothing came, such as the result screen).
 LookupOutcome LastLookupOutcome();
@@ -65,22 +65,22 @@ void ForgetFailedLookups();
 // The register record check CNPJA and WEBCADEMP apply: a map whose taxId is
 // 14 digits (equal to `cnpj` when given) and whose parts have the shapes
 // read.
-bool IsCompanyRecord(const expr::Value& reply, const std::string& cnpj = "");
+bool IsCompanyRecord(const expr::Value &reply, const std::string &cnpj = "");
 
 // WEBCADEMP. Returns true when it appended the company record (it was not
 // registered), false when it changed an existing one or wrote nothing. The
 // record numbers of the partners it appended go to `appended_partners`.
-bool WebCadEmp(const expr::Value& record,
-               std::vector<uint32_t>* appended_partners = nullptr);
+bool WebCadEmp(const expr::Value &record,
+               std::vector<uint32_t> *appended_partners = nullptr);
 
 // The telephone text of an area and a number: ten digits as
 // "(99) 9999-9999", any other length as "(99) 99999-9999".
-std::string PhoneText(const std::string& area, const std::string& number);
+std::string PhoneText(const std::string &area, const std::string &number);
 
 // CREDITOS: `key` empty uses the installation's key.
-void Creditos(const std::string& key = "");
+void Creditos(const std::string &key = "");
 
 // Registers CNPJA, WEBCADEMP and CREDITOS.
-void RegisterCompanyWebService(expr::Registry& registry);
+void RegisterCompanyWebService(expr::Registry &registry);
 
 }  // namespace vendarim::companies
