@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cp850.h"
+#include "companies/ceis.h"
 #include "companies/groups.h"
 #include "companies/web_test_util.h"
 #include "companies/webservice.h"
@@ -270,6 +271,28 @@ TEST_F(CadempTest, SpecialitiesInsertKeepsAddingRowsUntilEsc) {
   EXPECT_TRUE(snapshots_[0].Shows("LIMPEZA"));
   EXPECT_TRUE(snapshots_[0].Shows("ESCRITORIO"));
   EXPECT_TRUE(snapshots_[0].Shows("MATERIAIS"));
+}
+
+TEST_F(CadempTest, F6InsideTheFormComesBackToIt) {
+  AddPadaria();
+  RegisterCeis(expr::Interpreter::Get().registry());
+  term::TheKeyboard().SetKey(term::kKeyF6, [](int) {
+    (void)expr::Interpreter::Get().registry().Call("CEIS", {});
+  });
+  Run(kCnpj, {"XY", term::kKeyF12, term::kKeyF6, term::kKeyF12, term::kKeyEsc,
+              term::kKeyF12, term::kKeyEsc});
+  term::TheKeyboard().SetKey(term::kKeyF6, nullptr);
+  ASSERT_EQ(snapshots_.size(), 3u);
+  const auto &before = snapshots_[0], &inside = snapshots_[1], &after = snapshots_[2];
+  EXPECT_EQ(before.Text(4, 16, 14), "XYDARIA ANTIGA");
+  EXPECT_NE(inside.rows[19].find(" CONSULTA CONSOLIDADA PJ "), std::string::npos);
+  for (int r = 0; r < before.screen_rows; ++r) {
+    EXPECT_EQ(after.rows[r], before.rows[r]) << "row " << r;
+    for (int c = 0; c < before.screen_cols; ++c)
+      ASSERT_EQ(after.Colour(r, c), before.Colour(r, c)) << r << "," << c;
+  }
+  // Left with Esc in return mode: nothing was saved.
+  EXPECT_EQ(FieldText(Company(kCnpj), "RAZAO"), "PADARIA ANTIGA");
 }
 
 TEST_F(CadempTest, ShowSubNamesTheSubgroupOfTheRowsGroup) {
