@@ -75,7 +75,7 @@ bool IsUtf8(std::string_view s) {
                : (c >> 4) == 14 ? 2
                : (c >> 3) == 30 ? 3
                                 : -1;
-    if (more < 0 || i + more >= s.size() + (more == 0 ? 1 : 0)) return false;
+    if (more < 0 || (more > 0 && i + more >= s.size())) return false;
     for (int k = 1; k <= more; ++k) {
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
     }
