@@ -203,6 +203,7 @@ class Screen {
   uint32_t web_company_ = 0;
   std::vector<uint32_t> web_partners_;
   std::string saved_screen_;
+  std::string esp_bag_;  // the specialities' temporary order of this pass
 };
 
 bool Screen::AskCnpj() {
@@ -224,6 +225,13 @@ bool Screen::AskCnpj() {
 }
 
 void Screen::Leave(int rows, int cols) {
+  // The temporary order goes with the screen; ESP stays open in its order.
+  if (dbf::WorkArea *esp = ui::TheWorkAreas().Find("ESP");
+      esp != nullptr && !esp_bag_.empty()) {
+    Report(esp->OrdBagClose(esp_bag_));
+    Report(esp->SetOrder(1));
+    esp_bag_.clear();
+  }
   term::Screen &s = term::TheScreen();
   (void)s.SetMode(rows, cols);
   s.RestoreScreen(saved_screen_);
@@ -321,8 +329,10 @@ void Screen::SetUpLists(dbf::WorkArea &esp, dbf::WorkArea &soc) {
   spec.for_cond = "CNPJ == " + ui::QuoteText(cnpj_);
   spec.temporary = true;
   spec.tag = "ESPTMP";
+  // One temporary order at a time: the last pass's goes first.
+  if (!esp_bag_.empty()) Report(esp.OrdBagClose(esp_bag_));
   Report(esp.OrdCreate(spec));
-  Report(esp.SetOrder(esp.OrdCount()));
+  esp_bag_ = esp.OrdBag();
   Report(esp.GoTop());
   Report(soc.SetOrder(1));
   Report(soc.SetScope(Value::Text(cnpj_), Value::Text(cnpj_)));

@@ -126,6 +126,8 @@ TEST_F(CadempTest, NewCompanyFromTheMenu) {
   EXPECT_EQ(backend_->rows(), 43);
   EXPECT_EQ(backend_->cols(), 132);
   EXPECT_EQ(ui::TheWorkAreas().Find("CRC")->OrdName(), "RAZAO");
+  // The passes' temporary orders of the specialities are gone.
+  EXPECT_EQ(ui::TheWorkAreas().Find("ESP")->OrdCount(), 1);
 }
 
 TEST_F(CadempTest, EscAtThePromptLeavesAt25By80AndNaoWritesNothing) {
@@ -283,9 +285,11 @@ TEST_F(CadempTest, F6InsideTheFormComesBackToIt) {
               term::kKeyF12, term::kKeyEsc});
   term::TheKeyboard().SetKey(term::kKeyF6, nullptr);
   ASSERT_EQ(snapshots_.size(), 3u);
-  const auto &before = snapshots_[0], &inside = snapshots_[1], &after = snapshots_[2];
+  const auto &before = snapshots_[0], &inside = snapshots_[1],
+             &after = snapshots_[2];
   EXPECT_EQ(before.Text(4, 16, 14), "XYDARIA ANTIGA");
-  EXPECT_NE(inside.rows[19].find(" CONSULTA CONSOLIDADA PJ "), std::string::npos);
+  EXPECT_NE(inside.rows[19].find(" CONSULTA CONSOLIDADA PJ "),
+            std::string::npos);
   for (int r = 0; r < before.screen_rows; ++r) {
     EXPECT_EQ(after.rows[r], before.rows[r]) << "row " << r;
     for (int c = 0; c < before.screen_cols; ++c)
