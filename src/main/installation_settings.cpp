@@ -31,6 +31,9 @@ constexpr char kTls[] = "tls";
 // Values of the [tls] keys.
 constexpr char kTlsOffered[] = "offered";
 constexpr char kTlsRequired[] = "required";
+constexpr char kCnpj[] = "company_register";
+constexpr char kCertificates[] = "certificates";
+constexpr char kWeb[] = "web_requests";
 
 struct Default {
   const char* section;
@@ -59,6 +62,15 @@ constexpr Default kDefaults[] = {
      "\"required\" refuses a server that does not"},
     {kTls, "smtp", kTlsOffered, nullptr},
     {kTls, "pop3", kTlsOffered, nullptr},
+    {kCnpj, "address", "https://api.cnpja.com/",
+     "Company-register web service: base address, web site, API key"},
+    {kCnpj, "site", "https://www.cnpja.com/", nullptr},
+    {kCnpj, "key", "", nullptr},
+    {kCertificates, "address", "https://certidoes-apf.apps.tcu.gov.br/",
+     "Sanctions-certificate service: base address"},
+    {kWeb, "connect_timeout", "10",
+     "Time-outs of the web service requests, in seconds"},
+    {kWeb, "timeout", "30", nullptr},
 };
 
 bool IsPasswordKey(const std::string& key) {
@@ -111,6 +123,20 @@ Result<InstallationSettings> FromIni(os::IniFile ini, const std::string& path) {
   s.support_phone = Text(ini, kSupport, "phone");
   s.sound_success = Text(ini, kSounds, "success");
   s.sound_error = Text(ini, kSounds, "error");
+  s.cnpj_address = Text(ini, kCnpj, "address");
+  s.cnpj_site = Text(ini, kCnpj, "site");
+  s.cnpj_key = Text(ini, kCnpj, "key");
+  s.certificate_address = Text(ini, kCertificates, "address");
+  for (auto [key, out] : {std::pair{"connect_timeout", &s.web_connect_timeout},
+                          std::pair{"timeout", &s.web_timeout}}) {
+    std::string text = Text(ini, kWeb, key);
+    long seconds = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || seconds <= 0 || seconds > 3600) {
+      return InvalidArgument(path + ": [web_requests] " + key +
+                             " is not a number of seconds from 1 to 3600");
+    }
+    *out = static_cast<int>(seconds);
+  }
   s.ini = std::move(ini);
   return s;
 }
@@ -243,6 +269,12 @@ Status InstallationSettings::Save() {
   ini.Set(kTls, "ftp", ftp_require_tls ? kTlsRequired : kTlsOffered);
   ini.Set(kTls, "smtp", smtp_require_tls ? kTlsRequired : kTlsOffered);
   ini.Set(kTls, "pop3", pop3_require_tls ? kTlsRequired : kTlsOffered);
+  ini.Set(kCnpj, "address", base::Cp850ToUtf8(cnpj_address));
+  ini.Set(kCnpj, "site", base::Cp850ToUtf8(cnpj_site));
+  ini.Set(kCnpj, "key", base::Cp850ToUtf8(cnpj_key));
+  ini.Set(kCertificates, "address", base::Cp850ToUtf8(certificate_address));
+  ini.Set(kWeb, "connect_timeout", std::to_string(web_connect_timeout));
+  ini.Set(kWeb, "timeout", std::to_string(web_timeout));
   return ini.Save(path, kFileMode);
 }
 

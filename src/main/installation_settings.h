@@ -23,8 +23,8 @@
 //    anybody's to change.
 //  - Texts are UTF-8 in the file (administrators edit it) and code page 850
 //    in this struct.
-//  - Secrets (the FTP password, the password key) are never logged or
-//    printed by this code.
+//  - Secrets (the FTP password, the password key, the company register's
+//    API key) are never logged or printed by this code.
 //  - Other modules keep their own sections in the same file through
 //    Get/Set on `ini` and Save().
 
@@ -65,6 +65,17 @@ struct InstallationSettings {
   bool ftp_require_tls = false;
   bool smtp_require_tls = false;
   bool pop3_require_tls = false;
+  // Outside web services: the company register's base address (the request
+  // paths are appended to it), its web site (named when the key is refused)
+  // and the institution's key, which is a secret (never shown or logged);
+  // the certificate service's base address; the connect and total time-outs
+  // of every request to them, in seconds.
+  std::string cnpj_address;
+  std::string cnpj_site;
+  std::string cnpj_key;
+  std::string certificate_address;
+  int web_connect_timeout = 10;
+  int web_timeout = 30;
 
   os::IniFile ini;  // the whole file, other modules' sections included
 

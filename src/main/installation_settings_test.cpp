@@ -115,6 +115,8 @@ TEST_F(SettingsTest, RefusesAFileItCannotTrust) {
       {"[passwords]\nkey = ABCDEFG\n", "key"},
       {"[passwords]\nkey = ABCDEFGH\n[update_server]\nport = x\n", "port"},
       {"[passwords\n", "line 1"},
+      {"[passwords]\nkey = ABCDEFGH\n[web_requests]\ntimeout = 0\n", "timeout"},
+      {"[passwords]\nkey = ABCDEFGH\n[web_requests]\nconnect_timeout = 5s\n", "connect_timeout"},
   };
   std::string path = dir_ + "/VENDARIM.INI";
   for (const auto& c : cases) {
@@ -335,6 +337,29 @@ TEST_F(SettingsTest, SaveKeepsOtherSectionsAndTheMode) {
   EXPECT_EQ(back->ftp_host, "ftp.example.org");
   EXPECT_EQ(back->password_key, s->password_key);
   EXPECT_EQ(back->ini.GetOr("portal", "municipio", ""), "1234");
+  struct stat st {};
+  ASSERT_EQ(stat(s->path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);
+}
+
+TEST_F(SettingsTest, WebServicesHaveDefaultsAndKeepTheirKey) {
+  // A file written before these settings existed gets the defaults.
+  std::ofstream(dir_ + "/VENDARIM.INI") << "[passwords]\nkey = ABCDEFGH\n";
+  auto s = InstallationSettings::LoadOrCreate(dir_);
+  ASSERT_TRUE(s.ok()) << s.status().ToString();
+  EXPECT_EQ(s->cnpj_address, "https://api.cnpja.com/");
+  EXPECT_EQ(s->cnpj_site, "https://www.cnpja.com/");
+  EXPECT_EQ(s->cnpj_key, "");
+  EXPECT_EQ(s->certificate_address, "https://certidoes-apf.apps.tcu.gov.br/");
+  EXPECT_EQ(s->web_connect_timeout, 10);
+  EXPECT_EQ(s->web_timeout, 30);
+  s->cnpj_key = "a-secret-key";
+  s->web_timeout = 45;
+  ASSERT_TRUE(s->Save().ok());
+  auto back = InstallationSettings::Load(s->path);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back->cnpj_key, "a-secret-key");
+  EXPECT_EQ(back->web_timeout, 45);
   struct stat st {};
   ASSERT_EQ(stat(s->path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0660u);

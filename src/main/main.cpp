@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <exception>
 
+#include "companies/cademp.h"
+#include "companies/ceis.h"
 #include "companies/groups.h"
+#include "companies/webservice.h"
 #include "expr/interpreter.h"
 #include "main/login.h"
 #include "main/menu.h"
@@ -44,6 +47,9 @@ int main() {
   vendarim::main::RegisterMenuRoutines(registry);
   vendarim::print::RegisterPrintEngine(registry);
   vendarim::print::RegisterPrintFrontEnd(registry);
+  vendarim::companies::RegisterCompanyWebService(registry);
+  vendarim::companies::RegisterCeis(registry);
+  vendarim::companies::RegisterCademp(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {

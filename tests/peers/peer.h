@@ -16,6 +16,7 @@
 // Scripts: ftp_server.py (--root --user --password), smtp_server.py
 // (--spool [--user --password]), pop3_server.py (--user --password --log),
 // http_server.py (--root, --tls for HTTPS with an untrusted certificate),
+// replies_server.py (--replies --log: prepared replies, requests recorded),
 // silent_server.py (accepts, never answers), and
 // mail_dump.py, a reader of spooled mail (see RunPython).
 

@@ -1,0 +1,590 @@
+#include "companies/cademp.h"
+
+#include <memory>
+#include <vector>
+
+#include "base/cp850.h"
+#include "base/picture.h"
+#include "companies/webservice.h"
+#include "dbf/work_areas.h"
+#include "expr/interpreter.h"
+#include "term/keys.h"
+#include "term/terminal.h"
+#include "tui/alert.h"
+#include "tui/read.h"
+#include "ui/cgc.h"
+#include "ui/editing.h"
+#include "ui/navegar.h"
+#include "ui/record_helpers.h"
+#include "ui/routine_args.h"
+#include "ui/tables.h"
+#include "ui/window_kit.h"
+#include "users/rights.h"
+
+namespace vendarim::companies {
+
+using namespace vendarim::literals;
+using expr::Value;
+
+namespace {
+
+constexpr char kCnpjPicture[] = "@R 99.999.999/9999-99";
+
+expr::Names &Names() { return expr::Interpreter::Get().names(); }
+
+void Report(const Status &st) {
+  if (!st.ok()) tui::ReportError(st);
+}
+
+// One field of the company form: the label's row and column; the entry
+// follows the label after one blank.
+struct FormField {
+  int row;
+  int col;
+  const char *label;  // UTF-8
+  const char *field;
+  const char *picture;
+};
+
+constexpr FormField kForm[] = {
+    {4, 1, "RAZÃO SOCIAL.:", "RAZAO", "@!"},
+    {5, 1, "FANTASIA.....:", "FANTASIA", "@!"},
+    {6, 1, "INSC.ESTADUAL:", "IESTADUAL", ""},
+    {6, 35, "INSC.MUNICIPAL", "IMUNICIPAL", ""},
+    {7, 1, "ENDEREÇO", "ENDERECO", "@!"},
+    {7, 51, "BAIRRO", "BAIRRO", "@!"},
+    {8, 1, "COMPL.", "COMPLEMENT", "@!"},
+    {8, 32, "CIDADE", "CIDADE", "@!"},
+    {8, 57, "UF", "UF", "@!"},
+    {8, 64, "CEP", "CEP", "@R 99.999-999"},
+    {11, 1, "NATUREZA JURÍDICA..:", "NATUREZA", "@!"},
+    {12, 1, "ATIVIDADE PRINCIPAL:", "ATIVIDADE", "@!S55"},
+    {13, 1, "CAPITAL SOCIAL.....:", "CAPITAL", "@E 999,999,999,999.99"},
+    {13, 50, "FUNDAÇÃO:", "FUNDACAO", ""},
+    {16, 1, "PESSOA P/ CONTATO", "CONTATO", "@!"},
+    {16, 43, "CELULAR", "CELULAR", "(99) 9999-9999"},
+    {17, 1, "TELEFONE", "TELEFONE", "(99) 9999-9999"},
+    {17, 28, "FAX", "FAX", "(99) 9999-9999"},
+    {18, 1, "EMAIL", "EMAIL1", "@S30"},
+    {18, 43, "EMAIL", "EMAIL2", "@S30"},
+};
+
+struct Window {
+  int top, bottom;
+  const char *title;  // UTF-8
+};
+constexpr Window kWindows[] = {
+    {2, 9, "IDENTIFICAÇÃO E ENDEREÇO DA EMPRESA"},
+    {10, 14, "PERFIL DA EMPRESA"},
+    {15, 19, "CONTATO"},
+    {20, 28, "Grupos e Especialidades"},
+    {29, 40, "Cadastro de Sócios "},
+};
+
+struct Lists {
+  std::vector<std::string> titles, columns, pictures, conditions, validations,
+      hints;
+};
+
+const Lists &Specialities() {
+  static const Lists l = {
+      {"GRP", "Grupo", "SUB", "Especialidade"},
+      {"GRUPO", "SHOWGRP(GRUPO)", "SUBGRUPO", "SHOWSUB(SUBGRUPO)"},
+      {"99", "@!S25", "99", "@!S35"},
+      {".T.", ".F.", ".T.", ".F."},
+      {"VALGRP(GETACTIVE(),.F.)", ".T.", "VALSUB2(GETACTIVE(),.F.,,,GRUPO)",
+       ".T."},
+      {},
+  };
+  return l;
+}
+
+const Lists &Partners() {
+  static const Lists l = [] {
+    Lists p;
+    p.titles = {"NOME", "FUNÇÃO"_cp, "DESDE", "CPF", "IDADE"};
+    p.columns = {"NOME", "FUNCAO", "DESDE", "CPF", "IDADE"};
+    p.pictures = {"@!S20", "@!S19", "", "", ""};
+    p.conditions = {".T.", ".T.", ".T.", ".T.", ".T."};
+    p.validations = {".T.", ".T.", ".T.", ".T.", ".T."};
+    for (const char *h :
+         {"Nome do sócio conforme está no cartão do CNPJ", "Papel do sócio",
+          "Data que assumiu o papel na empresa", "CPF do sócio",
+          "Faixa etária do sócio, exemplo: 21-30, 31-40, 41-50, 51-60, 61-70, "
+          "71-80"}) {
+      p.hints.push_back(base::Utf8ToCp850(h));
+    }
+    return p;
+  }();
+  return l;
+}
+
+bool Allowed(users::BrowseRight right, const char *title) {
+  if (users::BrowseAllows(right)) return true;
+  ui::MsgBox(base::Utf8ToCp850(title), "Negado");
+  return false;
+}
+
+// Marks the current record of `area` deleted under its lock.
+void DeleteRecord(dbf::WorkAreas &areas, dbf::WorkArea &area, uint32_t recno) {
+  dbf::ScopedSelect sel(areas, area.number());
+  Report(area.GoTo(recno));
+  if (area.Eof() || !ui::LockReg()) return;
+  Report(area.Delete());
+  Report(area.Unlock());
+  Report(area.Commit());
+}
+
+std::string Trimmed(const Value &v) {
+  if (!v.is_text()) return "";
+  std::string s = v.text();
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The picture of a telephone field: a number stored with nine local digits
+// ("(99) 99999-9999") keeps its own template so it is shown whole and,
+// untouched, saved unchanged.
+std::string PhonePicture(const Value &v, const char *fallback) {
+  std::string t = Trimmed(v);
+  if (t.size() == 15 && t[0] == '(' && t[4] == ' ' && t[10] == '-')
+    return "(99) 99999-9999";
+  return fallback;
+}
+
+// The specialities and partners lists: drawn once, or run until Esc.
+void BrowseList(const std::string &alias, const Window &w, const Lists &l,
+                bool interactive, void (*insert)(tui::Browse &)) {
+  dbf::WorkAreas &areas = ui::TheWorkAreas();
+  dbf::ScopedSelect sel(areas, areas.SelectOf(alias));
+  ui::NavegarArgs a;
+  a.top = w.top;
+  a.bottom = alias == "ESP" ? 27 : w.bottom;
+  a.left = 0;
+  a.right = 79;
+  a.title = base::Utf8ToCp850(w.title);
+  a.titles = l.titles;
+  a.columns = l.columns;
+  a.pictures = l.pictures;
+  a.validations = l.validations;
+  a.conditions = l.conditions;
+  a.hints = l.hints;
+  a.no_search = true;
+  a.paint_only = !interactive;
+  a.actions = {ui::MakeAction([insert](expr::Args args) {
+                 tui::Browse *b = ui::BrowseOf(expr::Arg(args, 0));
+                 if (b == nullptr) b = ui::CurrentBrowse();
+                 if (b != nullptr) insert(*b);
+               }),
+               Value(), Value(), Value()};
+  ui::Navegar(a);
+}
+
+class Screen {
+ public:
+  explicit Screen(std::string cnpj) : cnpj_(std::move(cnpj)) {}
+  void Run();
+
+ private:
+  bool AskCnpj();
+  void Leave(int rows, int cols);
+  void LoadForm(dbf::WorkArea &crc, bool registered);
+  void DrawForm();
+  bool ReadForm(bool *escaped);
+  void Save(dbf::WorkArea &crc);
+  void TakeOutWebFill();
+  void SetUpLists(dbf::WorkArea &esp, dbf::WorkArea &soc);
+
+  std::string cnpj_;
+  bool return_mode_ = false;
+  std::vector<Value> values_ = std::vector<Value>(std::size(kForm));
+  // What the web fill appended in this pass (taken out again at "NÃO").
+  bool web_appended_ = false;
+  uint32_t web_company_ = 0;
+  std::vector<uint32_t> web_partners_;
+  std::string saved_screen_;
+  std::string esp_bag_;  // the specialities' temporary order of this pass
+};
+
+bool Screen::AskCnpj() {
+  ui::MsgRoda("Informe o CNPJ para cadastrar ou editar dados desta empresa");
+  ui::TrJanela(2, 0, 4, 35, "", "INFORME O CNPJ DA EMPRESA");
+  Value cnpj = Value::Text(std::string(14, ' '));
+  tui::Get get(3, 5, tui::BindValue(&cnpj), "CNPJ");
+  get.SetPicture(kCnpjPicture);
+  if (expr::Interpreter::Get().registry().Contains("LISTACGC")) {
+    get.SetValid("LISTACGC(GETACTIVE():BUFFER)");
+  } else {
+    get.SetValid([](tui::Get &g) { return ui::Cgc(g.Buffer()); });
+  }
+  tui::AddGet(std::move(get));
+  tui::Read();
+  if (term::TheKeyboard().LastKey() == term::kKeyEsc) return false;
+  cnpj_ = Trimmed(cnpj);
+  return !cnpj_.empty();
+}
+
+void Screen::Leave(int rows, int cols) {
+  // The temporary order goes with the screen; ESP stays open in its order.
+  if (dbf::WorkArea *esp = ui::TheWorkAreas().Find("ESP");
+      esp != nullptr && !esp_bag_.empty()) {
+    Report(esp->OrdBagClose(esp_bag_));
+    Report(esp->SetOrder(1));
+    esp_bag_.clear();
+  }
+  term::Screen &s = term::TheScreen();
+  (void)s.SetMode(rows, cols);
+  s.RestoreScreen(saved_screen_);
+}
+
+void Screen::LoadForm(dbf::WorkArea &crc, bool registered) {
+  for (size_t i = 0; i < std::size(kForm); ++i) {
+    const char *field = kForm[i].field;
+    if (registered) {
+      auto v = crc.GetField(field);
+      values_[i] = v.ok() ? *v : Value();
+      continue;
+    }
+    const dbf::FieldDef &def = crc.structure()[crc.FieldPos(field)];
+    switch (def.type) {
+      case 'N':
+        values_[i] = Value::Number(0, def.len, def.dec);
+        break;
+      case 'D':
+        values_[i] = Value::FromDate(base::Date());
+        break;
+      default:
+        values_[i] = Value::Text(std::string(def.len, ' '));
+    }
+  }
+}
+
+void Screen::DrawForm() {
+  term::Screen &s = term::TheScreen();
+  std::string standard = Names().Text("CCOR");
+  for (int w = 0; w < 3; ++w) {
+    ui::TrJanela(kWindows[w].top, 0, kWindows[w].bottom, 79, "",
+                 base::Utf8ToCp850(kWindows[w].title));
+    for (const FormField &f : kForm) {
+      if (f.row > kWindows[w].top && f.row < kWindows[w].bottom) {
+        s.Say(f.row, f.col, base::Utf8ToCp850(f.label));
+      }
+    }
+    if (w == 0)
+      s.Say(3, 1,
+            "CNPJ " +
+                base::TransformText(cnpj_, base::ParsePicture(kCnpjPicture)));
+  }
+  for (int w = 3; w < 5; ++w) {
+    ui::TrJanela(kWindows[w].top, 0, kWindows[w].bottom, 79, "",
+                 base::Utf8ToCp850(kWindows[w].title));
+  }
+  if (!standard.empty()) s.SetColor(standard);
+}
+
+bool Screen::ReadForm(bool *escaped) {
+  for (size_t i = 0; i < std::size(kForm); ++i) {
+    const FormField &f = kForm[i];
+    int col = f.col + static_cast<int>(base::Utf8ToCp850(f.label).size()) + 1;
+    std::string picture = f.picture;
+    if (picture.rfind("(99)", 0) == 0)
+      picture = PhonePicture(values_[i], f.picture);
+    tui::Get get(f.row, col, tui::BindValue(&values_[i]), f.field);
+    get.SetPicture(picture);
+    if (std::string_view(f.field) == "EMAIL2") {
+      Value *first = &values_[i - 1];
+      get.SetWhen([first](tui::Get &) { return !Trimmed(*first).empty(); });
+    }
+    tui::AddGet(std::move(get));
+  }
+  bool updated = tui::Read();
+  *escaped = term::TheKeyboard().LastKey() == term::kKeyEsc;
+  return updated;
+}
+
+void Screen::Save(dbf::WorkArea &crc) {
+  dbf::ScopedSelect sel(ui::TheWorkAreas(), crc.number());
+  if (!ui::LockReg()) return;
+  Report(crc.PutField("CNPJ", Value::Text(cnpj_)));
+  for (size_t i = 0; i < std::size(kForm); ++i) {
+    Report(crc.PutField(kForm[i].field, values_[i]));
+  }
+  Report(crc.Unlock());
+  Report(crc.Commit());
+}
+
+void Screen::TakeOutWebFill() {
+  if (!web_appended_) return;
+  dbf::WorkAreas &areas = ui::TheWorkAreas();
+  for (uint32_t recno : web_partners_)
+    DeleteRecord(areas, *areas.Find("SOC"), recno);
+  DeleteRecord(areas, *areas.Find("CRC"), web_company_);
+  web_appended_ = false;
+  web_partners_.clear();
+}
+
+void Screen::SetUpLists(dbf::WorkArea &esp, dbf::WorkArea &soc) {
+  dbf::OrderSpec spec;
+  spec.key = "STRZERO(GRUPO,2)+STRZERO(SUBGRUPO,2)";
+  spec.for_cond = "CNPJ == " + ui::QuoteText(cnpj_);
+  spec.temporary = true;
+  spec.tag = "ESPTMP";
+  // One temporary order at a time: the last pass's goes first.
+  if (!esp_bag_.empty()) Report(esp.OrdBagClose(esp_bag_));
+  Report(esp.OrdCreate(spec));
+  esp_bag_ = esp.OrdBag();
+  Report(esp.GoTop());
+  Report(soc.SetOrder(1));
+  Report(soc.SetScope(Value::Text(cnpj_), Value::Text(cnpj_)));
+  Report(soc.GoTop());
+}
+
+void Screen::Run() {
+  term::Screen &s = term::TheScreen();
+  saved_screen_ = s.SaveScreen();
+  std::string colour = s.GetColor();
+  std::string standard = Names().Text("CCOR");
+  if (!standard.empty()) s.SetColor(standard);
+  dbf::WorkAreas &areas = ui::TheWorkAreas();
+  for (auto [file, alias] : {std::pair{"GRUPOS", "GRP"},
+                             {"SUBGRUPO", "SGR"},
+                             {"CADASTRO", "CRC"},
+                             {"ESPECIAL", "ESP"},
+                             {"SOCIOS", "SOC"}}) {
+    if (!ui::AbreDbf(file, alias)) {
+      s.RestoreScreen(saved_screen_);
+      s.SetColor(colour);
+      return;
+    }
+  }
+  dbf::WorkArea &crc = *areas.Find("CRC");
+  dbf::WorkArea &esp = *areas.Find("ESP");
+  dbf::WorkArea &soc = *areas.Find("SOC");
+  (void)s.SetMode(43, 80);
+  auto &registry = expr::Interpreter::Get().registry();
+  if (registry.Contains("DESKTOP")) {
+    std::vector<Value> args = {
+        Names().Get("CMAINTITLE"),
+        Value::Text("CADASTRO DAS EMPRESAS (Cadastrar/editar/apagar)")};
+    (void)registry.Call("DESKTOP", expr::Args(args));
+  }
+  Report(crc.SetOrder("CNPJ"));
+
+  auto leave_return_mode = [&] {
+    Report(crc.SetOrder("RAZAO"));
+    Leave(43, 132);
+    s.SetColor(colour);
+  };
+  for (;;) {
+    // 1. The CNPJ: asked once, then held (return mode).
+    s.Scroll(2, 0, s.MaxRow() - 1, s.MaxCol(), 0);
+    if (cnpj_.empty()) {
+      if (!AskCnpj()) {
+        Leave(25, 80);
+        s.SetColor(colour);
+        return;
+      }
+    } else {
+      return_mode_ = true;
+    }
+    // 2-3. Registered? Filled from the web service?
+    web_appended_ = false;
+    web_partners_.clear();
+    Report(crc.Seek(Value::Text(cnpj_)));
+    bool registered = crc.Found();
+    ui::MsgRoda(registered ? "Dados desta empresa cadastrada podem ser editados"
+                           : "Cadastre a empresa");
+    dbf::WorkArea *ug = areas.Find("UG");
+    auto all = ug != nullptr ? ug->GetField("CNPJALL") : Result<Value>(Value());
+    bool no_address = registered && Trimmed(*crc.GetField("ENDERECO")).empty();
+    if (all.ok() && all->is_logical() && all->logical() &&
+        (!registered || no_address)) {
+      Value record = Cnpja(cnpj_);
+      if (record.is_map() && record.map().size() > 0) {
+        web_appended_ = WebCadEmp(record, &web_partners_);
+        if (web_appended_) web_company_ = crc.RecNo();
+        Report(crc.Seek(Value::Text(cnpj_)));
+        registered = crc.Found();
+      }
+    }
+    // 4-7. The form and the two lists.
+    LoadForm(crc, registered);
+    DrawForm();
+    SetUpLists(esp, soc);
+    BrowseList("ESP", kWindows[3], Specialities(), false, &InsGrp);
+    BrowseList("SOC", kWindows[4], Partners(), false, &InsSoc);
+    // The lists' drawing took the message bar: the message is for the read.
+    ui::MsgRoda(registered ? "Dados desta empresa cadastrada podem ser editados"
+                           : "Cadastre a empresa");
+    // 8. The read.
+    bool escaped = false;
+    bool updated = ReadForm(&escaped);
+    if (escaped && return_mode_) {
+      leave_return_mode();
+      return;
+    }
+    // 9. The question.
+    bool deleted = false;
+    if (!registered) {
+      int answer =
+          tui::Alert("CONFIRMA O CADASTRO DESTA EMPRESA?", {"Sim", "Não"_cp});
+      if (answer != 1 ||
+          !Allowed(users::BrowseRight::kInsert, "Permissão de Inclusão"))
+        continue;
+      dbf::ScopedSelect sel(areas, crc.number());
+      ui::Insere();
+      Report(crc.Unlock());
+      Save(crc);
+    } else {
+      ui::MsgRoda(
+          "Sim, confirma; Não, volta para editar os dados; Deleta, apaga esta empresa"_cp);
+      int answer = tui::Alert(updated ? "CONFIRMA A ALTERAÇÃO DESTES DADOS?"_cp
+                                      : "CONFIRMA ESTES DADOS?",
+                              {"SIM", "NÃO"_cp, "Deleta"});
+      if (answer == 3) {
+        if (!Allowed(users::BrowseRight::kDelete, "Permissão de Exclusão"))
+          continue;
+        DeleteRecord(areas, crc, crc.RecNo());
+        deleted = true;
+      } else if (answer == 1) {
+        if (!Allowed(users::BrowseRight::kEdit, "Permissão de Alteração"))
+          continue;
+        Save(crc);
+      } else {
+        TakeOutWebFill();
+        continue;
+      }
+    }
+    // 11. Specialities and partners.
+    if (!deleted) {
+      ui::MsgRoda(
+          "Tecle <Insert> para inserir, <Enter> editar, <Delete> "
+          "apagar e <Esc> sair");
+      BrowseList("ESP", kWindows[3], Specialities(), true, &InsGrp);
+      ui::MsgRoda(
+          "Cadastre os sócios da empresa para fins de identificar empresas coligadas etc."_cp);
+      Report(soc.GoTop());
+      BrowseList("SOC", kWindows[4], Partners(), true, &InsSoc);
+    }
+    // 12.
+    if (return_mode_) {
+      leave_return_mode();
+      return;
+    }
+  }
+}
+
+// The company the insert actions write for: CRC's current record.
+std::string CurrentCnpj() {
+  dbf::WorkArea *crc = ui::TheWorkAreas().Find("CRC");
+  if (crc == nullptr) return "";
+  auto v = crc->GetField("CNPJ");
+  return v.ok() && v->is_text() ? v->text() : "";
+}
+
+// Appends a row for the company in `alias` and walks its columns; a walk
+// left with Esc before anything was written takes the row out again.
+// Returns whether it ended with Esc.
+bool InsertRow(tui::Browse &browse, const std::string &alias, const Lists &l) {
+  dbf::WorkAreas &areas = ui::TheWorkAreas();
+  dbf::WorkArea *area = areas.Find(alias);
+  if (area == nullptr) return true;
+  std::string cnpj = CurrentCnpj();
+  {
+    dbf::ScopedSelect sel(areas, area->number());
+    browse.SetColPos(1);
+    ui::Insere();
+    Report(area->PutField("CNPJ", Value::Text(cnpj)));
+    Report(area->Unlock());
+    Report(area->Commit());
+  }
+  uint32_t recno = area->RecNo();
+  // The new row sorts where its blank key puts it: highlight it, so the
+  // walk edits the row it appended.
+  browse.RefreshAll();
+  browse.GoTop();
+  browse.Stabilize();
+  while (area->RecNo() != recno && !browse.hit_bottom()) {
+    browse.Down();
+    browse.Stabilize();
+  }
+  long writes = ui::CellWrites();
+  Value key = Names().Get("AWST");
+  dbf::ScopedSelect sel(areas, area->number());
+  ui::Inserir(browse, l.columns, 1,
+              key.is_number() ? static_cast<int>(key.number()) : 0, l.pictures,
+              l.validations, l.titles, l.conditions, /*no_append=*/true,
+              l.hints);
+  bool escaped = term::TheKeyboard().LastKey() == term::kKeyEsc;
+  if (escaped && ui::CellWrites() == writes) {
+    DeleteRecord(areas, *area, recno);
+    Report(area->GoTop());
+  }
+  browse.RefreshAll();
+  browse.Stabilize();
+  return escaped;
+}
+
+}  // namespace
+
+void InsGrp(tui::Browse &browse) {
+  if (!Allowed(users::BrowseRight::kInsert, "Permissão de Inclusão")) return;
+  tui::SavedGets saved;
+  while (!InsertRow(browse, "ESP", Specialities())) {
+  }
+}
+
+void InsSoc(tui::Browse &browse) {
+  if (!Allowed(users::BrowseRight::kInsert, "Permissão de Inclusão")) return;
+  tui::SavedGets saved;
+  ui::MsgRoda(Partners().hints[0]);
+  InsertRow(browse, "SOC", Partners());
+}
+
+std::string ShowSub(int subgroup) {
+  dbf::WorkAreas &areas = ui::TheWorkAreas();
+  std::string name = "NÃO CADASTRADO"_cp;
+  name.resize(35, ' ');
+  dbf::WorkArea *current = areas.Current();
+  dbf::WorkArea *sgr = areas.Find("SGR");
+  if (current == nullptr || sgr == nullptr) return name;
+  auto group = current->GetField("GRUPO");
+  if (!group.ok() || !group->is_number()) return name;
+  char key[16];
+  std::snprintf(key, sizeof key, "%02d%02d",
+                static_cast<int>(group->number()) % 100, subgroup % 100);
+  if (!sgr->Seek(Value::Text(key)).ok() || !sgr->Found()) return name;
+  auto v = sgr->GetField("NOMESGRP");
+  return v.ok() && v->is_text() ? v->text() : name;
+}
+
+void Cademp(const std::string &cnpj) {
+  ui::RoutineScope scope("CADEMP");
+  Screen(cnpj).Run();
+}
+
+void RegisterCademp(expr::Registry &registry) {
+  registry.Register("CADEMP", [](expr::Args a) -> Result<Value> {
+    std::string cnpj = ui::ArgText(a, 0);
+    while (!cnpj.empty() && cnpj.back() == ' ') cnpj.pop_back();
+    Cademp(cnpj);
+    return Value();
+  });
+  auto browse_of = [](expr::Args a) {
+    tui::Browse *b = ui::BrowseOf(expr::Arg(a, 0));
+    return b != nullptr ? b : ui::CurrentBrowse();
+  };
+  registry.Register("INSGRP", [browse_of](expr::Args a) -> Result<Value> {
+    if (tui::Browse *b = browse_of(a)) InsGrp(*b);
+    return Value();
+  });
+  registry.Register("INSSOC", [browse_of](expr::Args a) -> Result<Value> {
+    if (tui::Browse *b = browse_of(a)) InsSoc(*b);
+    return Value();
+  });
+  registry.Register("SHOWSUB", [](expr::Args a) -> Result<Value> {
+    return Value::Text(ShowSub(ui::ArgInt(a, 0)));
+  });
+}
+
+}  // namespace vendarim::companies

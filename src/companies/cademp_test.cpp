@@ -1,0 +1,318 @@
+// CADEMP driven through the headless screen on real tables, with the web
+// fill served by a replies server on 127.0.0.1.
+
+#include "companies/cademp.h"
+
+#include <gtest/gtest.h>
+
+#include "base/cp850.h"
+#include "companies/ceis.h"
+#include "companies/groups.h"
+#include "companies/web_test_util.h"
+#include "companies/webservice.h"
+#include "term/keys.h"
+#include "tui/read.h"
+#include "ui/record_helpers.h"
+
+namespace vendarim::companies {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+using testing::CompanyReply;
+
+constexpr char kCnpj[] = "11222333000181";
+
+class CadempTest : public testing::WebFixture {
+ protected:
+  void SetUp() override {
+    WebFixture::SetUp();
+    RegisterCademp(expr::Interpreter::Get().registry());
+    RegisterGroups(expr::Interpreter::Get().registry());
+    tui::RegisterReadRoutines(expr::Interpreter::Get().registry());
+    RegisterCompanyWebService(expr::Interpreter::Get().registry());
+  }
+  // Runs CADEMP with the keys; Esc keys after them so that nothing waits.
+  void Run(const std::string &cnpj,
+           const std::vector<std::variant<std::string, int>> &keys) {
+    for (const auto &k : keys) {
+      if (std::holds_alternative<std::string>(k)) {
+        Keys(std::get<std::string>(k));
+      } else {
+        Keys({std::get<int>(k)});
+      }
+    }
+    Keys({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc, term::kKeyEsc,
+          term::kKeyEsc});
+    Cademp(cnpj);
+    term::TheKeyboard().Clear();
+  }
+  void SetCnpjAll(bool on) {
+    ASSERT_TRUE(ui::AbreDbf("UNIDADE", "UG"));
+    ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("UG").ok());
+    dbf::WorkArea *ug = ui::TheWorkAreas().Find("UG");
+    ASSERT_TRUE(ug->GoTop().ok());
+    ASSERT_FALSE(ug->Eof());
+    ASSERT_TRUE(ui::LockReg());
+    ASSERT_TRUE(ug->PutField("CNPJALL", Value::Logical(on)).ok());
+    ASSERT_TRUE(ug->Unlock().ok());
+    ASSERT_TRUE(ug->Commit().ok());
+  }
+  void AddPadaria() {
+    AddCompany({{"CNPJ", Value::Text(kCnpj)},
+                {"RAZAO", Value::Text("PADARIA ANTIGA")},
+                {"ENDERECO", Value::Text("RUA VELHA, 1")},
+                {"CELULAR", Value::Text("(61) 99888-7777")},
+                {"EMAIL1", Value::Text("a@b.com")}});
+  }
+  int LiveCompanies() {
+    int n = 0;
+    for (const auto &r : ReadTable("CADASTRO")) n += !r.deleted;
+    return n;
+  }
+  std::vector<Row> Live(const char *table) {
+    std::vector<Row> out;
+    for (auto &r : ReadTable(table))
+      if (!r.deleted) out.push_back(r);
+    return out;
+  }
+  std::string Bar(const main::testing::Snapshot &s) {
+    std::string row = s.rows[s.screen_rows - 1];
+    size_t b = row.find_first_not_of(' ');
+    return b == std::string::npos
+               ? ""
+               : row.substr(b, row.find_last_not_of(' ') - b + 1);
+  }
+};
+
+TEST_F(CadempTest, NewCompanyFromTheMenu) {
+  Run("", {kCnpj, term::kKeyEnter, term::kKeyF12, "padaria nova",
+           term::kKeyEnter, "PNOVA", term::kKeyPgDn, term::kKeyF12, "S",
+           // specialities, partners: leave both lists
+           term::kKeyEsc, term::kKeyEsc,
+           // the same company once more (return mode): Esc leaves
+           term::kKeyF12, term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 3u);
+  const auto &form = snapshots_[0];
+  EXPECT_EQ(form.screen_rows, 43);
+  EXPECT_EQ(form.screen_cols, 80);
+  EXPECT_EQ(form.Text(3, 1, 23), "CNPJ 11.222.333/0001-81");
+  EXPECT_EQ(form.Text(4, 1, 14), "RAZÃO SOCIAL.:"_cp);
+  EXPECT_EQ(form.Text(8, 64, 3), "CEP");
+  EXPECT_EQ(form.Text(8, 68, 10), "  .   -   ");
+  EXPECT_EQ(form.Text(11, 1, 20), "NATUREZA JURÍDICA..:"_cp);
+  EXPECT_EQ(form.Text(13, 50, 9), "FUNDAÇÃO:"_cp);
+  EXPECT_EQ(form.Text(16, 43, 7), "CELULAR");
+  EXPECT_EQ(form.Text(16, 51, 14), "(  )     -    ");
+  EXPECT_NE(form.rows[2].find("IDENTIFICAÇÃO E ENDEREÇO DA EMPRESA"_cp),
+            std::string::npos);
+  EXPECT_NE(form.rows[10].find("PERFIL DA EMPRESA"), std::string::npos);
+  EXPECT_NE(form.rows[15].find("CONTATO"), std::string::npos);
+  EXPECT_NE(form.rows[20].find("Grupos e Especialidades"), std::string::npos);
+  EXPECT_NE(form.rows[29].find("Cadastro de Sócios "_cp), std::string::npos);
+  EXPECT_EQ(Bar(form), "Cadastre a empresa");
+  EXPECT_TRUE(snapshots_[1].Shows("CONFIRMA O CADASTRO DESTA EMPRESA?"));
+
+  auto live = Live("CADASTRO");
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_EQ(FieldText(live[0], "CNPJ"), kCnpj);
+  EXPECT_EQ(FieldText(live[0], "RAZAO"), "PADARIA NOVA");
+  EXPECT_EQ(FieldText(live[0], "FANTASIA"), "PNOVA");
+  // The second pass shows the stored values.
+  EXPECT_EQ(snapshots_[2].Text(4, 16, 12), "PADARIA NOVA");
+  EXPECT_EQ(Bar(snapshots_[2]),
+            "Dados desta empresa cadastrada podem ser editados");
+  // Left from return mode: the consultation's console and order.
+  EXPECT_EQ(backend_->rows(), 43);
+  EXPECT_EQ(backend_->cols(), 132);
+  EXPECT_EQ(ui::TheWorkAreas().Find("CRC")->OrdName(), "RAZAO");
+  // The passes' temporary orders of the specialities are gone.
+  EXPECT_EQ(ui::TheWorkAreas().Find("ESP")->OrdCount(), 1);
+}
+
+TEST_F(CadempTest, EscAtThePromptLeavesAt25By80AndNaoWritesNothing) {
+  Run("", {term::kKeyEsc});
+  EXPECT_EQ(backend_->rows(), 25);
+  EXPECT_EQ(backend_->cols(), 80);
+
+  Run("", {kCnpj, term::kKeyEnter, "NOVA", term::kKeyPgDn, "N",
+           // the form of the same company comes back, empty
+           term::kKeyF12, term::kKeyEsc});
+  EXPECT_EQ(LiveCompanies(), 0);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(3, 1, 23), "CNPJ 11.222.333/0001-81");
+  EXPECT_EQ(snapshots_[0].Text(4, 16, 4), "    ");
+}
+
+TEST_F(CadempTest, ExistingCompanyInReturnModeIsChangedUnderTheRightsTests) {
+  AddPadaria();
+  // A number with nine local digits is shown whole and saved unchanged.
+  Run(kCnpj, {term::kKeyF12, " NOVA", term::kKeyPgDn, term::kKeyF12, "S",
+              term::kKeyEsc, term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_EQ(snapshots_[0].Text(4, 16, 14), "PADARIA ANTIGA");
+  EXPECT_EQ(snapshots_[0].Text(16, 51, 15), "(61) 99888-7777");
+  EXPECT_TRUE(snapshots_[1].Shows("CONFIRMA A ALTERAÇÃO DESTES DADOS?"_cp));
+  EXPECT_EQ(
+      Bar(snapshots_[1]),
+      "Sim, confirma; Não, volta para editar os dados; Deleta, apaga esta empresa"_cp);
+  Row r = Company(kCnpj);
+  EXPECT_EQ(FieldText(r, "RAZAO"), " NOVAIA ANTIGA");
+  EXPECT_EQ(FieldText(r, "CELULAR"), "(61) 99888-7777");
+  EXPECT_EQ(FieldText(r, "EMAIL1"), "a@b.com");
+  EXPECT_EQ(backend_->cols(), 132);
+
+  // A group without the change and delete rights: nothing is written.
+  AddGroup("002", true, true, false, false, true);
+  AddUser("002", "ZECA", "002");
+  LogInAs("002");
+  snapshots_.clear();
+  Run(kCnpj,
+      {"XX", term::kKeyPgDn, "S", term::kKeyF12,
+       term::kKeyEnter,                                      // SIM: Negado
+       term::kKeyPgDn, "D", term::kKeyF12, term::kKeyEnter,  // Deleta: Negado
+       term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("Negado"));
+  EXPECT_TRUE(snapshots_[0].Shows("Permissão de Alteração"_cp));
+  EXPECT_TRUE(snapshots_[1].Shows("Permissão de Exclusão"_cp));
+  EXPECT_EQ(FieldText(Company(kCnpj), "RAZAO"), " NOVAIA ANTIGA");
+  EXPECT_EQ(LiveCompanies(), 1);
+
+  // The supervisor deletes: the company goes, its partners stay, the lists
+  // are not entered.
+  LogInAs("001");
+  AddRecord("SOCIOS", "SOC",
+            {{"CNPJ", Value::Text(kCnpj)}, {"NOME", Value::Text("FULANO")}});
+  Run(kCnpj, {term::kKeyPgDn, "D"});
+  EXPECT_EQ(LiveCompanies(), 0);
+  EXPECT_EQ(Live("SOCIOS").size(), 1u);
+}
+
+TEST_F(CadempTest, WebFillCountsAsRegisteredAndNaoTakesItOut) {
+  SetCnpjAll(true);
+  Replies(
+      {{"/office/11222333000181", testing::ReplyEntry(200, CompanyReply())}});
+  // "NÃO": what the fill appended goes; the next pass finds the service
+  // failing and shows the empty form.
+  on_snapshot_ = [this] { Replies({}); };
+  Run(kCnpj, {term::kKeyF12, term::kKeyPgDn, "N", term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(4, 16, 23), "PADARIA PÃO QUENTE LTDA"_cp);
+  EXPECT_EQ(LiveCompanies(), 0);
+  EXPECT_TRUE(Live("SOCIOS").empty());
+  EXPECT_EQ(ReadTable("SOCIOS").size(), 3u);
+
+  // "SIM": the filled company is saved once, never appended again.
+  ForgetFailedLookups();
+  on_snapshot_ = nullptr;
+  Replies(
+      {{"/office/11222333000181", testing::ReplyEntry(200, CompanyReply())}});
+  Run(kCnpj, {term::kKeyPgDn, "S", term::kKeyEsc, term::kKeyEsc});
+  EXPECT_EQ(LiveCompanies(), 1);
+  EXPECT_EQ(FieldText(Company(kCnpj), "CIDADE"), "São Paulo"_cp);
+  EXPECT_EQ(Live("SOCIOS").size(), 3u);
+}
+
+TEST_F(CadempTest, InsertWalksOfTheLists) {
+  AddPadaria();
+  // Ins in the specialities, Esc at once: no row stays. Ins in the
+  // partners: one row with what was typed.
+  Run(kCnpj, {term::kKeyPgDn, "S", term::kKeyIns, term::kKeyEsc, term::kKeyEsc,
+              term::kKeyIns, "fulano de tal", term::kKeyEnter, "SOCIO",
+              term::kKeyEnter, term::kKeyEsc, term::kKeyEsc});
+  EXPECT_TRUE(Live("ESPECIAL").empty());
+  auto partners = Live("SOCIOS");
+  ASSERT_EQ(partners.size(), 1u);
+  EXPECT_EQ(FieldText(partners[0], "CNPJ"), kCnpj);
+  EXPECT_EQ(FieldText(partners[0], "NOME"), "FULANO DE TAL");
+  EXPECT_EQ(FieldText(partners[0], "FUNCAO"), "SOCIO");
+
+  // Ins in the partners left with Esc at once: no empty row.
+  Run(kCnpj, {term::kKeyPgDn, "S", term::kKeyEsc, term::kKeyIns, term::kKeyEsc,
+              term::kKeyEsc});
+  EXPECT_EQ(Live("SOCIOS").size(), 1u);
+
+  // Without the insert right neither list gets a row.
+  AddGroup("002", true, false, true, true, true);
+  AddUser("002", "ZECA", "002");
+  LogInAs("002");
+  Run(kCnpj,
+      {term::kKeyPgDn, "S", term::kKeyIns, term::kKeyF12, term::kKeyEnter,
+       term::kKeyEsc, term::kKeyIns, term::kKeyEnter, term::kKeyEsc});
+  ASSERT_FALSE(snapshots_.empty());
+  EXPECT_TRUE(snapshots_.back().Shows("Permissão de Inclusão"_cp));
+  EXPECT_TRUE(Live("ESPECIAL").empty());
+  EXPECT_EQ(Live("SOCIOS").size(), 1u);
+}
+
+TEST_F(CadempTest, SpecialitiesInsertKeepsAddingRowsUntilEsc) {
+  AddPadaria();
+  AddRecord(
+      "GRUPOS", "GRP",
+      {{"GRUPO", Value::Number(3)}, {"NOMEGRP", Value::Text("MATERIAIS")}});
+  for (int sub : {7, 8}) {
+    AddRecord("SUBGRUPO", "SGR",
+              {{"GRUPO", Value::Number(3)},
+               {"SUBGRUPO", Value::Number(sub)},
+               {"NOMESGRP", Value::Text(sub == 7 ? "LIMPEZA" : "ESCRITORIO")}});
+  }
+  // Two rows typed, the third left with Esc at once; the list shows the
+  // names of the group and the subgroup.
+  Run(kCnpj, {term::kKeyPgDn, "S", term::kKeyIns, "3", term::kKeyEnter, "7",
+              term::kKeyEnter, "3", term::kKeyEnter, "8", term::kKeyEnter,
+              term::kKeyEsc, term::kKeyF12, term::kKeyEsc, term::kKeyEsc});
+  auto rows = Live("ESPECIAL");
+  ASSERT_EQ(rows.size(), 2u);
+  std::vector<std::string> pairs;
+  for (const Row &r : rows)
+    pairs.push_back(FieldText(r, "GRUPO") + "/" + FieldText(r, "SUBGRUPO"));
+  std::sort(pairs.begin(), pairs.end());
+  EXPECT_EQ(pairs, (std::vector<std::string>{"3.00/7.00", "3.00/8.00"}));
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("LIMPEZA"));
+  EXPECT_TRUE(snapshots_[0].Shows("ESCRITORIO"));
+  EXPECT_TRUE(snapshots_[0].Shows("MATERIAIS"));
+}
+
+TEST_F(CadempTest, F6InsideTheFormComesBackToIt) {
+  AddPadaria();
+  RegisterCeis(expr::Interpreter::Get().registry());
+  term::TheKeyboard().SetKey(term::kKeyF6, [](int) {
+    (void)expr::Interpreter::Get().registry().Call("CEIS", {});
+  });
+  Run(kCnpj, {"XY", term::kKeyF12, term::kKeyF6, term::kKeyF12, term::kKeyEsc,
+              term::kKeyF12, term::kKeyEsc});
+  term::TheKeyboard().SetKey(term::kKeyF6, nullptr);
+  ASSERT_EQ(snapshots_.size(), 3u);
+  const auto &before = snapshots_[0], &inside = snapshots_[1],
+             &after = snapshots_[2];
+  EXPECT_EQ(before.Text(4, 16, 14), "XYDARIA ANTIGA");
+  EXPECT_NE(inside.rows[19].find(" CONSULTA CONSOLIDADA PJ "),
+            std::string::npos);
+  for (int r = 0; r < before.screen_rows; ++r) {
+    EXPECT_EQ(after.rows[r], before.rows[r]) << "row " << r;
+    for (int c = 0; c < before.screen_cols; ++c)
+      ASSERT_EQ(after.Colour(r, c), before.Colour(r, c)) << r << "," << c;
+  }
+  // Left with Esc in return mode: nothing was saved.
+  EXPECT_EQ(FieldText(Company(kCnpj), "RAZAO"), "PADARIA ANTIGA");
+}
+
+TEST_F(CadempTest, ShowSubNamesTheSubgroupOfTheRowsGroup) {
+  AddRecord("SUBGRUPO", "SGR",
+            {{"GRUPO", Value::Number(3)},
+             {"SUBGRUPO", Value::Number(7)},
+             {"NOMESGRP", Value::Text("MATERIAL DE LIMPEZA")}});
+  AddRecord("ESPECIAL", "ESP",
+            {{"CNPJ", Value::Text(kCnpj)},
+             {"GRUPO", Value::Number(3)},
+             {"SUBGRUPO", Value::Number(7)}});
+  EXPECT_EQ(ShowSub(7), "MATERIAL DE LIMPEZA                ");
+  std::string none = "NÃO CADASTRADO"_cp + std::string(21, ' ');
+  EXPECT_EQ(ShowSub(8), none);
+  EXPECT_EQ(none.size(), 35u);
+}
+
+}  // namespace
+}  // namespace vendarim::companies

@@ -1,0 +1,206 @@
+// CEIS against a replies server on 127.0.0.1: F6 from inside a form, the
+// exact request, the certificate file replaced only by a real PDF, the
+// launcher run with the file name.
+
+#include "companies/ceis.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/cp850.h"
+#include "companies/web_test_util.h"
+#include "net/base64.h"
+#include "term/keys.h"
+#include "tui/read.h"
+#include "ui/window_kit.h"
+
+namespace vendarim::companies {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+
+constexpr char kCnpj[] = "11222333000181";
+constexpr char kTarget[] =
+    "/api/rest/publico/certidoes/11222333000181?seEmitirPDF=true";
+constexpr char kFile[] = "CEIS11222333000181.PDF";
+
+class CeisTest : public testing::WebFixture {
+ protected:
+  void SetUp() override {
+    WebFixture::SetUp();
+    ASSERT_EQ(getcwd(cwd_, sizeof cwd_), cwd_);
+    ASSERT_EQ(chdir(temp_.path().c_str()), 0);
+    // The launcher of the test writes down what it was asked to open.
+    testpeers::WriteFileBytes(
+        temp_ / "launcher.sh",
+        "#!/bin/sh\necho \"$@\" >> '" + temp_ / "launched.txt" + "'\n");
+    chmod((temp_ / "launcher.sh").c_str(), 0755);
+    SetCertificateLauncher(temp_ / "launcher.sh");
+    RegisterCeis(expr::Interpreter::Get().registry());
+    term::TheKeyboard().SetKey(term::kKeyF6, [](int) {
+      (void)expr::Interpreter::Get().registry().Call("CEIS", {});
+    });
+  }
+  void TearDown() override {
+    term::TheKeyboard().SetKey(term::kKeyF6, nullptr);
+    SetCertificateLauncher("");
+    ASSERT_EQ(chdir(cwd_), 0);
+    WebFixture::TearDown();
+  }
+  // Runs CEIS straight away with the keys.
+  void Run(std::string_view typed, std::vector<int> after = {term::kKeyEnter}) {
+    Keys(typed);
+    Keys(after);
+    Ceis();
+    term::TheKeyboard().Clear();
+  }
+  std::string Certificate() const {
+    return testpeers::ReadFileBytes(temp_ / kFile);
+  }
+  std::string Launched() const {
+    return testpeers::ReadFileBytes(temp_ / "launched.txt");
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> out;
+    std::string listing;
+    testpeers::RunProgram({"ls", "-A", temp_.path()}, &listing);
+    size_t b = 0;
+    for (size_t e; (e = listing.find('\n', b)) != std::string::npos; b = e + 1)
+      out.push_back(listing.substr(b, e - b));
+    return out;
+  }
+  static std::string Pdf(const std::string &tag) {
+    return "%PDF-1.4\n% certidao " + tag + "\n%%EOF\n";
+  }
+  static std::string PdfReply(const std::string &pdf) {
+    return R"({"status": 200, "body": "{\"seCertidaoValida\": true, \"certidaoPDF\": \")" +
+           net::Base64Encode(pdf) + R"(\", \"codigoControle\": \"ABC\"}"})";
+  }
+
+  char cwd_[4096];
+};
+
+TEST_F(CeisTest, F6InsideAFormFetchesTheCertificateAndTheFormComesBack) {
+  Replies({{kTarget, PdfReply(Pdf("nova"))}});
+  Value a = Value::Text("ABC       ");
+  Value b = Value::Text("DEF       ");
+  term::TheScreen().SetColor("W/B,N/W");
+  term::TheScreen().Say(5, 1, "PRIMEIRO:");
+  tui::AddGet(tui::Get(5, 11, tui::BindValue(&a), "A"));
+  tui::AddGet(tui::Get(6, 11, tui::BindValue(&b), "B"));
+  Keys("X");
+  Keys({term::kKeyF12, term::kKeyF6});
+  // Inside CEIS F6 is a plain key: it neither re-enters nor disturbs.
+  Keys("1122");
+  Keys({term::kKeyF6});
+  Keys("2333000181");
+  Keys({term::kKeyEnter, term::kKeyF12, term::kKeyEnter, term::kKeyEnter});
+  tui::Read();
+
+  EXPECT_EQ(a.text(), "XBC       ");
+  EXPECT_EQ(b.text(), "DEF       ");
+  ASSERT_EQ(snapshots_.size(), 2u);
+  // Every row but the message bar as it was, colours included.
+  for (int r = 0; r < snapshots_[0].screen_rows - 1; ++r) {
+    EXPECT_EQ(snapshots_[1].rows[r], snapshots_[0].rows[r]) << "row " << r;
+    for (int c = 0; c < snapshots_[0].screen_cols; ++c)
+      ASSERT_EQ(snapshots_[1].Colour(r, c), snapshots_[0].Colour(r, c))
+          << r << "," << c;
+  }
+  EXPECT_EQ(Certificate(), Pdf("nova"));
+  EXPECT_EQ(Launched(), std::string(kFile) + "\n");
+  auto requests = Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].line, std::string("GET ") + kTarget + " HTTP/1.1");
+  EXPECT_EQ(requests[0].Header("Content-Type"),
+            "application/json; charset=utf-8");
+  EXPECT_EQ(MessageBar(), "Pesquisando o CNPJ 11.222.333/0001-81... Aguarde!");
+}
+
+TEST_F(CeisTest, TheWindowAsksForTheCnpj) {
+  on_snapshot_ = [] {};
+  Run("112", {term::kKeyF12, term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto &s = snapshots_[0];
+  EXPECT_EQ(s.Text(19, 20, 1), ui::WindowFrame().substr(0, 1));
+  EXPECT_EQ(s.Text(21, 50, 1), ui::WindowFrame().substr(4, 1));
+  EXPECT_NE(s.rows[19].find(" CONSULTA CONSOLIDADA PJ "), std::string::npos);
+  EXPECT_EQ(s.Text(20, 26, 18), "11.2  .   /    -  ");
+  EXPECT_EQ(s.Colour(20, 21), "GR+/R");
+  EXPECT_NE(
+      s.rows[s.screen_rows - 1].find(
+          "Informe o CNPJ para fazer a pesquisa consolidada de Pessoa Jurídica do TCU"_cp),
+      std::string::npos);
+}
+
+TEST_F(CeisTest, OnlyARealPdfReplacesTheOldCertificate) {
+  struct Case {
+    const char *name;
+    std::string reply;
+    const char *message;  // UTF-8
+  };
+  const Case cases[] = {
+      {"error reply",
+       R"({"status": 404, "body": "{\"mensagem\": \"CNPJ inexistente\"}"})",
+       "Certidão não obtida: resposta sem certidão (HTTP 404)."},
+      {"proxy error page",
+       R"({"status": 502, "body": "<html>Bad Gateway</html>"})",
+       "Certidão não obtida: resposta sem certidão (HTTP 502)."},
+      {"certificate that is not a PDF",
+       R"({"status": 200, "body": "{\"certidaoPDF\": \")" +
+           net::Base64Encode("<html>") + R"(\"}"})",
+       "Certidão não obtida: a certidão recebida não é um PDF."},
+      {"bad Base64", R"({"status": 200, "body": "{\"certidaoPDF\": \"%%%\"}"})",
+       "Certidão não obtida: a certidão recebida não é um PDF."},
+      {"slow reply", R"({"status": 200, "body": "{}", "delay": 4})",
+       "Certidão não obtida: o serviço não respondeu a tempo (tempo "
+       "esgotado)."},
+  };
+  SetTimeout(1);
+  testpeers::WriteFileBytes(temp_ / kFile, Pdf("antiga"));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Replies({{kTarget, c.reply}});
+    Run(kCnpj);
+    EXPECT_EQ(MessageBar(), base::Utf8ToCp850(c.message));
+    EXPECT_EQ(Certificate(), Pdf("antiga"));
+    EXPECT_EQ(Launched(), "");
+  }
+  // Esc fetches nothing.
+  size_t asked = Requests().size();
+  Run("1122", {term::kKeyEsc});
+  EXPECT_EQ(Requests().size(), asked);
+  EXPECT_EQ(Certificate(), Pdf("antiga"));
+
+  // Asking twice replaces the file each time; nothing is left beside it.
+  SetTimeout(20);
+  Replies({{kTarget, PdfReply(Pdf("primeira"))}});
+  Run(kCnpj);
+  EXPECT_EQ(Certificate(), Pdf("primeira"));
+  Replies({{kTarget, PdfReply(Pdf("segunda"))}});
+  Run(kCnpj);
+  EXPECT_EQ(Certificate(), Pdf("segunda"));
+  EXPECT_EQ(Launched(), std::string(kFile) + "\n" + kFile + "\n");
+  for (const std::string &f : Files()) {
+    EXPECT_EQ(f.find(".new-"), std::string::npos) << f;
+  }
+
+  // Server gone: no connection, the file stays.
+  server_->Stop();
+  Run(kCnpj);
+  EXPECT_EQ(MessageBar(), "Certidão não obtida: sem conexão com o serviço."_cp);
+  EXPECT_EQ(Certificate(), Pdf("segunda"));
+}
+
+TEST_F(CeisTest, WrongCheckDigitsAreRefused) {
+  Replies({{kTarget, PdfReply(Pdf("x"))}});
+  // The alert of CGC takes the Enter after the digits; Esc leaves.
+  Run("11222333000182", {term::kKeyEnter, term::kKeyEnter, term::kKeyEsc});
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_EQ(Certificate(), "");
+}
+
+}  // namespace
+}  // namespace vendarim::companies

@@ -1,0 +1,86 @@
+#pragma once
+// The company-register web service: CNPJA fetches the register record of
+// one company, WEBCADEMP writes such a record into CADASTRO and SOCIOS,
+// CREDITOS shows the look-ups left in the institution's plan.
+//
+// The service's base address, its web site, the API key and the request
+// time-outs are installation settings (main/installation_settings.h). The
+// key travels as the whole "Authorization" header and is never put into a
+// message, a log or the screen.
+//
+// CNPJA contract:
+//  - Success: a key-value map that is the register record of the CNPJ asked
+//    (its taxId is those 14 digits; company, address, phones, emails and
+//    members, when present, have the shapes the writer reads).
+//  - Anything else is the empty map, with a message on the message bar: the
+//    service's error replies (told apart by their number of top-level keys
+//    and their code), a reply that is not a JSON object (a proxy's error
+//    page), a record of another CNPJ or of an unexpected shape, a request
+//    that could not be sent or timed out. Only the service's own "credits
+//    ran out" reply is reported as such (LookupOutcome::kNoCredits).
+//  - A CNPJ whose look-up failed is not asked again in the same run (with
+//    the same key): the failure's message is shown again instead.
+//
+// WEBCADEMP contract: writes only a map that passes the record check above
+// (anything else does nothing); the company record is appended when its
+// CNPJ is not registered, then written under its record lock; partners are
+// appended, never changed or removed. CRC is left on the company's record.
+//
+// Not thread-safe (one thread).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "expr/registry.h"
+#include "expr/value.h"
+
+namespace vendarim::companies {
+
+enum class LookupOutcome {
+  kFound,         // a record of the CNPJ asked
+  kNoCnpj,        // empty CNPJ: nothing asked, nothing shown
+  kNoKey,         // no API key
+  kServiceError,  // an error reply of the service
+  kNoCredits,     // the service said the credits ran out
+  kFailed,        // no answer, time-out, refusal, a reply that is no record
+  kRepeated,      // failed before in this run: not asked again
+};
+
+struct Lookup {
+  LookupOutcome outcome = LookupOutcome::kFailed;
+  expr::Value record;   // the record, or an empty map
+  std::string message;  // what the message bar showed ("" for none)
+};
+
+// CNPJA: `key` empty uses the installation's key.
+Lookup LookUpCompany(const std::string &cnpj, const std::string &key = "");
+expr::Value Cnpja(const std::string &cnpj, const std::string &key = "");
+// The outcome of the last CNPJA of this run (callers that must tell the
+// user why nothing came, such as the result screen).
+LookupOutcome LastLookupOutcome();
+// Forgets the failures of this run (tests, and a changed key).
+void ForgetFailedLookups();
+
+// The register record check CNPJA and WEBCADEMP apply: a map whose taxId is
+// 14 digits (equal to `cnpj` when given) and whose parts have the shapes
+// read.
+bool IsCompanyRecord(const expr::Value &reply, const std::string &cnpj = "");
+
+// WEBCADEMP. Returns true when it appended the company record (it was not
+// registered), false when it changed an existing one or wrote nothing. The
+// record numbers of the partners it appended go to `appended_partners`.
+bool WebCadEmp(const expr::Value &record,
+               std::vector<uint32_t> *appended_partners = nullptr);
+
+// The telephone text of an area and a number: ten digits as
+// "(99) 9999-9999", any other length as "(99) 99999-9999".
+std::string PhoneText(const std::string &area, const std::string &number);
+
+// CREDITOS: `key` empty uses the installation's key.
+void Creditos(const std::string &key = "");
+
+// Registers CNPJA, WEBCADEMP and CREDITOS.
+void RegisterCompanyWebService(expr::Registry &registry);
+
+}  // namespace vendarim::companies
