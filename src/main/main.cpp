@@ -10,6 +10,8 @@
 #include "main/login.h"
 #include "main/menu.h"
 #include "main/startup.h"
+#include "maintenance/backup.h"
+#include "maintenance/restore.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
 #include "ui/error_dialog.h"
@@ -32,6 +34,8 @@ int main() {
   vendarim::users::RegisterUsersScreens(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
+  vendarim::maintenance::RegisterBackupRoutines(registry);
+  vendarim::maintenance::RegisterRestoreRoutines(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {
