@@ -1,6 +1,7 @@
 #include "maintenance/backup.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,9 +73,19 @@ bool FileDate(const std::string& path, base::Date* date, std::string* time) {
   return true;
 }
 
+// The pause between log lines lets the user read them; it leaves typed
+// keys for the questions that follow.
+void Pause() {
+  if (base::Clock::IsFixed()) {
+    base::Clock::Advance(0.1);
+  } else {
+    ::usleep(100000);
+  }
+}
+
 void Log(std::string_view line) {
   term::TheScreen().OutLine(line);
-  (void)ui::HotInkey(0.1);
+  Pause();
 }
 
 std::string Megabytes(std::uint64_t bytes) {
@@ -92,7 +103,8 @@ std::string Megabytes(std::uint64_t bytes) {
 std::string AskPassword() {
   term::Screen& s = term::TheScreen();
   for (;;) {
-    ui::MsgRoda("CUIDADO: Este backup só poderá ser descompactado com essa senha!"_cp);
+    ui::MsgRoda(
+        "CUIDADO: Este backup só poderá ser descompactado com essa senha!"_cp);
     const std::string saved = s.SaveScreen();
     ui::TrJanela(16, 7, 19, 34, "GR+/R", "COLOQUE UMA SENHA", true);
     std::string first = tui::ReadSecret(17, 12, "Senha.:", 10);
@@ -185,7 +197,13 @@ void PBakBar(int row, const std::string& file, int position, int count) {
   s.Say(row, 0, std::string(pct) + " " + full);
 }
 
+namespace {
+// The file name of the transfer under way, for FTPPROGRESS called by name.
+std::string g_transfer_name;
+}  // namespace
+
 bool FtpProgress(int64_t done, int64_t size, const std::string& file) {
+  g_transfer_name = file;
   term::Screen& s = term::TheScreen();
   const int row = s.Row(), col = s.Col();
   const std::string label = file + ": ";
@@ -226,16 +244,18 @@ void Backup(bool manual) {
     names.SetPublic("CPROGRAMA",
                     Value::Text("BACKUP DO BANCO DE DADOS DO SISTEMA"));
     ui::TrJanela(3, 1, 6, 22, "W+/BG", "", true);
-    int choice = tui::MenuTo({{4, 2, " 1. Backup Local   ", "Gera backup local"},
-                              {5, 2, " 2. Backup Remoto  ",
-                               "Gera backup criptografado e envia para nosso "
-                               "servidor da internet"}});
+    int choice =
+        tui::MenuTo({{4, 2, " 1. Backup Local   ", "Gera backup local"},
+                     {5, 2, " 2. Backup Remoto  ",
+                      "Gera backup criptografado e envia para nosso "
+                      "servidor da internet"}});
     if (choice == 0) return;
     remote = choice == 2;
     ui::MsgRoda("Esta rotina gera o backup do banco de dados atual", "W+/BG");
   }
   if (!Trim(names.Text("XOPERADOR")).empty()) {
-    s.SetPos(7, 0);
+    // Each log line starts with a new line: the first one lands on row 7.
+    s.SetPos(6, 0);
     s.SetColor("W+/W");
   }
   std::string archive = os::JoinPath(bak, ArchiveName(today, false));
@@ -308,6 +328,7 @@ void Backup(bool manual) {
     if (password.empty()) return;
     archive = os::JoinPath(bak, ArchiveName(today, true));
   }
+  s.OutLine("");
   const int row = s.Row();
   Status st = archive::CreateZip(
       archive, files, 9, password,
@@ -316,7 +337,6 @@ void Backup(bool manual) {
         return true;
       },
       archive::ZipEncryption::kAes256);
-  s.OutLine("");
   if (!st.ok()) {
     Log("Backup falhou!");
     Log("Pressione qualquer tecla para continuar.");
@@ -326,7 +346,8 @@ void Backup(bool manual) {
   Log("Backup gerado: " + archive);
   Log("Backup bem sucedido!");
   if (remote) {
-    Log("Pressione qualquer tecla para subir o arquivo ou <Esc> para cancelar.");
+    Log("Pressione qualquer tecla para subir o arquivo ou <Esc> para "
+        "cancelar.");
     if (ui::HotInkey(0) == term::kKeyEsc) return;
     RemoteTarget target = RemoteTargetFromSettings();
     ui::MsgRoda("Abrindo conexão..."_cp);
@@ -345,9 +366,11 @@ void Backup(bool manual) {
   if (!manual) {
     Log("Recriando arquivos de índices e verificando banco de dados..."_cp);
     main::MaintenanceReport r = main::RebuildDataFolder(false);
-    if (r.done) (void)schema::CriaDbf();
-    else main::ReopenAccessTables();
-    (void)ui::HotInkey(0.1);
+    if (r.done)
+      (void)schema::CriaDbf();
+    else
+      main::ReopenAccessTables();
+    Pause();
   }
 }
 
@@ -361,6 +384,12 @@ void RegisterBackupRoutines(expr::Registry& registry) {
   registry.Register("ATUALIZABKP", [](expr::Args) -> Result<Value> {
     Backup(false);
     return Value();
+  });
+  registry.Register("FTPPROGRESS", [](expr::Args args) -> Result<Value> {
+    (void)FtpProgress(static_cast<int64_t>(expr::Arg(args, 0).number()),
+                      static_cast<int64_t>(expr::Arg(args, 3).number()),
+                      g_transfer_name);
+    return Value::Logical(true);
   });
   registry.Register("PBAKBAR", [](expr::Args args) -> Result<Value> {
     PBakBar(static_cast<int>(expr::Arg(args, 0).number()),

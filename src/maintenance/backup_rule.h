@@ -19,8 +19,8 @@ std::string ArchiveName(base::Date today, bool remote);
 
 struct DailyState {
   base::Date today;
-  bool exists = false;     // today's archive name is in the backup folder
-  base::Date file_date;    // its file date (when it exists)
+  bool exists = false;   // today's archive name is in the backup folder
+  base::Date file_date;  // its file date (when it exists)
   std::uint64_t free_bytes = 0;
 };
 

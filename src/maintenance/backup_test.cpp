@@ -1,6 +1,8 @@
 // Backup and restore against real tables made by the schema check and the
 // FTP server of the test peers on 127.0.0.1; archives opened by 7z.
 
+#include "maintenance/backup.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -10,7 +12,6 @@
 
 #include "archive/zip_archive.h"
 #include "main/menu_test_util.h"
-#include "maintenance/backup.h"
 #include "maintenance/backup_rule.h"
 #include "maintenance/restore.h"
 #include "peers/peer.h"
@@ -21,6 +22,7 @@ namespace {
 using namespace vendarim::literals;
 using expr::Value;
 using main::testing::OtherWorkstation;
+using main::testing::Snapshot;
 using testpeers::Peer;
 using testpeers::RunProgram;
 using testpeers::TempDir;
@@ -191,7 +193,8 @@ TEST_F(BackupTest, DamagedOrForeignArchivesLeaveTheTablesAsTheyWere) {
   const auto live = Tables();
 
   const std::string bytes = testpeers::ReadFileBytes(good);
-  testpeers::WriteFileBytes(work_ / "cut.zip", bytes.substr(0, bytes.size() / 2));
+  testpeers::WriteFileBytes(work_ / "cut.zip",
+                            bytes.substr(0, bytes.size() / 2));
   auto add_entries = [&](const std::string& path,
                          std::vector<std::string> names) {
     TempDir src;
@@ -259,6 +262,115 @@ TEST_F(BackupTest, ProgressOfAnEmptyFileIsComplete) {
   EXPECT_TRUE(snapshots_[0].Shows("100%"));
   EXPECT_TRUE(snapshots_[0].Shows("Transferência completa!"_cp));
   EXPECT_TRUE(snapshots_[0].Shows("VAZIO.ZIP: "));
+}
+
+void SetFileDate(const std::string& path, int year, int month, int day) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  timeval tv[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
+  ASSERT_EQ(::utimes(path.c_str(), tv), 0);
+}
+
+// The daily run on 4 May 2026 (a Monday, the fixture's clock): no archive,
+// one dated today, one dated a month ago.
+TEST_F(BackupTest, DailyRunScreens) {
+  const std::string archive = Path("BAK/BACKUP04.ZIP");
+  term::TheScreen().Clear();
+  Backup(false);
+  TakeSnapshot();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const Snapshot& first = snapshots_[0];
+  EXPECT_TRUE(first.Shows("Não existe nenhum backup anterior de Segunda."_cp));
+  EXPECT_TRUE(first.Shows("Criando backup " + archive));
+  EXPECT_TRUE(first.Shows("O espaço mínimo recomendável é 20 MB"_cp));
+  EXPECT_TRUE(first.Shows("Nível de compressão zip: 9"_cp));
+  EXPECT_TRUE(first.Shows("Backup gerado: " + archive));
+  EXPECT_TRUE(first.Shows("Backup bem sucedido!"));
+  EXPECT_TRUE(first.Shows(
+      "Recriando arquivos de índices e verificando banco de dados..."_cp));
+  // The zip progress line of the last file: 100% and a full bar.
+  EXPECT_TRUE(first.Shows("100% " + std::string(20, '\xDB') + " "));
+  EXPECT_EQ(first.Text(7, 0, 45),
+            "Não existe nenhum backup anterior de Segunda."_cp);
+  EXPECT_EQ(first.Colour(7, 0), "W+/W");
+  auto entries = archive::ListZip(archive);
+  ASSERT_TRUE(entries.ok());
+  std::vector<std::string> names;
+  for (const auto& e : *entries) {
+    EXPECT_FALSE(e.encrypted);
+    names.push_back(e.name);
+  }
+  std::vector<std::string> expected;
+  for (const std::string& f : Files())
+    if (f.find('.') != std::string::npos) expected.push_back(f);
+  EXPECT_EQ(names, expected);
+
+  // Dated today: nothing is done.
+  SetFileDate(archive, 2026, 5, 4);
+  const std::string made = Bytes("BAK/BACKUP04.ZIP");
+  snapshots_.clear();
+  term::TheScreen().Clear();
+  Backup(false);
+  TakeSnapshot();
+  EXPECT_EQ(
+      snapshots_[0].Text(7, 0, 60),
+      "Hoje é 04/05/2026, último backup feito em: 04/05/2026 às 12:00:00"_cp
+          .substr(0, 60));
+  EXPECT_EQ(snapshots_[0].Colour(7, 0), "W+/W");
+  EXPECT_TRUE(snapshots_[0].Shows(
+      "Backup está atualizado, já foi realizado o backup de hoje"_cp));
+  EXPECT_EQ(Bytes("BAK/BACKUP04.ZIP"), made);
+
+  // Dated a month ago: made again.
+  SetFileDate(archive, 2026, 4, 4);
+  snapshots_.clear();
+  term::TheScreen().Clear();
+  Backup(false);
+  TakeSnapshot();
+  EXPECT_TRUE(snapshots_[0].Shows("Último backup realizado há 30 dias."_cp));
+  EXPECT_TRUE(snapshots_[0].Shows("Backup bem sucedido!"));
+}
+
+TEST_F(BackupTest, ManualMenuScreen) {
+  Keys({term::kKeyF12, term::kKeyEsc});
+  Backup(true);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const Snapshot& s = snapshots_[0];
+  EXPECT_EQ(s.Text(4, 2, 19), " 1. Backup Local   ");
+  EXPECT_EQ(s.Text(5, 2, 19), " 2. Backup Remoto  ");
+  EXPECT_EQ(s.Colour(3, 1), "W+/BG");
+  EXPECT_EQ(expr::Interpreter::Get().names().Text("CPROGRAMA"),
+            "BACKUP DO BANCO DE DADOS DO SISTEMA");
+}
+
+TEST_F(BackupTest, LocalRestoreScreens) {
+  term::TheScreen().Clear();
+  Backup(false);
+  const auto before = Tables();
+  AddGroup("002", true, false, false, false, false);
+  (void)ui::TheWorkAreas().CloseAll();
+  ASSERT_FALSE(Tables() == before);
+
+  // Menu item 1, a look at the list, the archive, "Sim", a look at the
+  // alert, its key.
+  Keys({term::kKeyEnter, term::kKeyF12, term::kKeyEnter, term::kKeyEnter,
+        term::kKeyF12, term::kKeyEnter});
+  Restore();
+  ASSERT_EQ(snapshots_.size(), 2u);
+  const Snapshot& list = snapshots_[0];
+  EXPECT_EQ(list.Text(6, 10, 44),
+            "    NOME       \xB3TAMANHO Kb\xB3  DATA  \xB3 HORA   ");
+  EXPECT_EQ(list.Colour(6, 10), "W+/BG");
+  EXPECT_EQ(list.Text(7, 10, 16), "   BACKUP04.ZIP\xB3");
+  EXPECT_TRUE(list.Shows("BACKUPS EXISTENTES"));
+  EXPECT_TRUE(
+      snapshots_[1].Shows("RESTAURAÇÃO DO BACKUP REALIZADO COM SUCESSO!"_cp));
+  (void)ui::TheWorkAreas().CloseAll();
+  EXPECT_EQ(Bytes("GRUPOUS.DBF"), before.at("GRUPOUS.DBF"));
 }
 
 }  // namespace

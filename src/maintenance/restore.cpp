@@ -50,7 +50,8 @@ std::string BareName(const std::string& path) {
 
 std::string UpperExt(const std::string& name) {
   size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : base::Upper(name.substr(dot));
+  return dot == std::string::npos ? std::string()
+                                  : base::Upper(name.substr(dot));
 }
 
 // Removes the files of a folder and the folder itself.
@@ -213,11 +214,13 @@ void PResBar(const std::string& file, int position, int count) {
   std::snprintf(title, sizeof title, "%d%%", 100 * position / safe);
   ui::TrJanela(18, 9, 20, 71, "W/B", title, true);
   s.SayColour(19, 10, std::string(60, '\xB1'), "W+/BG");
-  s.SayColour(19, 10, std::string(static_cast<size_t>(60 * position / safe), '\xDB'),
+  s.SayColour(19, 10,
+              std::string(static_cast<size_t>(60 * position / safe), '\xDB'),
               "W+/BG");
   if (position >= count) {
     s.SayColour(19, 10, std::string(60, '\xDB'), "W+/BG");
-    s.SayColour(17, 9, "Restauração completa!"_cp + std::string(15, ' '), "W+/W");
+    s.SayColour(17, 9, "Restauração completa!"_cp + std::string(15, ' '),
+                "W+/W");
   }
 }
 
@@ -248,8 +251,9 @@ void Restore() {
                  "ALERTA!", "GR+/R", "R/GR+*");
     } else {
       (void)main::SndPlaySound(names.Text("CWAVERRO"));
-      (void)tui::Alert(remote ? "FALHA NA RESTAURAÇÃO DO BACKUP. ERROU A SENHA?"_cp
-                              : "FALHA NA RESTAURAÇÃO DO BACKUP"_cp);
+      (void)tui::Alert(remote
+                           ? "FALHA NA RESTAURAÇÃO DO BACKUP. ERROU A SENHA?"_cp
+                           : "FALHA NA RESTAURAÇÃO DO BACKUP"_cp);
     }
     s.RestoreScreen(saved);
     (void)schema::CriaDbf();
@@ -280,19 +284,22 @@ void Restore() {
                               t)});
       }
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return a.mtime > b.mtime; });
+    std::stable_sort(
+        items.begin(), items.end(),
+        [](const Item& a, const Item& b) { return a.mtime > b.mtime; });
     std::vector<std::string> lines;
     for (const Item& i : items) lines.push_back(i.line);
     ui::TrJanela(5, 9, 15, 54, "W/B", "BACKUPS EXISTENTES", true);
     s.SayColour(6, 10, std::string(44, ' '), "W/BG");
-    s.SayColour(6, 10, "    NOME       \xB3TAMANHO Kb\xB3  DATA  \xB3 HORA ", "W+/BG");
+    s.SayColour(6, 10, "    NOME       \xB3TAMANHO Kb\xB3  DATA  \xB3 HORA ",
+                "W+/BG");
     int pick = lines.empty() ? 0 : tui::AChoice(7, 10, 14, 53, lines);
     if (pick > 0) {
       const std::string& name = items[static_cast<size_t>(pick - 1)].name;
       if (tui::Alert("CONFIRMA RESTAURAÇÃO DE "_cp + name + "?",
                      {"Sim", "Não"_cp}) == 1) {
-        report(RestoreArchive(os::JoinPath(bak, name), "", logo, progress), false);
+        report(RestoreArchive(os::JoinPath(bak, name), "", logo, progress),
+               false);
       }
     }
   } else {
@@ -303,7 +310,8 @@ void Restore() {
       // Said, never silent: the user must know that nothing was listed.
       (void)tui::Alert("FALHA NA CONEXÃO COM O SERVIDOR REMOTO"_cp);
     } else if (list->empty()) {
-      (void)tui::Alert("NUNCA FOI REALIZADO NENHUM BACKUP EM NOSSO SERVIDOR REMOTO");
+      (void)tui::Alert(
+          "NUNCA FOI REALIZADO NENHUM BACKUP EM NOSSO SERVIDOR REMOTO");
       return;
     } else {
       std::vector<std::string> lines;
@@ -317,17 +325,18 @@ void Restore() {
       ui::MsgRoda("Escolha o backup que deseja restaurar");
       ui::TrJanela(4, 9, 11, 54, "W/B", "BACKUPS REMOTOS EXISTENTES", true);
       s.SayColour(5, 10, std::string(44, ' '), "W/BG");
-      s.SayColour(5, 10, "    NOME       \xB3TAMANHO Kb\xB3  DATA  \xB3 HORA ", "W+/BG");
+      s.SayColour(5, 10, "    NOME       \xB3TAMANHO Kb\xB3  DATA  \xB3 HORA ",
+                  "W+/BG");
       int pick = tui::AChoice(6, 10, 10, 53, lines);
       if (pick > 0) {
         const net::FtpEntry& e = (*list)[static_cast<size_t>(pick - 1)];
         if (tui::Alert("CONFIRMA DOWNLOAD DESSE BACKUP "_cp + e.name + "?",
                        {"Sim", "Não"_cp}) == 1) {
           (void)os::MakeDirectories(bak, 0777);
-          auto local = DownloadBackup(target, e.name, bak,
-                                      [&](int64_t done, int64_t) {
-                                        return FtpProgress(done, e.size, e.name);
-                                      });
+          auto local =
+              DownloadBackup(target, e.name, bak, [&](int64_t done, int64_t) {
+                return FtpProgress(done, e.size, e.name);
+              });
           if (!local.ok()) {
             (void)tui::Alert("FALHA NO DOWNLOAD");
             s.RestoreScreen(saved);
@@ -335,7 +344,8 @@ void Restore() {
           }
           (void)tui::Alert("DOWNLOAD REALIZADO COM SUCESSO!");
           s.RestoreScreen(saved);
-          ui::MsgRoda("Este backup só poderá ser descompactado com uma senha"_cp);
+          ui::MsgRoda(
+              "Este backup só poderá ser descompactado com uma senha"_cp);
           ui::TrJanela(13, 10, 15, 30, "GR+/R", "INFORME A SENHA", true);
           std::string pw = tui::ReadSecret(14, 12, "Senha.:", 10);
           s.RestoreScreen(saved);
