@@ -373,5 +373,38 @@ TEST_F(BackupTest, LocalRestoreScreens) {
   EXPECT_EQ(Bytes("GRUPOUS.DBF"), before.at("GRUPOUS.DBF"));
 }
 
+// A remote backup and a remote restore whose server cannot be reached:
+// the archive stays local and the user is told, in both.
+TEST_F(BackupTest, FailedConnectionsAreSaid) {
+  auto& names = expr::Interpreter::Get().names();
+  names.SetPublic("CFTPSERVER", Value::Text("127.0.0.1"));
+  names.SetPublic("NFTPPORT", Value::Number(1));
+  names.SetPublic("CFTPUSER", Value::Text("vendarim"));
+  names.SetPublic("CFTPPASS", Value::Text("s3cret!"));
+
+  // Item 2, the password twice, a key to send, a look at the alert.
+  Keys({term::kKeyDown, term::kKeyEnter});
+  Keys("pw\rpw\r ");
+  Keys({term::kKeyF12, term::kKeyEnter});
+  Backup(true);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("FALHA NO UPLOAD"));
+  auto entries = archive::ListZip(Path("BAK/BACKUP04R.ZIP"));
+  ASSERT_TRUE(entries.ok());
+  EXPECT_TRUE((*entries)[0].encrypted);
+  // AES: 7z opens it with the password.
+  std::string log;
+  EXPECT_EQ(RunProgram({"7z", "t", "-ppw", Path("BAK/BACKUP04R.ZIP")}, &log), 0)
+      << log;
+
+  snapshots_.clear();
+  Keys({term::kKeyDown, term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
+  Restore();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("FALHA NA CONEXÃO COM O SERVIDOR REMOTO"_cp));
+  EXPECT_EQ(expr::Interpreter::Get().names().Text("CPROGRAMA"),
+            "RESTAURAÇÃO DE BACKUPS"_cp);
+}
+
 }  // namespace
 }  // namespace vendarim::maintenance
