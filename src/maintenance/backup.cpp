@@ -10,6 +10,7 @@
 #include "archive/zip_archive.h"
 #include "base/clock.h"
 #include "base/cp850.h"
+#include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "main/installation_settings.h"
@@ -233,7 +234,11 @@ bool FtpProgress(int64_t done, int64_t size, const std::string& file) {
 void Backup(bool manual) {
   term::Screen& s = term::TheScreen();
   auto& names = expr::Interpreter::Get().names();
-  (void)ui::AbreDbf("UNIDADE", "UG");
+  // A first start comes here before the tables exist: no logo then.
+  if (dbf::FindFileAnyCase(schema::DataPath("UNIDADE.DBF")).ok() &&
+      ui::TheWorkAreas().Find("UG") == nullptr) {
+    (void)ui::AbreDbf("UNIDADE", "UG");
+  }
   const std::string logo = SettingsText("LOGOTIPO");
   const std::string bak = BackupFolder();
   (void)os::MakeDirectories(bak, 0777);

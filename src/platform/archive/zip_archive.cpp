@@ -409,6 +409,16 @@ Status CreateZip(const std::string& zip_path,
   }
   if (cancelled) result = Cancelled("zip: cancelled");
   fini();
+  if (result.ok() && files.empty()) {
+    // libzip writes no file for an archive without entries; an empty zip is
+    // its end-of-directory record alone.
+    static const char kEmpty[22] = {'P', 'K', 5, 6};
+    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0 || ::write(fd.get(), kEmpty, sizeof kEmpty) !=
+                            static_cast<ssize_t>(sizeof kEmpty)) {
+      result = ErrnoStatus("zip: cannot write " + zip_path, errno);
+    }
+  }
   if (result.ok()) result = SyncPath(temp, false);
   if (result.ok() && ::rename(temp.c_str(), zip_path.c_str()) != 0) {
     result = ErrnoStatus("zip: cannot replace " + zip_path, errno);

@@ -273,6 +273,19 @@ TEST(ZipEarlierTest, ArchiveOfTheEarlierCodeIsRead) {
   EXPECT_EQ(ReadFileBytes(work / "ours/logo.bmp").size(), 3000u);
 }
 
+// A data folder without tables gives an archive without entries, which
+// zip tools still read.
+TEST(ZipEmptyTest, ArchiveWithoutEntries) {
+  TempDir work;
+  ASSERT_TRUE(CreateZip(work / "E.ZIP", {}, 9, "pw").ok());
+  auto entries = ListZip(work / "E.ZIP");
+  ASSERT_TRUE(entries.ok()) << entries.status().ToString();
+  EXPECT_TRUE(entries->empty());
+  std::string log;
+  EXPECT_EQ(RunProgram({"7z", "t", work / "E.ZIP"}, &log), 0) << log;
+  ASSERT_TRUE(ExtractZip(work / "E.ZIP", work / "out").ok());
+}
+
 TEST_F(ZipTest, TruncatedArchiveIsRefusedAndLeavesNothing) {
   ASSERT_TRUE(CreateZip(work_ / "t.zip", files_, 9, "pw", nullptr,
                         ZipEncryption::kAes256)
