@@ -19,6 +19,8 @@
 #include "processes/cadastro.h"
 #include "processes/posicao.h"
 #include "processes/responsa.h"
+#include "maintenance/backup.h"
+#include "maintenance/restore.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
 #include "ui/error_dialog.h"
@@ -50,6 +52,8 @@ int main() {
   vendarim::companies::RegisterCompanyWebService(registry);
   vendarim::companies::RegisterCeis(registry);
   vendarim::companies::RegisterCademp(registry);
+  vendarim::maintenance::RegisterBackupRoutines(registry);
+  vendarim::maintenance::RegisterRestoreRoutines(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {

@@ -122,40 +122,52 @@ void Warn() { (void)tui::Alert("PARA PROSSEGUIR, TODOS DEVEM SAIR DO SISTEMA!");
 
 }  // namespace
 
-MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progress) {
-  MaintenanceReport report;
-  auto tell = [&](MaintenanceStage stage, const std::string& table) {
-    if (progress) progress(stage, table);
-  };
+DataFolderHold HoldDataFolder() {
+  DataFolderHold hold;
   CloseEverything();
   dbf::WorkAreas& areas = ui::TheWorkAreas();
   const std::string dir = areas.default_dir();
   auto files = os::ListMatching(dir.empty() ? "." : dir, "*.DBF");
   if (!files.ok()) ui::RuntimeErrorDialog(files.status().ToString());
-
-  // 1. Everything exclusively, before anything changes.
-  struct Held {
-    std::string file;
-    std::string alias;
-  };
-  std::vector<Held> held;
   for (const std::string& file : *files) {
-    std::string alias = "MNT" + std::to_string(held.size() + 1);
+    std::string alias = "MNT" + std::to_string(hold.tables.size() + 1);
     Status st = areas.Use(file, alias, {.exclusive = true});
     if (st.ok()) {
-      held.push_back({file, alias});
+      hold.tables.push_back({file, alias});
       continue;
     }
     if (st.code() == StatusCode::kBusy || st.code() == StatusCode::kLocked) {
-      report.busy = file;
+      hold.busy = file;
+      hold.tables.clear();
       CloseEverything();
-      return report;
+      return hold;
     }
-    report.skipped.push_back(file);
+    hold.skipped.push_back(file);
   }
+  hold.held = true;
+  return hold;
+}
+
+void ReleaseDataFolder() { CloseEverything(); }
+
+MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progress) {
+  MaintenanceReport report;
+  auto tell = [&](MaintenanceStage stage, const std::string& table) {
+    if (progress) progress(stage, table);
+  };
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
+
+  // 1. Everything exclusively, before anything changes.
+  DataFolderHold hold = HoldDataFolder();
+  report.skipped = hold.skipped;
+  if (!hold.held) {
+    report.busy = hold.busy;
+    return report;
+  }
+  const std::vector<HeldTable>& held = hold.tables;
 
   // 2. Table by table.
-  for (const Held& h : held) {
+  for (const HeldTable& h : held) {
     dbf::WorkArea& area = *areas.Find(h.alias);
     const std::string stem = BaseName(h.file);
     std::string index = ExistingIndex(stem);

@@ -50,6 +50,26 @@ struct MaintenanceReport {
 enum class MaintenanceStage { kDeleteIndex, kPack, kBuildIndex };
 using MaintenanceProgress = std::function<void(MaintenanceStage, const std::string& table)>;
 
+// Step 1 of the protocol alone, for other work that replaces table files
+// (the restore of a backup): every table of this program closed, then every
+// ".DBF" of the data folder opened exclusively. On success the tables stay
+// held (aliases "MNT1"...) until ReleaseDataFolder(); otherwise `busy` names
+// the table in use and nothing is held. Files that are not readable tables
+// are listed in `skipped`.
+struct HeldTable {
+  std::string file;
+  std::string alias;
+};
+struct DataFolderHold {
+  bool held = false;
+  std::string busy;
+  std::vector<HeldTable> tables;
+  std::vector<std::string> skipped;
+};
+DataFolderHold HoldDataFolder();
+// Closes every table (the held ones included), selects the first area.
+void ReleaseDataFolder();
+
 // Steps 1 and 2 of the protocol, without messages or the schema check.
 // Leaves every work area closed.
 MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progress = {});

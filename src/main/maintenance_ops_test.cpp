@@ -27,6 +27,8 @@ namespace {
 using namespace vendarim::literals;
 using expr::Value;
 
+using testing::OtherWorkstation;
+
 class MaintenanceTest : public testing::MenuFixture {
  protected:
   // Appends a user straight through the file layer, as a program that died
@@ -176,36 +178,6 @@ TEST_F(MaintenanceTest, ATableOutsideTheCatalogueKeepsItsOwnTags) {
   EXPECT_EQ(areas.Current()->GetField("NOME")->text(), "CARLOS    ");
   EXPECT_EQ(*areas.Current()->OrdKeyCount(), 2u);
 }
-
-// Another workstation: a process that holds one table open.
-class OtherWorkstation {
- public:
-  explicit OtherWorkstation(const std::string& table) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      auto t = dbf::Table::Open(table);
-      char ok = t.ok() ? 'y' : 'n';
-      (void)!write(fds[1], &ok, 1);
-      pause();
-      _exit(0);
-    }
-    close(fds[1]);
-    char ok = 0;
-    EXPECT_EQ(read(fds[0], &ok, 1), 1);
-    EXPECT_EQ(ok, 'y');
-    close(fds[0]);
-  }
-  ~OtherWorkstation() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 TEST_F(MaintenanceTest, WithAnotherWorkstationInNothingChanges) {
   AddGroup("002", true, false, false, false, false);

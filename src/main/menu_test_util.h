@@ -5,11 +5,17 @@
 // the screen (bound keys fire wherever the program waits for a key, so a
 // test sees the screen at the moment its F12 is read).
 
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "base/cp850.h"
+#include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "main/public_state.h"
@@ -38,6 +44,36 @@ struct Snapshot {
     return false;
   }
   std::string Colour(int row, int col) const { return colours[row * screen_cols + col]; }
+};
+
+// Another workstation: a process that holds one table open.
+class OtherWorkstation {
+ public:
+  explicit OtherWorkstation(const std::string& table) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      auto t = dbf::Table::Open(table);
+      char ok = t.ok() ? 'y' : 'n';
+      (void)!write(fds[1], &ok, 1);
+      pause();
+      _exit(0);
+    }
+    close(fds[1]);
+    char ok = 0;
+    EXPECT_EQ(read(fds[0], &ok, 1), 1);
+    EXPECT_EQ(ok, 'y');
+    close(fds[0]);
+  }
+  ~OtherWorkstation() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
 };
 
 class MenuFixture : public schema::testing::SchemaTest {

@@ -1,20 +1,13 @@
 #include "archive/zip_archive.h"
 
 #include <fcntl.h>
-#include <minizip/unzip.h>
-#include <minizip/zip.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
-#include <zlib.h>
+#include <zip.h>
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <random>
 #include <set>
-
-#include "archive/zip_cipher.h"
 
 namespace vendarim::archive {
 namespace {
@@ -24,6 +17,12 @@ constexpr size_t kChunk = 1 << 16;
 std::string BareName(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Closes a descriptor on every path out of a function.
@@ -36,185 +35,196 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
-  int release() {
-    int f = fd_;
-    fd_ = -1;
-    return f;
-  }
 
  private:
   int fd_;
 };
 
-Result<uint32_t> FileCrc(int fd, const std::string& path) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  std::string buf(kChunk, '\0');
-  for (;;) {
-    ssize_t r = ::read(fd, buf.data(), buf.size());
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoStatus("zip: cannot read " + path, errno);
-    }
-    if (r == 0) break;
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(buf.data()),
-                static_cast<uInt>(r));
+Status SyncPath(const std::string& path, bool folder) {
+  Fd fd(::open(path.c_str(),
+               (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC));
+  if (fd.get() < 0 || ::fsync(fd.get()) != 0) {
+    return ErrnoStatus("zip: cannot flush " + path, errno);
   }
-  if (::lseek(fd, 0, SEEK_SET) != 0) {
-    return ErrnoStatus("zip: cannot read " + path, errno);
-  }
-  return static_cast<uint32_t>(crc);
+  return Status::Ok();
 }
 
-// Writes one encrypted entry in minizip's raw mode: we deflate, encrypt and
-// hand minizip the finished bytes, with the encryption flag set in the
-// entry's header.
-Status AddEncrypted(zipFile zf, int fd, const std::string& path,
-                    const std::string& name, const zip_fileinfo& info,
-                    int method, int level, const std::string& password,
-                    uint32_t crc, int zip64) {
-  int rc = zipOpenNewFileInZip4_64(
-      zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level,
-      /*raw=*/1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-      /*versionMadeBy=*/0, /*flagBase=*/1, zip64);
-  if (rc != ZIP_OK) {
-    return IoError("zip: cannot add " + name + " (minizip " +
-                   std::to_string(rc) + ")");
-  }
-  internal::ZipCipher cipher(password);
-  Status result;
-  auto emit = [&](char* data, size_t n) {
-    if (!result.ok() || n == 0) return;
-    cipher.Encrypt(data, n);
-    if (zipWriteInFileInZip(zf, data, static_cast<unsigned>(n)) != ZIP_OK) {
-      result = IoError("zip: cannot write the archive");
-    }
-  };
-  // Header: 11 random bytes and the CRC's high byte, which lets a reader
-  // tell a wrong password at once.
-  char header[internal::ZipCipher::kHeaderSize];
-  std::random_device rd;
-  for (size_t i = 0; i + 1 < sizeof header; ++i) {
-    header[i] = static_cast<char>(rd() & 0xFF);
-  }
-  header[sizeof header - 1] = static_cast<char>(crc >> 24);
-  emit(header, sizeof header);
-
-  z_stream z{};
-  bool deflating = method == Z_DEFLATED;
-  if (deflating && deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS,
-                                DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
-    zipCloseFileInZipRaw64(zf, 0, 0);
-    return Internal("zip: deflate cannot start");
-  }
-  std::string in(kChunk, '\0');
-  std::string out(kChunk + 1024, '\0');
-  uLong check = crc32(0L, Z_NULL, 0);
-  uint64_t total = 0;
-  for (bool eof = false; !eof && result.ok();) {
-    ssize_t r = ::read(fd, in.data(), in.size());
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      result = ErrnoStatus("zip: cannot read " + path, errno);
-      break;
-    }
-    eof = r == 0;
-    total += static_cast<uint64_t>(r);
-    check = crc32(check, reinterpret_cast<const Bytef*>(in.data()),
-                  static_cast<uInt>(r));
-    if (!deflating) {
-      emit(in.data(), static_cast<size_t>(r));
-      continue;
-    }
-    z.next_in = reinterpret_cast<Bytef*>(in.data());
-    z.avail_in = static_cast<uInt>(r);
-    int zr;
-    do {
-      z.next_out = reinterpret_cast<Bytef*>(out.data());
-      z.avail_out = static_cast<uInt>(out.size());
-      zr = deflate(&z, eof ? Z_FINISH : Z_NO_FLUSH);
-      if (zr == Z_STREAM_ERROR) {
-        result = Internal("zip: deflate failed");
-        break;
+// Maps a libzip error to this system's codes. Passwords never reach
+// libzip's messages, so its text can be kept.
+Status FromZipError(const zip_error_t* err, const std::string& what,
+                    bool encrypted) {
+  const int ze = zip_error_code_zip(err);
+  std::string text =
+      what + ": " + zip_error_strerror(const_cast<zip_error_t*>(err));
+  switch (ze) {
+    case ZIP_ER_NOENT:
+      return NotFound(text);
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+      return PermissionDenied(what + ": wrong password or damaged archive");
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+      // After a wrong password that slipped past the one-byte check the
+      // data looks damaged: both are reported the same way.
+      if (encrypted) {
+        return PermissionDenied(what + ": wrong password or damaged archive");
       }
-      emit(out.data(), out.size() - z.avail_out);
-    } while (result.ok() && (z.avail_out == 0 || (eof && zr != Z_STREAM_END)));
+      return Corrupt(text);
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_EOF:
+    case ZIP_ER_MULTIDISK:
+    case ZIP_ER_COMPNOTSUPP:
+    case ZIP_ER_ENCRNOTSUPP:
+      return Corrupt(text);
+    case ZIP_ER_CANCELLED:
+      return Cancelled(text);
+    case ZIP_ER_INVAL:
+      return InvalidArgument(text);
+    default:
+      return IoError(text);
   }
-  if (deflating) deflateEnd(&z);
-  if (result.ok() && static_cast<uint32_t>(check) != crc) {
-    result = IoError("zip: " + path + " changed while it was being archived");
-  }
-  if (zipCloseFileInZipRaw64(zf, total, crc) != ZIP_OK && result.ok()) {
-    result = IoError("zip: cannot write the archive");
-  }
-  return result;
 }
 
-// Adds one file; `zf` is left with no entry open whatever happens.
-Status AddFile(zipFile zf, const std::string& path, int level,
-               const std::string& password) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno == ENOENT) return NotFound("zip: no file " + path);
-    return ErrnoStatus("zip: cannot open " + path, errno);
-  }
+// One input file handed to libzip as a source: it is read only when the
+// archive is written (in zip_close), so the progress callback runs as each
+// file is finished, and a cancel stops the writing.
+struct FileSource {
+  std::string path;
+  std::string name;
+  int position = 0;
+  int count = 0;
+  const ZipProgress* progress = nullptr;
+  int fd = -1;
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) {
-    return ErrnoStatus("zip: cannot read " + path, errno);
-  }
-  if (!S_ISREG(st.st_mode)) return InvalidArgument("zip: not a file: " + path);
+  zip_error_t error{};
+  bool* cancelled = nullptr;  // shared by all files of one archive
+};
 
-  uint32_t crc = 0;
-  if (!password.empty()) {
-    // Traditional encryption puts the CRC into the entry's header, which is
-    // written before the data: it needs one pass over the file first.
-    VND_ASSIGN_OR_RETURN(crc, FileCrc(fd.get(), path));
-  }
-
-  zip_fileinfo info{};
-  std::tm tm{};
-  localtime_r(&st.st_mtime, &tm);
-  info.tmz_date.tm_sec = tm.tm_sec;
-  info.tmz_date.tm_min = tm.tm_min;
-  info.tmz_date.tm_hour = tm.tm_hour;
-  info.tmz_date.tm_mday = tm.tm_mday;
-  info.tmz_date.tm_mon = tm.tm_mon;
-  info.tmz_date.tm_year = tm.tm_year + 1900;
-  info.external_fa = 0x20;  // DOS "archive" attribute, as zip tools write
-
-  const std::string name = BareName(path);
-  const int zip64 = st.st_size >= 0xFFFFFFFFLL ? 1 : 0;
-  const int method = level == 0 ? 0 : Z_DEFLATED;
-  if (!password.empty()) {
-    return AddEncrypted(zf, fd.get(), path, name, info, method, level, password,
-                        crc, zip64);
-  }
-  int rc = zipOpenNewFileInZip3_64(
-      zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level,
-      0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, zip64);
-  if (rc != ZIP_OK) {
-    return IoError("zip: cannot add " + name + " (minizip " +
-                   std::to_string(rc) + ")");
-  }
-  Status result;
-  std::string buf(kChunk, '\0');
-  for (;;) {
-    ssize_t r = ::read(fd.get(), buf.data(), buf.size());
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      result = ErrnoStatus("zip: cannot read " + path, errno);
-      break;
+zip_int64_t FileSourceCallback(void* state, void* data, zip_uint64_t len,
+                               zip_source_cmd_t cmd) {
+  auto* s = static_cast<FileSource*>(state);
+  switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+      s->fd = ::open(s->path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (s->fd < 0) {
+        zip_error_set(&s->error, ZIP_ER_OPEN, errno);
+        return -1;
+      }
+      return 0;
+    case ZIP_SOURCE_READ: {
+      if (*s->cancelled) {
+        zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
+        return -1;
+      }
+      for (;;) {
+        ssize_t r = ::read(s->fd, data, len);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+          zip_error_set(&s->error, ZIP_ER_READ, errno);
+          return -1;
+        }
+        return r;
+      }
     }
-    if (r == 0) break;
-    if (zipWriteInFileInZip(zf, buf.data(), static_cast<unsigned>(r)) !=
-        ZIP_OK) {
-      result = IoError("zip: cannot write the archive");
-      break;
+    case ZIP_SOURCE_CLOSE:
+      if (s->fd >= 0) ::close(s->fd);
+      s->fd = -1;
+      if (s->progress != nullptr && *s->progress && !(*s->cancelled) &&
+          !(*s->progress)(s->name, s->position, s->count)) {
+        *s->cancelled = true;
+        zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
+        return -1;
+      }
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* zs = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s->error);
+      if (zs == nullptr) return -1;
+      zip_stat_init(zs);
+      zs->size = static_cast<zip_uint64_t>(s->st.st_size);
+      zs->mtime = s->st.st_mtime;
+      zs->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+      return sizeof(zip_stat_t);
     }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE:
+      if (s->fd >= 0) ::close(s->fd);
+      s->fd = -1;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(
+          ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+          ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
   }
-  if (zipCloseFileInZip(zf) != ZIP_OK && result.ok()) {
-    result = IoError("zip: cannot write the archive");
+}
+
+// Owns an open archive; discards it (writing nothing) unless closed.
+class Archive {
+ public:
+  explicit Archive(zip_t* za) : za_(za) {}
+  ~Archive() {
+    if (za_ != nullptr) zip_discard(za_);
   }
-  return result;
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+  zip_t* get() const { return za_; }
+  // zip_close frees the archive whether or not it succeeds.
+  int Close() {
+    int rc = zip_close(za_);
+    if (rc == 0) za_ = nullptr;
+    return rc;
+  }
+
+ private:
+  zip_t* za_;
+};
+
+Result<zip_t*> OpenForReading(const std::string& zip_path) {
+  struct stat st {};
+  if (::stat(zip_path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return NotFound("zip: no archive " + zip_path);
+    return ErrnoStatus("zip: cannot open " + zip_path, errno);
+  }
+  int err = 0;
+  zip_t* za = zip_open(zip_path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  if (za == nullptr) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, err);
+    Status s = FromZipError(&ze, "zip: cannot open " + zip_path, false);
+    zip_error_fini(&ze);
+    if (s.code() == StatusCode::kIoError) {
+      return Corrupt("zip: not a zip archive: " + zip_path);
+    }
+    return s;
+  }
+  return za;
+}
+
+Result<std::vector<ZipEntry>> ReadEntries(zip_t* za,
+                                          const std::string& zip_path) {
+  std::vector<ZipEntry> entries;
+  const zip_int64_t n = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    zip_stat_t zs;
+    if (zip_stat_index(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &zs) !=
+        0) {
+      return Corrupt("zip: damaged directory in " + zip_path);
+    }
+    ZipEntry e;
+    e.name = zs.name != nullptr ? zs.name : "";
+    e.size = zs.size;
+    e.compressed_size = zs.comp_size;
+    e.encrypted = zs.encryption_method != ZIP_EM_NONE;
+    e.is_dir =
+        !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
+    entries.push_back(std::move(e));
+  }
+  return entries;
 }
 
 // Splits on both separators: archives made on Windows may use '\'.
@@ -233,67 +243,12 @@ std::vector<std::string> Components(const std::string& name) {
   return parts;
 }
 
-Result<std::vector<ZipEntry>> ReadEntries(unzFile uf,
-                                          const std::string& zip_path) {
-  std::vector<ZipEntry> entries;
-  unz_global_info64 gi{};
-  if (unzGetGlobalInfo64(uf, &gi) != UNZ_OK) {
-    return Corrupt("zip: cannot read the directory of " + zip_path);
-  }
-  if (gi.number_entry == 0) return entries;
-  int rc = unzGoToFirstFile(uf);
-  while (rc == UNZ_OK) {
-    unz_file_info64 fi{};
-    char name[65536];
-    if (unzGetCurrentFileInfo64(uf, &fi, name, sizeof name, nullptr, 0, nullptr,
-                                0) != UNZ_OK) {
-      return Corrupt("zip: damaged directory in " + zip_path);
-    }
-    ZipEntry e;
-    e.name.assign(name, std::min<size_t>(fi.size_filename, sizeof name - 1));
-    e.size = fi.uncompressed_size;
-    e.compressed_size = fi.compressed_size;
-    e.encrypted = (fi.flag & 1) != 0;
-    e.is_dir =
-        !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
-    entries.push_back(std::move(e));
-    rc = unzGoToNextFile(uf);
-  }
-  if (rc != UNZ_END_OF_LIST_OF_FILE) {
-    return Corrupt("zip: damaged directory in " + zip_path);
-  }
-  return entries;
-}
-
-class Unz {
- public:
-  explicit Unz(unzFile uf) : uf_(uf) {}
-  ~Unz() {
-    if (uf_ != nullptr) unzClose(uf_);
-  }
-  Unz(const Unz&) = delete;
-  Unz& operator=(const Unz&) = delete;
-  unzFile get() const { return uf_; }
-
- private:
-  unzFile uf_;
-};
-
-Result<unzFile> OpenArchive(const std::string& zip_path) {
-  struct stat st {};
-  if (::stat(zip_path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return NotFound("zip: no archive " + zip_path);
-    return ErrnoStatus("zip: cannot open " + zip_path, errno);
-  }
-  unzFile uf = unzOpen64(zip_path.c_str());
-  if (uf == nullptr) return Corrupt("zip: not a zip archive: " + zip_path);
-  return uf;
-}
-
-// Creates the folders of `rel` below `root`, refusing to pass through a
-// symbolic link (which could lead out of the target folder).
+// Creates the folders of an entry below `root`, refusing to pass through a
+// symbolic link (which could lead out of the target folder). Records each
+// folder it makes so a failure can take them away again.
 Status MakeParents(const std::string& root,
-                   const std::vector<std::string>& parts, size_t count) {
+                   const std::vector<std::string>& parts, size_t count,
+                   std::vector<std::string>* made) {
   std::string path = root;
   for (size_t i = 0; i < count; ++i) {
     path += "/" + parts[i];
@@ -307,23 +262,12 @@ Status MakeParents(const std::string& root,
       }
       continue;
     }
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (::mkdir(path.c_str(), 0777) != 0) {
       return ErrnoStatus("unzip: cannot create folder " + path, errno);
     }
+    made->push_back(path);
   }
   return Status::Ok();
-}
-
-time_t DosTime(const tm_unz& t) {
-  std::tm tm{};
-  tm.tm_sec = static_cast<int>(t.tm_sec);
-  tm.tm_min = static_cast<int>(t.tm_min);
-  tm.tm_hour = static_cast<int>(t.tm_hour);
-  tm.tm_mday = static_cast<int>(t.tm_mday);
-  tm.tm_mon = static_cast<int>(t.tm_mon);
-  tm.tm_year = static_cast<int>(t.tm_year) - 1900;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
 }
 
 Status WriteAll(int fd, const char* data, size_t n, const std::string& path) {
@@ -339,298 +283,244 @@ Status WriteAll(int fd, const char* data, size_t n, const std::string& path) {
   return Status::Ok();
 }
 
-// An entry without encryption: minizip inflates and checks the CRC.
-Status ReadPlain(unzFile uf, const ZipEntry& e, int out,
+// Reads one entry whole into `out`; libzip inflates, decrypts and checks
+// the CRC when the last byte has been read.
+Status CopyEntry(zip_t* za, zip_uint64_t index, const ZipEntry& e, int out,
                  const std::string& path) {
-  if (unzOpenCurrentFile(uf) != UNZ_OK) {
-    return Corrupt("unzip: cannot read entry " + e.name);
+  zip_file_t* zf = zip_fopen_index(za, index, 0);
+  if (zf == nullptr) {
+    return FromZipError(zip_get_error(za), "unzip: entry " + e.name,
+                        e.encrypted);
   }
   std::string buf(kChunk, '\0');
   Status st;
+  uint64_t total = 0;
   for (;;) {
-    int n =
-        unzReadCurrentFile(uf, buf.data(), static_cast<unsigned>(buf.size()));
+    zip_int64_t n = zip_fread(zf, buf.data(), buf.size());
     if (n < 0) {
-      st = n == UNZ_ERRNO ? IoError("unzip: cannot read the archive")
-                          : Corrupt("unzip: entry " + e.name + " is damaged");
+      st = FromZipError(zip_file_get_error(zf), "unzip: entry " + e.name,
+                        e.encrypted);
       break;
     }
     if (n == 0) break;
+    total += static_cast<uint64_t>(n);
     st = WriteAll(out, buf.data(), static_cast<size_t>(n), path);
     if (!st.ok()) break;
   }
-  int rc = unzCloseCurrentFile(uf);
-  if (st.ok() && rc != UNZ_OK)
+  zip_fclose(zf);
+  if (st.ok() && total != e.size) {
     st = Corrupt("unzip: entry " + e.name + " is damaged");
-  return st;
-}
-
-// An encrypted entry: minizip hands over the raw bytes, which we decrypt,
-// inflate and check. Bad data after a wrong password looks like damage;
-// both are reported as a wrong password or a damaged archive.
-Status ReadEncrypted(unzFile uf, const ZipEntry& e, const unz_file_info64& fi,
-                     const std::string& password, int out,
-                     const std::string& path) {
-  auto wrong = [&] {
-    return PermissionDenied("unzip: entry " + e.name +
-                            ": wrong password or damaged archive");
-  };
-  int method = 0;
-  int level = 0;
-  if (unzOpenCurrentFile2(uf, &method, &level, /*raw=*/1) != UNZ_OK) {
-    return Corrupt("unzip: cannot read entry " + e.name);
-  }
-  if (method != 0 && method != Z_DEFLATED) {
-    unzCloseCurrentFile(uf);
-    return Corrupt("unzip: entry " + e.name +
-                   " uses an unknown method or encryption");
-  }
-  internal::ZipCipher cipher(password);
-  z_stream z{};
-  const bool inflating = method == Z_DEFLATED;
-  if (inflating && inflateInit2(&z, -MAX_WBITS) != Z_OK) {
-    unzCloseCurrentFile(uf);
-    return Internal("unzip: inflate cannot start");
-  }
-  std::string in(kChunk, '\0');
-  std::string outbuf(kChunk, '\0');
-  size_t header_left = internal::ZipCipher::kHeaderSize;
-  uint8_t last_header_byte = 0;
-  uLong crc = crc32(0L, Z_NULL, 0);
-  uint64_t total = 0;
-  bool ended = !inflating;
-  Status st;
-  auto deliver = [&](const char* data, size_t n) {
-    crc =
-        crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(n));
-    total += n;
-    return WriteAll(out, data, n, path);
-  };
-  while (st.ok()) {
-    int n = unzReadCurrentFile(uf, in.data(), static_cast<unsigned>(in.size()));
-    if (n < 0) {
-      st = n == UNZ_ERRNO ? IoError("unzip: cannot read the archive") : wrong();
-      break;
-    }
-    if (n == 0) break;
-    cipher.Decrypt(in.data(), static_cast<size_t>(n));
-    size_t skip = std::min(header_left, static_cast<size_t>(n));
-    if (skip > 0) {
-      header_left -= skip;
-      last_header_byte = static_cast<uint8_t>(in[skip - 1]);
-      if (header_left == 0) {
-        // The header's last byte repeats the CRC's high byte, or with a
-        // data descriptor (flag bit 3) the high byte of the DOS time.
-        uint8_t expected = (fi.flag & 8) != 0
-                               ? static_cast<uint8_t>((fi.dosDate >> 8) & 0xFF)
-                               : static_cast<uint8_t>(fi.crc >> 24);
-        if (last_header_byte != expected) {
-          st = wrong();
-          break;
-        }
-      }
-    }
-    const char* data = in.data() + skip;
-    size_t len = static_cast<size_t>(n) - skip;
-    if (!inflating) {
-      st = deliver(data, len);
-      continue;
-    }
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    z.avail_in = static_cast<uInt>(len);
-    while (st.ok() && z.avail_in > 0 && !ended) {
-      z.next_out = reinterpret_cast<Bytef*>(outbuf.data());
-      z.avail_out = static_cast<uInt>(outbuf.size());
-      int zr = inflate(&z, Z_NO_FLUSH);
-      if (zr != Z_OK && zr != Z_STREAM_END && zr != Z_BUF_ERROR) {
-        st = wrong();
-        break;
-      }
-      st = deliver(outbuf.data(), outbuf.size() - z.avail_out);
-      if (zr == Z_STREAM_END) ended = true;
-      if (zr == Z_BUF_ERROR) break;
-    }
-  }
-  if (inflating) inflateEnd(&z);
-  unzCloseCurrentFile(uf);
-  if (st.ok() &&
-      (header_left != 0 || !ended || static_cast<uint32_t>(crc) != fi.crc ||
-       total != fi.uncompressed_size)) {
-    st = wrong();
   }
   return st;
-}
-
-struct Pending {
-  std::string temp;
-  std::string final_path;
-};
-
-void RemoveTemps(const std::vector<Pending>& pending) {
-  for (const auto& p : pending) ::unlink(p.temp.c_str());
 }
 
 }  // namespace
 
 bool IsSafeEntryName(const std::string& name) {
   if (name.empty()) return false;
-  if (name.find('\0') != std::string::npos) return false;
   if (name[0] == '/' || name[0] == '\\') return false;
-  if (name.size() >= 2 && name[1] == ':') return false;  // "C:..."
-  for (const auto& part : Components(name)) {
+  if (name.size() >= 2 && name[1] == ':') return false;  // drive letter
+  for (const std::string& part : Components(name)) {
     if (part == "..") return false;
   }
-  return true;
+  return !Components(name).empty();
 }
 
 Status CreateZip(const std::string& zip_path,
                  const std::vector<std::string>& files, int level,
-                 const std::string& password, const ZipProgress& progress) {
+                 const std::string& password, const ZipProgress& progress,
+                 ZipEncryption encryption) {
   if (level < 0 || level > 9) {
-    return InvalidArgument("zip: compression level " + std::to_string(level));
+    return InvalidArgument("zip: compression level must be 0..9");
   }
   std::set<std::string> names;
-  for (const auto& f : files) {
+  for (const std::string& f : files) {
     if (!names.insert(BareName(f)).second) {
       return InvalidArgument("zip: two files named " + BareName(f));
     }
   }
-  std::string temp = zip_path + ".XXXXXX";
-  int tfd = ::mkstemp(temp.data());
-  if (tfd < 0) return ErrnoStatus("zip: cannot create " + temp, errno);
-  ::close(tfd);
-  zipFile zf = zipOpen64(temp.c_str(), APPEND_STATUS_CREATE);
-  if (zf == nullptr) {
-    ::unlink(temp.c_str());
+  bool cancelled = false;
+  std::vector<FileSource> sources(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    FileSource& s = sources[i];
+    s.path = files[i];
+    s.name = BareName(files[i]);
+    s.position = static_cast<int>(i) + 1;
+    s.count = static_cast<int>(files.size());
+    s.progress = &progress;
+    s.cancelled = &cancelled;
+    zip_error_init(&s.error);
+    if (::stat(s.path.c_str(), &s.st) != 0) {
+      Status st = errno == ENOENT
+                      ? NotFound("zip: no file " + s.path)
+                      : ErrnoStatus("zip: cannot read " + s.path, errno);
+      for (auto& x : sources) zip_error_fini(&x.error);
+      return st;
+    }
+  }
+  auto fini = [&] {
+    for (auto& x : sources) zip_error_fini(&x.error);
+  };
+
+  // Written under a name of its own beside the target, then renamed over
+  // it: the earlier archive stays whole until the new one is complete.
+  const std::string temp = zip_path + ".tmp" + std::to_string(::getpid());
+  ::unlink(temp.c_str());
+  int err = 0;
+  zip_t* raw = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  if (raw == nullptr) {
+    fini();
     return IoError("zip: cannot create " + zip_path);
   }
+  Archive za(raw);
+  const zip_uint16_t em = password.empty() ? ZIP_EM_NONE
+                          : encryption == ZipEncryption::kAes256
+                              ? ZIP_EM_AES_256
+                              : ZIP_EM_TRAD_PKWARE;
   Status result;
-  const int count = static_cast<int>(files.size());
-  for (int i = 0; i < count && result.ok(); ++i) {
-    result = AddFile(zf, files[i], level, password);
-    if (result.ok() && progress &&
-        !progress(BareName(files[i]), i + 1, count)) {
-      result = Cancelled("zip: cancelled");
+  for (FileSource& s : sources) {
+    zip_source_t* src = zip_source_function(za.get(), FileSourceCallback, &s);
+    if (src == nullptr) {
+      result = IoError("zip: cannot add " + s.name);
+      break;
+    }
+    zip_int64_t idx =
+        zip_file_add(za.get(), s.name.c_str(), src, ZIP_FL_ENC_GUESS);
+    if (idx < 0) {
+      zip_source_free(src);
+      result = IoError("zip: cannot add " + s.name);
+      break;
+    }
+    const auto index = static_cast<zip_uint64_t>(idx);
+    if (zip_set_file_compression(za.get(), index,
+                                 level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 static_cast<zip_uint32_t>(level)) != 0 ||
+        (em != ZIP_EM_NONE &&
+         zip_file_set_encryption(za.get(), index, em, password.c_str()) != 0)) {
+      result = IoError("zip: cannot set up " + s.name);
+      break;
     }
   }
-  if (zipClose(zf, nullptr) != ZIP_OK && result.ok()) {
-    result = IoError("zip: cannot write " + zip_path);
+  // A cancel in the last file's progress comes after libzip has read
+  // everything, so the shared flag is checked whatever zip_close says.
+  if (result.ok() && za.Close() != 0 && !cancelled) {
+    result = FromZipError(zip_get_error(za.get()),
+                          "zip: cannot write " + zip_path, false);
   }
-  if (result.ok()) {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(temp.c_str(), 0666 & ~mask);
-    if (::rename(temp.c_str(), zip_path.c_str()) != 0) {
-      result = ErrnoStatus("zip: cannot replace " + zip_path, errno);
+  if (cancelled) result = Cancelled("zip: cancelled");
+  fini();
+  if (result.ok() && files.empty()) {
+    // libzip writes no file for an archive without entries; an empty zip is
+    // its end-of-directory record alone.
+    static const char kEmpty[22] = {'P', 'K', 5, 6};
+    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0 || ::write(fd.get(), kEmpty, sizeof kEmpty) !=
+                            static_cast<ssize_t>(sizeof kEmpty)) {
+      result = ErrnoStatus("zip: cannot write " + zip_path, errno);
     }
   }
-  if (!result.ok()) ::unlink(temp.c_str());
-  return result;
+  if (result.ok()) result = SyncPath(temp, false);
+  if (result.ok() && ::rename(temp.c_str(), zip_path.c_str()) != 0) {
+    result = ErrnoStatus("zip: cannot replace " + zip_path, errno);
+  }
+  if (!result.ok()) {
+    ::unlink(temp.c_str());
+    return result;
+  }
+  return SyncPath(FolderOf(zip_path), true);
 }
 
 Result<std::vector<ZipEntry>> ListZip(const std::string& zip_path) {
-  VND_ASSIGN_OR_RETURN(unzFile raw, OpenArchive(zip_path));
-  Unz uf(raw);
-  return ReadEntries(uf.get(), zip_path);
+  auto za = OpenForReading(zip_path);
+  if (!za.ok()) return za.status();
+  Archive archive(*za);
+  return ReadEntries(archive.get(), zip_path);
 }
 
 Status ExtractZip(const std::string& zip_path, const std::string& target_dir,
                   const std::string& password, const ZipProgress& progress) {
-  VND_ASSIGN_OR_RETURN(unzFile raw, OpenArchive(zip_path));
-  Unz uf(raw);
-  VND_ASSIGN_OR_RETURN(std::vector<ZipEntry> entries,
-                       ReadEntries(uf.get(), zip_path));
-  bool encrypted = false;
-  for (const auto& e : entries) {
+  auto opened = OpenForReading(zip_path);
+  if (!opened.ok()) return opened.status();
+  Archive za(*opened);
+  auto entries = ReadEntries(za.get(), zip_path);
+  if (!entries.ok()) return entries.status();
+  for (const ZipEntry& e : *entries) {
     if (!IsSafeEntryName(e.name)) {
-      return InvalidArgument("unzip: entry name leaves the target folder: " +
-                             e.name);
+      return InvalidArgument("unzip: entry name leaves the folder: " + e.name);
     }
-    encrypted |= e.encrypted;
+    if (e.encrypted && password.empty()) {
+      return PermissionDenied("unzip: the archive needs a password");
+    }
   }
-  if (encrypted && password.empty()) {
-    return PermissionDenied("unzip: " + zip_path + " needs a password");
-  }
-  if (::mkdir(target_dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    return ErrnoStatus("unzip: cannot create folder " + target_dir, errno);
+  if (!password.empty() &&
+      zip_set_default_password(za.get(), password.c_str()) != 0) {
+    return Internal("unzip: cannot set the password");
   }
 
+  // Every entry goes beside its target first; the renames happen only when
+  // all of them have been read and checked. On failure every file and
+  // folder this call made is taken away again.
+  std::vector<std::string> made_dirs;
+  bool made_target = false;
+  struct stat tst {};
+  if (::stat(target_dir.c_str(), &tst) != 0) {
+    if (::mkdir(target_dir.c_str(), 0777) != 0) {
+      return ErrnoStatus("unzip: cannot create folder " + target_dir, errno);
+    }
+    made_target = true;
+  }
+  struct Pending {
+    std::string temp;
+    std::string final_path;
+  };
   std::vector<Pending> pending;
-  std::vector<time_t> times;
-  const int count = static_cast<int>(entries.size());
-  int rc = count > 0 ? unzGoToFirstFile(uf.get()) : UNZ_END_OF_LIST_OF_FILE;
-  for (int i = 0; i < count; ++i, rc = unzGoToNextFile(uf.get())) {
-    const ZipEntry& e = entries[i];
-    if (rc != UNZ_OK) {
-      RemoveTemps(pending);
-      return Corrupt("unzip: damaged directory in " + zip_path);
+  auto undo = [&] {
+    for (const Pending& p : pending) ::unlink(p.temp.c_str());
+    for (auto it = made_dirs.rbegin(); it != made_dirs.rend(); ++it) {
+      ::rmdir(it->c_str());
     }
+    if (made_target) ::rmdir(target_dir.c_str());
+  };
+  const int count = static_cast<int>(entries->size());
+  for (int i = 0; i < count; ++i) {
+    const ZipEntry& e = (*entries)[static_cast<size_t>(i)];
     std::vector<std::string> parts = Components(e.name);
-    Status st = MakeParents(target_dir, parts,
-                            e.is_dir ? parts.size() : parts.size() - 1);
-    if (!st.ok() || e.is_dir) {
-      if (!st.ok()) {
-        RemoveTemps(pending);
-        return st;
+    Status st =
+        MakeParents(target_dir, parts,
+                    e.is_dir ? parts.size() : parts.size() - 1, &made_dirs);
+    if (st.ok() && !e.is_dir) {
+      std::string final_path = target_dir;
+      for (const auto& p : parts) final_path += "/" + p;
+      Pending p{final_path + ".part" + std::to_string(::getpid()), final_path};
+      Fd out(::open(p.temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                    0666));
+      if (out.get() < 0) {
+        st = ErrnoStatus("unzip: cannot create " + p.temp, errno);
+      } else {
+        pending.push_back(p);
+        st = CopyEntry(za.get(), static_cast<zip_uint64_t>(i), e, out.get(),
+                       p.temp);
+        if (st.ok() && ::fsync(out.get()) != 0) {
+          st = ErrnoStatus("unzip: cannot write " + p.temp, errno);
+        }
       }
-      if (progress && !progress(e.name, i + 1, count)) {
-        RemoveTemps(pending);
-        return Cancelled("unzip: cancelled");
-      }
-      continue;
     }
-    std::string final_path = target_dir;
-    for (const auto& p : parts) final_path += "/" + p;
-    std::string temp =
-        final_path.substr(0, final_path.rfind('/')) + "/.unzip-XXXXXX";
-    Fd out(::mkstemp(temp.data()));
-    if (out.get() < 0) {
-      RemoveTemps(pending);
-      return ErrnoStatus("unzip: cannot create a file in " + target_dir, errno);
+    if (st.ok() && progress && !progress(e.name, i + 1, count)) {
+      st = Cancelled("unzip: cancelled");
     }
-    pending.push_back({temp, final_path});
-
-    unz_file_info64 fi{};
-    unzGetCurrentFileInfo64(uf.get(), &fi, nullptr, 0, nullptr, 0, nullptr, 0);
-    times.push_back(DosTime(fi.tmu_date));
-    Status entry_status =
-        e.encrypted
-            ? ReadEncrypted(uf.get(), e, fi, password, out.get(), final_path)
-            : ReadPlain(uf.get(), e, out.get(), final_path);
-    if (entry_status.ok() && ::fsync(out.get()) != 0) {
-      entry_status = ErrnoStatus("unzip: cannot write " + final_path, errno);
-    }
-    if (entry_status.ok() && ::close(out.release()) != 0) {
-      entry_status = ErrnoStatus("unzip: cannot write " + final_path, errno);
-    }
-    if (!entry_status.ok()) {
-      RemoveTemps(pending);
-      return entry_status;
-    }
-    if (progress && !progress(e.name, i + 1, count)) {
-      RemoveTemps(pending);
-      return Cancelled("unzip: cancelled");
-    }
-  }
-
-  // Every entry is complete and checked: put them in place.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  for (size_t i = 0; i < pending.size(); ++i) {
-    const Pending& p = pending[i];
-    ::chmod(p.temp.c_str(), 0666 & ~mask);
-    if (times[i] != static_cast<time_t>(-1)) {
-      timeval tv[2] = {{times[i], 0}, {times[i], 0}};
-      ::utimes(p.temp.c_str(), tv);
-    }
-    if (::rename(p.temp.c_str(), p.final_path.c_str()) != 0) {
-      Status st = ErrnoStatus("unzip: cannot replace " + p.final_path, errno);
-      RemoveTemps(std::vector<Pending>(pending.begin() + static_cast<long>(i),
-                                       pending.end()));
+    if (!st.ok()) {
+      undo();
       return st;
     }
   }
-  return Status::Ok();
+  for (const Pending& p : pending) {
+    if (::rename(p.temp.c_str(), p.final_path.c_str()) != 0) {
+      Status st = ErrnoStatus("unzip: cannot replace " + p.final_path, errno);
+      undo();
+      return st;
+    }
+  }
+  return SyncPath(target_dir, true);
 }
 
 }  // namespace vendarim::archive

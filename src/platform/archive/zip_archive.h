@@ -1,22 +1,27 @@
 #pragma once
 // Zip archives for backups, restores, the downloaded update and the portal
-// export: create from a list of files, list entries, extract.
+// export: create from a list of files, list entries, extract. Built on
+// libzip, which reads and writes both kinds of encryption used here.
 //
 // Contract:
 // - CreateZip stores each file under its bare file name (no folders),
 //   deflated at `level` (0 stores without compression, 1..9 deflate), with
-//   the file's modification time. A non-empty password encrypts every entry
-//   with the traditional PKWARE zip encryption, which Info-ZIP's zip/unzip
-//   and other common tools read. The archive is written beside `zip_path`
-//   and renamed over it when complete: a failure leaves any earlier archive
-//   of that name untouched and no partial file.
+//   the file's modification time. A non-empty password encrypts every entry,
+//   with the traditional PKWARE zip encryption (read by Info-ZIP's unzip and
+//   every common tool, but weak) or with WinZip AES-256 (read by 7z and
+//   current tools; used for anything that leaves the machine). The archive is
+//   written beside `zip_path` and renamed over it when complete: a failure
+//   leaves any earlier archive of that name untouched and no partial file.
 // - ExtractZip writes every entry into `target_dir` (created when missing),
 //   replacing existing files. Entry names that would leave the target folder
 //   (absolute, a drive letter, any ".." component) make the whole extraction
 //   fail before anything is written. Entries are first written beside their
 //   targets and renamed only when every entry has been read and its CRC
-//   checked, so a wrong password or a damaged archive changes nothing.
+//   checked, so a wrong password or a damaged archive changes nothing: the
+//   partial files, and any folder the call created (the target included),
+//   are removed again.
 //   An encrypted archive without a password fails at once (PermissionDenied).
+//   Both kinds of encryption are read.
 // - Failures: NotFound (archive or input file missing), IoError (read,
 //   write), Corrupt (not a zip, bad data or CRC), PermissionDenied (wrong or
 //   missing password), InvalidArgument (bad level, unsafe entry name,
@@ -39,6 +44,8 @@ namespace vendarim::archive {
 using ZipProgress =
     std::function<bool(const std::string& name, int position, int count)>;
 
+enum class ZipEncryption { kTraditional, kAes256 };
+
 struct ZipEntry {
   std::string name;   // as stored ("DIR/FILE.DBF" possible in foreign archives)
   uint64_t size = 0;  // uncompressed
@@ -50,7 +57,8 @@ struct ZipEntry {
 Status CreateZip(const std::string& zip_path,
                  const std::vector<std::string>& files, int level,
                  const std::string& password = "",
-                 const ZipProgress& progress = nullptr);
+                 const ZipProgress& progress = nullptr,
+                 ZipEncryption encryption = ZipEncryption::kTraditional);
 
 Result<std::vector<ZipEntry>> ListZip(const std::string& zip_path);
 

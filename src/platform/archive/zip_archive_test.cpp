@@ -1,10 +1,11 @@
-// Zip archives, checked against Info-ZIP's zip and unzip (Debian's), which
-// is how other tools will read the backups and the update archive.
+// Zip archives, checked against Info-ZIP's zip and unzip (traditional
+// encryption) and 7z (AES-256), which is how other tools will read the
+// backups and the update archive.
 #include "archive/zip_archive.h"
 
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 #include <sys/stat.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <random>
@@ -172,18 +173,15 @@ TEST(ZipEntryNameTest, SafeAndUnsafeNames) {
 
 TEST(ZipUnsafeTest, ArchiveWithEscapingEntryIsRefusedWhole) {
   TempDir work;
-  // Build the hostile archive with minizip directly: zip tools refuse to.
-  zipFile zf = zipOpen64((work / "evil.zip").c_str(), APPEND_STATUS_CREATE);
-  ASSERT_NE(zf, nullptr);
+  // Build the hostile archive with libzip directly: zip tools refuse to.
+  int err = 0;
+  zip_t* za = zip_open((work / "evil.zip").c_str(), ZIP_CREATE, &err);
+  ASSERT_NE(za, nullptr);
   for (const char* name : {"good.txt", "../evil.txt"}) {
-    zip_fileinfo fi{};
-    ASSERT_EQ(zipOpenNewFileInZip(zf, name, &fi, nullptr, 0, nullptr, 0,
-                                  nullptr, Z_DEFLATED, 6),
-              ZIP_OK);
-    ASSERT_EQ(zipWriteInFileInZip(zf, "x", 1), ZIP_OK);
-    ASSERT_EQ(zipCloseFileInZip(zf), ZIP_OK);
+    zip_source_t* src = zip_source_buffer(za, "x", 1, 0);
+    ASSERT_GE(zip_file_add(za, name, src, ZIP_FL_ENC_RAW), 0) << name;
   }
-  ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
+  ASSERT_EQ(zip_close(za), 0);
   ASSERT_TRUE(::mkdir((work / "target").c_str(), 0777) == 0);
   Status st = ExtractZip(work / "evil.zip", work / "target");
   EXPECT_EQ(st.code(), StatusCode::kInvalidArgument) << st.ToString();
@@ -223,7 +221,82 @@ TEST_F(ZipTest, DamagedDataIsRefused) {
   WriteFileBytes(work_ / "d.zip", bytes);
   Status st = ExtractZip(work_ / "d.zip", work_ / "out");
   EXPECT_EQ(st.code(), StatusCode::kCorrupt) << st.ToString();
-  EXPECT_FALSE(Exists(work_ / "out/PROCESSO.DBF"));
+  EXPECT_FALSE(Exists(work_ / "out"));  // nothing left behind
+}
+
+TEST_F(ZipTest, AesArchiveIsReadBy7zAndHere) {
+  ASSERT_TRUE(CreateZip(work_ / "R.ZIP", files_, 9, "s3nha!", nullptr,
+                        ZipEncryption::kAes256)
+                  .ok());
+  auto entries = ListZip(work_ / "R.ZIP");
+  ASSERT_TRUE(entries.ok());
+  EXPECT_TRUE((*entries)[0].encrypted);
+  // Info-ZIP's unzip has no AES: proof that the entries are not the
+  // traditional kind.
+  std::string log;
+  EXPECT_NE(RunProgram({"unzip", "-P", "s3nha!", "-t", work_ / "R.ZIP"}, &log),
+            0);
+  ASSERT_EQ(RunProgram(
+                {"7z", "x", "-ps3nha!", "-o" + (work_ / "7z"), work_ / "R.ZIP"},
+                &log),
+            0)
+      << log;
+  ExpectExtracted(work_ / "7z");
+  EXPECT_NE(RunProgram({"7z", "t", "-pwrong", work_ / "R.ZIP"}, &log), 0);
+
+  EXPECT_EQ(ExtractZip(work_ / "R.ZIP", work_ / "bad", "wrong").code(),
+            StatusCode::kPermissionDenied);
+  EXPECT_FALSE(Exists(work_ / "bad"));
+  ASSERT_TRUE(ExtractZip(work_ / "R.ZIP", work_ / "out", "s3nha!").ok());
+  ExpectExtracted(work_ / "out");
+}
+
+// An archive written by the program's earlier zip code (its own
+// traditional cipher over deflate) still opens.
+TEST(ZipEarlierTest, ArchiveOfTheEarlierCodeIsRead) {
+  TempDir work;
+  const std::string fixture = std::string(VENDARIM_SOURCE_DIR) +
+                              "/src/platform/archive/testdata/"
+                              "earlier_traditional.zip";
+  ASSERT_TRUE(ExtractZip(fixture, work / "ours", "s3nha!").ok());
+  std::string log;
+  ASSERT_EQ(RunProgram({"unzip", "-q", "-P", "s3nha!", "-d", work / "infozip",
+                        fixture},
+                       &log),
+            0)
+      << log;
+  std::string table;
+  for (int i = 0; i < 200; ++i) table += "CONTRATO 1\r\nCONTRATO 2\r\n";
+  EXPECT_EQ(ReadFileBytes(work / "ours/PROCESSO.DBF"), table);
+  EXPECT_EQ(ReadFileBytes(work / "ours/logo.bmp"),
+            ReadFileBytes(work / "infozip/logo.bmp"));
+  EXPECT_EQ(ReadFileBytes(work / "ours/logo.bmp").size(), 3000u);
+}
+
+// A data folder without tables gives an archive without entries, which
+// zip tools still read.
+TEST(ZipEmptyTest, ArchiveWithoutEntries) {
+  TempDir work;
+  ASSERT_TRUE(CreateZip(work / "E.ZIP", {}, 9, "pw").ok());
+  auto entries = ListZip(work / "E.ZIP");
+  ASSERT_TRUE(entries.ok()) << entries.status().ToString();
+  EXPECT_TRUE(entries->empty());
+  std::string log;
+  EXPECT_EQ(RunProgram({"7z", "t", work / "E.ZIP"}, &log), 0) << log;
+  ASSERT_TRUE(ExtractZip(work / "E.ZIP", work / "out").ok());
+}
+
+TEST_F(ZipTest, TruncatedArchiveIsRefusedAndLeavesNothing) {
+  ASSERT_TRUE(CreateZip(work_ / "t.zip", files_, 9, "pw", nullptr,
+                        ZipEncryption::kAes256)
+                  .ok());
+  std::string bytes = ReadFileBytes(work_ / "t.zip");
+  for (size_t keep : {bytes.size() / 2, bytes.size() - 30, size_t{10}}) {
+    WriteFileBytes(work_ / "cut.zip", bytes.substr(0, keep));
+    Status st = ExtractZip(work_ / "cut.zip", work_ / "out", "pw");
+    EXPECT_EQ(st.code(), StatusCode::kCorrupt) << keep << " " << st.ToString();
+    EXPECT_FALSE(Exists(work_ / "out")) << keep;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+# BACKUP, RESTORE and their progress displays. vendarim159 registers them
+# with vendarim::maintenance::RegisterBackupRoutines(registry).
+add_library(vnd_maintenance
+  ${CMAKE_CURRENT_LIST_DIR}/backup_rule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/backup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/restore.cpp
+)
+target_include_directories(vnd_maintenance PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(vnd_maintenance PUBLIC vnd_menu vnd_schema vnd_ui vnd_tui
+  vnd_dbf vnd_archive vnd_net)
+set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_maintenance)
+
+vendarim_test(NAME maintenance_backup_test LABEL peers
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/backup_test.cpp
+  LIBS vnd_maintenance vnd_schema_test_util vnd_testpeers)

@@ -1,0 +1,408 @@
+#include "maintenance/backup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "archive/zip_archive.h"
+#include "base/clock.h"
+#include "base/cp850.h"
+#include "dbf/table.h"
+#include "dbf/work_areas.h"
+#include "expr/interpreter.h"
+#include "main/installation_settings.h"
+#include "main/maintenance_ops.h"
+#include "main/menu.h"
+#include "main/public_state.h"
+#include "maintenance/backup_rule.h"
+#include "os/files.h"
+#include "schema/migration.h"
+#include "schema/schema_check.h"
+#include "term/terminal.h"
+#include "tui/alert.h"
+#include "tui/get.h"
+#include "tui/menu.h"
+#include "tui/read.h"
+#include "tui/secret.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
+#include "ui/window_kit.h"
+
+namespace vendarim::maintenance {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+
+std::string Trim(std::string s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+std::string SettingsText(std::string_view field) {
+  dbf::WorkArea* ug = ui::TheWorkAreas().Find("UG");
+  if (ug == nullptr) return {};
+  auto v = ug->GetField(field);
+  return v.ok() && v->is_text() ? Trim(v->text()) : std::string();
+}
+
+double SettingsNumber(std::string_view field) {
+  dbf::WorkArea* ug = ui::TheWorkAreas().Find("UG");
+  if (ug == nullptr) return 0;
+  auto v = ug->GetField(field);
+  return v.ok() && v->is_number() ? v->number() : 0;
+}
+
+std::string BackupFolder() { return schema::DataPath("BAK"); }
+
+// File date and time of an archive in local time.
+bool FileDate(const std::string& path, base::Date* date, std::string* time) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  std::tm tm{};
+  localtime_r(&st.st_mtime, &tm);
+  *date = base::Date::FromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min,
+                tm.tm_sec);
+  *time = buf;
+  return true;
+}
+
+// The pause between log lines lets the user read them; it leaves typed
+// keys for the questions that follow.
+void Pause() {
+  if (base::Clock::IsFixed()) {
+    base::Clock::Advance(0.1);
+  } else {
+    ::usleep(100000);
+  }
+}
+
+void Log(std::string_view line) {
+  term::TheScreen().OutLine(line);
+  Pause();
+}
+
+std::string Megabytes(std::uint64_t bytes) {
+  double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  char buf[64];
+  if (bytes % (1024 * 1024) == 0) {
+    std::snprintf(buf, sizeof buf, "%.0f", mb);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.2f", mb);
+  }
+  return buf;
+}
+
+// Both password fields; "" when the user left with Esc.
+std::string AskPassword() {
+  term::Screen& s = term::TheScreen();
+  for (;;) {
+    ui::MsgRoda(
+        "CUIDADO: Este backup só poderá ser descompactado com essa senha!"_cp);
+    const std::string saved = s.SaveScreen();
+    ui::TrJanela(16, 7, 19, 34, "GR+/R", "COLOQUE UMA SENHA", true);
+    std::string first = tui::ReadSecret(17, 12, "Senha.:", 10);
+    bool esc1 = term::TheKeyboard().LastKey() == term::kKeyEsc;
+    std::string second = tui::ReadSecret(18, 12, "Repita:", 10);
+    bool esc2 = term::TheKeyboard().LastKey() == term::kKeyEsc;
+    s.RestoreScreen(saved);
+    if (esc1 && esc2) return {};
+    if (first == second && !Trim(first).empty()) {
+      ui::MsgRoda("Senhas conferem");
+      return Trim(first);
+    }
+    ui::MsgRoda(
+        "Você precisa digitar exatamente a mesma senha duas vezes para confirmá-la."_cp);
+    (void)tui::Alert("SENHAS VAZIAS OU NÃO CONFEREM"_cp);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> BackupFiles(const std::string& data_dir,
+                                     const std::string& logo) {
+  std::vector<std::string> files;
+  const std::string dir = data_dir.empty() ? "." : data_dir;
+  for (const char* pattern : {"*.DBF", "*.FPT", "*.CDX"}) {
+    auto names = os::ListMatching(dir, pattern);
+    if (!names.ok()) continue;
+    for (const std::string& n : *names) files.push_back(os::JoinPath(dir, n));
+  }
+  std::sort(files.begin(), files.end());
+  if (!logo.empty() && os::FileExists(logo)) files.push_back(logo);
+  return files;
+}
+
+RemoteTarget RemoteTargetFromSettings() {
+  auto& names = expr::Interpreter::Get().names();
+  RemoteTarget t;
+  const std::string own = SettingsText("FTPSERVER");
+  if (!own.empty()) {
+    t.account.host = base::Cp850ToUtf8(own);
+    t.account.port = static_cast<int>(SettingsNumber("FTPPORT"));
+    t.account.user = base::Cp850ToUtf8(SettingsText("FTPUSER"));
+    t.account.password = base::Cp850ToUtf8(SettingsText("FTPPASS"));
+    t.folder = base::Cp850ToUtf8(SettingsText("FTPFOLDER"));
+  } else {
+    t.account.host = base::Cp850ToUtf8(Trim(names.Text("CFTPSERVER")));
+    t.account.port = static_cast<int>(names.Number("NFTPPORT"));
+    t.account.user = base::Cp850ToUtf8(Trim(names.Text("CFTPUSER")));
+    t.account.password = base::Cp850ToUtf8(Trim(names.Text("CFTPPASS")));
+    const std::string root =
+        "/" + base::Cp850ToUtf8(main::CurrentSettings().ftp_root) + "/vendarim";
+    t.clients_folder = root + "/clientes";
+    t.client_folder = SettingsText("CNPJ");
+    t.folder = t.clients_folder + "/" + t.client_folder;
+  }
+  if (t.account.port <= 0) t.account.port = 21;
+  return t;
+}
+
+Status UploadBackup(const RemoteTarget& target, const std::string& local_path,
+                    const net::FtpProgress& progress) {
+  net::FtpClient ftp(target.account);
+  VND_RETURN_IF_ERROR(ftp.Connect());
+  if (!target.clients_folder.empty()) {
+    VND_RETURN_IF_ERROR(ftp.ChangeDir(target.clients_folder));
+    VND_RETURN_IF_ERROR(ftp.MakeDir(target.client_folder));
+  }
+  // Entering the folder must succeed: an archive sent into whatever folder
+  // the server left us in would be out of reach of the restore.
+  if (!target.folder.empty()) VND_RETURN_IF_ERROR(ftp.ChangeDir(target.folder));
+  const size_t slash = local_path.find_last_of('/');
+  const std::string name =
+      slash == std::string::npos ? local_path : local_path.substr(slash + 1);
+  return ftp.Upload(local_path, name, progress);
+}
+
+void PBakBar(int row, const std::string& file, int position, int count) {
+  term::Screen& s = term::TheScreen();
+  const int safe_count = count > 0 ? count : 1;
+  char pct[8];
+  std::snprintf(pct, sizeof pct, "%3d%%", position * 100 / safe_count);
+  std::string light;
+  for (int i = 0; i < 20; ++i) light += "\xB0";  // "░"
+  std::string line = std::string(pct) + " " + light + " " + file;
+  if (static_cast<int>(line.size()) < s.Cols()) {
+    line += std::string(s.Cols() - line.size(), ' ');
+  }
+  s.Say(row, 0, line);
+  std::string full(static_cast<size_t>(20 * position / safe_count), '\xDB');
+  s.Say(row, 0, std::string(pct) + " " + full);
+}
+
+namespace {
+// The file name of the transfer under way, for FTPPROGRESS called by name.
+std::string g_transfer_name;
+}  // namespace
+
+bool FtpProgress(int64_t done, int64_t size, const std::string& file) {
+  g_transfer_name = file;
+  term::Screen& s = term::TheScreen();
+  const int row = s.Row(), col = s.Col();
+  const std::string label = file + ": ";
+  const int last = s.MaxCol();
+  const int width = std::max(1, last - static_cast<int>(label.size()) - 10);
+  // A file of no bytes is complete from the start.
+  const double part =
+      size > 0 ? std::clamp(static_cast<double>(done) / size, 0.0, 1.0) : 1.0;
+  char title[8];
+  std::snprintf(title, sizeof title, "%d%%", static_cast<int>(part * 100));
+  ui::TrJanela(18, 4, 20, last - 4, "W/B", title, true);
+  std::string bar(static_cast<size_t>(width), '\xB1');  // "▒"
+  s.SayColour(19, 5, label + bar, "W+/B");
+  s.SayColour(19, 5,
+              label + std::string(static_cast<size_t>(width * part), '\xDB'),
+              "W+/B");
+  if (done >= size) {
+    const std::string done_text = "Transferência completa!"_cp;
+    int pad = std::max(0, (width - static_cast<int>(done_text.size())) / 2);
+    s.SayColour(19, 5 + static_cast<int>(label.size()) + 1 + pad, done_text,
+                "B/W+*");
+  }
+  s.SetPos(row, col);
+  return true;
+}
+
+void Backup(bool manual) {
+  term::Screen& s = term::TheScreen();
+  auto& names = expr::Interpreter::Get().names();
+  // A first start comes here before the tables exist: no logo then.
+  if (dbf::FindFileAnyCase(schema::DataPath("UNIDADE.DBF")).ok() &&
+      ui::TheWorkAreas().Find("UG") == nullptr) {
+    (void)ui::AbreDbf("UNIDADE", "UG");
+  }
+  const std::string logo = SettingsText("LOGOTIPO");
+  const std::string bak = BackupFolder();
+  (void)os::MakeDirectories(bak, 0777);
+  const base::Date today = base::Clock::Today();
+  bool remote = false;
+
+  if (manual) {
+    names.SetPublic("CPROGRAMA",
+                    Value::Text("BACKUP DO BANCO DE DADOS DO SISTEMA"));
+    ui::TrJanela(3, 1, 6, 22, "W+/BG", "", true);
+    int choice =
+        tui::MenuTo({{4, 2, " 1. Backup Local   ", "Gera backup local"},
+                     {5, 2, " 2. Backup Remoto  ",
+                      "Gera backup criptografado e envia para nosso "
+                      "servidor da internet"}});
+    if (choice == 0) return;
+    remote = choice == 2;
+    ui::MsgRoda("Esta rotina gera o backup do banco de dados atual", "W+/BG");
+  }
+  if (!Trim(names.Text("XOPERADOR")).empty()) {
+    // Each log line starts with a new line: the first one lands on row 7.
+    s.SetPos(6, 0);
+    s.SetColor("W+/W");
+  }
+  std::string archive = os::JoinPath(bak, ArchiveName(today, false));
+  DailyState state;
+  state.today = today;
+  std::string time;
+  state.exists = FileDate(archive, &state.file_date, &time);
+  if (state.exists) {
+    Log("Hoje é "_cp + base::DtocLong(today) + ", último backup feito em: "_cp +
+        base::DtocLong(state.file_date) + " às "_cp + time);
+  } else {
+    Log("Não existe nenhum backup anterior de "_cp + WeekdayName(today) + ".");
+  }
+  Log("");
+  auto free_bytes = os::FreeDiskSpace(bak);
+  state.free_bytes = free_bytes.ok() ? *free_bytes : 0;
+  DailyDecision d = DecideDaily(state);
+  bool make = true;
+  if (!d.made_today) {
+    Log("Esse é o primeiro acesso do dia, verificando backup diário..."_cp);
+    if (state.exists) {
+      Log("Último backup realizado há "_cp + std::to_string(d.days_since) +
+          " dias.");
+    } else {
+      Log("Criando backup " + archive);
+    }
+    Log("BACKUP: " + archive);
+    Log("Espaço livre em disco: "_cp + std::to_string(state.free_bytes) +
+        " BYTES");
+    Log("Espaço livre em disco: "_cp + Megabytes(state.free_bytes) + " MB");
+    Log("O espaço mínimo recomendável é 20 MB"_cp);
+    if (d.low_space) {
+      Log("Há pouco espaço em disco para backup, menos de 20 MB."_cp);
+      Log("");
+      s.Out("Força o backup assim mesmo? (S/N)");
+      Value answer = Value::Text("N");
+      const int r = s.Row(), c = s.Col() + 1;
+      tui::SavedGets keep;
+      tui::AddGet(tui::Get(r, c, tui::BindValue(&answer)))
+          .SetPicture("!")
+          .SetValid([](tui::Get& g) {
+            std::string t = g.VarGet().text();
+            return t == "S" || t == "N";
+          });
+      (void)tui::Read();
+      Value v = answer;
+      make = v.is_text() && v.text() == "S";
+      s.OutLine("");
+    }
+  } else if (!manual) {
+    Log("Backup está atualizado, já foi realizado o backup de hoje"_cp);
+    return;
+  }
+  if (!make) return;
+  if (remote) {
+    Log("Precisamos criar o backup primeiro para fazer o upload depois...");
+  }
+  if (manual) {
+    Log("Gerando arquivo de backup...");
+  } else {
+    Log("Realizando backup diário, aguarde..."_cp);
+    Log("Gerando arquivo de backup...");
+  }
+  Log("Nível de compressão zip: 9"_cp);
+  const std::vector<std::string> files =
+      BackupFiles(ui::TheWorkAreas().default_dir(), logo);
+  std::string password;
+  if (remote) {
+    password = AskPassword();
+    if (password.empty()) return;
+    archive = os::JoinPath(bak, ArchiveName(today, true));
+  }
+  s.OutLine("");
+  const int row = s.Row();
+  Status st = archive::CreateZip(
+      archive, files, 9, password,
+      [row](const std::string& name, int pos, int count) {
+        PBakBar(row, name, pos, count);
+        return true;
+      },
+      archive::ZipEncryption::kAes256);
+  if (!st.ok()) {
+    Log("Backup falhou!");
+    Log("Pressione qualquer tecla para continuar.");
+    (void)ui::HotInkey(0);
+    return;
+  }
+  Log("Backup gerado: " + archive);
+  Log("Backup bem sucedido!");
+  if (remote) {
+    Log("Pressione qualquer tecla para subir o arquivo ou <Esc> para "
+        "cancelar.");
+    if (ui::HotInkey(0) == term::kKeyEsc) return;
+    RemoteTarget target = RemoteTargetFromSettings();
+    ui::MsgRoda("Abrindo conexão..."_cp);
+    struct stat fst {};
+    (void)::stat(archive.c_str(), &fst);
+    const std::string name = ArchiveName(today, true);
+    Status up = UploadBackup(target, archive, [&](int64_t done, int64_t) {
+      return FtpProgress(done, fst.st_size, name);
+    });
+    // Any failure, the connection's included, is said: the user must know
+    // that the archive stayed on this machine only.
+    (void)tui::Alert(up.ok() ? "UPLOAD REALIZADO COM SUCESSO!"
+                             : "FALHA NO UPLOAD");
+    return;
+  }
+  if (!manual) {
+    Log("Recriando arquivos de índices e verificando banco de dados..."_cp);
+    main::MaintenanceReport r = main::RebuildDataFolder(false);
+    if (r.done)
+      (void)schema::CriaDbf();
+    else
+      main::ReopenAccessTables();
+    Pause();
+  }
+}
+
+void RegisterBackupRoutines(expr::Registry& registry) {
+  registry.Register("BACKUP", [](expr::Args args) -> Result<Value> {
+    const Value& manual = expr::Arg(args, 0);
+    Backup(manual.is_logical() && manual.logical());
+    return Value();
+  });
+  // The schema check's call before a migration: the daily run.
+  registry.Register("ATUALIZABKP", [](expr::Args) -> Result<Value> {
+    Backup(false);
+    return Value();
+  });
+  registry.Register("FTPPROGRESS", [](expr::Args args) -> Result<Value> {
+    (void)FtpProgress(static_cast<int64_t>(expr::Arg(args, 0).number()),
+                      static_cast<int64_t>(expr::Arg(args, 3).number()),
+                      g_transfer_name);
+    return Value::Logical(true);
+  });
+  registry.Register("PBAKBAR", [](expr::Args args) -> Result<Value> {
+    PBakBar(static_cast<int>(expr::Arg(args, 0).number()),
+            expr::Arg(args, 1).text(),
+            static_cast<int>(expr::Arg(args, 2).number()),
+            static_cast<int>(expr::Arg(args, 3).number()));
+    return Value();
+  });
+}
+
+}  // namespace vendarim::maintenance

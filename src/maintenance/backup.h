@@ -1,0 +1,69 @@
+#pragma once
+// BACKUP: the archive of the data folder (every table, memo and index file,
+// and the institution's logo) in the folder "BAK" of the data folder, once
+// a day at start-up and on demand, locally or uploaded by FTP; PBAKBAR and
+// FTPPROGRESS, the progress of zipping and of transfers.
+//
+// Invariants:
+//  1. An archive is written beside its name and renamed over it when whole
+//     (the archive layer), so a failed backup leaves yesterday's month-old
+//     archive of that day or nothing, never a partial one.
+//  2. Index files are rebuilt after the daily archive only while every
+//     table of the data folder is held exclusively (the maintenance
+//     protocol); with anybody else in, no index file is touched.
+//  3. An archive that leaves the machine is encrypted with AES-256 under
+//     the password the user typed; the password is never stored or shown.
+//  4. An upload goes only into the target folder: when entering it fails,
+//     nothing is sent and the failure is reported. A failed connection is
+//     reported too. The FTP client asks for TLS and uses it when the server
+//     offers it.
+// Not thread-safe; the program has one thread.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+#include "expr/registry.h"
+#include "net/ftp.h"
+
+namespace vendarim::maintenance {
+
+// The files of a backup: "*.DBF", "*.FPT", "*.CDX" of `data_dir` (sorted by
+// name) and the logo when `logo` names an existing file.
+std::vector<std::string> BackupFiles(const std::string& data_dir,
+                                     const std::string& logo);
+
+// Where a remote backup goes: the update server's folder of the
+// institution, or the institution's own server and folder.
+struct RemoteTarget {
+  net::FtpAccount account;
+  std::string folder;          // absolute on the server
+  std::string clients_folder;  // update server only: created parent folder
+  std::string client_folder;   // update server only: the CNPJ's folder name
+};
+
+// The target of the settings record in use as "UG" and the public
+// settings (CFTPSERVER...).
+RemoteTarget RemoteTargetFromSettings();
+
+// Connects, enters (and on the update server creates) the folder and
+// uploads `local_path` under its own name. Any failure is returned; when
+// the folder cannot be entered nothing is sent.
+Status UploadBackup(const RemoteTarget& target, const std::string& local_path,
+                    const net::FtpProgress& progress = nullptr);
+
+// The zip progress line at `row`.
+void PBakBar(int row, const std::string& file, int position, int count);
+
+// The transfer progress window; `size` of 0 shows an empty bar (never a
+// division by zero). Always true (the transfer goes on).
+bool FtpProgress(int64_t done, int64_t size, const std::string& file);
+
+// The routine: manual true is the menu of the Auxiliares item, false the
+// daily run.
+void Backup(bool manual);
+
+void RegisterBackupRoutines(expr::Registry& registry);
+
+}  // namespace vendarim::maintenance

@@ -1,0 +1,38 @@
+#pragma once
+// The daily backup rule: which archive belongs to today, whether it has
+// been made, how old it is, and whether the disk has room for a new one.
+// Pure functions of their inputs; the clock and the disk are read by the
+// caller.
+
+#include <cstdint>
+#include <string>
+
+#include "base/date.h"
+
+namespace vendarim::maintenance {
+
+// Free space below this asks the user before a backup (20 megabytes).
+inline constexpr std::uint64_t kMinFreeBytes = 20ull * 1024 * 1024;
+
+// "BACKUP13.ZIP" on the 13th; the remote variant "BACKUP13R.ZIP".
+std::string ArchiveName(base::Date today, bool remote);
+
+struct DailyState {
+  base::Date today;
+  bool exists = false;   // today's archive name is in the backup folder
+  base::Date file_date;  // its file date (when it exists)
+  std::uint64_t free_bytes = 0;
+};
+
+struct DailyDecision {
+  bool made_today = false;  // nothing to do in the automatic run
+  long days_since = -1;     // age of the archive in days, -1 when none
+  bool low_space = false;   // below kMinFreeBytes: the user decides
+};
+
+DailyDecision DecideDaily(const DailyState& state);
+
+// "Segunda" ... of the log: Sunday first, without accents.
+const char* WeekdayName(base::Date day);
+
+}  // namespace vendarim::maintenance

@@ -1,0 +1,410 @@
+// Backup and restore against real tables made by the schema check and the
+// FTP server of the test peers on 127.0.0.1; archives opened by 7z.
+
+#include "maintenance/backup.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/zip_archive.h"
+#include "main/menu_test_util.h"
+#include "maintenance/backup_rule.h"
+#include "maintenance/restore.h"
+#include "peers/peer.h"
+
+namespace vendarim::maintenance {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+using main::testing::OtherWorkstation;
+using main::testing::Snapshot;
+using testpeers::Peer;
+using testpeers::RunProgram;
+using testpeers::TempDir;
+
+TEST(DailyRuleTest, Cases) {
+  const base::Date today = base::Date::FromYmd(2026, 3, 13);
+  struct Case {
+    const char* what;
+    bool exists;
+    base::Date file_date;
+    std::uint64_t free_bytes;
+    bool made_today;
+    long days_since;
+    bool low_space;
+  } cases[] = {
+      {"no archive", false, {}, kMinFreeBytes * 5, false, -1, false},
+      {"dated today", true, today, kMinFreeBytes * 5, true, 0, false},
+      {"a month ago", true, base::Date::FromYmd(2026, 2, 13), kMinFreeBytes,
+       false, 28, false},
+      {"low space", false, {}, kMinFreeBytes - 1, false, -1, true},
+      {"old and low", true, base::Date::FromYmd(2026, 1, 13), 0, false, 59,
+       true},
+  };
+  for (const Case& c : cases) {
+    DailyState s;
+    s.today = today;
+    s.exists = c.exists;
+    s.file_date = c.file_date;
+    s.free_bytes = c.free_bytes;
+    DailyDecision d = DecideDaily(s);
+    EXPECT_EQ(d.made_today, c.made_today) << c.what;
+    EXPECT_EQ(d.days_since, c.days_since) << c.what;
+    EXPECT_EQ(d.low_space, c.low_space) << c.what;
+  }
+  EXPECT_EQ(ArchiveName(base::Date::FromYmd(2026, 1, 31), false),
+            "BACKUP31.ZIP");
+  EXPECT_EQ(ArchiveName(base::Date::FromYmd(2026, 2, 1), true),
+            "BACKUP01R.ZIP");
+  EXPECT_STREQ(WeekdayName(base::Date::FromYmd(2026, 3, 15)), "Domingo");
+}
+
+TEST(EntryLinesTest, ShowsWhatFitsAndCountsTheRest) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 30; ++i) names.push_back("T" + std::to_string(i));
+  EXPECT_EQ(EntryLines(names, 40), names);
+  auto lines = EntryLines(names, 10);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[8], "T8");
+  EXPECT_EQ(lines[9], "... e mais 21 arquivos");
+}
+
+class BackupTest : public main::testing::MenuFixture {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    ASSERT_TRUE(server_.Start()) << server_.error();
+  }
+  std::map<std::string, std::string> Tables() {
+    std::map<std::string, std::string> out;
+    for (const std::string& f : Files()) out[f] = Bytes(f);
+    return out;
+  }
+  RemoteTarget Target() {
+    RemoteTarget t;
+    t.account = {"127.0.0.1", server_.port(), "vendarim", "s3cret!"};
+    t.clients_folder = "/root/vendarim/clientes";
+    t.client_folder = "12345678000199";
+    t.folder = t.clients_folder + "/" + t.client_folder;
+    return t;
+  }
+  std::string MakeArchive(const std::string& path, const std::string& pw) {
+    (void)ui::TheWorkAreas().CloseAll();
+    Status st = archive::CreateZip(path, BackupFiles(dir_, ""), 9, pw, nullptr,
+                                   archive::ZipEncryption::kAes256);
+    EXPECT_TRUE(st.ok()) << st.ToString();
+    return path;
+  }
+  bool StagingLeft() {
+    for (const std::string& f : Files())
+      if (f.rfind("RESTAURA", 0) == 0) return true;
+    struct stat st {};
+    return ::stat(Path("RESTAURA." + std::to_string(getpid())).c_str(), &st) ==
+           0;
+  }
+
+  TempDir ftp_root_;
+  TempDir work_;
+  Peer server_{"ftp_server.py",
+               {"--root", ftp_root_.path(), "--user", "vendarim", "--password",
+                "s3cret!"}};
+};
+
+TEST_F(BackupTest, RemoteRoundTripThroughTheFtpServer) {
+  ASSERT_EQ(::mkdir((ftp_root_ / "root").c_str(), 0777), 0);
+  ASSERT_EQ(::mkdir((ftp_root_ / "root/vendarim").c_str(), 0777), 0);
+  ASSERT_EQ(::mkdir((ftp_root_ / "root/vendarim/clientes").c_str(), 0777), 0);
+  const auto before = Tables();
+  const std::string zip = MakeArchive(work_ / "BACKUP13R.ZIP", "s3nha!");
+  ASSERT_TRUE(UploadBackup(Target(), zip).ok());
+
+  // Any zip tool with AES opens it with the password.
+  std::string log;
+  const std::string uploaded =
+      ftp_root_ / "root/vendarim/clientes/12345678000199/BACKUP13R.ZIP";
+  ASSERT_EQ(RunProgram({"7z", "x", "-ps3nha!", "-o" + (work_ / "7z"), uploaded},
+                       &log),
+            0)
+      << log;
+  EXPECT_EQ(testpeers::ReadFileBytes(work_ / "7z/USUARIOS.DBF"),
+            before.at("USUARIOS.DBF"));
+
+  // The tables change after the backup.
+  AddGroup("002", true, false, false, false, false);
+  (void)ui::TheWorkAreas().CloseAll();
+  ASSERT_NE(Bytes("GRUPOUS.DBF"), before.at("GRUPOUS.DBF"));
+
+  auto list = ListRemoteBackups(Target());
+  ASSERT_TRUE(list.ok()) << list.status().ToString();
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].name, "BACKUP13R.ZIP");
+
+  // The day's local archive of the same day stays as it is.
+  const std::string bak = work_.path();
+  testpeers::WriteFileBytes(work_ / "BACKUP13.ZIP", "local archive of the day");
+  auto local = DownloadBackup(Target(), "BACKUP13R.ZIP", bak);
+  ASSERT_TRUE(local.ok()) << local.status().ToString();
+  EXPECT_EQ(*local, work_ / "RESTAURA-BACKUP13R.ZIP");
+  EXPECT_EQ(testpeers::ReadFileBytes(work_ / "BACKUP13.ZIP"),
+            "local archive of the day");
+
+  RestoreOutcome r = RestoreArchive(*local, "s3nha!", "");
+  ASSERT_TRUE(r.status.ok()) << r.status.ToString();
+  EXPECT_EQ(Tables(), before);
+  EXPECT_FALSE(StagingLeft());
+}
+
+TEST_F(BackupTest, UploadFailuresAreReportedAndSendNothingElsewhere) {
+  // No clients folder on the server: entering it fails, nothing is sent.
+  const std::string zip = MakeArchive(work_ / "BACKUP13R.ZIP", "pw");
+  Status st = UploadBackup(Target(), zip);
+  EXPECT_FALSE(st.ok());
+  EXPECT_TRUE(Files().size() > 0);
+  EXPECT_EQ(RunProgram({"find", ftp_root_.path(), "-type", "f"}, nullptr), 0);
+  std::string found;
+  RunProgram({"find", ftp_root_.path(), "-name", "*.ZIP"}, &found);
+  EXPECT_EQ(found, "");
+  // The institution's own server with a folder that is not there.
+  RemoteTarget own = Target();
+  own.clients_folder.clear();
+  own.folder = "/nao/existe";
+  EXPECT_FALSE(UploadBackup(own, zip).ok());
+  RunProgram({"find", ftp_root_.path(), "-name", "*.ZIP"}, &found);
+  EXPECT_EQ(found, "");
+  // A server that cannot be reached, and a wrong password.
+  RemoteTarget down = own;
+  down.account.port = 1;
+  EXPECT_EQ(UploadBackup(down, zip).code(), StatusCode::kUnavailable);
+  EXPECT_FALSE(ListRemoteBackups(down).ok());
+  RemoteTarget refused = own;
+  refused.account.password = "wrong";
+  EXPECT_FALSE(UploadBackup(refused, zip).ok());
+}
+
+TEST_F(BackupTest, DamagedOrForeignArchivesLeaveTheTablesAsTheyWere) {
+  const std::string good = MakeArchive(work_ / "good.zip", "pw");
+  AddGroup("002", true, false, false, false, false);
+  (void)ui::TheWorkAreas().CloseAll();
+  const auto live = Tables();
+
+  const std::string bytes = testpeers::ReadFileBytes(good);
+  testpeers::WriteFileBytes(work_ / "cut.zip",
+                            bytes.substr(0, bytes.size() / 2));
+  auto add_entries = [&](const std::string& path,
+                         std::vector<std::string> names) {
+    TempDir src;
+    std::vector<std::string> files;
+    for (const auto& n : names) {
+      testpeers::WriteFileBytes(src / n, "x");
+      files.push_back(src / n);
+    }
+    ASSERT_TRUE(archive::CreateZip(path, files, 9).ok());
+  };
+  add_entries(work_ / "foreign.zip", {"USUARIOS.DBF", "run.sh"});
+  // An entry that climbs out of the folder: written with the real name
+  // patched in place, as a hostile archive would carry it.
+  add_entries(work_ / "climb.zip", {"USUARIOS.DBF", "AAAUSUAR.DBF"});
+  std::string climb = testpeers::ReadFileBytes(work_ / "climb.zip");
+  for (size_t p = climb.find("AAAUSUAR"); p != std::string::npos;
+       p = climb.find("AAAUSUAR", p + 1)) {
+    climb.replace(p, 3, "../");
+  }
+  testpeers::WriteFileBytes(work_ / "climb.zip", climb);
+
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string password;
+  } cases[] = {{"truncated", work_ / "cut.zip", "pw"},
+               {"foreign entry", work_ / "foreign.zip", ""},
+               {"../ entry", work_ / "climb.zip", ""},
+               {"wrong password", good, "nope"},
+               {"no password", good, ""}};
+  for (const Case& c : cases) {
+    RestoreOutcome r = RestoreArchive(c.path, c.password, "");
+    EXPECT_FALSE(r.status.ok()) << c.what;
+    EXPECT_TRUE(r.files.empty()) << c.what;
+    EXPECT_TRUE(Tables() == live) << c.what;
+    EXPECT_FALSE(StagingLeft()) << c.what;
+  }
+  struct stat st {};
+  EXPECT_NE(::stat((work_.path() + "/../USUARIOS.DBF").c_str(), &st), 0);
+}
+
+TEST_F(BackupTest, RestoreIsRefusedWhileAnotherProcessHasATableOpen) {
+  const std::string zip = MakeArchive(work_ / "good.zip", "");
+  AddGroup("002", true, false, false, false, false);
+  (void)ui::TheWorkAreas().CloseAll();
+  const auto live = Tables();
+  {
+    OtherWorkstation other(Path("USUARIOS.DBF"));
+    RestoreOutcome r = RestoreArchive(zip, "", "");
+    EXPECT_EQ(r.status.code(), StatusCode::kBusy);
+    EXPECT_EQ(r.busy, "USUARIOS.DBF");
+    EXPECT_TRUE(Tables() == live);
+    EXPECT_FALSE(StagingLeft());
+  }
+  // Once the other one has left, the same archive restores.
+  RestoreOutcome r = RestoreArchive(zip, "", "");
+  EXPECT_TRUE(r.status.ok()) << r.status.ToString();
+  EXPECT_FALSE(Tables() == live);
+}
+
+TEST_F(BackupTest, ProgressOfAnEmptyFileIsComplete) {
+  FtpProgress(0, 0, "VAZIO.ZIP");
+  TakeSnapshot();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("100%"));
+  EXPECT_TRUE(snapshots_[0].Shows("Transferência completa!"_cp));
+  EXPECT_TRUE(snapshots_[0].Shows("VAZIO.ZIP: "));
+}
+
+void SetFileDate(const std::string& path, int year, int month, int day) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  timeval tv[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
+  ASSERT_EQ(::utimes(path.c_str(), tv), 0);
+}
+
+// The daily run on 4 May 2026 (a Monday, the fixture's clock): no archive,
+// one dated today, one dated a month ago.
+TEST_F(BackupTest, DailyRunScreens) {
+  const std::string archive = Path("BAK/BACKUP04.ZIP");
+  term::TheScreen().Clear();
+  Backup(false);
+  TakeSnapshot();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const Snapshot& first = snapshots_[0];
+  EXPECT_TRUE(first.Shows("Não existe nenhum backup anterior de Segunda."_cp));
+  EXPECT_TRUE(first.Shows("Criando backup " + archive));
+  EXPECT_TRUE(first.Shows("O espaço mínimo recomendável é 20 MB"_cp));
+  EXPECT_TRUE(first.Shows("Nível de compressão zip: 9"_cp));
+  EXPECT_TRUE(first.Shows("Backup gerado: " + archive));
+  EXPECT_TRUE(first.Shows("Backup bem sucedido!"));
+  EXPECT_TRUE(first.Shows(
+      "Recriando arquivos de índices e verificando banco de dados..."_cp));
+  // The zip progress line of the last file: 100% and a full bar.
+  EXPECT_TRUE(first.Shows("100% " + std::string(20, '\xDB') + " "));
+  EXPECT_EQ(first.Text(7, 0, 45),
+            "Não existe nenhum backup anterior de Segunda."_cp);
+  EXPECT_EQ(first.Colour(7, 0), "W+/W");
+  auto entries = archive::ListZip(archive);
+  ASSERT_TRUE(entries.ok());
+  std::vector<std::string> names;
+  for (const auto& e : *entries) {
+    EXPECT_FALSE(e.encrypted);
+    names.push_back(e.name);
+  }
+  std::vector<std::string> expected;
+  for (const std::string& f : Files())
+    if (f.find('.') != std::string::npos) expected.push_back(f);
+  EXPECT_EQ(names, expected);
+
+  // Dated today: nothing is done.
+  SetFileDate(archive, 2026, 5, 4);
+  const std::string made = Bytes("BAK/BACKUP04.ZIP");
+  snapshots_.clear();
+  term::TheScreen().Clear();
+  Backup(false);
+  TakeSnapshot();
+  EXPECT_EQ(
+      snapshots_[0].Text(7, 0, 60),
+      "Hoje é 04/05/2026, último backup feito em: 04/05/2026 às 12:00:00"_cp
+          .substr(0, 60));
+  EXPECT_EQ(snapshots_[0].Colour(7, 0), "W+/W");
+  EXPECT_TRUE(snapshots_[0].Shows(
+      "Backup está atualizado, já foi realizado o backup de hoje"_cp));
+  EXPECT_EQ(Bytes("BAK/BACKUP04.ZIP"), made);
+
+  // Dated a month ago: made again.
+  SetFileDate(archive, 2026, 4, 4);
+  snapshots_.clear();
+  term::TheScreen().Clear();
+  Backup(false);
+  TakeSnapshot();
+  EXPECT_TRUE(snapshots_[0].Shows("Último backup realizado há 30 dias."_cp));
+  EXPECT_TRUE(snapshots_[0].Shows("Backup bem sucedido!"));
+}
+
+TEST_F(BackupTest, ManualMenuScreen) {
+  Keys({term::kKeyF12, term::kKeyEsc});
+  Backup(true);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const Snapshot& s = snapshots_[0];
+  EXPECT_EQ(s.Text(4, 2, 19), " 1. Backup Local   ");
+  EXPECT_EQ(s.Text(5, 2, 19), " 2. Backup Remoto  ");
+  EXPECT_EQ(s.Colour(3, 1), "W+/BG");
+  EXPECT_EQ(expr::Interpreter::Get().names().Text("CPROGRAMA"),
+            "BACKUP DO BANCO DE DADOS DO SISTEMA");
+}
+
+TEST_F(BackupTest, LocalRestoreScreens) {
+  term::TheScreen().Clear();
+  Backup(false);
+  const auto before = Tables();
+  AddGroup("002", true, false, false, false, false);
+  (void)ui::TheWorkAreas().CloseAll();
+  ASSERT_FALSE(Tables() == before);
+
+  // Menu item 1, a look at the list, the archive, "Sim", a look at the
+  // alert, its key.
+  Keys({term::kKeyEnter, term::kKeyF12, term::kKeyEnter, term::kKeyEnter,
+        term::kKeyF12, term::kKeyEnter});
+  Restore();
+  ASSERT_EQ(snapshots_.size(), 2u);
+  const Snapshot& list = snapshots_[0];
+  EXPECT_EQ(list.Text(6, 10, 44),
+            "    NOME       \xB3TAMANHO Kb\xB3  DATA  \xB3 HORA   ");
+  EXPECT_EQ(list.Colour(6, 10), "W+/BG");
+  EXPECT_EQ(list.Text(7, 10, 16), "   BACKUP04.ZIP\xB3");
+  EXPECT_TRUE(list.Shows("BACKUPS EXISTENTES"));
+  EXPECT_TRUE(
+      snapshots_[1].Shows("RESTAURAÇÃO DO BACKUP REALIZADO COM SUCESSO!"_cp));
+  (void)ui::TheWorkAreas().CloseAll();
+  EXPECT_EQ(Bytes("GRUPOUS.DBF"), before.at("GRUPOUS.DBF"));
+}
+
+// A remote backup and a remote restore whose server cannot be reached:
+// the archive stays local and the user is told, in both.
+TEST_F(BackupTest, FailedConnectionsAreSaid) {
+  auto& names = expr::Interpreter::Get().names();
+  names.SetPublic("CFTPSERVER", Value::Text("127.0.0.1"));
+  names.SetPublic("NFTPPORT", Value::Number(1));
+  names.SetPublic("CFTPUSER", Value::Text("vendarim"));
+  names.SetPublic("CFTPPASS", Value::Text("s3cret!"));
+
+  // Item 2, the password twice, a key to send, a look at the alert.
+  Keys({term::kKeyDown, term::kKeyEnter});
+  Keys("pw\rpw\r ");
+  Keys({term::kKeyF12, term::kKeyEnter});
+  Backup(true);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("FALHA NO UPLOAD"));
+  auto entries = archive::ListZip(Path("BAK/BACKUP04R.ZIP"));
+  ASSERT_TRUE(entries.ok());
+  EXPECT_TRUE((*entries)[0].encrypted);
+  // AES: 7z opens it with the password.
+  std::string log;
+  EXPECT_EQ(RunProgram({"7z", "t", "-ppw", Path("BAK/BACKUP04R.ZIP")}, &log), 0)
+      << log;
+
+  snapshots_.clear();
+  Keys({term::kKeyDown, term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
+  Restore();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("FALHA NA CONEXÃO COM O SERVIDOR REMOTO"_cp));
+  EXPECT_EQ(expr::Interpreter::Get().names().Text("CPROGRAMA"),
+            "RESTAURAÇÃO DE BACKUPS"_cp);
+}
+
+}  // namespace
+}  // namespace vendarim::maintenance

@@ -1,0 +1,70 @@
+#pragma once
+// RESTORE: a local or remote backup archive brought back over the data
+// folder; PRESBAR, the progress of the extraction.
+//
+// Protocol (the live tables are never written over by an archive that has
+// not been read whole and checked):
+//  1. The archive's directory is read; every entry must be a plain file
+//     name (no folder, no drive, no "..") of a table, memo or index file
+//     (".DBF", ".FPT", ".CDX") or the institution's logo. Anything else
+//     refuses the archive before a table is touched.
+//  2. Every table of the data folder is taken exclusively, as re-indexing
+//     does; with anybody else in, the user is told and nothing changes.
+//  3. The archive is extracted into a fresh staging folder inside the data
+//     folder (same file system, so step 4 renames); the archive layer
+//     checks every entry's CRC and, with a password, its authentication.
+//     A damaged archive or a wrong password removes the staging folder and
+//     leaves the tables as they were.
+//  4. Only then each staged file is renamed over its live name (the name
+//     in the folder, whatever its case), the folder is flushed, the staging
+//     folder removed and the tables released.
+//  5. A remote archive is downloaded into the backup folder under a name of
+//     its own ("RESTAURA-" + name), never over the day's local archive, and
+//     removed after the restore.
+// Not thread-safe; the program has one thread.
+
+#include <string>
+#include <vector>
+
+#include "archive/zip_archive.h"
+#include "base/status.h"
+#include "expr/registry.h"
+#include "maintenance/backup.h"
+#include "net/ftp_listing.h"
+
+namespace vendarim::maintenance {
+
+struct RestoreOutcome {
+  Status status;                   // ok: the tables were replaced
+  std::string busy;                // the table another workstation holds
+  std::vector<std::string> files;  // the files replaced (bare names)
+};
+
+// Steps 1 to 4 for the archive at `zip_path`; `logo` is the settings'
+// logo path (its bare name is the one logo entry allowed).
+RestoreOutcome RestoreArchive(const std::string& zip_path,
+                              const std::string& password,
+                              const std::string& logo,
+                              const archive::ZipProgress& progress = nullptr);
+
+// The archives of the remote folder, "." and ".." left out.
+Result<std::vector<net::FtpEntry>> ListRemoteBackups(const RemoteTarget& t);
+
+// Step 5's download: returns the local path of the downloaded archive.
+Result<std::string> DownloadBackup(const RemoteTarget& t,
+                                   const std::string& name,
+                                   const std::string& backup_folder,
+                                   const net::FtpProgress& progress = nullptr);
+
+// The lines of a message box listing entries: as many as fit in
+// `max_lines`, the last one then saying how many more there are.
+std::vector<std::string> EntryLines(const std::vector<std::string>& names,
+                                    size_t max_lines);
+
+void PResBar(const std::string& file, int position, int count);
+
+void Restore();
+
+void RegisterRestoreRoutines(expr::Registry& registry);
+
+}  // namespace vendarim::maintenance
