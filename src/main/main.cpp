@@ -10,6 +10,7 @@
 #include "main/login.h"
 #include "main/menu.h"
 #include "main/startup.h"
+#include "print/engine.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
 #include "ui/error_dialog.h"
@@ -32,6 +33,7 @@ int main() {
   vendarim::users::RegisterUsersScreens(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
+  vendarim::print::RegisterPrintEngine(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {

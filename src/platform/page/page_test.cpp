@@ -1,0 +1,180 @@
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "page/barcode.h"
+#include "page/bitmap.h"
+#include "page/destinations.h"
+#include "page/page_document.h"
+#include "page/print_job.h"
+#include "peers/peer.h"
+
+namespace vendarim::page {
+namespace {
+
+// cairo and fontconfig keep font caches for the whole process; giving them
+// back at the end lets the leak checker see only what this code allocates.
+class FontCaches : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+const auto* const kFontCaches =
+    ::testing::AddGlobalTestEnvironment(new FontCaches);
+
+TEST(PortFromDeviceUri, Table) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"parallel:/dev/lp0", "LPT1:"},
+      {"parallel:/dev/lp2", "LPT3:"},
+      {"usb://Epson/LX-350?serial=1", "USB001"},
+      {"file:///tmp/x.out", "FILE:"},
+      {"socket://10.0.0.5:9100", "IP_10.0.0.5"},
+      {"ipp://user:secret@printer.local/ipp/print", "IP_printer.local"},
+      {"dnssd://x", "DNSSD:"},
+      {"", ""},
+  };
+  for (const auto& [uri, port] : cases)
+    EXPECT_EQ(PortFromDeviceUri(uri), port) << uri;
+}
+
+TEST(PaperFromCode, KnownCodes) {
+  PrintableArea a;
+  ASSERT_TRUE(PaperFromCode(5, &a));
+  EXPECT_EQ(a.media, "na_legal_8.5x14in");
+  EXPECT_EQ(a.length, 35560);
+  ASSERT_TRUE(PaperFromCode(11, &a));
+  EXPECT_EQ(a.width, 14800);
+  EXPECT_FALSE(PaperFromCode(70, &a));
+}
+
+struct WideCase {
+  int flags;
+  double wide;
+};
+
+TEST(Barcode, WideToNarrowRatios) {
+  // Code 39 "A": wide elements come out as the flags ask.
+  const WideCase cases[] = {{kBarcodeWide3, 3}, {kBarcodeWide25, 2.5}};
+  for (const auto& c : cases) {
+    auto b = EncodeBarcode("code39", "A", c.flags);
+    ASSERT_TRUE(b.ok()) << b.status().ToString();
+    bool saw_wide = false;
+    for (const auto& m : b->modules) {
+      EXPECT_TRUE(m.width == 1 || m.width == c.wide) << m.width;
+      saw_wide |= m.width == c.wide;
+    }
+    EXPECT_TRUE(saw_wide);
+  }
+}
+
+TEST(Barcode, TypesTextAndErrors) {
+  auto ean = EncodeBarcode("EAN13", "789123456789", 0);
+  ASSERT_TRUE(ean.ok());
+  EXPECT_EQ(ean->type, "EAN13");
+  EXPECT_EQ(ean->text, "7891234567895");
+  EXPECT_FALSE(ean->two_dimensional);
+  auto qr = EncodeBarcode("QRCODE", "x", 0);
+  ASSERT_TRUE(qr.ok());
+  EXPECT_TRUE(qr->two_dimensional);
+  EXPECT_EQ(qr->width, qr->height);
+  EXPECT_TRUE(qr->text.empty());
+  auto bad = EncodeBarcode("XYZ", "1", 0);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.status().message(), "Invalid barcode type XYZ");
+  EXPECT_FALSE(EncodeBarcode("EAN13", "abc", 0).ok());
+  // A type matches by its beginning: "CODE128B" is Code 128.
+  EXPECT_EQ(EncodeBarcode("code128b", "x", 0)->type, "CODE128");
+}
+
+std::string Bmp8x2Palette() {
+  // 2x2, 8 bits, two palette entries: red and blue; bottom-up rows.
+  std::string s(54 + 8 + 8, '\0');
+  auto put32 = [&s](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  s[0] = 'B';
+  s[1] = 'M';
+  put32(2, s.size());
+  put32(10, 62);
+  put32(14, 40);
+  put32(18, 2);
+  put32(22, 2);
+  s[26] = 1;
+  s[28] = 8;
+  put32(46, 2);
+  put32(54, 0x00ff0000);  // red
+  put32(58, 0x000000ff);  // blue
+  s[62] = 0;              // bottom row: red, blue
+  s[63] = 1;
+  s[66] = 1;  // top row: blue, red
+  s[67] = 0;
+  return s;
+}
+
+TEST(Bitmap, PaletteRowsTopFirst) {
+  testpeers::TempDir dir;
+  testpeers::WriteFileBytes(dir / "p.bmp", Bmp8x2Palette());
+  auto b = LoadBitmap(dir / "p.bmp");
+  ASSERT_TRUE(b.ok()) << b.status().ToString();
+  EXPECT_EQ(b->width, 2);
+  EXPECT_EQ(b->pixels[0], 0xff0000ffu);  // top-left blue
+  EXPECT_EQ(b->pixels[1], 0xffff0000u);
+  EXPECT_EQ(b->pixels[2], 0xffff0000u);  // bottom-left red
+  EXPECT_EQ(LoadBitmap(dir / "none.bmp").status().code(),
+            StatusCode::kNotFound);
+  testpeers::WriteFileBytes(dir / "bad.bmp", "BM not really");
+  EXPECT_EQ(LoadBitmap(dir / "bad.bmp").status().code(),
+            StatusCode::kInvalidArgument);
+  std::string truncated = Bmp8x2Palette();
+  truncated.resize(64);
+  testpeers::WriteFileBytes(dir / "short.bmp", truncated);
+  EXPECT_FALSE(LoadBitmap(dir / "short.bmp").ok());
+}
+
+TEST(PageDocument, PagesOrientationTextAndGeometry) {
+  testpeers::TempDir dir;
+  const std::string path = dir / "doc.pdf";
+  auto doc = PageDocument::Create(path, PrintableArea(), false);
+  ASSERT_TRUE(doc.ok()) << doc.status().ToString();
+  PageDocument& d = **doc;
+  EXPECT_EQ(d.width(), 4960);   // 210 mm at 600 dpi
+  EXPECT_EQ(d.height(), 7015);  // 297 mm
+  FontSpec courier;
+  courier.pitch = 10;
+  d.SetFont(courier);
+  EXPECT_EQ(d.CharWidth(), 60);
+  EXPECT_NEAR(d.TextWidth("ABCDEFGHIJ"), 600, 1);  // ten characters an inch
+  courier.pitch = 20;
+  d.SetFont(courier);
+  EXPECT_NEAR(d.TextWidth("ABCDEFGHIJ"), 300, 1);
+  d.DrawText(0, 100, "Primeira p\xa0gina");  // code page 850
+  d.NextPage(true);
+  EXPECT_EQ(d.width(), 7015);
+  d.DrawText(0, 100, "Segunda");
+  ASSERT_TRUE(d.Finish().ok());
+  std::string info, text;
+  ASSERT_EQ(testpeers::RunProgram({"pdfinfo", path}, &info), 0);
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  ASSERT_EQ(testpeers::RunProgram({"pdftotext", path, "-"}, &text), 0);
+  EXPECT_NE(text.find("Primeira p\xc3\xa1gina"), std::string::npos) << text;
+  EXPECT_NE(text.find("Segunda"), std::string::npos);
+  std::string page2;
+  ASSERT_EQ(
+      testpeers::RunProgram({"pdfinfo", "-f", "2", "-l", "2", path}, &page2),
+      0);
+  EXPECT_NE(page2.find("Page    2 size:  841.89 x 595.276"), std::string::npos)
+      << page2;
+
+  EXPECT_EQ(
+      PageDocument::Create(dir / "no/such/folder.pdf", PrintableArea(), false)
+          .status()
+          .code(),
+      StatusCode::kIoError);
+}
+
+}  // namespace
+}  // namespace vendarim::page

@@ -1,0 +1,77 @@
+#pragma once
+// The print engine: DORVA (the entry every shown or printed report reaches),
+// IMP_TXT (prints a spool file) and MAXPROW (lines that fit on a page).
+//
+// Printers are the CUPS queues plus one destination of our own, "PDF",
+// listed first: a job on it is written as a PDF file into the temporary
+// folder XTEMP and opened with the desktop's viewer; without a desktop
+// (neither DISPLAY nor WAYLAND_DISPLAY set) the message bar names the file.
+//
+// Jobs:
+//  - graphic: pages drawn into a PDF file created exclusively in XTEMP
+//    under a fresh random name, sent to the queue as a PDF job with copies,
+//    media (when the report names a paper), sides and quality; the file is
+//    deleted once the scheduler has accepted the job (or refused it);
+//  - dot-matrix (the printer has a row in PRINTER.DBF): the row's escapes
+//    and the text as bytes, written straight to /dev/lpN for an LPT port or
+//    into a raw file (exclusive, random name, deleted once the job is
+//    accepted) sent as a raw job to the printer.
+// A printer that is missing, paused or refuses the job gets the alert and
+// this output is dropped; the program goes on. The spool file is deleted by
+// DORVA in every case.
+//
+// The printer choice (TROCAPRN) and the screen viewer (LERTEXTO) are called
+// by name through the routine registry. When TROCAPRN has directed a
+// dot-matrix job it returns "TXT" after calling DirectDotMatrix and leaves
+// the printer's PRINTER.DBF row current in the work area PRN.
+//
+// Not thread-safe: the program has one thread.
+
+#include <string>
+#include <vector>
+
+#include "expr/registry.h"
+#include "page/destinations.h"
+
+namespace vendarim::print {
+
+inline constexpr const char* kScreenPdfPrinter = "PDF";
+
+// The own "PDF" destination first, then the CUPS queues (none when no
+// scheduler answers).
+std::vector<page::Destination> InstalledPrinters();
+// The CUPS default queue; "PDF" when the scheduler names none.
+std::string DefaultPrinterName();
+
+// Where a dot-matrix job's bytes go: a parallel port ("LPT1" ...) written
+// directly, or, with an empty port, a raw job for `printer`.
+struct DotMatrixDirection {
+  std::string port;
+  std::string printer;
+};
+void DirectDotMatrix(const DotMatrixDirection& direction);
+// "/dev/lp0" for "LPT1" (any letter case, with or without ":"); "" for a
+// name that is not a parallel port.
+std::string ParallelDevice(const std::string& port);
+
+struct PrintCall {
+  std::string file;         // the spool file
+  std::string switch_text;  // "/p", "/P:name", "/P:", "" (viewer)
+  int mode = 4;
+  std::string pitch = "/10CPI";
+  expr::Value settings;  // the front end's settings list (2nd: landscape)
+};
+
+// IMP_TXT: prints the spool file; the file itself is left alone.
+void ImpTxt(const PrintCall& call);
+// DORVA: IMP_TXT or the viewer, then deletes the spool file.
+void Dorva(const PrintCall& call, int rows, int cols);
+// MAXPROW: last row of an A4 page of the printer at 6 lines per inch.
+int MaxProw(bool landscape, const std::string& printer);
+// The same from the page geometry (pixels at the engine's resolution).
+int MaxProwFor(const page::PrintableArea& area, bool landscape);
+
+// Registers DORVA, IMP_TXT and MAXPROW.
+void RegisterPrintEngine(expr::Registry& registry);
+
+}  // namespace vendarim::print

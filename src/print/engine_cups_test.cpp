@@ -1,0 +1,243 @@
+// The engine end to end against a scheduler of the test's own: graphic jobs,
+// dot-matrix raw jobs, the own "PDF" destination, and printers that are
+// missing or paused.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "base/cp850.h"
+#include "dbf/table.h"
+#include "expr/interpreter.h"
+#include "os/files.h"
+#include "page/cups_test_util.h"
+#include "peers/peer.h"
+#include "print/engine.h"
+#include "print/markup.h"
+#include "term/keyboard.h"
+#include "term/terminal.h"
+#include "ui/tables.h"
+
+namespace vendarim::print {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+using testpeers::ReadFileBytes;
+using testpeers::RunProgram;
+using testpeers::TempDir;
+using testpeers::WriteFileBytes;
+
+class EngineCupsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    cups_ = new page::testing::CupsScheduler();
+    ASSERT_TRUE(cups_->Start()) << cups_->error();
+    ASSERT_TRUE(cups_->AddQueue("Office"));
+    ASSERT_TRUE(cups_->AddQueue("Matrix"));
+    ASSERT_TRUE(cups_->AddQueue("Paused"));
+    ASSERT_TRUE(cups_->Pause("Paused"));
+    ASSERT_TRUE(cups_->AddQueue("Closed"));
+    ASSERT_TRUE(cups_->Reject("Closed"));
+    ASSERT_TRUE(cups_->SetDefault("Office"));
+  }
+  static void TearDownTestSuite() {
+    delete cups_;
+    cups_ = nullptr;
+  }
+
+  void SetUp() override {
+    backend_ = &term::InstallHeadless();
+    auto& names = expr::Interpreter::Get().names();
+    names.SetPublic("XTEMP", Value::Text(tmp_.path()));
+    names.SetPublic("XPATH", Value::Text(data_.path()));
+    names.SetPublic("LSOMBRA", Value::Logical(true));
+    RegisterPrintEngine(expr::Interpreter::Get().registry());
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    // What an alert shows, read while it waits for its key.
+    term::TheKeyboard().SetKey(
+        term::kKeyF10, [this](int) { alerts_.push_back(backend_->Dump()); });
+  }
+  void TearDown() override {
+    term::TheKeyboard().SetKey(term::kKeyF10, {});
+    (void)ui::TheWorkAreas().CloseAll();
+    expr::Interpreter::Get().registry().Register("TROCAPRN", nullptr);
+  }
+
+  std::string Spool(const std::string& text) {
+    const std::string path = tmp_ / "TEL1.STM";
+    WriteFileBytes(path, text);
+    return path;
+  }
+
+  // Files the job left in the temporary folder.
+  std::vector<std::string> Leftovers() {
+    auto files = os::ListMatching(tmp_.path(), "*");
+    return files.ok() ? *files : std::vector<std::string>{};
+  }
+
+  static page::testing::CupsScheduler* cups_;
+  TempDir tmp_, data_;
+  term::HeadlessBackend* backend_ = nullptr;
+  std::vector<std::string> alerts_;
+};
+page::testing::CupsScheduler* EngineCupsTest::cups_ = nullptr;
+
+TEST_F(EngineCupsTest, GraphicJobReachesTheQueueAsPdfWithOptions) {
+  PrintCall call;
+  call.file = Spool(
+      "[B]Relatorio de compras[\\B]\r\n"
+      "Item " +
+      EscapeData("[1]") +
+      " caneta\r\n"
+      "Fim\f\rSegunda pagina\r\n"
+      "DORVA.CFG[PAISAGEM][0CPI][A5][4TINTA][2COPIAS]");
+  call.switch_text = "/P:office";
+  call.mode = 4;
+  Dorva(call, 0, 0);
+  EXPECT_FALSE(os::FileExists(call.file));  // the spool is gone
+  EXPECT_TRUE(Leftovers().empty());         // and so is the work PDF
+  std::map<std::string, std::string> attrs;
+  ASSERT_TRUE(cups_->WaitCompleted(1, &attrs) ||
+              cups_->WaitCompleted(2, &attrs));
+  const std::string out = cups_->DeviceFile("Office");
+  ASSERT_EQ(ReadFileBytes(out).substr(0, 5), "%PDF-");
+  EXPECT_EQ(attrs["copies"], "2");
+  EXPECT_EQ(attrs["media"], "iso_a5_148x210mm");
+  EXPECT_EQ(attrs["print-quality"], "high");
+  EXPECT_EQ(attrs["document-format-supplied"], "application/pdf");
+  std::string text;
+  ASSERT_EQ(RunProgram({"pdftotext", "-layout", out, "-"}, &text), 0);
+  const size_t a = text.find("Relatorio de compras");
+  const size_t b = text.find("Item [1] caneta");
+  const size_t c = text.find("Segunda pagina");
+  ASSERT_NE(a, std::string::npos) << text;
+  ASSERT_NE(b, std::string::npos) << text;
+  ASSERT_NE(c, std::string::npos) << text;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  std::string info;
+  RunProgram({"pdfinfo", out}, &info);
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  EXPECT_NE(info.find("595.276 x 419.528"), std::string::npos)
+      << info;  // A5 landscape
+}
+
+dbf::Structure PrinterTable() {
+  dbf::Structure s = {
+      {"IMPRESS", 'C', 30}, {"EMPRESA", 'C', 20}, {"EMULA", 'C', 20}};
+  for (const char* f :
+       {"DRAFT", "CARTA", "CONDON", "CONDOFF", "C10PP", "C12PP", "DWIDEON",
+        "DWIDEOFF", "L6PP", "L8PP", "L12PP", "BOLDON", "BOLDOFF", "ITALON",
+        "ITALOFF", "SUBSCRON", "SUBSCROFF"})
+    s.push_back({f, 'C', 10});
+  return s;
+}
+
+TEST_F(EngineCupsTest, DotMatrixJobSendsTheEscapesAsARawJob) {
+  const std::string table = data_ / "PRINTER.DBF";
+  ASSERT_TRUE(dbf::Table::Create(table, PrinterTable()).ok());
+  auto& areas = ui::TheWorkAreas();
+  ASSERT_TRUE(areas.Use(table, "PRN").ok());
+  dbf::WorkArea* prn = areas.Find("PRN");
+  ASSERT_TRUE(prn->Append().ok());
+  ASSERT_TRUE(prn->PutField("IMPRESS", Value::Text("Matrix")).ok());
+  ASSERT_TRUE(prn->PutField("DRAFT", Value::Text("\x1bx0")).ok());
+  ASSERT_TRUE(prn->PutField("BOLDON", Value::Text("\x1b"
+                                                  "E"))
+                  .ok());
+  ASSERT_TRUE(prn->PutField("BOLDOFF", Value::Text("\x1b"
+                                                   "F"))
+                  .ok());
+  ASSERT_TRUE(prn->Commit().ok());
+  // The printer choice directs the job and answers "TXT".
+  expr::Interpreter::Get().registry().Register(
+      "TROCAPRN", [](expr::Args) -> Result<Value> {
+        DirectDotMatrix({"", "Matrix"});
+        return Value::Text("TXT");
+      });
+  PrintCall call;
+  call.file = Spool("[B]Nota[\\B] " + EscapeData("[B]") +
+                    "\r\nDORVA.CFG[0CPI][1COPIAS]");
+  call.switch_text = "/P:";
+  Dorva(call, 0, 0);
+  EXPECT_TRUE(Leftovers().empty());  // the raw file went with the job
+  std::map<std::string, std::string> attrs;
+  bool done = false;
+  for (int id = 1; id < 10 && !done; ++id) {
+    done = cups_->WaitCompleted(id, &attrs) &&
+           attrs["job-printer-uri"].find("Matrix") != std::string::npos;
+  }
+  ASSERT_TRUE(done);
+  EXPECT_EQ(attrs["document-format-supplied"], "application/vnd.cups-raw");
+  EXPECT_EQ(ReadFileBytes(cups_->DeviceFile("Matrix")),
+            "\x1bx0\r\n\x1b"
+            "ENota\x1b"
+            "F [B]");
+}
+
+TEST_F(EngineCupsTest, OwnPdfDestinationWithoutDesktopNamesTheFile) {
+  PrintCall call;
+  call.file = Spool("Visualizacao\r\n");
+  call.switch_text = "/P:PDF";
+  call.mode = 0;
+  ImpTxt(call);
+  std::string bar = backend_->Text(backend_->rows() - 1);
+  bar.erase(0, bar.find_first_not_of(' '));
+  const std::string prefix = "Relatório gravado em "_cp;
+  ASSERT_EQ(bar.substr(0, prefix.size()), prefix) << backend_->DumpUtf8();
+  std::string path = bar.substr(prefix.size());
+  while (!path.empty() && path.back() == ' ') path.pop_back();
+  std::string text;
+  ASSERT_EQ(RunProgram({"pdftotext", path, "-"}, &text), 0);
+  EXPECT_NE(text.find("Visualizacao"), std::string::npos);
+  EXPECT_EQ(path.rfind(tmp_.path(), 0), 0u);
+}
+
+TEST_F(EngineCupsTest, MissingPausedOrRefusingPrinterAlertsAndDropsTheOutput) {
+  struct Case {
+    std::string printer;
+    std::string alert;
+  };
+  const Case cases[] = {
+      {"Nowhere", "Nao existe impressora com o nome \"Nowhere\""},
+      {"Paused", "Falha ao iniciar documento."},
+      {"Closed", "Falha ao iniciar documento."},
+  };
+  for (const auto& c : cases) {
+    alerts_.clear();
+    backend_->FeedKeys({term::kKeyF10, term::kKeyEnter});
+    PrintCall call;
+    call.file = Spool("texto\r\n");
+    call.switch_text = "/P:" + c.printer;
+    Dorva(call, 0, 0);
+    ASSERT_EQ(alerts_.size(), 1u) << c.printer;
+    EXPECT_NE(alerts_[0].find(c.alert), std::string::npos) << alerts_[0];
+    EXPECT_FALSE(os::FileExists(call.file));
+    EXPECT_TRUE(Leftovers().empty()) << c.printer;
+    EXPECT_EQ(backend_->starved_reads(), 0);
+  }
+}
+
+TEST_F(EngineCupsTest, MaxProwFromThePrintableArea) {
+  EXPECT_EQ(MaxProwFor(page::PrintableArea(), false), 69);
+  EXPECT_EQ(MaxProwFor(page::PrintableArea(), true), 48);
+  // The test queue's A4 has 0.5 inch at the top: (7015 - 600 + 2) / 100 - 1.
+  EXPECT_EQ(MaxProw(false, "Office"), 63);
+  EXPECT_EQ(MaxProw(false, ""), 63);  // the default printer
+  auto result = expr::Interpreter::Get().registry().Call("MAXPROW", {});
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result->number(), 63);
+  EXPECT_EQ(expr::Interpreter::Get().names().Number("NMAXPROW"), 63);
+}
+
+TEST(ParallelDevice, Ports) {
+  EXPECT_EQ(ParallelDevice("LPT1"), "/dev/lp0");
+  EXPECT_EQ(ParallelDevice("lpt2:"), "/dev/lp1");
+  EXPECT_EQ(ParallelDevice("USB001"), "");
+}
+
+}  // namespace
+}  // namespace vendarim::print
