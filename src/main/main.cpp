@@ -11,6 +11,7 @@
 #include "main/menu.h"
 #include "main/startup.h"
 #include "print/engine.h"
+#include "print/front_end.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
 #include "ui/error_dialog.h"
@@ -34,6 +35,7 @@ int main() {
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
   vendarim::print::RegisterPrintEngine(registry);
+  vendarim::print::RegisterPrintFrontEnd(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {

@@ -1,0 +1,198 @@
+#include "print/printer_choice.h"
+
+#include <gtest/gtest.h>
+
+#include "dbf/table.h"
+#include "page/cups_test_util.h"
+#include "print/device.h"
+#include "print/front_end_test_util.h"
+#include "ui/tables.h"
+
+namespace vendarim::print {
+namespace {
+
+using expr::Value;
+using page::testing::CupsScheduler;
+using testing::PrintScreenTest;
+
+constexpr int kShot = term::kKeyF10;
+
+class PrinterChoiceTest : public PrintScreenTest {
+ protected:
+  void SetUp() override {
+    PrintScreenTest::SetUp();
+    names().SetPublic("XPATH", Value::Text(dir_.path()));
+    names().SetPublic("LSOMBRA", Value::Logical(true));
+    names().SetPublic("NOMEXXX", Value::Text(""));
+  }
+  void TearDown() override {
+    (void)ui::TheWorkAreas().CloseAll();
+    cups_.reset();
+    PrintScreenTest::TearDown();
+  }
+  // A scheduler with these queues (their port is "FILE:", not a parallel
+  // port); the first is the default.
+  void Printers(const std::vector<std::string>& queues) {
+    cups_ = std::make_unique<CupsScheduler>();
+    ASSERT_TRUE(cups_->Start()) << cups_->error();
+    for (const auto& name : queues) {
+      ASSERT_TRUE(cups_->AddQueue(name)) << cups_->error();
+    }
+    ASSERT_TRUE(cups_->SetDefault(queues.front())) << cups_->error();
+  }
+  // PRINTER.DBF in the data folder with rows (EMPRESA, IMPRESS, EMULA).
+  void PrinterTable(const std::vector<std::vector<std::string>>& rows) {
+    std::string path = dir_.path() + "/PRINTER.DBF";
+    ASSERT_TRUE(dbf::Table::Create(path, {{"EMPRESA", 'C', 15, 0},
+                                          {"IMPRESS", 'C', 30, 0},
+                                          {"EMULA", 'C', 10, 0},
+                                          {"DRAFT", 'C', 10, 0}})
+                    .ok());
+    auto& areas = ui::TheWorkAreas();
+    ASSERT_TRUE(areas.Use(path, "MK").ok());
+    dbf::WorkArea& a = *areas.Current();
+    for (const auto& row : rows) {
+      ASSERT_TRUE(a.Append().ok());
+      ASSERT_TRUE(a.PutField("EMPRESA", Value::Text(row[0])).ok());
+      ASSERT_TRUE(a.PutField("IMPRESS", Value::Text(row[1])).ok());
+      ASSERT_TRUE(a.PutField("EMULA", Value::Text(row[2])).ok());
+    }
+    ASSERT_TRUE(a.Unlock().ok());
+    ASSERT_TRUE(areas.Close("MK").ok());
+  }
+  std::string Choose(Value mode) {
+    std::vector<Value> args = {std::move(mode)};
+    auto r = TrocaPrn(expr::Args(args.data(), args.size()));
+    EXPECT_TRUE(r.ok());
+    return r.ok() && r->is_text() ? r->text() : "?";
+  }
+  std::string PrnImpress() {
+    dbf::WorkArea* prn = ui::TheWorkAreas().Find("PRN");
+    if (prn == nullptr) return "<not open>";
+    std::string text = prn->GetField("IMPRESS")->text();
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  std::unique_ptr<CupsScheduler> cups_;
+};
+
+TEST_F(PrinterChoiceTest, WithoutSchedulerOnlyTheOwnPdfDestination) {
+  probe_ = [this] {
+    EXPECT_EQ(backend_->Text(12, 21, 5), "PDF  ");
+    EXPECT_EQ(backend_->Text(13, 21, 5), "     ");
+  };
+  std::string before = backend_->Dump();
+  Feed({kShot, term::kKeyEnter});
+  EXPECT_EQ(Choose(Value::Number(4)), "PDF");
+  EXPECT_EQ(shots_, 1);
+  EXPECT_EQ(backend_->Dump(), before);
+}
+
+TEST_F(PrinterChoiceTest, ListOfPrintersWindowAndChoice) {
+  Printers({"LASER", "JATO", "MATRICIAL"});
+  probe_ = [this] {
+    EXPECT_EQ(backend_->Text(11, 21, 39),
+              std::string(8, '\xc4') +
+                  " Escolha a impressora: " + std::string(8, '\xc4'));
+    EXPECT_EQ(backend_->ColourAt(11, 30), "W+/BG");
+    EXPECT_EQ(backend_->Char(11, 20), '\xda');
+    // Four printers: the mark that more follow.
+    EXPECT_EQ(backend_->Char(14, 60), '\x1f');
+    EXPECT_EQ(backend_->ColourAt(14, 60), "N/W");
+    EXPECT_EQ(backend_->Text(12, 21, 5), "PDF  ");
+    EXPECT_EQ(backend_->Text(13, 21, 5), "JATO ");
+    EXPECT_EQ(backend_->Text(14, 21, 5), "LASER");
+  };
+  Feed({kShot, term::kKeyDown, term::kKeyDown, term::kKeyEnter});
+  EXPECT_EQ(Choose(Value::Number(4)), "LASER");
+  EXPECT_EQ(shots_, 1);
+}
+
+TEST_F(PrinterChoiceTest, EscInTheListAsksToAbort) {
+  probe_ = [this] {
+    EXPECT_NE(backend_->Dump().find("ABORTA IMPRESSAO?"), std::string::npos);
+  };
+  Feed({term::kKeyEsc, kShot, 'N', term::kKeyEsc, 'S'});
+  EXPECT_EQ(Choose(Value::Number(4)), "-1");
+  EXPECT_EQ(shots_, 1);
+}
+
+TEST_F(PrinterChoiceTest, DefaultDotMatrixPrinterNotOnLptGoesAsARawJob) {
+  // The model name is cut before "(": a row for LX300 matches.
+  Printers({"LX300(Copia2)", "LASER"});
+  PrinterTable({{"EPSON", "LX300", "ESC/P"}});
+  EXPECT_EQ(Choose(Value::Number(1)), "TXT");
+  EXPECT_EQ(names().Text("NOMEXXX"), "LX300(Copia2)");
+  // PRN stays open on the printer's row.
+  EXPECT_EQ(PrnImpress(), "LX300");
+}
+
+TEST_F(PrinterChoiceTest, DefaultPrinterWithoutARowIsAGraphicPrinter) {
+  Printers({"LASER"});
+  PrinterTable({{"EPSON", "LX300", "ESC/P"}});
+  EXPECT_EQ(Choose(Value::Number(1)), "LASER");
+  EXPECT_EQ(names().Text("NOMEXXX"), "");
+}
+
+TEST_F(PrinterChoiceTest, InTheListANameIsNotCutBeforeItsParenthesis) {
+  Printers({"LX300(Copia2)"});
+  PrinterTable({{"EPSON", "LX300", "ESC/P"}});
+  Feed({term::kKeyDown, term::kKeyEnter});
+  EXPECT_EQ(Choose(Value::Number(4)), "LX300(Copia2)");
+  EXPECT_EQ(names().Text("NOMEXXX"), "");
+}
+
+TEST_F(PrinterChoiceTest, ModeAskedFirstGraphicChoosesWithoutDetection) {
+  Printers({"LX300"});
+  PrinterTable({{"EPSON", "LX300", "ESC/P"}});
+  probe_ = [this] {
+    EXPECT_NE(backend_->Dump().find("Escolha o modo de impressao:"),
+              std::string::npos);
+  };
+  Feed({kShot, 'G', term::kKeyDown, term::kKeyEnter});
+  EXPECT_EQ(Choose(Value()), "LX300");
+  EXPECT_EQ(shots_, 1);
+  EXPECT_EQ(names().Text("NOMEXXX"), "");
+}
+
+TEST_F(PrinterChoiceTest, TextModeRowAndPort) {
+  Printers({"LASER"});
+  PrinterTable({{"EPSON", "LX300", "ESC/P"}, {"OKI", "MICROLINE", "IBM"}});
+  probe_ = [this] {
+    if (shots_ == 1) {
+      EXPECT_NE(backend_->Dump().find("ESCOLHA A IMPRESSORA:"),
+                std::string::npos);
+      EXPECT_NE(
+          backend_->Dump().find("IMPRESSORA        MODELO           EMULA"),
+          std::string::npos);
+      EXPECT_NE(backend_->Dump().find("OKI             \xb3 MICROLINE"),
+                std::string::npos)
+          << backend_->DumpUtf8();
+    } else {
+      EXPECT_EQ(backend_->Text(18, 12, 33),
+                "Qual porta? (LPT1, LPT2, USB etc)");
+      EXPECT_EQ(backend_->Text(18, 46, 4), "LPT1");
+    }
+  };
+  Feed({'T', kShot, term::kKeyDown, term::kKeyEnter, kShot});
+  Type("USB ");
+  EXPECT_EQ(Choose(Value::Number(0)), "TXT");
+  EXPECT_EQ(shots_, 2);
+  // Not a parallel port: a raw job for the default printer.
+  EXPECT_EQ(names().Text("NOMEXXX"), "LASER");
+  EXPECT_EQ(PrnImpress(), "MICROLINE");
+}
+
+TEST_F(PrinterChoiceTest, TextModeWithoutTheTable) {
+  Printers({"LASER"});
+  probe_ = [this] {
+    EXPECT_NE(backend_->Dump().find("FALTA ARQUIVO DA IMPRESSORA PRINTER.DBF"),
+              std::string::npos);
+  };
+  Feed({'T', kShot, term::kKeyEnter});
+  EXPECT_EQ(Choose(Value::Number(0)), "-1");
+  EXPECT_EQ(shots_, 1);
+}
+
+}  // namespace
+}  // namespace vendarim::print

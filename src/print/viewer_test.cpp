@@ -1,0 +1,220 @@
+#include "print/viewer.h"
+
+#include <gtest/gtest.h>
+
+#include "base/cp850.h"
+#include "print/front_end_test_util.h"
+#include "print/markup.h"
+
+namespace vendarim::print {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+using testing::Handed;
+using testing::PrintScreenTest;
+using testpeers::ReadFileBytes;
+using testpeers::WriteFileBytes;
+
+constexpr int kShot = term::kKeyF10;
+
+// ---- Cleaning ----
+
+struct CleanCase {
+  const char* name;
+  std::string spool;
+  std::vector<std::string> shown;  // right-trimmed lines
+};
+
+class ViewerCleaningTest : public ::testing::TestWithParam<CleanCase> {};
+
+TEST_P(ViewerCleaningTest, Lines) {
+  std::vector<std::string> got;
+  for (std::string line : ViewerLines(GetParam().spool)) {
+    EXPECT_EQ(line.size(), 500u);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    got.push_back(line);
+  }
+  EXPECT_EQ(got, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewerCleaningTest,
+    ::testing::Values(
+        CleanCase{"SuperscriptTwo", "m[SOB]2[\\SOB]", {"m\xfd"}},
+        CleanCase{"OtherSuperscriptIsPlain", "x[SOB]4[\\SOB]", {"x4"}},
+        CleanCase{"TokensOnlyInTheTablesLetterCase",
+                  "[sob]2[\\sob] [B]b[\\B]",
+                  {"[sob]2[\\sob] b"}},
+        CleanCase{"ObjectAndAlignmentBeforeAPageNumber",
+                  "[*CPI(20)][C]P\xa0gina 1",
+                  {"P\xa0gina 1"}},
+        CleanCase{"TwoDifferentObjectsKeepTheSecond",
+                  "[*CPI(20)]A[*LS(6)]B",
+                  {"A[*LS(6)]B"}},
+        CleanCase{"LinesEndAtCrOrLf",
+                  "um\r\ndois\rtres\nquatro",
+                  {"um", "dois", "tres", "quatro"}},
+        CleanCase{"ATokenCutAtTheHalfStays",
+                  std::string(248, 'x') + "[B]y",
+                  {std::string(248, 'x') + "[B]y"}},
+        CleanCase{"EachHalfCleanedByItself",
+                  std::string(240, 'x') + "[B]" + std::string(7, 'y') + "[I]z",
+                  {std::string(240, 'x') + std::string(7, 'y') + "   z"}},
+        CleanCase{"DataShowsAsWritten",
+                  EscapeData("Empresa [B] Ltda"),
+                  {"Empresa [B] Ltda"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The screen ----
+
+class ViewerScreenTest : public PrintScreenTest {
+ protected:
+  void SetUp() override {
+    PrintScreenTest::SetUp();
+    expr::Interpreter::Get().registry().Register(
+        "IMP_TXT", [this](expr::Args args) -> Result<Value> {
+          Handed h;
+          h.args.assign(args.begin(), args.end());
+          h.bytes = ReadFileBytes(args[0].text());
+          printed_.push_back(std::move(h));
+          return Value();
+        });
+    spool_ = temp_ + "TEL12.STM";
+  }
+  void View() {
+    std::vector<Value> list = {
+        Value::Text(spool_), Value(), Value(), Value::Text("0"),
+        Value::ArrayOf({Value::Number(0), Value::Logical(true)})};
+    std::vector<Value> args = {Value::Text(spool_), Value::ArrayOf(list)};
+    auto r = LerTexto(expr::Args(args.data(), args.size()));
+    EXPECT_TRUE(r.ok()) << r.status().ToString();
+  }
+
+  std::string spool_;
+  std::vector<Handed> printed_;
+};
+
+TEST_F(ViewerScreenTest, LayoutKeyLineAndTextAt43x132) {
+  WriteFileBytes(spool_,
+                 "[B]Primeira[\\B] linha\r\n  segunda\f\r[20CPI]terceira");
+  bool f5_fired = false;
+  term::TheKeyboard().SetKey(term::kKeyF5, [&](int) { f5_fired = true; });
+  probe_ = [this] {
+    ASSERT_EQ(backend_->rows(), 43);
+    ASSERT_EQ(backend_->cols(), 132);
+    EXPECT_EQ(backend_->Char(2, 0), '\xda');
+    EXPECT_EQ(backend_->Char(40, 131), '\xd9');
+    EXPECT_EQ(backend_->Char(3, 131), '\x1e');
+    EXPECT_EQ(backend_->Char(39, 131), '\x1f');
+    EXPECT_EQ(backend_->ColourAt(3, 131), "N/W");
+    EXPECT_EQ(backend_->Char(40, 1), '\x11');
+    EXPECT_EQ(backend_->Char(40, 130), '\x10');
+    EXPECT_EQ(backend_->Text(3, 1, 20), "Primeira linha      ");
+    EXPECT_EQ(backend_->Text(4, 1, 10), "  segunda\f");
+    EXPECT_EQ(backend_->Text(5, 1, 10), "terceira  ");
+    EXPECT_EQ(backend_->Text(41, 1, 3), "F5 ");
+    EXPECT_EQ(backend_->ColourAt(41, 1), "W+/B");
+    EXPECT_EQ(backend_->Text(41, 4, 18), "Congela/Descongela");
+    EXPECT_EQ(backend_->ColourAt(41, 4), "W/B");
+    EXPECT_EQ(backend_->Text(41, 25, 25), "Imprimir: (T)exto na LPT1");
+    EXPECT_EQ(backend_->Text(41, 120, 5), "[Esc]");
+    EXPECT_EQ(backend_->ColourAt(41, 120), "W+/B");
+    EXPECT_EQ(backend_->Text(41, 127, 4), "Sair");
+    EXPECT_EQ(backend_->ColourAt(41, 0), "W+/B");
+    // The current cell (first column of the first line) is highlighted.
+    EXPECT_EQ(backend_->ColourAt(3, 1), "N/W");
+    EXPECT_EQ(backend_->ColourAt(4, 1), "W/B");
+    // Scroll bars and their marks.
+    // Record 1 of 3: row 34 / 3 * 1.
+    EXPECT_EQ(backend_->Char(11, 131), '\xfe');
+    EXPECT_EQ(backend_->ColourAt(11, 131), "W/N*");
+    EXPECT_EQ(backend_->Char(20, 131), '\xdb');
+    EXPECT_EQ(backend_->ColourAt(20, 131), "N+/W");
+    EXPECT_EQ(backend_->Char(40, 2), '\xfe');
+    EXPECT_EQ(backend_->Char(40, 50), '\xdb');
+  };
+  // A letter other than T, L and R does nothing.
+  Feed({'x', 'q', kShot, term::kKeyEsc});
+  View();
+  EXPECT_EQ(shots_, 1);
+  EXPECT_TRUE(printed_.empty());
+  // Screen size, F5 binding and files come back.
+  EXPECT_EQ(backend_->rows(), 25);
+  EXPECT_EQ(backend_->cols(), 80);
+  Feed({term::kKeyF5});
+  term::TheKeyboard().Inkey(0.0);
+  EXPECT_TRUE(f5_fired);
+  EXPECT_FALSE(std::filesystem::exists(spool_));
+}
+
+TEST_F(ViewerScreenTest, F5FreezesUpToTheCurrentColumnAndBack) {
+  std::string line;
+  for (int i = 0; i < 30; ++i)
+    line += std::string(i < 8 ? 11 : 10, static_cast<char>('A' + i));
+  WriteFileBytes(spool_, line + "\r\n" + line);
+  probe_ = [this] {
+    if (shots_ == 1) {
+      // Columns 1 and 2 frozen in the second colour.
+      EXPECT_EQ(backend_->ColourAt(4, 1), "N/W");
+      EXPECT_EQ(backend_->ColourAt(4, 12), "N/W");
+      EXPECT_EQ(backend_->ColourAt(4, 23), "W/B");
+      EXPECT_EQ(backend_->Text(4, 1, 22),
+                std::string(11, 'A') + std::string(11, 'B'));
+    } else if (shots_ == 2) {
+      // Panned to the end: the frozen columns stay at the left.
+      EXPECT_EQ(backend_->Text(4, 1, 22),
+                std::string(11, 'A') + std::string(11, 'B'));
+      EXPECT_NE(backend_->Text(4).find(std::string(10, '^')),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(backend_->ColourAt(4, 1), "W/B");
+      EXPECT_EQ(backend_->Text(4, 1, 11), std::string(11, 'A'));
+    }
+  };
+  Feed({term::kKeyRight, term::kKeyF5, kShot, term::kKeyCtrlEnd, kShot,
+        term::kKeyF5, kShot, term::kKeyEsc});
+  View();
+  EXPECT_EQ(shots_, 3);
+}
+
+TEST_F(ViewerScreenTest, CharactersBeyondThe308thAreNotShown) {
+  WriteFileBytes(spool_, std::string(308, 'A') + std::string(12, 'B'));
+  probe_ = [this] {
+    EXPECT_EQ(backend_->Text(3).find('B'), std::string::npos)
+        << backend_->Text(3);
+    EXPECT_NE(backend_->Text(3).find('A'), std::string::npos);
+  };
+  Feed({term::kKeyCtrlEnd, kShot, term::kKeyEsc});
+  View();
+  EXPECT_EQ(shots_, 1);
+}
+
+TEST_F(ViewerScreenTest, LPrintsTheCleanedTextOnTheDefaultPrinter) {
+  WriteFileBytes(spool_, "[B]um[\\B]\r\ndois");
+  Feed({'l'});
+  View();
+  ASSERT_EQ(printed_.size(), 1u);
+  const Handed& h = printed_[0];
+  EXPECT_EQ(h.args[0].text(), spool_);
+  EXPECT_EQ(h.args[1].text(), "/p");
+  EXPECT_EQ(h.args[2].number(), 1);
+  EXPECT_TRUE(h.args[3].is_nil());
+  EXPECT_TRUE(h.args[4].is_nil());
+  EXPECT_EQ(h.args[5].text(), "0");
+  EXPECT_TRUE(h.args[6].is_array());
+  EXPECT_EQ(h.bytes, "um" + std::string(498, ' ') + "\r\ndois" +
+                         std::string(496, ' ') + "\r\n");
+  EXPECT_FALSE(std::filesystem::exists(spool_));
+}
+
+TEST_F(ViewerScreenTest, RLeavesTheModeToThePrinterChoice) {
+  WriteFileBytes(spool_, "texto");
+  Feed({'R'});
+  View();
+  ASSERT_EQ(printed_.size(), 1u);
+  EXPECT_TRUE(printed_[0].args[2].is_nil());
+}
+
+}  // namespace
+}  // namespace vendarim::print
