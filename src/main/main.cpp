@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <exception>
 
+#include "companies/groups.h"
 #include "expr/interpreter.h"
 #include "main/login.h"
 #include "main/menu.h"
 #include "main/startup.h"
 #include "print/engine.h"
 #include "print/front_end.h"
+#include "processes/cadastro.h"
+#include "processes/posicao.h"
+#include "processes/responsa.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
 #include "ui/error_dialog.h"
@@ -32,6 +36,10 @@ int main() {
   vendarim::ui::RegisterBrowser(registry);
   vendarim::schema::RegisterSchemaRoutines(registry);
   vendarim::users::RegisterUsersScreens(registry);
+  vendarim::companies::RegisterGroups(registry);
+  vendarim::processes::RegisterResponsa(registry);
+  vendarim::processes::RegisterCadastro(registry);
+  vendarim::processes::RegisterPosicao(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
   vendarim::print::RegisterPrintEngine(registry);

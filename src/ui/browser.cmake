@@ -3,6 +3,7 @@
 # vendarim::ui::RegisterBrowser(registry) at start-up.
 add_library(vnd_browser
   ${CMAKE_CURRENT_LIST_DIR}/navegar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/navegar_context.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/getcalc.cpp
 )
@@ -11,6 +12,7 @@ target_link_libraries(vnd_browser PUBLIC vnd_ui vnd_rights)
 
 vendarim_test(NAME ui_browser_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/navegar_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/navegar_context_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/getcalc_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/browser_test_util.cpp
   LIBS vnd_browser vnd_schema)

@@ -13,6 +13,7 @@
 #include "tui/memoedit.h"
 #include "tui/read.h"
 #include "ui/getcalc.h"
+#include "ui/navegar_context.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
@@ -228,6 +229,7 @@ void Inserir(tui::Browse& browse, const std::vector<std::string>& columns,
   if (action_count == 0 && !no_append) {
     Insere();
     appended = true;
+    MarkAppended();
     start = 1;
   }
   browse.RefreshAll();

@@ -20,6 +20,7 @@
 #include "tui/read.h"
 #include "ui/dbchoice.h"
 #include "ui/editing.h"
+#include "ui/navegar_context.h"
 #include "ui/getcalc.h"
 #include "ui/routine_args.h"
 #include "ui/tables.h"
@@ -850,6 +851,13 @@ bool Browser::Run() {
   frame.Declare("NROLC1", Value::Number(0));
   frame.Declare("NROLL2", Value::Number(0));
   frame.Declare("NROLC2", Value::Number(0));
+  BrowserContextScope context({.titles = a_.titles,
+                               .columns = a_.columns,
+                               .pictures = a_.pictures,
+                               .validations = a_.validations,
+                               .conditions = a_.conditions,
+                               .hints = a_.hints,
+                               .nested = nested_});
 
   dbf::WorkArea* area = Area();
   if (area == nullptr) return true;

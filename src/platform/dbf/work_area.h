@@ -59,12 +59,20 @@ struct OrderSpec {
   bool unique = false;    // keep the first record (in record order) per key
   bool descending = false;
   // Temporary: the bag lives in the temporary folder under a random name
-  // ("TEMP" + 12 hex digits + ".CDX"; bag is then ignored) and is deleted
-  // when the area closes or its orders are cleared.
+  // ("TEMP" + 12 hex digits + ".CDX"; bag is then ignored), reserved by an
+  // exclusive create (a name that exists is never reused: another is
+  // drawn), and is deleted when the area closes, its orders are cleared or
+  // the bag is closed. Its FOR text keeps the values that the private
+  // variables it names have when the order is made (they are written into
+  // the text as literals), so later writes never depend on them.
   bool temporary = false;
   // Additive: keep the orders already open; otherwise they are closed first.
   bool additive = true;
 };
+
+// Tests only: the base names (without ".CDX") temporary bags are drawn
+// from; an empty function restores the random names.
+void SetTempIndexNamesForTests(std::function<std::string()> source);
 
 class WorkArea {
  public:
@@ -151,6 +159,11 @@ class WorkArea {
   Status OrdListAdd(const std::string& bag_path);
   // Closes every order (temporary ones are deleted); natural order.
   Status OrdListClear();
+  // Closes the orders of one index file (its path as OrdBag() gives it); a
+  // temporary one is deleted. When the controlling order was among them
+  // the area is left in natural order, else that order stays controlling.
+  // NotFound when no open index file has that path.
+  Status OrdBagClose(const std::string& bag_path);
   // Creates (or replaces) a tag, builds it from the records and makes it the
   // controlling order; the pointer goes to the first record.
   Status OrdCreate(const OrderSpec& spec);

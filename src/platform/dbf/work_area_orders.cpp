@@ -1,6 +1,7 @@
 // The order layer of the work areas: controlling order, seeks, skips in key
 // order, scopes, key counts, and the maintenance of every open order when a
 // record is written (invariants at the top of work_area.cpp).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 
 #include "base/collation.h"
 #include "base/cp850.h"
+#include "base/date.h"
+#include "expr/interpreter.h"
 #include "dbf/order.h"
 #include "dbf/work_area.h"
 #include "dbf/work_areas.h"
@@ -59,6 +62,122 @@ std::string RandomName() {
   return s;
 }
 
+std::function<std::string()>& TempNameSource() {
+  static std::function<std::string()> source;
+  return source;
+}
+
+// Reserves a fresh temporary bag name in `dir` by creating the file
+// exclusively; a name another run (or user) holds is skipped and another
+// drawn. The empty file is replaced by the bag.
+Result<std::string> ReserveTempBag(const std::string& dir) {
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string name =
+        TempNameSource() ? TempNameSource()() : RandomName();
+    std::string path = dir + "/" + name + ".CDX";
+    int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return ErrnoStatus("temporary index " + path, errno);
+  }
+  return IoError("no free temporary index name in " + dir);
+}
+
+bool IdentStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IdentChar(char c) { return IdentStart(c) || (c >= '0' && c <= '9'); }
+
+// A literal that evaluates to `v`; "" for values text cannot hold.
+std::string Literal(const expr::Value& v) {
+  if (v.is_text()) {
+    const std::string& t = v.text();
+    if (t.find('"') == std::string::npos) return "\"" + t + "\"";
+    if (t.find('\'') == std::string::npos) return "'" + t + "'";
+    std::string out;  // both quotes: pieces joined with CHR(34)
+    std::string piece;
+    auto flush = [&] {
+      if (!out.empty()) out += "+";
+      out += "\"" + piece + "\"";
+      piece.clear();
+    };
+    for (char c : t) {
+      if (c == '"') {
+        flush();
+        out += "+CHR(34)";
+      } else {
+        piece += c;
+      }
+    }
+    flush();
+    return "(" + out + ")";
+  }
+  if (v.is_number()) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", v.number());
+    return std::string("(") + buf + ")";
+  }
+  if (v.is_logical()) return v.logical() ? ".T." : ".F.";
+  if (v.is_date()) return "STOD(\"" + base::Dtos(v.date()) + "\")";
+  return "";
+}
+
+// The FOR text of a temporary order with every private variable it names
+// replaced by its value now: the order outlives the screen that made it,
+// and every later write to the table evaluates the text again, when the
+// private may be gone or hold something else. Fields of the area, calls,
+// alias->name, M->name, quoted text and .OPERATOR. words are left alone.
+std::string BindPrivates(const std::string& text, const WorkArea& area) {
+  expr::Names& names = expr::Interpreter::Get().names();
+  std::string out;
+  size_t i = 0;
+  char quote = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (quote != 0) {
+      out += c;
+      if (c == quote) quote = 0;
+      ++i;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      out += c;
+      ++i;
+      continue;
+    }
+    if (!IdentStart(c) || (i > 0 && IdentChar(text[i - 1]))) {
+      out += c;
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && IdentChar(text[end])) ++end;
+    std::string name = text.substr(i, end - i);
+    size_t before = out.find_last_not_of(' ');
+    size_t after = text.find_first_not_of(' ', end);
+    char prev = before == std::string::npos ? 0 : out[before];
+    char next = after == std::string::npos ? 0 : text[after];
+    bool arrow_before = prev == '>' && before > 0 && out[before - 1] == '-';
+    bool arrow_after = next == '-' && after + 1 < text.size() &&
+                       text[after + 1] == '>';
+    bool word = prev == '.' && end < text.size() && text[end] == '.';
+    std::string literal;
+    if (!arrow_before && !arrow_after && !word && next != '(' && prev != ':' &&
+        area.FieldPos(name) < 0) {
+      expr::Names::Variable* var = names.Lookup(name);
+      if (var != nullptr && var->value() != nullptr && !var->is_public()) {
+        literal = Literal(*var->value());
+      }
+    }
+    out += literal.empty() ? name : literal;
+    i = end;
+  }
+  return out;
+}
+
 std::string WithCdxExtension(std::string p) {
   size_t slash = p.rfind('/');
   std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
@@ -67,6 +186,10 @@ std::string WithCdxExtension(std::string p) {
 }
 
 }  // namespace
+
+void SetTempIndexNamesForTests(std::function<std::string()> source) {
+  TempNameSource() = std::move(source);
+}
 
 Order* WorkArea::Controlling() const {
   if (order_ <= 0 || order_ > static_cast<int>(orders_.size())) return nullptr;
@@ -604,6 +727,33 @@ Status WorkArea::CloseOrders() {
   return result;
 }
 
+Status WorkArea::OrdBagClose(const std::string& bag_path) {
+  VND_RETURN_IF_ERROR(FlushRecord());
+  int bag = -1;
+  for (size_t i = 0; i < bags_.size(); ++i) {
+    if (bags_[i].bag->path() == bag_path) bag = static_cast<int>(i);
+  }
+  if (bag < 0) return NotFound(alias_ + ": no index file " + bag_path);
+  const Order* controlling = Controlling();
+  std::vector<std::unique_ptr<Order>> kept;
+  int new_order = 0;
+  for (auto& o : orders_) {
+    if (o->bag == bag) continue;
+    if (o->bag > bag) --o->bag;
+    if (o.get() == controlling) new_order = static_cast<int>(kept.size()) + 1;
+    kept.push_back(std::move(o));
+  }
+  orders_ = std::move(kept);
+  order_ = new_order;
+  cur_key_valid_ = false;
+  Bag closing = std::move(bags_[bag]);
+  bags_.erase(bags_.begin() + bag);
+  Status result = closing.bag->Flush();
+  closing.bag.reset();
+  if (closing.temporary) unlink(bag_path.c_str());
+  return result;
+}
+
 Status WorkArea::OrdListClear() {
   VND_RETURN_IF_ERROR(FlushRecord());
   return CloseOrders();
@@ -616,16 +766,19 @@ Status WorkArea::OrdCreate(const OrderSpec& spec) {
     return InvalidArgument("bad tag name: " + spec.tag);
   }
   VND_ASSIGN_OR_RETURN(expr::Expression key, expr::Expression::Compile(spec.key));
+  std::string for_text = spec.temporary && !spec.for_cond.empty()
+                             ? BindPrivates(spec.for_cond, *this)
+                             : spec.for_cond;
   expr::Expression cond;
-  if (!spec.for_cond.empty()) {
-    VND_ASSIGN_OR_RETURN(cond, expr::Expression::Compile(spec.for_cond));
+  if (!for_text.empty()) {
+    VND_ASSIGN_OR_RETURN(cond, expr::Expression::Compile(for_text));
   }
   // The key's type and length come from its value on the current record.
   VND_ASSIGN_OR_RETURN(expr::Value sample, Eval(key, &rec_, recno_));
   TagInfo info;
   info.name = tag_name;
   info.key_expr = spec.key;
-  info.for_expr = spec.for_cond;
+  info.for_expr = for_text;
   info.unique = spec.unique;
   info.descending = spec.descending;
   if (sample.is_text()) {
@@ -651,7 +804,7 @@ Status WorkArea::OrdCreate(const OrderSpec& spec) {
   if (spec.temporary) {
     std::string dir = set_->temp_dir();
     if (dir.empty()) dir = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
-    path = dir + "/" + RandomName() + ".CDX";
+    VND_ASSIGN_OR_RETURN(path, ReserveTempBag(dir));
   } else if (spec.bag.empty()) {
     std::string t = table_->path();
     size_t dot = t.rfind('.');

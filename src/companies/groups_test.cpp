@@ -1,0 +1,460 @@
+// Activity groups and subgroups on real tables through the headless
+// screen: the two browses, numbering of new codes (also across processes),
+// the insert right, the code checks with their lists, ABARRA and SHOWGRP.
+
+#include "companies/groups.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "base/cp850.h"
+#include "base/number.h"
+#include "dbf/dbf_test_util.h"
+#include "dbf/work_areas.h"
+#include "expr/interpreter.h"
+#include "schema/catalogue.h"
+#include "term/keys.h"
+#include "term/terminal.h"
+#include "tui/achoice.h"
+#include "tui/get.h"
+#include "tui/read.h"
+#include "ui/browser_test_util.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
+
+namespace vendarim::companies {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+
+dbf::Structure StructureOf(const char *table) {
+  dbf::Structure s;
+  for (const auto &f : schema::FindTable(table)->fields)
+    s.push_back({f.name, f.type, f.len, f.dec});
+  return s;
+}
+
+struct Sub {
+  int group, code;
+  const char *name;
+};
+
+void WriteGroups(const std::string &dir,
+                 const std::vector<std::pair<int, const char *>> &groups,
+                 const std::vector<Sub> &subs) {
+  std::vector<std::vector<Value>> rows;
+  for (const auto &[code, name] : groups)
+    rows.push_back({Value::Number(code), Value::Text(name)});
+  ui::testing::WriteTable(dir, "GRUPOS", StructureOf("GRUPOS"), rows,
+                          {{"GRUPO", "STRZERO(GRUPO,2)"}});
+  rows.clear();
+  for (const Sub &s : subs)
+    rows.push_back(
+        {Value::Number(s.group), Value::Number(s.code), Value::Text(s.name)});
+  ui::testing::WriteTable(
+      dir, "SUBGRUPO", StructureOf("SUBGRUPO"), rows,
+      {{"SUBGRUPO", "STRZERO(GRUPO,2)+STRZERO(SUBGRUPO,2)"}});
+}
+
+const std::vector<ui::testing::Group> kRights = {
+    {"001", true, true, true, true, true},
+    {"002", true, true, true, true, true},
+    {"003", true, false, true, true, true}};
+const std::vector<ui::testing::User> kUsers = {
+    {"001", "SUPERVISOR", "001"}, {"002", "ANA", "002"}, {"003", "BIA", "003"}};
+
+class GroupsTest : public ui::testing::BrowserTest {
+protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    ui::testing::WriteRights(dir_, kUsers, kRights);
+    RegisterGroups(expr::Interpreter::Get().registry());
+    // F10 copies the screen while something waits for a key.
+    term::TheKeyboard().SetKey(term::kKeyF10, [this](int) {
+      shown_ = backend_->DumpUtf8();
+      colours_.clear();
+      for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c)
+          colours_.push_back(backend_->ColourAt(r, c));
+    });
+  }
+  void TearDown() override {
+    term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+    BrowserTest::TearDown();
+  }
+  void Run(int mode, std::vector<int> keys) {
+    for (int i = 0; i < 4; ++i)
+      keys.push_back(term::kKeyEsc);
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys(keys);
+    Cadfor(mode);
+    term::TheKeyboard().Clear();
+    while (backend_->PendingKeys() > 0)
+      term::TheKeyboard().Inkey();
+  }
+  std::string Row(int row) {
+    std::istringstream in(shown_);
+    std::string line;
+    for (int i = 0; i <= row && std::getline(in, line); ++i) {
+    }
+    while (!line.empty() && line.back() == ' ')
+      line.pop_back();
+    return line;
+  }
+  // Cells of the copied screen (UTF-8 text, colour).
+  std::string At(int row, int col, int len) {
+    return base::Cp850ToUtf8(base::Utf8ToCp850(Row(row)).substr(col, len));
+  }
+  std::string ColourAt(int row, int col) {
+    return colours_.at(static_cast<size_t>(row * 80 + col));
+  }
+  // Live rows of a table as "GG" or "GG.SS NAME" in record order.
+  std::vector<std::string> Rows(const char *alias) {
+    dbf::WorkArea *a = ui::TheWorkAreas().Find(alias);
+    std::vector<std::string> out;
+    int order = a->OrdNumber();
+    EXPECT_TRUE(a->SetOrder(0).ok());
+    EXPECT_TRUE(a->GoTop().ok());
+    for (; !a->Eof(); (void)a->Skip(1)) {
+      std::string r = base::StrZero(a->GetField("GRUPO")->number(), 2);
+      if (a->FieldPos("SUBGRUPO") >= 0)
+        r += "." + base::StrZero(a->GetField("SUBGRUPO")->number(), 2);
+      std::string name =
+          a->GetField(a->FieldPos("NOMEGRP") >= 0 ? "NOMEGRP" : "NOMESGRP")
+              ->text();
+      while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+      if (!name.empty())
+        r += " " + name;
+      out.push_back(r);
+    }
+    EXPECT_TRUE(a->SetOrder(order).ok());
+    return out;
+  }
+  std::string shown_;
+  std::vector<std::string> colours_;
+};
+
+using Codes = std::vector<std::string>;
+
+TEST_F(GroupsTest, GroupsBrowseGolden) {
+  WriteGroups(dir_, {{1, "SERVICOS"}, {2, "MATERIAL"}}, {});
+  Login("001");
+  Run(1, {term::kKeyF10});
+  EXPECT_EQ(Row(2), "┌─GRUPOS DE ATIVIDADE ECONÔMICA──────────────────────────"
+                    "──────────────────────┐");
+  EXPECT_EQ(Row(3), "│CÓDIGO   NOME DO GRUPO                                  "
+                    "                      │");
+  EXPECT_EQ(Row(5), "│ 1     │ SERVICOS                                       "
+                    "                      │");
+  EXPECT_EQ(Row(6), "│ 2     │ MATERIAL                                       "
+                    "                      │");
+  EXPECT_EQ(Row(24), "      Cadastre grupos: SERVIÇOS, MATERIAL, CONSTRUTORAS, "
+                     "INSTALADORAS ETC.");
+  // The screen comes back as it was.
+  EXPECT_EQ(backend_->Text(2, 0, 1), " ");
+}
+
+TEST_F(GroupsTest, SubgroupsBrowseGolden) {
+  WriteGroups(dir_, {{1, "SERVICOS"}, {2, "MATERIAL"}},
+              {{1, 1, "LIMPEZA"}, {2, 1, "PAPEL"}, {9, 1, "ORFAO"}});
+  Login("001");
+  Run(2, {term::kKeyF10});
+  EXPECT_EQ(Row(3), "│GRP   NOME DO GRUPO     SUB   ESPECIALIDADE             "
+                    "                      │");
+  EXPECT_EQ(Row(5), "│ 1  │ SERVICOS        │  1  │ LIMPEZA                   "
+                    "                      │");
+  EXPECT_EQ(Row(7), "│ 9  │ NÃO CADASTRADO  │  1  │ ORFAO                     "
+                    "                      │");
+  EXPECT_EQ(Row(24), "                  Cadastre subgrupos: objetos dos "
+                     "fornecedores");
+  EXPECT_EQ(ShowGrp(9), "NÃO CADASTRADO                     "_cp);
+  EXPECT_EQ(ShowGrp(2), "MATERIAL                           ");
+}
+
+TEST_F(GroupsTest, NewGroupTakesTheHighestLiveCodePlusOne) {
+  struct Case {
+    const char *name;
+    std::vector<std::pair<int, const char *>> groups;
+    Codes rows;
+  } cases[] = {
+      {"empty table", {}, {"01 OBRAS"}},
+      {"gaps",
+       {{1, "A"}, {2, "B"}, {5, "C"}},
+       {"01 A", "02 B", "05 C", "06 OBRAS"}},
+  };
+  for (const Case &c : cases) {
+    WriteGroups(dir_, c.groups, {});
+    Login("001");
+    // The row entry starts on the name column: typed name, Enter.
+    Run(1, {term::kKeyIns, 'o', 'b', 'r', 'a', 's', term::kKeyEnter});
+    EXPECT_EQ(Rows("GRP"), c.rows) << c.name;
+    ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
+    std::system(
+        ("rm -f '" + dir_ + "'/GRUPOS.* '" + dir_ + "'/SUBGRUPO.*").c_str());
+  }
+}
+
+TEST_F(GroupsTest, InsertNeedsTheSupervisorGroupWithTheInsertRight) {
+  struct Case {
+    const char *user;
+    bool inserts;
+  } cases[] = {{"001", true}, {"002", false}};
+  for (const Case &c : cases) {
+    WriteGroups(dir_, {{1, "A"}}, {{1, 1, "X"}});
+    Login(c.user);
+    Run(1, {term::kKeyIns, term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
+    EXPECT_EQ(Rows("GRP").size(), c.inserts ? 2u : 1u) << c.user;
+    if (!c.inserts) {
+      // The box is as wide as its text; the title is cut to it.
+      EXPECT_EQ(At(11, 37, 9), "┌Permiss┐");
+      EXPECT_EQ(At(12, 37, 9), "│Negado │");
+    }
+    Run(2, {term::kKeyIns, term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
+    EXPECT_EQ(Rows("SGR").size(), c.inserts ? 2u : 1u) << c.user;
+    ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
+  }
+  // The supervisor group without the insert right.
+  ui::testing::WriteRights(dir_, kUsers,
+                           {{"001", true, false, true, true, true}});
+  WriteGroups(dir_, {{1, "A"}}, {});
+  Login("001");
+  Run(1, {term::kKeyIns, term::kKeyEsc, term::kKeyEsc});
+  EXPECT_EQ(Rows("GRP"), Codes{"01 A"});
+}
+
+TEST_F(GroupsTest, NewSubgroupNumbersWithinItsGroup) {
+  WriteGroups(dir_, {{1, "A"}, {2, "B"}, {3, "C"}},
+              {{1, 1, "X"}, {1, 2, "Y"}, {1, 5, "Z"}, {2, 7, "W"}});
+  Login("001");
+  // Group 1 continues after 5; group 3 (no subgroups) starts at 1 although
+  // other groups have subgroups.
+  Run(2, {term::kKeyIns, '1', term::kKeyEnter, 'c', 'a', 'b', 'o',
+          term::kKeyEnter});
+  Run(2, {term::kKeyIns, '3', term::kKeyEnter, term::kKeyF10, 'p',
+          term::kKeyEnter});
+  EXPECT_NE(shown_.find("Informe o objeto dos fornecedores desse subgrupo"),
+            std::string::npos);
+  EXPECT_EQ(Rows("SGR"), (Codes{"01.01 X", "01.02 Y", "01.05 Z", "02.07 W",
+                                "01.06 CABO", "03.01 P"}));
+}
+
+TEST_F(GroupsTest, NewSubgroupOfAnUnknownGroup) {
+  WriteGroups(dir_, {{1, "A"}, {4, "D"}}, {{4, 1, "X"}});
+  Login("001");
+  // "Não" at the search question leaves the row at group 0, subgroup 0.
+  Run(2, {term::kKeyIns, '9', term::kKeyEnter, term::kKeyEnter, term::kKeyRight,
+          term::kKeyEnter});
+  EXPECT_EQ(Rows("SGR"), (Codes{"04.01 X", "00.00"}));
+  // "Sim": the list of groups; the second one is picked.
+  Run(2,
+      {term::kKeyIns, '9', term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+       term::kKeyDown, term::kKeyF10, term::kKeyEnter, 'q', term::kKeyEnter});
+  EXPECT_NE(shown_.find("ESCOLHA C/ <ENTER>"), std::string::npos);
+  EXPECT_NE(shown_.find("04-D"), std::string::npos);
+  EXPECT_EQ(Rows("SGR"), (Codes{"04.01 X", "00.00", "04.02 Q"}));
+}
+
+// A form with one numeric field validated by `valid`; returns its value.
+class CheckTest : public GroupsTest {
+protected:
+  Value Form(const std::string &valid, std::vector<int> keys,
+             Value start = Value::Number(0)) {
+    Value v = start;
+    for (int i = 0; i < 4; ++i)
+      keys.push_back(term::kKeyEsc);
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys(keys);
+    {
+      tui::SavedGets saved;
+      tui::Get get(5, 10, tui::BindValue(&v));
+      get.SetPicture("99");
+      get.SetValid(valid);
+      tui::AddGet(std::move(get));
+      tui::Read();
+    }
+    term::TheKeyboard().Clear();
+    while (backend_->PendingKeys() > 0)
+      term::TheKeyboard().Inkey();
+    return v;
+  }
+};
+
+TEST_F(CheckTest, ValgrpListShowsThreeGroupsAndScrolls) {
+  WriteGroups(dir_, {{1, "A"}, {2, "B"}, {3, "C"}, {4, "D"}, {5, "E"}}, {});
+  ASSERT_TRUE(ui::AbreDbf("GRUPOS", "GRP"));
+  // 9 is not a group: alert, "Sim", the list; Down three times reaches 04.
+  Value v = Form("VALGRP(GETACTIVE(),.T.)",
+                 {'9', term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+                  term::kKeyDown, term::kKeyDown, term::kKeyDown, term::kKeyF10,
+                  term::kKeyEnter});
+  EXPECT_EQ(v.number(), 4);
+  // The field ends at column 11; the window spans from two to forty
+  // columns right of it, from the cursor row, three list rows.
+  EXPECT_EQ(Row(5).substr(13), "┌───────┤ ESCOLHA C/ <ENTER> ├────────┐");
+  EXPECT_EQ(Row(6).substr(13), "│02-B                                 │");
+  EXPECT_EQ(Row(8).substr(13), "│04-D                                 │");
+  EXPECT_EQ(Row(9).substr(13), "└─────────────────────────────────────┘");
+  EXPECT_EQ(ColourAt(5, 13), "W/B");
+  // Esc in the list refuses; "Não" accepts the unknown code.
+  backend_->FeedKeys({term::kKeyEnter, term::kKeyEnter, term::kKeyEsc});
+  EXPECT_FALSE(ValGrp(Value::Number(9), false));
+  backend_->FeedKeys({term::kKeyEnter, term::kKeyRight, term::kKeyEnter});
+  EXPECT_TRUE(ValGrp(Value::Number(9), false));
+  EXPECT_TRUE(ValGrp(Value::Text("3"), false));
+}
+
+TEST_F(CheckTest, Valsub2PicksTheThirdSubgroupAndDrawsTheScrollBar) {
+  WriteGroups(dir_, {{1, "A"}},
+              {{1, 1, "AREIA"}, {1, 2, "BRITA"}, {1, 5, "CIMENTO"}});
+  ASSERT_TRUE(ui::AbreDbf("SUBGRUPO", "SGR"));
+  Value v =
+      Form("VALSUB2(GETACTIVE(),.T.,,,1)",
+           {'9', term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+            term::kKeyDown, term::kKeyDown, term::kKeyF10, term::kKeyEnter});
+  EXPECT_EQ(v.number(), 5);
+  EXPECT_EQ(Row(5).substr(13), "┌─┤ SELECIONE O SUBGRUPO COM <ENTER> ├─┐");
+  EXPECT_EQ(Row(6).substr(13), "│01-AREIA                              \x18");
+  EXPECT_EQ(Row(7).substr(13), "│02-BRITA                              █");
+  EXPECT_EQ(Row(8).substr(13), "│05-CIMENTO                            \x19");
+  EXPECT_EQ(ColourAt(6, 52), "N/W");
+  EXPECT_EQ(ColourAt(7, 52), "W/N");
+  EXPECT_EQ(ColourAt(8, 52), "N/W");
+  EXPECT_EQ(ColourAt(5, 20), "W+/BG");
+}
+
+TEST_F(CheckTest, Valsub2JumpsByTheTypedCharacterButNotByZero) {
+  WriteGroups(dir_, {{1, "A"}},
+              {{1, 1, "AREIA"},
+               {1, 2, "BRITA"},
+               {1, 21, "CIMENTO"},
+               {1, 30, "DIESEL"}});
+  ASSERT_TRUE(ui::AbreDbf("SUBGRUPO", "SGR"));
+  struct Case {
+    int key;
+    int code;
+  } cases[] = {{'2', 21}, {'3', 30}, {'0', 1}};
+  for (const Case &c : cases) {
+    Value v = Form("VALSUB2(GETACTIVE(),.F.,,,1)",
+                   {'9', term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+                    c.key, term::kKeyEnter});
+    EXPECT_EQ(v.number(), c.code) << c.key;
+  }
+  // A group without subgroups accepts any code.
+  backend_->FeedKeys({term::kKeyEnter});
+  EXPECT_TRUE(ValSub2(Value::Number(3), false, 7));
+}
+
+TEST_F(GroupsTest, AbarraKeyCodes) {
+  struct Case {
+    int key;
+    int action;
+  } cases[] = {{term::kKeyEsc, 0},
+               {term::kKeyEnter, 1},
+               {'0', 2},
+               {'1', 3},
+               {'9', 3},
+               {'A', 3},
+               {'z', 3},
+               {123, 2},
+               {48, 2},
+               {term::kKeyF10 < 0 ? 2 : 2, 2}};
+  for (const Case &c : cases) {
+    backend_->FeedKeys({c.key});
+    term::TheKeyboard().Inkey();
+    EXPECT_EQ(Abarra(static_cast<int>(tui::ChoiceMode::kException), 1),
+              c.action)
+        << c.key;
+  }
+  EXPECT_EQ(Abarra(static_cast<int>(tui::ChoiceMode::kTop), 1), 2);
+  EXPECT_EQ(Abarra(static_cast<int>(tui::ChoiceMode::kNoItem), 1), 2);
+}
+
+TEST_F(GroupsTest, AbarraThumbRow) {
+  // A list of 10 rows from row 5 (track rows 6 to 13), 40 items.
+  expr::Names::PrivateFrame frame(expr::Interpreter::Get().names());
+  frame.Declare("NROW", Value::Number(5));
+  frame.Declare("NCOL", Value::Number(10));
+  frame.Declare("NLENCH", Value::Number(10));
+  frame.Declare("NLENFIELD", Value::Number(38));
+  std::vector<Value> items(40, Value::Text("x"));
+  frame.Declare("AGRUPOS", Value::ArrayOf(items));
+  struct Case {
+    int item, row;
+  } cases[] = {{1, 6}, {5, 6}, {6, 7}, {20, 9}, {39, 12}, {40, 13}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(Abarra(static_cast<int>(tui::ChoiceMode::kIdle), c.item), 2);
+    for (int r = 6; r <= 13; ++r) {
+      EXPECT_EQ(backend_->Text(r, 48, 1), r == c.row ? "█"_cp : "▒"_cp)
+          << c.item << " row " << r;
+      EXPECT_EQ(backend_->ColourAt(r, 48), r == c.row ? "W/N" : "N+/B");
+    }
+  }
+}
+
+// Two workstations insert a group at once: the one that holds the file
+// lock appends first, the other waits for it and takes the next code.
+TEST(GroupsMultiUser, NewGroupCodesAreTakenUnderTheFileLock) {
+  char tmpl[] = "/tmp/vnd-grp-mu-XXXXXX";
+  std::string dir = mkdtemp(tmpl);
+  ui::testing::SetUpProgram(dir, "001");
+  ui::testing::WriteRights(dir, kUsers, kRights);
+  WriteGroups(dir, {{1, "A"}}, {});
+  dbf::testing::Pipe locked, go;
+  pid_t holder = fork();
+  if (holder == 0) {
+    dbf::WorkAreas areas;
+    areas.set_default_dir(dir);
+    if (!areas.Use("GRUPOS", "GRP").ok())
+      _exit(2);
+    dbf::WorkArea *a = areas.Current();
+    if (!a->LockFile(true).ok())
+      _exit(3);
+    locked.Send();
+    go.Receive();
+    if (!a->Append(true).ok())
+      _exit(4);
+    if (!a->PutField("GRUPO", Value::Number(2)).ok())
+      _exit(5);
+    (void)a->Unlock();
+    (void)a->Commit();
+    (void)areas.CloseAll();
+    _exit(0);
+  }
+  ASSERT_EQ(locked.Receive(), 'x');
+  pid_t inserter = fork();
+  if (inserter == 0) {
+    term::HeadlessBackend &b = ui::testing::SetUpProgram(dir, "001");
+    tui::SetErrorHandler([](const Status &) { _exit(3); });
+    RegisterGroups(expr::Interpreter::Get().registry());
+    b.FeedKeys({term::kKeyIns, term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
+    Cadfor(1);
+    (void)ui::TheWorkAreas().CloseAll();
+    _exit(0);
+  }
+  // Give the inserter time to reach the lock; without the file lock it
+  // would read the highest code (1) meanwhile and take 2 as well.
+  usleep(500 * 1000);
+  go.Send();
+  EXPECT_EQ(dbf::testing::WaitChild(holder), 0);
+  EXPECT_EQ(dbf::testing::WaitChild(inserter), 0);
+  dbf::WorkAreas areas;
+  areas.set_default_dir(dir);
+  ASSERT_TRUE(areas.Use("GRUPOS", "GRP").ok());
+  std::vector<int> codes;
+  for ((void)areas.Current()->GoTop(); !areas.Current()->Eof();
+       (void)areas.Current()->Skip(1)) {
+    codes.push_back(
+        static_cast<int>(areas.Current()->GetField("GRUPO")->number()));
+  }
+  EXPECT_EQ(codes, (std::vector<int>{1, 2, 3}));
+  (void)areas.CloseAll();
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+} // namespace
+} // namespace vendarim::companies

@@ -1,0 +1,77 @@
+// Two workstations open a process of the same modality and year at the same
+// time: both are offered the same number and both answer "Sim" at once.
+// Exactly one process record is written; the other workstation sees the
+// duplicate alert.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "dbf/dbf_test_util.h"
+#include "processes/cadastro_test_util.h"
+
+namespace vendarim::processes::testing {
+namespace {
+
+using namespace vendarim::literals;
+using dbf::testing::Pipe;
+using dbf::testing::WaitChild;
+
+constexpr int kSawDuplicate = 10;
+constexpr int kSaved = 20;
+
+class CadastroMultiUserTest : public CadastroTest {
+ protected:
+  // Runs the form in a forked process: the defaults (DISPENSA, this year),
+  // the proposal, both warnings; at the confirmation it says "ready" and
+  // waits for "go" before it answers "Sim".
+  int Workstation(Pipe& ready, Pipe& go) {
+    // The parent's open tables share their lock owner with this process:
+    // open our own.
+    (void)ui::TheWorkAreas().CloseAll();
+    tui::SetErrorHandler([](const Status&) { _exit(3); });
+    term::TheKeyboard().SetKey(term::kKeyF11, [&](int) {
+      ready.Send();
+      go.Receive();
+    });
+    // The refused workstation: the alert, then back to the form, whose next
+    // proposal is the number after the one just taken.
+    RunCadastro({term::kKeyPgDn, term::kKeyPgDn, term::kKeyPgDn,
+                 term::kKeyEnter, term::kKeyEnter, term::kKeyF11, 'S',
+                 term::kKeyF12, term::kKeyEsc, term::kKeyPgDn, term::kKeyF12});
+    (void)ui::TheWorkAreas().CloseAll();
+    if (snapshots_.empty()) return 4;
+    bool duplicate = snapshots_[0].Shows("JÁ EXISTE!"_cp);
+    if (duplicate &&
+        (snapshots_.size() < 2 || snapshots_[1].Text(4, 44, 5) != "Nº  2"_cp)) {
+      return 5;
+    }
+    return duplicate ? kSawDuplicate : kSaved;
+  }
+};
+
+TEST_F(CadastroMultiUserTest, TwoSavesOfTheSameNumberWriteOneProcess) {
+  (void)ui::TheWorkAreas().CloseAll();
+  Pipe ready, go;
+  pid_t first = fork();
+  if (first == 0) _exit(Workstation(ready, go));
+  pid_t second = fork();
+  if (second == 0) _exit(Workstation(ready, go));
+  ASSERT_EQ(ready.Receive(), 'x');
+  ASSERT_EQ(ready.Receive(), 'x');
+  go.Send();
+  go.Send();
+  int a = WaitChild(first), b = WaitChild(second);
+  EXPECT_EQ(std::min(a, b), kSawDuplicate);
+  EXPECT_EQ(std::max(a, b), kSaved);
+
+  std::vector<Row> saved = Live("PROCESSO");
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].Get("MODALIDADE").text(), Modality("DISPENSA"));
+  EXPECT_EQ(saved[0].Get("NUMERO").number(), 1);
+  EXPECT_EQ(saved[0].Get("ANO").text(), "2026");
+  EXPECT_EQ(Live("POSICAO").size(), 1u);
+}
+
+}  // namespace
+}  // namespace vendarim::processes::testing

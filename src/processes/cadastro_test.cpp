@@ -1,0 +1,531 @@
+// The opening of a tender process: the number proposal, the responsible of
+// the procurement sector on a date, the sector of the first progress row,
+// and the form itself driven through the headless screen on real tables.
+
+#include <gtest/gtest.h>
+
+#include "processes/cadastro_test_util.h"
+
+namespace vendarim::processes::testing {
+namespace {
+
+using namespace vendarim::literals;
+using base::Date;
+using term::kKeyDown;
+using term::kKeyEnter;
+using term::kKeyEsc;
+using term::kKeyF12;
+using term::kKeyPgDn;
+
+// ---- PROXPROC ---------------------------------------------------------------
+
+struct Stored {
+  const char* modality;
+  const char* year;
+  int number;
+  const char* compl_;
+  bool deleted;
+};
+struct ProxCase {
+  const char* name;
+  std::vector<Stored> stored;
+  const char* expected;
+};
+
+class ProxProcTest : public CadastroTest,
+                     public ::testing::WithParamInterface<ProxCase> {};
+
+TEST_P(ProxProcTest, ProposesTheHighestNumberOfModalityAndYearPlusOne) {
+  OpenProcessTables();
+  for (const Stored& s : GetParam().stored)
+    AddProcess(Modality(s.modality), s.year, s.number, s.compl_, s.deleted);
+  dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
+  ASSERT_TRUE(pro->SetOrder(0).ok());
+  ASSERT_TRUE(pro->GoTop().ok());
+  uint32_t before = pro->RecNo();
+  EXPECT_EQ(ProxProc(Modality("PREGÃO ELETRÔNICO") + "2026"),
+            GetParam().expected);
+  EXPECT_EQ(pro->RecNo(), before);
+  EXPECT_EQ(pro->OrdNumber(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProxProcTest,
+    ::testing::Values(ProxCase{"EmptyTable", {}, "  1"},
+                      ProxCase{"EmptyYear",
+                               {{"PREGÃO ELETRÔNICO", "2025", 7, " ", false},
+                                {"DISPENSA", "2026", 4, " ", false}},
+                               "  1"},
+                      ProxCase{"ComplementLetters",
+                               {{"PREGÃO ELETRÔNICO", "2026", 1, " ", false},
+                                {"PREGÃO ELETRÔNICO", "2026", 2, "A", false},
+                                {"PREGÃO ELETRÔNICO", "2026", 2, " ", false}},
+                               "  3"},
+                      ProxCase{"Gaps",
+                               {{"PREGÃO ELETRÔNICO", "2026", 1, " ", false},
+                                {"PREGÃO ELETRÔNICO", "2026", 11, " ", false},
+                                {"PREGÃO ELETRÔNICO", "2027", 40, " ", false}},
+                               " 12"},
+                      ProxCase{"DeletedHighest",
+                               {{"PREGÃO ELETRÔNICO", "2026", 1, " ", false},
+                                {"PREGÃO ELETRÔNICO", "2026", 2, " ", false},
+                                {"PREGÃO ELETRÔNICO", "2026", 3, " ", true}},
+                               "  3"},
+                      ProxCase{"LastNumberTaken",
+                               {{"PREGÃO ELETRÔNICO", "2026", 998, " ", false},
+                                {"PREGÃO ELETRÔNICO", "2026", 999, "B", false}},
+                               ""}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- RESP -------------------------------------------------------------------
+
+struct RespCase {
+  const char* name;
+  Date date;
+  const char* head;  // "" for none
+};
+
+class RespTest : public CadastroTest,
+                 public ::testing::WithParamInterface<RespCase> {};
+
+TEST_P(RespTest, TakesTheHeadWhoseTermHoldsTheDate) {
+  OpenProcessTables();
+  // Two terms with a gap in January 2023; the second is still running.
+  AddHead("ANA PRIMEIRA", "11111111111", Date::FromYmd(2020, 1, 1),
+          Date::FromYmd(2022, 12, 31));
+  AddHead("BRUNO SEGUNDO", "22222222222", Date::FromYmd(2023, 2, 1));
+  expr::Names& names = expr::Interpreter::Get().names();
+  names.Assign("CRESPN", Value::Text("SOBRA"));
+  names.Assign("CRESPC", Value::Text("SOBRA"));
+  EXPECT_TRUE(Resp(GetParam().date));
+  std::string head = GetParam().head;
+  std::string cpf = head.empty()     ? ""
+                    : head[0] == 'A' ? "11111111111"
+                                     : "22222222222";
+  head.resize(35, ' ');
+  cpf.resize(11, ' ');
+  EXPECT_EQ(names.Text("CRESPN"), head);
+  EXPECT_EQ(names.Text("CRESPC"), cpf);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RespTest,
+    ::testing::Values(
+        RespCase{"BeforeTheFirstTerm", Date::FromYmd(2019, 12, 31), ""},
+        RespCase{"FirstDayOfATerm", Date::FromYmd(2020, 1, 1), "ANA PRIMEIRA"},
+        RespCase{"InsideAnEndedTerm", Date::FromYmd(2021, 6, 15),
+                 "ANA PRIMEIRA"},
+        RespCase{"LastDayOfATerm", Date::FromYmd(2022, 12, 31), "ANA PRIMEIRA"},
+        RespCase{"BetweenTerms", Date::FromYmd(2023, 1, 15), ""},
+        RespCase{"FirstDayOfTheRunningTerm", Date::FromYmd(2023, 2, 1),
+                 "BRUNO SEGUNDO"},
+        RespCase{"InsideTheRunningTerm", Date::FromYmd(2026, 5, 4),
+                 "BRUNO SEGUNDO"},
+        RespCase{"EmptyDate", Date(), ""}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- SETORLIC ---------------------------------------------------------------
+
+struct SetorCase {
+  const char* name;
+  const char* head;
+  std::vector<int> keys;     // answers on screen
+  const char* expected;      // sector
+  const char* renamed_code;  // user whose NOME is the head's after it, "" none
+};
+
+class SetorLicTest : public CadastroTest,
+                     public ::testing::WithParamInterface<SetorCase> {};
+
+TEST_P(SetorLicTest, FindsTheHeadAmongTheUsersByNameOrConfirmedFirstName) {
+  OpenProcessTables();
+  SetUserField("001", "LOTACAO", "SUPERVISAO");
+  AddNamedUser("002", "JOSE", "JOSE ALMEIDA", "COMPRAS");
+  AddNamedUser("003", "JOSEF", "JOSEFA LIMA", "ALMOXARIFADO");
+  AddNamedUser("004", "MARIA", "MARIA SOUZA", "LICITACAO");
+  AddNamedUser("005", "MARIAC", "MARIA COSTA", "CONTRATOS");
+  AddNamedUser("006", "JO", "JO SILVA", "PROTOCOLO");
+  AddNamedUser("007", "JOC", "JO COSTA", "PATRIMONIO");
+  AddHead("CARLOS ANTIGO", "", Date::FromYmd(2019, 1, 1),
+          Date::FromYmd(2019, 12, 31));
+  AddHead(GetParam().head, "", Date::FromYmd(2024, 1, 1));
+  ASSERT_TRUE(ui::AbreDbf(std::string(schema::kUsersTable), "US"));
+  dbf::WorkArea* us = ui::TheWorkAreas().Find("US");
+  ASSERT_TRUE(us->SetOrder("CODIGO").ok());
+  ASSERT_TRUE(us->Seek(Value::Text("001")).ok());
+
+  std::vector<int> keys = GetParam().keys;
+  keys.push_back(kKeyEsc);
+  keys.push_back(kKeyEsc);
+  backend_->FeedKeys(keys);
+  std::string sector = SetorLic();
+  term::TheKeyboard().Clear();
+
+  std::string expected = GetParam().expected;
+  expected.resize(15, ' ');
+  EXPECT_EQ(sector, expected);
+  EXPECT_EQ(us->OrdName(), "CODIGO");
+  EXPECT_EQ(us->GetField("CODIGO")->text(), "001");
+  std::string head = GetParam().head;
+  head.resize(35, ' ');
+  for (const Row& r : Live(std::string(schema::kUsersTable))) {
+    std::string code = r.Get("CODIGO").text();
+    bool renamed = r.Get("NOME").text() == head;
+    EXPECT_EQ(renamed, code == GetParam().renamed_code) << code;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetorLicTest,
+    ::testing::Values(
+        // The head's full name is a user's name: no question, no write.
+        SetorCase{"FullName", "MARIA SOUZA", {}, "LICITACAO", "004"},
+        // One user has the first name: asked, and only "Sim" renames him.
+        SetorCase{"OneFirstNameConfirmed",
+                  "JOSE ALMEIDA NETO",
+                  {'S'},
+                  "COMPRAS",
+                  "002"},
+        SetorCase{"OneFirstNameRefused",
+                  "JOSE ALMEIDA NETO",
+                  {'N'},
+                  "SUPERVISAO",
+                  ""},
+        SetorCase{"OneFirstNameEsc",
+                  "JOSE ALMEIDA NETO",
+                  {kKeyEsc},
+                  "SUPERVISAO",
+                  ""},
+        // Two users share the first name: the alert, the list, the pick and
+        // its confirmation.
+        SetorCase{"TwoFirstNamesPickSecond",
+                  "MARIA DE FATIMA",
+                  {kKeyEnter, kKeyDown, kKeyEnter, 'S'},
+                  "LICITACAO",
+                  "004"},
+        SetorCase{"TwoFirstNamesRefusedThenEsc",
+                  "MARIA DE FATIMA",
+                  {kKeyEnter, kKeyEnter, 'N', kKeyEsc},
+                  "SUPERVISAO",
+                  ""},
+        // A first word of two letters takes the next word too.
+        SetorCase{
+            "ShortFirstWord", "JO SILVA PEREIRA", {'S'}, "PROTOCOLO", "006"},
+        SetorCase{"NobodyByThatName", "PEDRO NINGUEM", {}, "SUPERVISAO", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CadastroTest, SetorLicListsEveryUserWithTheFirstName) {
+  OpenProcessTables();
+  AddNamedUser("004", "MARIA", "MARIA SOUZA", "LICITACAO");
+  AddNamedUser("005", "MARIAC", "MARIA COSTA", "CONTRATOS");
+  AddHead("MARIA DE FATIMA", "", Date::FromYmd(2024, 1, 1));
+  ASSERT_TRUE(ui::AbreDbf(std::string(schema::kUsersTable), "US"));
+  Keys({kKeyEnter, kKeyF12, kKeyEsc});
+  SetorLic();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& s = snapshots_[0];
+  EXPECT_EQ(Trim(s.Text(14, 2, 76)),
+            "┌─────────┤ Quem é a pessoa responsável pelo setor de licitação? "
+            "├─────────┐"_cp);
+  EXPECT_EQ(s.Text(15, 3, 74),
+            "Cód│Usuário(a)│               Nome                │     Cargo     "
+            "│Lotação"_cp);
+  EXPECT_EQ(s.Colour(15, 3), "W+/B");
+  EXPECT_EQ(s.Text(16, 3, 67),
+            "005│MARIAC    │MARIA COSTA                        │               "
+            "│"_cp);
+  EXPECT_EQ(s.Text(17, 3, 67),
+            "004│MARIA     │MARIA SOUZA                        │               "
+            "│"_cp);
+  EXPECT_EQ(Trim(s.Text(24, 0, 80)),
+            "Informe quem é a pessoa responsável pelo setor de licitação dessa "
+            "lista"_cp);
+}
+
+// ---- The form -------------------------------------------------------------
+
+// Read 1 of a PREGÃO ELETRÔNICO (price registration answered S), read 2 as
+// proposed.
+std::vector<int> PregaoReads12() {
+  return {'P',       'P',       kKeyEnter, kKeyEnter, kKeyEnter,
+          'S',       kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter,
+          kKeyEnter, kKeyEnter, kKeyEnter};
+}
+
+void Dump(const main::testing::Snapshot& s) {
+  for (int r = 0; r < s.screen_rows; ++r)
+    std::printf("%2d|%s|\n", r, base::Cp850ToUtf8(s.rows[r]).c_str());
+}
+
+// Rows of a snapshot against their expected texts (UTF-8).
+void ExpectRows(const main::testing::Snapshot& s,
+                const std::vector<std::pair<int, const char*>>& golden) {
+  for (const auto& [row, text] : golden)
+    EXPECT_EQ(base::Cp850ToUtf8(s.Text(row, 0, 80)), text) << "row " << row;
+}
+
+TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
+  SetUserField("001", "LOTACAO", "CPL");
+  AddActivity(1, "MATERIAL DE CONSUMO", 1, "PAPELARIA");
+  std::vector<int> read3 = {'1', '2', '3', '4',       '5',      '2',
+                            '0', '2', '6', kKeyEnter, kKeyEnter};
+  read3 =
+      read3 + Type("GERENCIA") +
+      std::vector<int>{kKeyEnter, kKeyEnter, kKeyEnter,
+                       kKeyEnter, kKeyEnter, kKeyEnter} +
+      Type("CANETAS AZUIS") +
+      // Estimate 1.500,00; quantity and definition as they are; no
+      // lots; group 01, subgroup 01; the contract guarantee checked.
+      std::vector<int>{kKeyEnter, '1',       '5',       '0',       '0',
+                       '0',       '0',       kKeyEnter, kKeyEnter, kKeyEnter,
+                       'N',       kKeyEnter, '0',       '1',       kKeyEnter,
+                       '0',       '1',       kKeyEnter, ' ',       kKeyEnter};
+  RunCadastro(PregaoReads12() + read3 +
+              std::vector<int>{kKeyF12, 'S', kKeyF12});
+  ASSERT_EQ(snapshots_.size(), 2u);
+  if (getenv("VENDARIM_DUMP")) {
+    Dump(snapshots_[0]);
+    Dump(snapshots_[1]);
+  }
+  // The whole form at the confirmation, 43 rows; the lots browse drawn
+  // over the process key (no lots yet) under the confirmation box.
+  // clang-format off
+  ExpectRows(snapshots_[0], {
+      {2, "┌─PROCESSO DE LICITAÇÃO────────────────────────────────────────────────────────┐"},
+      {3, "│  ModalidadePREGÃO ELETRÔNICO      TipoMENOR PREÇO            NACIONAL     │"},
+      {4, "│ SRP?S   DisputaN/A             Ano: 2026 Nº  1   Início: 04/05/26 Imediata?N│"},
+      {5, "└──────────────────────────────────────────────────────────────────────────────┘"},
+      {6, "┌─PROCESSO ADMINISTRATIVO──────────────────────────────────────────────────────┐"},
+      {7, "│ Nº 12345/2026      Protocolo      /     Requerente: GERENCIA                 │"},
+      {8, "└──────────────────────────────────────────────────────────────────────────────┘"},
+      {9, "┌─DOTAÇÃO ORÇAMENTÁRIA─────────────────────────────────────────────────────────┐"},
+      {10, "│ Pré-empenho:              PI:            ND:        PI:            ND:       │"},
+      {11, "└──────────────────────────────────────────────────────────────────────────────┘"},
+      {12, "┌─OBJETO───────────────────────────────────────────────────────────────────────┐"},
+      {13, "│ Descrição: CANETAS AZUIS                                                     │"},
+      {14, "│ Valor estimado: R$      1.500,00 Qtd.      1 MATERIAL  LOTES? (S/N) N       │"},
+      {15, "│┌─Lotes da licitação─────────────────────────────────────────────────────────┐│"},
+      {16, "││Lote   Descrição do objeto         Qtd.         R$ ESTIMADO    DEFINIÇÃO    ││"},
+      {17, "││─────┼───────────────────────────┼────────────┼──────────────┼──────────    ┤│"},
+      {18, "││  0  │                           │          0 │         0,00 │              ││"},
+      {19, "││     │               ╔═══════════════════════════════╗       │              ││"},
+      {20, "││     │               ║        CONFIRMA DADOS?        ║       │              ││"},
+      {21, "│└─────┴───────────────║                               ║───────┴──────────    ┘│"},
+      {22, " Insere Deleta     <┘Ed║  Sim    Não    Aborta    Sai  ║Congela/Desc. Esc Saída "},
+      {23, "┌─ESPECIALIDADE────────╚═══════════════════════════════╝───────────────────────┐"},
+      {26, "└──────────────────────────────────────────────────────────────────────────────┘"},
+      {27, "┌─EXIGÊNCIA DE GARANTIA────────────────────────────────────────────────────────┐"},
+      {28, "│ [ ] Proposta/Participação                                                    │"},
+      {29, "│ [X] Contrato                                                                 │"},
+      {30, "└──────────────────────────────────────────────────────────────────────────────┘"},
+      {41, "Exercício 2026                                  [F1]=Help [F6]=CEIS [ESC]=Sair  "},
+      {42, "         Sim=Grava. Não=Corrige. Aborta=Descarta. Sai=sai do cadastro.          "},
+  });
+  // clang-format on
+  // The activity group's and subgroup's names, written by their checks.
+  EXPECT_NE(snapshots_[0].rows[24].find("MATERIAL DE CONSUMO"),
+            std::string::npos);
+  EXPECT_NE(snapshots_[0].rows[25].find("PAPELARIA"), std::string::npos);
+  EXPECT_EQ(snapshots_[0].screen_rows, 43);
+  EXPECT_EQ(snapshots_[0].Colour(42, 0), "W+/BG");
+  EXPECT_EQ(snapshots_[0].Colour(14, 58), "W+/W");
+  EXPECT_EQ(snapshots_[0].Colour(14, 71), "W+/BG");
+  EXPECT_EQ(snapshots_[0].Colour(24, 2), "W+/W");
+  EXPECT_EQ(snapshots_[0].Colour(24, 17), "W+/BG");
+  // After the save: a new empty form in read 1.
+  // clang-format off
+  ExpectRows(snapshots_[1], {
+      {2, "┌─PROCESSO DE LICITAÇÃO────────────────────────────────────────────────────────┐"},
+      {3, "│  ModalidadeDISPENSA               TipoMENOR PREÇO            NACIONAL     │"},
+      {4, "│ SRP?N   DisputaN/A             Ano: 2026                                    │"},
+      {5, "└──────────────────────────────────────────────────────────────────────────────┘"},
+      {42, "Selecione a modalidade, use o <ESPAÇO>, cursor e <ENTER>.                       "},
+  });
+  // clang-format on
+  EXPECT_EQ(snapshots_[1].Colour(42, 0), "W+/BG");
+  std::vector<Row> pro = Live("PROCESSO");
+  ASSERT_EQ(pro.size(), 1u);
+  const Row& p = pro[0];
+  EXPECT_EQ(p.Get("MODALIDADE").text(), Modality("PREGÃO ELETRÔNICO"));
+  EXPECT_EQ(p.Get("NUMERO").number(), 1);
+  EXPECT_EQ(p.Get("ANO").text(), "2026");
+  EXPECT_EQ(p.Get("COMPL").text(), " ");
+  EXPECT_EQ(Trim(p.Get("TIPO").text()), "MENOR PREÇO"_cp);
+  EXPECT_FALSE(p.Get("INTERNAC").logical());
+  EXPECT_EQ(p.Get("SRP").text(), "S");
+  EXPECT_EQ(Trim(p.Get("DISPUTA").text()), "N/A");
+  EXPECT_EQ(p.Get("IMEDIATA").text(), "N");
+  EXPECT_EQ(p.Get("PROCESSO").text(), "      123452026");
+  EXPECT_EQ(p.Get("PROTOCOLO").text(), std::string(10, ' '));
+  EXPECT_EQ(Trim(p.Get("REQUERENTE").text()), "GERENCIA");
+  EXPECT_EQ(Trim(p.Get("OBJETO").text()), "CANETAS AZUIS");
+  EXPECT_DOUBLE_EQ(p.Get("ESTIMADO").number(), 1500.0);
+  EXPECT_EQ(p.Get("QUANTIDADE").number(), 1);
+  EXPECT_EQ(p.Get("DEFINICAO").text(), "MATERIAL");
+  EXPECT_EQ(p.Get("GRUPO").number(), 1);
+  EXPECT_EQ(p.Get("SUBGRUPO").number(), 1);
+  EXPECT_FALSE(p.Get("GRTPROP").logical());
+  EXPECT_TRUE(p.Get("GRTCTR").logical());
+  EXPECT_EQ(Trim(p.Get("FULCRO").text()), "");
+  EXPECT_EQ(p.Get("INICIO").date(), Date::FromYmd(2026, 5, 4));
+  EXPECT_EQ(p.Get("VALIDADE").number(), 60);
+  EXPECT_EQ(p.Get("TRESULTADO").number(), 6);
+  EXPECT_EQ(p.Get("SIGN").number(), 0);
+  EXPECT_EQ(p.Get("LAST_USER").text(), "001");
+
+  std::vector<Row> pos = Live("POSICAO");
+  ASSERT_EQ(pos.size(), 1u);
+  EXPECT_EQ(pos[0].Get("MODALIDADE").text(), Modality("PREGÃO ELETRÔNICO"));
+  EXPECT_EQ(pos[0].Get("NUMERO").number(), 1);
+  EXPECT_EQ(pos[0].Get("DATA").date(), Date::FromYmd(2026, 5, 4));
+  EXPECT_EQ(pos[0].Get("HORA").text(), "10:00");
+  EXPECT_EQ(Trim(pos[0].Get("HISTORICO").text()),
+            "AUTUAÇÃO DO PROCESSO LICITATÓRIO."_cp);
+  EXPECT_EQ(Trim(pos[0].Get("LUGAR").text()), "CPL");
+  EXPECT_EQ(term::TheScreen().Rows(), 25);
+}
+
+TEST_F(CadastroTest, WithoutTheInsertRightTheScreenSaysAccessDenied) {
+  AddGroup("002", true, false, true, true, true);
+  AddUser("002", "ZECA", "002");
+  LogInAs("002");
+  RunCadastro({kKeyF12, kKeyEnter, kKeyF12});
+  ASSERT_GE(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("ACESSO NEGADO"));
+  EXPECT_TRUE(snapshots_[1].Shows(
+      "Você não tem permissão para entrar nessa área do sistema"_cp));
+  EXPECT_EQ(term::TheScreen().Rows(), 25);
+  EXPECT_TRUE(Live("PROCESSO").empty());
+}
+
+TEST_F(CadastroTest, TheProposalRefusesWhenNumber999IsTaken) {
+  OpenProcessTables();
+  AddProcess(Modality("DISPENSA"), "2026", 999);
+  RunCadastro({term::kKeyPgDn, kKeyF12, kKeyEnter, kKeyF12, kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(
+      snapshots_[0].Shows("Não há número livre: esta modalidade já usou"_cp));
+  // Back in read 1: the number field was never offered.
+  EXPECT_EQ(snapshots_[1].Text(4, 44, 2), "  ");
+  EXPECT_EQ(Live("PROCESSO").size(), 1u);
+}
+
+// Lots entered under the form's key, then the confirmation's answer.
+struct AbandonCase {
+  const char* name;
+  std::vector<int> answer;
+};
+
+class AbandonTest : public CadastroTest,
+                    public ::testing::WithParamInterface<AbandonCase> {};
+
+TEST_P(AbandonTest, LotsOfAGivenUpFormGo) {
+  OpenProcessTables();
+  std::string key = ProcessKey(Modality("DISPENSA"), "2026", 1, " ");
+  // Left over by an opening of an older version that was given up.
+  AddLot(key, 1, "ORFAO");
+  std::vector<int> keys = {term::kKeyPgDn, term::kKeyPgDn};
+  for (int i = 0; i < 12; ++i) keys.push_back(kKeyEnter);
+  keys = keys + std::vector<int>{'S', kKeyEnter, term::kKeyIns, kKeyEnter} +
+         Type("NOVO") +
+         // Out of the lots; the empty group and subgroup say that there
+         // are none, then both warnings.
+         std::vector<int>{kKeyEnter, kKeyEsc,   kKeyEsc,   term::kKeyPgDn,
+                          kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter,
+                          kKeyEnter, kKeyF12} +
+         GetParam().answer;
+  RunCadastro(keys);
+  ASSERT_GE(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("CONFIRMA DADOS?"));
+  EXPECT_TRUE(Live("PROCESSO").empty());
+  EXPECT_TRUE(Live("LOTES").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AbandonTest,
+    ::testing::Values(AbandonCase{"Aborta", {'A'}},
+                      AbandonCase{"Sai",
+                                  {term::kKeyRight, term::kKeyRight,
+                                   term::kKeyRight, kKeyEnter}},
+                      AbandonCase{"EscAtTheConfirmation", {kKeyEsc}},
+                      AbandonCase{"NaoThenEscInRead1", {'N', kKeyEsc}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CadastroTest, NaoThenAnotherComplementMovesAwayFromTheFirstKeysLots) {
+  OpenProcessTables();
+  std::vector<int> keys = {term::kKeyPgDn, term::kKeyPgDn};
+  for (int i = 0; i < 12; ++i) keys.push_back(kKeyEnter);
+  keys = keys + std::vector<int>{'S', kKeyEnter, term::kKeyIns, kKeyEnter} +
+         Type("LOTE") +
+         // Out of the lots; the empty group and subgroup say that there
+         // are none, then both warnings.
+         std::vector<int>{kKeyEnter, kKeyEsc,   kKeyEsc,   term::kKeyPgDn,
+                          kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter,
+                          kKeyEnter, kKeyF12,   'N'} +
+         // Again: complement B this time, then save.
+         std::vector<int>{term::kKeyPgDn, kKeyEnter,      'B',
+                          kKeyEnter,      term::kKeyPgDn, term::kKeyPgDn,
+                          kKeyEnter,      kKeyEnter,      'S',
+                          term::kKeyPgDn, kKeyF12};
+  RunCadastro(keys);
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("CONFIRMA DADOS?"));
+  std::vector<Row> pro = Live("PROCESSO");
+  ASSERT_EQ(pro.size(), 1u);
+  EXPECT_EQ(pro[0].Get("COMPL").text(), "B");
+  EXPECT_TRUE(Live("LOTES").empty());
+  // The next form proposes the complement just saved.
+  EXPECT_EQ(snapshots_[1].Text(4, 49, 1), "B");
+}
+
+// The year and the number take digits only; the responsible's CPF of a
+// direct contracting must pass the check digits.
+struct EntryCase {
+  const char* name;
+  const char* cpf;
+  bool refused;
+};
+
+class EntryTest : public CadastroTest,
+                  public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(EntryTest, YearNumberAndCpfTakeOnlyWhatTheirPicturesAndCheckAllow) {
+  AddActivity(1, "MATERIAL DE CONSUMO", 1, "PAPELARIA");
+  std::vector<int> keys = {
+      kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, 'A',
+      '2',       '0',       'B',       '2',       '5',       kKeyEnter,
+      'X',       '0',       '0',       '7',       kKeyEnter, term::kKeyPgDn};
+  for (int i = 0; i < 13; ++i) keys.push_back(kKeyEnter);
+  keys = keys + std::vector<int>{'0', '1', kKeyEnter, '0', '1', kKeyEnter};
+  for (int i = 0; i < 4; ++i) keys.push_back(kKeyEnter);
+  keys = keys + Type(GetParam().cpf) + std::vector<int>{kKeyEnter, kKeyF12};
+  if (GetParam().refused) keys = keys + std::vector<int>{kKeyEnter, kKeyEsc};
+  keys = keys + std::vector<int>{kKeyEnter, kKeyEnter, 'S'};
+  RunCadastro(keys);
+  ASSERT_GE(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Shows("Digite um CPF válido!"_cp),
+            GetParam().refused);
+  std::vector<Row> pro = Live("PROCESSO");
+  ASSERT_EQ(pro.size(), 1u);
+  EXPECT_EQ(pro[0].Get("ANO").text(), "2025");
+  EXPECT_EQ(pro[0].Get("NUMERO").number(), 7);
+  EXPECT_EQ(pro[0].Get("RESPCPF").text(),
+            GetParam().refused ? std::string(11, ' ') : GetParam().cpf);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntryTest,
+    ::testing::Values(EntryCase{"RightCpf", "12345678909", false},
+                      EntryCase{"WrongCpf", "12345678901", true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CadastroTest, AnotherWorkingYearLeavesTheStartDateEmpty) {
+  expr::Interpreter::Get().names().Assign("XANO", Value::Text("2025"));
+  RunCadastro({term::kKeyPgDn, kKeyF12});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(4, 34, 9), "Ano: 2025");
+  EXPECT_EQ(snapshots_[0].Text(4, 52, 16), "Início:   /  /  "_cp);
+}
+
+}  // namespace
+}  // namespace vendarim::processes::testing

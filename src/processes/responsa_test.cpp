@@ -1,0 +1,137 @@
+// The sector heads' screen on real tables through the headless screen: its
+// layout, the supervisor-group gate and the CPF check of the cell edit.
+
+#include "processes/responsa.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "base/cp850.h"
+#include "dbf/work_areas.h"
+#include "expr/interpreter.h"
+#include "schema/catalogue.h"
+#include "term/keys.h"
+#include "term/terminal.h"
+#include "tui/read.h"
+#include "ui/browser_test_util.h"
+#include "ui/cgc.h"
+#include "ui/tables.h"
+
+namespace vendarim::processes {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+
+class ResponsaTest : public ui::testing::BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    // Group 002 has every right but is not the supervisor group.
+    ui::testing::WriteRights(
+        dir_, {{"001", "SUPERVISOR", "001"}, {"002", "ANA", "002"}},
+        {{"001", true, true, true, true, true},
+         {"002", true, true, true, true, true}});
+    dbf::Structure rsp;
+    for (const auto &f : schema::FindTable("RESPONSA")->fields)
+      rsp.push_back({f.name, f.type, f.len, f.dec});
+    ui::testing::WriteTable(
+        dir_, "RESPONSA", rsp,
+        {{Value::Text("MARIA DA SILVA"), Value::Text("52998224726"),
+          Value::FromDate(base::Date::FromYmd(2021, 1, 4)),
+          Value::FromDate(base::Date::FromYmd(2024, 12, 31))},
+         {Value::Text("JOAO SOUZA"), Value::Text(""),
+          Value::FromDate(base::Date::FromYmd(2025, 1, 2))}},
+        {{"NOME", "NOME"}, {"POSSE", "POSSE"}, {"SAIDA", "SAIDA"}});
+    // As the program starts: Enter is needed to leave a full field.
+    tui::TheSettings().confirm = true;
+    auto &registry = expr::Interpreter::Get().registry();
+    RegisterResponsa(registry);
+    ui::RegisterCgc(registry);
+    term::TheKeyboard().SetKey(term::kKeyF10,
+                               [this](int) { shown_ = backend_->DumpUtf8(); });
+  }
+  void TearDown() override {
+    term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+    tui::TheSettings().confirm = false;
+    BrowserTest::TearDown();
+  }
+  void Run(std::vector<int> keys) {
+    for (int i = 0; i < 4; ++i) keys.push_back(term::kKeyEsc);
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys(keys);
+    Responsa();
+    term::TheKeyboard().Clear();
+    while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
+  }
+  std::string Row(int row) {
+    std::istringstream in(shown_);
+    std::string line;
+    for (int i = 0; i <= row && std::getline(in, line); ++i) {
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+  }
+  std::string Cpf(const char *name) {
+    dbf::WorkArea *a = ui::TheWorkAreas().Find("RSP");
+    EXPECT_TRUE(a->GoTop().ok());
+    for (; !a->Eof(); (void)a->Skip(1)) {
+      if (a->GetField("NOME")->text().rfind(name, 0) == 0)
+        return a->GetField("CPF")->text();
+    }
+    return "?";
+  }
+  std::string shown_;
+};
+
+TEST_F(ResponsaTest, ScreenGolden) {
+  Login("001");
+  Run({term::kKeyF10});
+  EXPECT_EQ(Row(2),
+            "┌─RESPONSÁVEL DO SETOR DE LICITAÇÃO E CONTRATAÇÕES DIRETAS─────"
+            "────────────────┐");
+  EXPECT_EQ(Row(4),
+            "││NOME                                  CPF              POSSE   "
+            "   SAÍDA     │┤");
+  EXPECT_EQ(Row(6),
+            "││JOAO SOUZA                          │    .   .   -   │ 02/01/25 "
+            "│   /  /    ││");
+  EXPECT_EQ(Row(7),
+            "││MARIA DA SILVA                      │ 529.982.247-26 │ 04/01/21 "
+            "│ 31/12/24  ││");
+  EXPECT_EQ(Row(19),
+            "│┌─────────────────────────────────────────────────────────────"
+            " Busca Rápida ─┐│");
+}
+
+TEST_F(ResponsaTest, OnlyTheSupervisorGroupOpensIt) {
+  Login("002");
+  Run({term::kKeyF10});
+  EXPECT_EQ(ui::TheWorkAreas().Find("RSP"), nullptr);
+  EXPECT_NE(
+      shown_.find("APENAS SUPERVISORES TEM ACESSO A ESTA ÁREA DO SISTEMA!"),
+      std::string::npos);
+}
+
+TEST_F(ResponsaTest, CpfCellTakesOnlyRightCheckDigits) {
+  Login("001");
+  // The browse starts on JOAO SOUZA (NOME order). A wrong CPF: the alert,
+  // the cell stays open, Esc leaves it unchanged.
+  std::vector<int> keys = {term::kKeyRight, term::kKeyEnter};
+  for (char c : std::string("12345678900")) keys.push_back(c);
+  keys.insert(keys.end(),
+              {term::kKeyEnter, term::kKeyF10, term::kKeyEnter, term::kKeyEsc});
+  Run(keys);
+  EXPECT_NE(shown_.find("Digite um CPF válido!"), std::string::npos);
+  EXPECT_EQ(Cpf("JOAO"), "           ");
+  // A right one is written.
+  keys = {term::kKeyRight, term::kKeyEnter};
+  for (char c : std::string("11144477735")) keys.push_back(c);
+  keys.push_back(term::kKeyEnter);
+  Run(keys);
+  EXPECT_EQ(Cpf("JOAO"), "11144477735");
+}
+
+}  // namespace
+}  // namespace vendarim::processes
