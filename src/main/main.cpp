@@ -16,6 +16,7 @@
 #include "processes/cadastro.h"
 #include "processes/posicao.h"
 #include "processes/responsa.h"
+#include "reports/reports.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
 #include "ui/error_dialog.h"
@@ -44,6 +45,7 @@ int main() {
   vendarim::main::RegisterMenuRoutines(registry);
   vendarim::print::RegisterPrintEngine(registry);
   vendarim::print::RegisterPrintFrontEnd(registry);
+  vendarim::reports::RegisterReports(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {
