@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+
+#include "term/keys.h"
+#include "term/terminal.h"
 
 #include "expr/interpreter.h"
 #include "print/device.h"
@@ -9,7 +14,7 @@
 #include "reports/prnsit.h"
 #include "reports/progress_reports.h"
 #include "reports/report_fields.h"
-#include "reports/report_test_util.h"
+#include "reports/progress_fixture.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 
@@ -18,124 +23,7 @@ namespace {
 
 using expr::Value;
 using testing::Fields;
-
-// The fixture of the progress reports: two modalities with enough open
-// processes to fill more than one page, a process without a start date, a
-// progress entry without a date, and concluded processes with winners,
-// participants and two expense natures.
-class ProgressReportsTest : public testing::ReportTest {
- protected:
-  void SetUp() override {
-    ReportTest::SetUp();
-    Settings({{"NOME", T("PREFEITURA MUNICIPAL DE VENDARIM")},
-              {"FILIAL", T("SECRETARIA DE ADMINISTRAÇÃO")},
-              {"ENDERECO", T("RUA DAS FLORES, 100")},
-              {"BAIRRO", T("CENTRO")},
-              {"CIDADE", T("VENDARIM")},
-              {"UF", T("SP")},
-              {"CEP", T("12345678")},
-              {"TELEFONE", T("(11) 3333-4444")},
-              {"FAX", T("")},
-              {"CNPJ", T("12345678000199")},
-              {"IE", T("ISENTO")},
-              {"LOGOTIPO", T("LOGO.BMP")},
-              {"LOGOW", N(40)},
-              {"LOGOH", N(20)}});
-  }
-
-  void Process(const char* modality, int number, double status,
-               const Fields& more = {}) {
-    Fields f = {{"MODALIDADE", T(modality)},
-                {"ANO", T("2026")},
-                {"NUMERO", N(number)},
-                {"COMPL", T(" ")},
-                {"TRESULTADO", N(status)},
-                {"OBJETO", T(("AQUISIÇÃO DE MATERIAL LOTE " +
-                              std::to_string(number))
-                                 .c_str())},
-                {"INICIO", D(2026, 2, number % 27 + 1)},
-                {"ESTIMADO", N(1234.5 * number)},
-                {"PI", T("PI2026")},
-                {"ND", T(number % 2 ? "339030" : "449052")}};
-    for (const auto& m : more) {
-      bool replaced = false;
-      for (auto& e : f)
-        if (e.first == m.first) e.second = m.second, replaced = true;
-      if (!replaced) f.push_back(m);
-    }
-    Add("PROCESSO", "PRO", f);
-  }
-  void Entry(const char* modality, int number, Value date, const char* hora,
-             const char* text, const char* lugar) {
-    Add("POSICAO", "POS",
-        {{"MODALIDADE", T(modality)},
-         {"ANO", T("2026")},
-         {"NUMERO", N(number)},
-         {"COMPL", T(" ")},
-         {"DATA", date},
-         {"HORA", T(hora)},
-         {"HISTORICO", T(text)},
-         {"LUGAR", T(lugar)},
-         {"CONTATO", T("MARIA")},
-         {"TELEFONE", T("(11) 3333-0000")}});
-  }
-  void Bid(const char* modality, int number, int item, const char* cnpj,
-           double value) {
-    Add("EMPRESAS", "EMP",
-        {{"MODALIDADE", T(modality)},
-         {"ANO", T("2026")},
-         {"NUMERO", N(number)},
-         {"COMPL", T(" ")},
-         {"ITEMLOTE", N(item)},
-         {"CNPJ", T(cnpj)},
-         {"EMPRESA", T("X")},
-         {"CONTRATADO", N(value)},
-         {"TIPO", T("CT")},
-         {"CONTRATO", T("01026")},
-         {"VIGEINI", D(2026, 3, 1)},
-         {"VIGEFIM", D(2027, 2, 28)}});
-  }
-
-  void OpenData() {
-    Add("CADASTRO", "CRC",
-        {{"RAZAO", T("PAPELARIA [CENTRAL] LTDA")},
-         {"CNPJ", T("11222333000144")}});
-    Add("CADASTRO", "CRC",
-        {{"RAZAO", T("COMERCIAL BOA VISTA ME")},
-         {"CNPJ", T("55666777000188")}});
-    for (int n = 1; n <= 12; ++n) {
-      Process("CONVITE", n, 6, n == 2 ? Fields{{"INICIO", Value()}} : Fields{});
-      Entry("CONVITE", n, D(2026, 3, n), "09:00", "AUTUAÇÃO DO PROCESSO.",
-            "COMPRAS");
-      Entry("CONVITE", n, D(2026, 4, n), "14:30", "EM ANÁLISE JURÍDICA",
-            n % 3 ? "JURIDICO" : "");
-    }
-    for (int n = 1; n <= 10; ++n) {
-      Process("PREGÃO ELETRÔNICO", n, 6);
-      Entry("PREGÃO ELETRÔNICO", n, D(2026, 3, n + 10), "10:00",
-            "PUBLICAÇÃO DO EDITAL", "LICITACOES");
-    }
-    // The first process has a long history with an entry without a date.
-    for (int i = 1; i <= 40; ++i) {
-      Entry("CONVITE", 1, i == 5 ? Value() : D(2026, 4, 20 + i % 10), "16:00",
-            ("DESPACHO " + std::to_string(i)).c_str(), "GABINETE");
-    }
-    // Concluded: realised (1) with winners, and one deserted (3).
-    for (int n = 20; n <= 25; ++n) {
-      const char* m = n < 23 ? "CONVITE" : "PREGÃO ELETRÔNICO";
-      Process(m, n, n == 21 ? 3 : 1,
-              {{"DRESULTADO", D(2026, 4, n - 10)}});
-      if (n == 21) continue;
-      Bid(m, n, 0, "55666777000188", 0);
-      Bid(m, n, 1, "11222333000144", 1000.25 * n);
-      Bid(m, n, 2, "55666777000188", 500 + n);
-      Bid(m, n, 3, "11222333000144", 0);
-    }
-    // Items only above 003: no winners in the detailed list.
-    Process("CONVITE", 26, 1, {{"DRESULTADO", D(2026, 4, 30)}});
-    Bid("CONVITE", 26, 4, "11222333000144", 777);
-  }
-};
+using testing::ProgressReportsTest;
 
 TEST_F(ProgressReportsTest, LetterheadsActOnTheReportsCounters) {
   // CAB: name beside the logo, both phones even when empty; CABECALHO: the
@@ -182,20 +70,52 @@ TEST_F(ProgressReportsTest, RltsconcTotals) {
 
 TEST_F(ProgressReportsTest, PrnsitHistoryOfTheCurrentProcess) {
   OpenData();
-  dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
-  ASSERT_TRUE(pro->SetOrder("PROC").ok());
-  ASSERT_TRUE(pro->Seek(Value::Text(T("CONVITE").text() +
-                                    std::string(13, ' ') + "2026001 "))
-                  .ok());
-  ASSERT_TRUE(pro->Found());
+  OnFirstConvite();
   dbf::WorkArea* pos = ui::TheWorkAreas().Find("POS");
-  ASSERT_TRUE(pos->SetOrder("DATA").ok());
   ASSERT_TRUE(pos->GoTop().ok());
   ASSERT_TRUE(pos->Skip(3).ok());
   uint32_t at = pos->RecNo();
   std::string spool = Spool([] { Prnsit(); });
   EXPECT_EQ(pos->RecNo(), at);
   ExpectGolden("prnsit", spool);
+}
+
+TEST_F(ProgressReportsTest, DayCountsAreBlankWhenADateIsEmpty) {
+  EXPECT_EQ(DaysBetween(base::Date(), base::Date::FromYmd(2026, 1, 2)), "   ");
+  EXPECT_EQ(DaysBetween(base::Date::FromYmd(2026, 1, 2), base::Date()), "   ");
+  EXPECT_EQ(DaysBetween(base::Date::FromYmd(2026, 1, 2),
+                        base::Date::FromYmd(2026, 2, 1)),
+            "030");
+}
+
+TEST_F(ProgressReportsTest, AReportLeftAtTheOutputWindowStillClosesIt) {
+  OpenData();
+  OnFirstConvite();
+  // Esc in the output window: every report runs to its end and its output
+  // is closed; nothing is handed over and no spool stays behind.
+  const std::function<void()> reports[] = {
+      [] { RltPos(1); }, [] { RltPos(2); }, [] { RltPos(3); },
+      [] { RltPoss(2); }, [] { RltPoss(5); }, [] { RltSconc(); },
+      [] { Prnsit(); }};
+  for (const auto& report : reports) {
+    handed_ = 0;
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys({term::kKeyEsc});
+    report();
+    term::TheKeyboard().Clear();
+    EXPECT_EQ(handed_, 0);
+    EXPECT_FALSE(print::ThePrinterDevice().is_open());
+    EXPECT_TRUE(std::filesystem::is_empty(temp_));
+  }
+}
+
+TEST_F(ProgressReportsTest, RltpossWithoutOpenProcessesPrintsNothing) {
+  Process("CONVITE", 1, 1);
+  term::TheKeyboard().Clear();
+  backend_->FeedKeys({term::kKeyEnter});
+  RltPoss(2);
+  EXPECT_EQ(handed_, 0);
+  EXPECT_FALSE(print::ThePrinterDevice().is_open());
 }
 
 }  // namespace

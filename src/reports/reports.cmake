@@ -26,3 +26,7 @@ vendarim_test(NAME reports_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/lic_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/progress_reports_test.cpp
   LIBS vnd_report_test_util)
+
+vendarim_test(NAME reports_pdf_test LABEL slow
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/reports_pdf_test.cpp
+  LIBS vnd_report_test_util)
