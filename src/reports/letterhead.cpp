@@ -13,7 +13,6 @@ using namespace vendarim::literals;
 
 namespace {
 
-
 // Row `row` from `col`: markup, then data (escaped), then markup, each
 // piece where the previous one ended.
 void Piece(print::ReportContext& ctx, int row, int col, std::string_view pre,
@@ -44,15 +43,14 @@ void Cab(print::ReportContext& ctx) {
   ctx.SayDataAt(3, 25,
                 " " + Trim(FieldText(ug, "ENDERECO")) + " - " +
                     Trim(FieldText(ug, "BAIRRO")) + ". " +
-                    Trim(FieldText(ug, "CIDADE")) + "/" +
-                    FieldText(ug, "UF") + ". CEP " +
+                    Trim(FieldText(ug, "CIDADE")) + "/" + FieldText(ug, "UF") +
+                    ". CEP " +
                     PictureText(FieldText(ug, "CEP"), "@R 99.999-999"));
-  ctx.SayDataAt(4, 25,
-                " Telefax " + FieldText(ug, "TELEFONE") + " FAX " +
-                    FieldText(ug, "FAX"));
+  ctx.SayDataAt(
+      4, 25,
+      " Telefax " + FieldText(ug, "TELEFONE") + " FAX " + FieldText(ug, "FAX"));
   Piece(ctx, 5, 25, "",
-        " CNPJ " +
-            PictureText(FieldText(ug, "CNPJ"), "@R 99.999.999/9999-99") +
+        " CNPJ " + PictureText(FieldText(ug, "CNPJ"), "@R 99.999.999/9999-99") +
             " IE " + Trim(FieldText(ug, "IE")),
         "[COURIER]");
   ctx.set_ll(6);
@@ -70,12 +68,11 @@ void Cabecalho(print::ReportContext& ctx) {
   Piece(ctx, 1, 13, "[10CPI][ARIAL][B]", Trim(FieldText(ug, "NOME")));
   Piece(ctx, 2, 13, "", Trim(FieldText(ug, "FILIAL")), "[\\B]");
   ctx.SayAt(3, 0, "[20CPI]");
-  ctx.SayDataAt(4, 25,
-                Trim(FieldText(ug, "ENDERECO")) + " - " +
-                    Trim(FieldText(ug, "BAIRRO")) + ". " +
-                    Trim(FieldText(ug, "CIDADE")) + "/" +
-                    FieldText(ug, "UF") + ". CEP " +
-                    PictureText(FieldText(ug, "CEP"), "@R 99999-999"));
+  ctx.SayDataAt(
+      4, 25,
+      Trim(FieldText(ug, "ENDERECO")) + " - " + Trim(FieldText(ug, "BAIRRO")) +
+          ". " + Trim(FieldText(ug, "CIDADE")) + "/" + FieldText(ug, "UF") +
+          ". CEP " + PictureText(FieldText(ug, "CEP"), "@R 99999-999"));
   std::string phones;
   std::string fax = Trim(FieldText(ug, "FAX"));
   std::string phone = Trim(FieldText(ug, "TELEFONE"));
@@ -83,10 +80,10 @@ void Cabecalho(print::ReportContext& ctx) {
   if (!phone.empty()) phones += " Fone " + phone;
   ctx.SayDataAt(5, 25, phones);
   std::string ie = Trim(FieldText(ug, "IE"));
-  ctx.SayDataAt(6, 25,
-                "CNPJ " +
-                    PictureText(FieldText(ug, "CNPJ"), "@R 99.999.999/9999-99") +
-                    (ie.empty() ? "" : " IE " + ie));
+  ctx.SayDataAt(
+      6, 25,
+      "CNPJ " + PictureText(FieldText(ug, "CNPJ"), "@R 99.999.999/9999-99") +
+          (ie.empty() ? "" : " IE " + ie));
   ctx.SayAt(7, 0, "[10CPI][COURIER]");
   ctx.set_ll(8);
 }

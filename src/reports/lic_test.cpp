@@ -1,9 +1,10 @@
+#include "reports/lic.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "expr/interpreter.h"
-#include "reports/lic.h"
 #include "reports/report_test_util.h"
 
 namespace vendarim::reports {

@@ -27,9 +27,9 @@ void Heading(print::ReportContext& ctx) {
            FieldText(pro, "ANO"));
   ctx.Advance();
   Line(ctx, 0, "[17CPI]", Trim(FieldText(pro, "OBJETO")));
-  std::string adm = "PROCESSO ADMINISTRATIVO: " +
-                    Trim(FieldText(pro, "PROCESSO")) + ". PROTOCOLO: " +
-                    Trim(FieldText(pro, "PROTOCOLO"));
+  std::string adm =
+      "PROCESSO ADMINISTRATIVO: " + Trim(FieldText(pro, "PROCESSO")) +
+      ". PROTOCOLO: " + Trim(FieldText(pro, "PROTOCOLO"));
   base::Date dproc = FieldDate(pro, "DPROCESSO");
   if (!dproc.empty()) adm += ". DATA: " + Day(dproc);
   Line(ctx, 0, "[20CPI]", adm);
@@ -83,9 +83,9 @@ void Prnsit() {
       Line(ctx, 225, "", DaysBetween(start, date));
       previous = date;
     }
-    ctx.SayAt(std::max(ctx.ll(), ctx.page_length()), 0,
-              "[20CPI]Página "_cp + Whole(ctx.npag()) +
-                  " - FINAL DO RELATÓRIO."_cp);
+    ctx.SayAt(
+        std::max(ctx.ll(), ctx.page_length()), 0,
+        "[20CPI]Página "_cp + Whole(ctx.npag()) + " - FINAL DO RELATÓRIO."_cp);
     (void)ctx.Close();
   }
   (void)pos->GoTo(remembered);

@@ -17,7 +17,6 @@
 
 namespace vendarim::reports::testing {
 
-
 using expr::Value;
 
 // The fixture of the progress reports: two modalities with enough open
@@ -46,18 +45,18 @@ class ProgressReportsTest : public ReportTest {
 
   void Process(const char* modality, int number, double status,
                const Fields& more = {}) {
-    Fields f = {{"MODALIDADE", T(modality)},
-                {"ANO", T("2026")},
-                {"NUMERO", N(number)},
-                {"COMPL", T(" ")},
-                {"TRESULTADO", N(status)},
-                {"OBJETO", T(("AQUISIÇÃO DE MATERIAL LOTE " +
-                              std::to_string(number))
-                                 .c_str())},
-                {"INICIO", D(2026, 2, number % 27 + 1)},
-                {"ESTIMADO", N(1234.5 * number)},
-                {"PI", T("PI2026")},
-                {"ND", T(number % 2 ? "339030" : "449052")}};
+    Fields f = {
+        {"MODALIDADE", T(modality)},
+        {"ANO", T("2026")},
+        {"NUMERO", N(number)},
+        {"COMPL", T(" ")},
+        {"TRESULTADO", N(status)},
+        {"OBJETO",
+         T(("AQUISIÇÃO DE MATERIAL LOTE " + std::to_string(number)).c_str())},
+        {"INICIO", D(2026, 2, number % 27 + 1)},
+        {"ESTIMADO", N(1234.5 * number)},
+        {"PI", T("PI2026")},
+        {"ND", T(number % 2 ? "339030" : "449052")}};
     for (const auto& m : more) {
       bool replaced = false;
       for (auto& e : f)
@@ -135,8 +134,7 @@ class ProgressReportsTest : public ReportTest {
     // Concluded: realised (1) with winners, and one deserted (3).
     for (int n = 20; n <= 25; ++n) {
       const char* m = n < 23 ? "CONVITE" : "PREGÃO ELETRÔNICO";
-      Process(m, n, n == 21 ? 3 : 1,
-              {{"DRESULTADO", D(2026, 4, n - 10)}});
+      Process(m, n, n == 21 ? 3 : 1, {{"DRESULTADO", D(2026, 4, n - 10)}});
       if (n == 21) continue;
       Bid(m, n, 0, "55666777000188", 0);
       Bid(m, n, 1, "11222333000144", 1000.25 * n);

@@ -99,9 +99,9 @@ void ProcessStart(print::ReportContext& ctx) {
 
 void ProcessEstimate(print::ReportContext& ctx) {
   dbf::WorkArea* pro = Area("PRO");
-  std::string s = "Estimado R$ " +
-                  Trim(PictureNumber(FieldNumber(pro, "ESTIMADO"),
-                                     "999,999,999.99"));
+  std::string s =
+      "Estimado R$ " +
+      Trim(PictureNumber(FieldNumber(pro, "ESTIMADO"), "999,999,999.99"));
   std::string pi = Trim(FieldText(pro, "PI"));
   std::string nd = Trim(FieldText(pro, "ND"));
   if (!pi.empty()) s += " Recurso Orçamentário:  PI: "_cp + pi;

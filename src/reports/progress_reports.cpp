@@ -180,8 +180,7 @@ struct PosRun {
                       " R$ " + Trim(PictureNumber(value, "@E 999,999,999.99")) +
                       " " + Trim(CompanyName(FieldText(emp, "CNPJ"))) + " " +
                       Cnpj(FieldText(emp, "CNPJ")) + " " +
-                      FieldText(emp, "TIPO") + " " +
-                      FieldText(emp, "CONTRATO");
+                      FieldText(emp, "TIPO") + " " + FieldText(emp, "CONTRATO");
       s += " ASSINATURA ";
       base::Date ini = FieldDate(emp, "VIGEINI");
       if (!ini.empty()) s += Day(ini);
@@ -314,8 +313,7 @@ void RltPos(int mode) {
   }
   if (mode == 1) Line(ctx, 0, Cp(kLegend));
   ctx.SayAt(ctx.page_length() - 1, 0,
-            "[20CPI]Página "_cp + Whole(ctx.npag()) +
-                "-FINAL DO RELATÓRIO"_cp);
+            "[20CPI]Página "_cp + Whole(ctx.npag()) + "-FINAL DO RELATÓRIO"_cp);
   (void)ctx.Close();
 }
 
@@ -378,14 +376,14 @@ void RltPoss(int mode) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const PossRow& r = rows[i];
     Line(ctx, 0, "",
-         r.processo + " " + Day(r.inicio) + " " + r.objeto + " " +
-             r.historico + " " + r.lugar + " " + r.contato + " " +
-             Day(r.data));
+         r.processo + " " + Day(r.inicio) + " " + r.objeto + " " + r.historico +
+             " " + r.lugar + " " + r.contato + " " + Day(r.data));
     if (ctx.ll() >= limit) CabPoss(ctx, mode);
     ++group;
     if (mode == 5 && (i + 1 == rows.size() || rows[i + 1].lugar != r.lugar)) {
       Put(ctx, 0, "[B]Total de Processos em [BU]", Trim(r.lugar), "[\\BU]");
-      Line(ctx, print::ThePrinterDevice().Col(), ": " + Zeros(group, 3) + "[\\B]");
+      Line(ctx, print::ThePrinterDevice().Col(),
+           ": " + Zeros(group, 3) + "[\\B]");
       ctx.Advance();
       group = 0;
     }
@@ -400,8 +398,9 @@ void RltPoss(int mode) {
                  : Cp("Listagem por localização e data da SITUAÇÃO (coluna "
                       "'DESDE'), do mais recente ao mais antigo."));
   ctx.Advance();
-  Line(ctx, 0,
-       "[20CPI][C]Página "_cp + Whole(ctx.npag()) + " - Final do relatório."_cp);
+  Line(
+      ctx, 0,
+      "[20CPI][C]Página "_cp + Whole(ctx.npag()) + " - Final do relatório."_cp);
   Line(ctx, 0, "--X--X--");
   (void)ctx.Close();
 }
@@ -462,16 +461,18 @@ void RltSconc() {
       by_nd.try_emplace(nd, 0.0);
       if (ctx.ll() >= kPage) CabSconc(ctx);
       bool realised = FieldNumber(pro, "TRESULTADO") == 1;
-      std::string head =
-          Lic(modality, FieldNumber(pro, "NUMERO"), FieldText(pro, "COMPL"),
-              FieldText(pro, "ANO")) +
-          " " + [&] {
-            std::string o = FieldText(pro, "OBJETO").substr(0, 90);
-            o.resize(90, ' ');
-            return o;
-          }() + " " + FieldText(pro, "SRP") + " " +
-          StatusText(FieldNumber(pro, "TRESULTADO")) + " " +
-          Day(FieldDate(pro, "DRESULTADO")) + " ";
+      std::string head = Lic(modality, FieldNumber(pro, "NUMERO"),
+                             FieldText(pro, "COMPL"), FieldText(pro, "ANO")) +
+                         " " +
+                         [&] {
+                           std::string o =
+                               FieldText(pro, "OBJETO").substr(0, 90);
+                           o.resize(90, ' ');
+                           return o;
+                         }() +
+                         " " + FieldText(pro, "SRP") + " " +
+                         StatusText(FieldNumber(pro, "TRESULTADO")) + " " +
+                         Day(FieldDate(pro, "DRESULTADO")) + " ";
       std::string tail = " PI:" + FieldText(pro, "PI") + " ND:" + nd;
       for (uint32_t r : winners(ProcessKey(pro))) {
         (void)emp->GoTo(r);
@@ -531,9 +532,9 @@ void RltSconc() {
         Line(ctx, 0, "[B]TOTAIS POR NATUREZA DE DESPESA (ND)[\\B]");
       }
     }
-    ctx.SayAt(kPage, 0,
-              "[20CPI]Página "_cp + Whole(ctx.npag()) +
-                  " - Final do relatório."_cp);
+    ctx.SayAt(
+        kPage, 0,
+        "[20CPI]Página "_cp + Whole(ctx.npag()) + " - Final do relatório."_cp);
     (void)ctx.Close();
   }
   if (!any) tui::Alert("Relatório vazio, não há dados."_cp);

@@ -1,20 +1,20 @@
+#include "reports/progress_reports.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
-#include "term/keys.h"
-#include "term/terminal.h"
-
 #include "expr/interpreter.h"
 #include "print/device.h"
 #include "print/report_context.h"
 #include "reports/letterhead.h"
 #include "reports/prnsit.h"
-#include "reports/progress_reports.h"
-#include "reports/report_fields.h"
 #include "reports/progress_fixture.h"
+#include "reports/report_fields.h"
+#include "term/keys.h"
+#include "term/terminal.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 
@@ -94,7 +94,7 @@ TEST_F(ProgressReportsTest, AReportLeftAtTheOutputWindowStillClosesIt) {
   // Esc in the output window: every report runs to its end and its output
   // is closed; nothing is handed over and no spool stays behind.
   const std::function<void()> reports[] = {
-      [] { RltPos(1); }, [] { RltPos(2); }, [] { RltPos(3); },
+      [] { RltPos(1); },  [] { RltPos(2); },  [] { RltPos(3); },
       [] { RltPoss(2); }, [] { RltPoss(5); }, [] { RltSconc(); },
       [] { Prnsit(); }};
   for (const auto& report : reports) {

@@ -161,8 +161,7 @@ std::string ReportTest::Readable(const std::string& spool) {
 
 void ReportTest::ExpectGolden(const std::string& name,
                               const std::string& spool) {
-  std::string path =
-      std::string(VENDARIM_REPORT_GOLDENS) + "/" + name + ".txt";
+  std::string path = std::string(VENDARIM_REPORT_GOLDENS) + "/" + name + ".txt";
   std::string text = Readable(spool);
   const char* update = std::getenv("VENDARIM_UPDATE_GOLDENS");
   if (update != nullptr && *update == '1') {

@@ -26,22 +26,32 @@ TEST_F(ProgressReportsTest, ReportsPrintToPdf) {
     std::vector<const char*> texts;  // UTF-8
   };
   const Case cases[] = {
-      {"RLTPOS 1", [] { RltPos(1); },
+      {"RLTPOS 1",
+       [] { RltPos(1); },
        {"POSIÇÃO ATUAL DOS PROCESSOS", "Modalidade: PREGÃO ELETRÔNICO",
         "-FINAL DO RELATÓRIO", "PREFEITURA MUNICIPAL DE VENDARIM"}},
       {"RLTPOS 2", [] { RltPos(2); }, {"Continuação", "DESPACHO 40"}},
-      {"RLTPOS 3", [] { RltPos(3); },
+      {"RLTPOS 3",
+       [] { RltPos(3); },
        {"JÁ CONCLUÍDOS", "Vencedor.....:", "PAPELARIA [CENTRAL] LTDA"}},
-      {"RLTPOSS 2", [] { RltPoss(2); },
-       {"PROCESSOS EM ANDAMENTO 2026", "032 PROCESSOS ESTÃO EM ANDAMENTO", "Página 2 - Final do relatório."}},
-      {"RLTPOSS 5", [] { RltPoss(5); },
+      {"RLTPOSS 2",
+       [] { RltPoss(2); },
+       {"PROCESSOS EM ANDAMENTO 2026", "032 PROCESSOS ESTÃO EM ANDAMENTO",
+        "Página 2 - Final do relatório."}},
+      {"RLTPOSS 5",
+       [] { RltPoss(5); },
        {"POR LOCALIZAÇÃO", "Total de Processos em LICITACOES: 020"}},
-      {"RLTSCONC", [] { RltSconc(); },
+      {"RLTSCONC",
+       [] { RltSconc(); },
        {"339030 = R$ 49.060,00", "449052 = R$ 68.359,50",
         "Página 2 - Final do relatório."}},
-      {"PRNSIT", [this] { OnFirstConvite(); Prnsit(); },
-       {"HISTÓRICO DO PROCESSO DE CONVITE 001/2026",
-        "Página 1", "Página 2", "Página 3 - FINAL DO RELATÓRIO."}},
+      {"PRNSIT",
+       [this] {
+         OnFirstConvite();
+         Prnsit();
+       },
+       {"HISTÓRICO DO PROCESSO DE CONVITE 001/2026", "Página 1", "Página 2",
+        "Página 3 - FINAL DO RELATÓRIO."}},
   };
   for (const Case& c : cases) {
     std::string text = PdfText(c.report);
