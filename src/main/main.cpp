@@ -21,6 +21,7 @@
 #include "processes/responsa.h"
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
+#include "reports/reports.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
 #include "ui/error_dialog.h"
@@ -54,6 +55,7 @@ int main() {
   vendarim::companies::RegisterCademp(registry);
   vendarim::maintenance::RegisterBackupRoutines(registry);
   vendarim::maintenance::RegisterRestoreRoutines(registry);
+  vendarim::reports::RegisterReports(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {

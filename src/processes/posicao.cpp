@@ -259,11 +259,11 @@ void History(dbf::WorkArea &pro, dbf::WorkArea &pos, bool direct,
       InsPos(*b);
   })};
   a.print_routine = ui::MakeAction([](expr::Args) {
-    // The message stays until the next key, which the browse then gets.
-    ui::MsgRoda(PrintNotAvailable(), "W+/BG");
-    int key = ui::HotInkey(0);
-    if (key != 0 && !term::TheKeyboard().IsBound(key))
-      term::TheKeyboard().PutKey(key);
+    // The history report lives with the other reports; it is reached by
+    // name so this screen does not depend on the print system.
+    auto &registry = expr::Interpreter::Get().registry();
+    if (registry.Contains("PRNSIT"))
+      (void)registry.Call("PRNSIT", {});
   });
   ui::Navegar(a);
   Report(pos.OrdBagClose(bag));
@@ -273,10 +273,6 @@ void History(dbf::WorkArea &pro, dbf::WorkArea &pos, bool direct,
 }
 
 } // namespace
-
-std::string PrintNotAvailable() {
-  return "Impressão do histórico ainda não disponível"_cp;
-}
 
 void InsPos(tui::Browse &browse) {
   if (!users::BrowseAllows(users::BrowseRight::kInsert))

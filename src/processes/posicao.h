@@ -34,9 +34,6 @@ void InsPos(tui::Browse &browse);
 // Always false (the browser's own editor never opens the history cell).
 bool Situacao(const std::string &text);
 
-// The message of F2 while the history report is not built.
-std::string PrintNotAvailable();
-
 // POSICAO, INSPOS, SITUACAO.
 void RegisterPosicao(expr::Registry &registry);
 

@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -19,6 +22,8 @@
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "main/vocabulary.h"
+#include "print/front_end.h"
+#include "reports/reports.h"
 #include "schema/catalogue.h"
 #include "term/keys.h"
 #include "term/terminal.h"
@@ -384,14 +389,36 @@ TEST_F(PosicaoTest, TemporaryOrderLivesOnlyForItsPass) {
   ASSERT_TRUE(pos->Unlock().ok());
 }
 
-TEST_F(PosicaoTest, F2SaysPrintingIsNotAvailableYet) {
+TEST_F(PosicaoTest, F2PrintsTheHistoryOfTheProcess) {
   Login("001");
+  // The print front end with a DORVA that keeps the spool, and the history
+  // report; no printer scheduler answers.
+  setenv("CUPS_SERVER", "127.0.0.1:9", 1);
+  std::string temp = dir_ + "/tmp/";
+  mkdir(temp.c_str(), 0700);
+  auto &interp = expr::Interpreter::Get();
+  interp.names().SetPublic("XTEMP", Value::Text(temp));
+  print::RegisterPrintFrontEnd(interp.registry());
+  reports::RegisterReports(interp.registry());
+  std::string spool;
+  interp.registry().Register("DORVA", [&spool](expr::Args a) {
+    std::string file = a.size() > 0 && a[0].is_text() ? a[0].text() : "";
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    spool = ss.str();
+    ::unlink(file.c_str());
+    return Result<Value>(Value());
+  });
   std::vector<int> keys = Dispensa7();
-  keys.insert(keys.end(), {term::kKeyF2, term::kKeyF10, term::kKeyEsc});
+  keys.insert(keys.end(), {term::kKeyF2, '2', term::kKeyEsc});
   Run(keys);
-  ASSERT_EQ(shots_.size(), 1u);
-  EXPECT_EQ(Row(0, 42), "                  Impressão do histórico ainda não "
-                        "disponível");
+  unsetenv("CUPS_SERVER");
+  EXPECT_NE(spool.find("HISTÓRICO DO PROCESSO DE DISPENSA 007/2026"_cp),
+            std::string::npos);
+  EXPECT_NE(spool.find("ACOSTAR DOCUMENTOS PENDENTES"), std::string::npos);
+  EXPECT_NE(spool.find("FINAL DO RELATÓRIO."_cp), std::string::npos);
+  rmdir(temp.c_str());
 }
 
 } // namespace

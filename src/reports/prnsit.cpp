@@ -1,0 +1,101 @@
+#include "reports/prnsit.h"
+
+#include <string>
+#include <vector>
+
+#include "base/cp850.h"
+#include "expr/interpreter.h"
+#include "print/report_context.h"
+#include "reports/letterhead.h"
+#include "reports/progress_lines.h"
+#include "reports/report_fields.h"
+#include "ui/window_kit.h"
+
+namespace vendarim::reports {
+
+using namespace vendarim::literals;
+
+namespace {
+
+void Heading(print::ReportContext& ctx) {
+  dbf::WorkArea* pro = Area("PRO");
+  ctx.Advance();
+  std::string compl_ = Trim(FieldText(pro, "COMPL"));
+  Line(ctx, 0, "[10CPI][ARIAL]",
+       "HISTÓRICO DO PROCESSO DE "_cp + Trim(FieldText(pro, "MODALIDADE")) +
+           " " + Zeros(FieldNumber(pro, "NUMERO"), 3) + compl_ + "/" +
+           FieldText(pro, "ANO"));
+  ctx.Advance();
+  Line(ctx, 0, "[17CPI]", Trim(FieldText(pro, "OBJETO")));
+  std::string adm =
+      "PROCESSO ADMINISTRATIVO: " + Trim(FieldText(pro, "PROCESSO")) +
+      ". PROTOCOLO: " + Trim(FieldText(pro, "PROTOCOLO"));
+  base::Date dproc = FieldDate(pro, "DPROCESSO");
+  if (!dproc.empty()) adm += ". DATA: " + Day(dproc);
+  Line(ctx, 0, "[20CPI]", adm);
+  Line(ctx, 0, "[20CPI]",
+       "Em " + Day(FieldDate(pro, "INICIO")) +
+           " foi constituído o processo licitatório."_cp);
+  ctx.Advance();
+  Put(ctx, 0, "[20CPI][COURIER][B]DATA     HORA  HISTÓRICO"_cp);
+  Put(ctx, 186, "LUGAR");
+  Put(ctx, 202, "CONTATO");
+  Put(ctx, 223, "TELEFONE");
+  Line(ctx, 238, "┌─ DIAS ─┐[\\B]"_cp);
+}
+
+}  // namespace
+
+void Prnsit() {
+  dbf::WorkArea* pos = Area("POS");
+  dbf::WorkArea* pro = Area("PRO");
+  if (pos == nullptr || pro == nullptr) return;
+  uint32_t remembered = pos->RecNo();
+  // The rows in the browse's order (the process's date and hour order).
+  std::vector<uint32_t> rows;
+  std::string key = ProcessKey(pro);
+  for (Status s = pos->GoTop(); s.ok() && !pos->Eof(); s = pos->Skip()) {
+    if (ProcessKey(pos) == key) rows.push_back(pos->RecNo());
+  }
+  {
+    print::ReportContext ctx(true);
+    ctx.MaxProw();
+    ctx.set_npag(1);
+    Cab(ctx);
+    Heading(ctx);
+    base::Date start = FieldDate(pro, "INICIO");
+    base::Date previous = start;
+    for (uint32_t r : rows) {
+      (void)pos->GoTo(r);
+      ui::Rodando();
+      if (ctx.ll() > ctx.page_length()) {
+        Cabecalho(ctx);
+        Heading(ctx);
+      }
+      base::Date date = FieldDate(pos, "DATA");
+      Put(ctx, 0, "",
+          Day(date) + " " + FieldText(pos, "HORA") + " " +
+              FieldText(pos, "HISTORICO").substr(0, 150));
+      Put(ctx, 167, "", FieldText(pos, "LUGAR"));
+      Put(ctx, 183, "", FieldText(pos, "CONTATO"));
+      Put(ctx, 204, "", FieldText(pos, "TELEFONE"));
+      Put(ctx, 220, "", DaysBetween(previous, date));
+      Line(ctx, 225, "", DaysBetween(start, date));
+      previous = date;
+    }
+    ctx.SayAt(
+        std::max(ctx.ll(), ctx.page_length()), 0,
+        "[20CPI]Página "_cp + Whole(ctx.npag()) + " - FINAL DO RELATÓRIO."_cp);
+    (void)ctx.Close();
+  }
+  (void)pos->GoTo(remembered);
+}
+
+void RegisterPrnsit(expr::Registry& registry) {
+  registry.Register("PRNSIT", [](expr::Args) -> Result<expr::Value> {
+    Prnsit();
+    return expr::Value();
+  });
+}
+
+}  // namespace vendarim::reports

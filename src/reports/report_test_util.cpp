@@ -1,0 +1,182 @@
+#include "reports/report_test_util.h"
+
+#include <cups/cups.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/clock.h"
+#include "base/cp850.h"
+#include "dbf/work_areas.h"
+#include "expr/interpreter.h"
+#include "main/startup.h"
+#include "main/vocabulary.h"
+#include "print/device.h"
+#include "print/engine.h"
+#include "print/front_end.h"
+#include "reports/reports.h"
+#include "term/keys.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
+
+namespace vendarim::reports::testing {
+
+using expr::Value;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void RegisterCapture(int* handed, std::string* spool) {
+  expr::Interpreter::Get().registry().Register(
+      "DORVA", [handed, spool](expr::Args args) -> Result<Value> {
+        std::string file =
+            args.size() > 0 && args[0].is_text() ? args[0].text() : "";
+        *spool = ReadAll(file);
+        ::unlink(file.c_str());
+        ++*handed;
+        return Value();
+      });
+}
+
+}  // namespace
+
+Value ReportTest::T(const char* utf8) {
+  return Value::Text(base::Utf8ToCp850(utf8));
+}
+
+void ReportTest::SetUp() {
+  MenuFixture::SetUp();
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 10 * 3600);
+  setenv("CUPS_SERVER", "127.0.0.1:9", 1);
+  cupsSetServer("127.0.0.1:9");
+  temp_ = dir_ + "/tmp/";
+  mkdir(temp_.c_str(), 0700);
+  auto& interp = expr::Interpreter::Get();
+  interp.names().SetPublic("XTEMP", Value::Text(temp_));
+  interp.names().SetPublic("XANO", Value::Text("2026"));
+  main::BuildVocabularyLists(interp.names());
+  auto& registry = interp.registry();
+  main::RegisterMainRoutines(registry);
+  ui::TheWorkAreas().RegisterFunctions(registry);
+  ui::TheWorkAreas().set_temp_dir(dir_);
+  print::RegisterPrintEngine(registry);
+  print::RegisterPrintFrontEnd(registry);
+  RegisterReports(registry);
+  RegisterCapture(&handed_, &spool_);
+}
+
+void ReportTest::TearDown() {
+  (void)print::ThePrinterDevice().Close();
+  unsetenv("CUPS_SERVER");
+  cupsSetServer(nullptr);
+  std::error_code ec;
+  std::filesystem::remove_all(temp_, ec);
+  MenuFixture::TearDown();
+}
+
+void ReportTest::Settings(const Fields& fields) {
+  ASSERT_TRUE(ui::AbreDbf("UNIDADE", "UG"));
+  dbf::WorkArea* ug = ui::TheWorkAreas().Find("UG");
+  ASSERT_TRUE(ug->GoTop().ok());
+  if (ug->Eof()) {
+    ASSERT_TRUE(ug->Append().ok());
+  } else {
+    ASSERT_TRUE(ug->Lock(true).ok());
+  }
+  for (const auto& [name, value] : fields)
+    ASSERT_TRUE(ug->PutField(name, value).ok()) << name;
+  ASSERT_TRUE(ug->Unlock().ok());
+  ASSERT_TRUE(ug->Commit().ok());
+}
+
+std::string ReportTest::Spool(const std::function<void()>& report) {
+  handed_ = 0;
+  spool_.clear();
+  term::TheKeyboard().Clear();
+  backend_->FeedKeys({'2'});
+  report();
+  term::TheKeyboard().Clear();
+  EXPECT_EQ(handed_, 1);
+  EXPECT_FALSE(print::ThePrinterDevice().is_open());
+  return spool_;
+}
+
+std::string ReportTest::PdfText(const std::function<void()>& report) {
+  auto& registry = expr::Interpreter::Get().registry();
+  print::RegisterPrintEngine(registry);  // the real DORVA
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  term::TheKeyboard().Clear();
+  backend_->FeedKeys({'1'});
+  report();
+  term::TheKeyboard().Clear();
+  RegisterCapture(&handed_, &spool_);
+  std::string pdf;
+  for (auto& e : std::filesystem::directory_iterator(temp_)) {
+    if (e.path().extension() == ".pdf" || e.path().extension() == ".PDF")
+      pdf = e.path().string();
+  }
+  EXPECT_FALSE(pdf.empty()) << "no PDF written";
+  if (pdf.empty()) return "";
+  std::string txt = temp_ + "out.txt";
+  std::string cmd = "pdftotext -layout '" + pdf + "' '" + txt + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::string text = ReadAll(txt);
+  ::unlink(txt.c_str());
+  ::unlink(pdf.c_str());
+  return text;
+}
+
+std::string ReportTest::Readable(const std::string& spool) {
+  std::string out;
+  for (size_t i = 0; i < spool.size(); ++i) {
+    unsigned char c = spool[i];
+    if (c == '\r' && i + 1 < spool.size() && spool[i + 1] == '\n') {
+      out += '\n';
+      ++i;
+    } else if (c == '\f') {
+      out += "<FF>";
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "<%02X>", c);
+      out += buf;
+    } else {
+      out += base::Cp850ToUtf8(std::string(1, static_cast<char>(c)));
+    }
+  }
+  if (out.empty() || out.back() != '\n') out += '\n';
+  return out;
+}
+
+void ReportTest::ExpectGolden(const std::string& name,
+                              const std::string& spool) {
+  std::string path = std::string(VENDARIM_REPORT_GOLDENS) + "/" + name + ".txt";
+  std::string text = Readable(spool);
+  const char* update = std::getenv("VENDARIM_UPDATE_GOLDENS");
+  if (update != nullptr && *update == '1') {
+    // Written beside and renamed: a golden is either old or new.
+    std::string tmp = path + ".new";
+    {
+      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+      out << text;
+    }
+    std::filesystem::rename(tmp, path);
+    return;
+  }
+  std::string golden = ReadAll(path);
+  EXPECT_EQ(text, golden) << "golden " << path
+                          << " (VENDARIM_UPDATE_GOLDENS=1 rewrites it)";
+}
+
+}  // namespace vendarim::reports::testing

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "base/cp850.h"
+#include "reports/prnsit.h"
+#include "reports/progress_fixture.h"
+#include "reports/progress_reports.h"
+
+namespace vendarim::reports {
+namespace {
+
+using testing::ProgressReportsTest;
+
+// The reports through the print engine's own PDF destination, read back
+// with pdftotext: the markup is gone and the texts are on the pages.
+TEST_F(ProgressReportsTest, ReportsPrintToPdf) {
+  OpenData();
+  OnFirstConvite();
+  struct Case {
+    const char* name;
+    std::function<void()> report;
+    std::vector<const char*> texts;  // UTF-8
+  };
+  const Case cases[] = {
+      {"RLTPOS 1",
+       [] { RltPos(1); },
+       {"POSIÇÃO ATUAL DOS PROCESSOS", "Modalidade: PREGÃO ELETRÔNICO",
+        "-FINAL DO RELATÓRIO", "PREFEITURA MUNICIPAL DE VENDARIM"}},
+      {"RLTPOS 2", [] { RltPos(2); }, {"Continuação", "DESPACHO 40"}},
+      {"RLTPOS 3",
+       [] { RltPos(3); },
+       {"JÁ CONCLUÍDOS", "Vencedor.....:", "PAPELARIA [CENTRAL] LTDA"}},
+      {"RLTPOSS 2",
+       [] { RltPoss(2); },
+       {"PROCESSOS EM ANDAMENTO 2026", "032 PROCESSOS ESTÃO EM ANDAMENTO",
+        "Página 2 - Final do relatório."}},
+      {"RLTPOSS 5",
+       [] { RltPoss(5); },
+       {"POR LOCALIZAÇÃO", "Total de Processos em LICITACOES: 020"}},
+      {"RLTSCONC",
+       [] { RltSconc(); },
+       {"339030 = R$ 49.060,00", "449052 = R$ 68.359,50",
+        "Página 2 - Final do relatório."}},
+      {"PRNSIT",
+       [this] {
+         OnFirstConvite();
+         Prnsit();
+       },
+       {"HISTÓRICO DO PROCESSO DE CONVITE 001/2026", "Página 1", "Página 2",
+        "Página 3 - FINAL DO RELATÓRIO."}},
+  };
+  for (const Case& c : cases) {
+    std::string text = PdfText(c.report);
+    // Words may be spread by the layout; compare with single blanks.
+    std::string flat;
+    for (char ch : text) {
+      if (ch == '\n' || ch == '\f') ch = ' ';
+      if (ch == ' ' && !flat.empty() && flat.back() == ' ') continue;
+      flat += ch;
+    }
+    if (std::getenv("SHOW_PDF")) std::cerr << flat << "\n";
+    for (const char* t : c.texts)
+      EXPECT_NE(flat.find(t), std::string::npos) << c.name << ": " << t;
+    EXPECT_EQ(flat.find("[B]"), std::string::npos) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vendarim::reports
