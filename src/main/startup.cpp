@@ -139,7 +139,10 @@ void CleanTemporaryFiles(const std::string& temp) {
     folder = temp.substr(0, slash + 1);
     prefix = temp.substr(slash + 1);
   }
-  for (const char* pattern : {"TEMP*.DBF", "TEMP*.CDX", "TELA*.DBF", "TEL*.STM"}) {
+  // TEL*.PDF: the reports the print engine's own "PDF" destination leaves
+  // for the user to open.
+  for (const char* pattern :
+       {"TEMP*.DBF", "TEMP*.CDX", "TELA*.DBF", "TEL*.STM", "TEL*.PDF"}) {
     auto files = os::ListMatching(folder.empty() ? "." : folder, prefix + pattern);
     if (!files.ok()) continue;
     for (const auto& name : *files) (void)os::RemoveFile(os::JoinPath(folder, name));

@@ -163,32 +163,6 @@ EscapeRow EscapesOfCurrentRow() {
   return row;
 }
 
-// Looks the printer up in PRINTER.DBF: true with the row current in PRN.
-bool FindPrinterRow(const std::string& name) {
-  const std::string table = ui::DataFile("PRINTER.DBF");
-  if (!os::FileExists(table)) return false;
-  dbf::WorkAreas& areas = ui::TheWorkAreas();
-  if (!areas.Find("PRN")) {
-    const int keep = areas.selected();
-    dbf::UseOptions opts;
-    if (!areas.Use(table, "PRN", opts).ok()) {
-      areas.SelectNumber(keep);
-      return false;
-    }
-    areas.SelectNumber(keep);
-  }
-  dbf::WorkArea* prn = areas.Find("PRN");
-  if (!prn || !prn->GoTop().ok()) return false;
-  while (!prn->Eof()) {
-    auto v = prn->GetField("IMPRESS");
-    if (v.ok() && v->is_text() && !name.empty() &&
-        v->text().rfind(name, 0) == 0)
-      return true;
-    if (!prn->Skip(1).ok()) break;
-  }
-  return false;
-}
-
 std::string CutModelName(const std::string& name) {
   return TrimText(name.substr(0, name.find('(')));
 }
@@ -238,6 +212,34 @@ void ShowJobFailure(const Status& status, const std::string& printer) {
 }
 
 }  // namespace
+
+bool FindPrinterRow(const std::string& name, bool empty_matches_first) {
+  const std::string table = ui::DataFile("PRINTER.DBF");
+  if (!os::FileExists(table)) return false;
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
+  if (!areas.Find("PRN")) {
+    const int keep = areas.selected();
+    dbf::UseOptions opts;
+    if (!areas.Use(table, "PRN", opts).ok()) {
+      areas.SelectNumber(keep);
+      return false;
+    }
+    areas.SelectNumber(keep);
+  }
+  dbf::WorkArea* prn = areas.Find("PRN");
+  if (!prn || !prn->GoTop().ok()) return false;
+  // An empty name that matches nothing still walks the table, leaving PRN
+  // at its end like any other miss.
+  const bool can_match = !name.empty() || empty_matches_first;
+  while (!prn->Eof()) {
+    auto v = prn->GetField("IMPRESS");
+    if (can_match && v.ok() && v->is_text() && v->text().starts_with(name)) {
+      return true;
+    }
+    if (!prn->Skip(1).ok()) break;
+  }
+  return false;
+}
 
 std::vector<page::Destination> InstalledPrinters() {
   std::vector<page::Destination> out;
@@ -337,7 +339,7 @@ void RunJob(const PrintCall& call, std::string* note) {
     printer = found->name;
     const std::string port = found->port.substr(0, 4);
     if (call.mode == 4 && Upper(port).rfind("LPT", 0) == 0 &&
-        FindPrinterRow(CutModelName(printer))) {
+        FindPrinterRow(CutModelName(printer), /*empty_matches_first=*/false)) {
       // "LPT" in capitals goes straight to the port; any other spelling
       // becomes a raw job for the printer.
       dot = DotMatrixDirection{port.rfind("LPT", 0) == 0 ? port : "", printer};

@@ -43,6 +43,14 @@ std::vector<page::Destination> InstalledPrinters();
 // The CUPS default queue; "PDF" when the scheduler names none.
 std::string DefaultPrinterName();
 
+// Puts the work area PRN on the first PRINTER.DBF row whose IMPRESS begins
+// with `name` (letter case counts), opening the table as PRN in a free area
+// when no PRN is open; the selected area is left as it was. An empty name
+// matches the first row when `empty_matches_first`, no row otherwise. False
+// when the table is missing or cannot be opened, or no row matches (PRN is
+// then at its end).
+bool FindPrinterRow(const std::string& name, bool empty_matches_first);
+
 // Where a dot-matrix job's bytes go: a parallel port ("LPT1" ...) written
 // directly, or, with an empty port, a raw job for `printer`.
 struct DotMatrixDirection {

@@ -19,7 +19,7 @@ vendarim_test(NAME print_front_end_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/device_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/front_end_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/text_export_test.cpp
-  LIBS vnd_print_front vnd_testpeers ${VND_CUPS_LIB})
+  LIBS vnd_print_front vnd_sheet_testing vnd_testpeers ${VND_CUPS_LIB})
 
 vendarim_test(NAME print_viewer_test LABEL peers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_test.cpp

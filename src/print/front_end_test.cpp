@@ -19,8 +19,6 @@ using testing::PrintScreenTest;
 using testpeers::ReadFileBytes;
 using testpeers::WriteFileBytes;
 
-constexpr int kShot = term::kKeyF10;
-
 // ---- LAYOUT.CFG ----
 
 struct LayoutCase {

@@ -33,6 +33,9 @@ struct Handed {
 
 class PrintScreenTest : public ::testing::Test {
  protected:
+  // The key that runs `probe_` (a "shot" of the screen as it stands).
+  static constexpr int kShot = term::kKeyF10;
+
   void SetUp() override {
     backend_ = &term::InstallHeadless();
     base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 10 * 3600);
@@ -57,13 +60,13 @@ class PrintScreenTest : public ::testing::Test {
       handed_.push_back(std::move(h));
       return expr::Value();
     });
-    term::TheKeyboard().SetKey(term::kKeyF10, [this](int) {
+    term::TheKeyboard().SetKey(kShot, [this](int) {
       ++shots_;
       if (probe_) probe_();
     });
   }
   void TearDown() override {
-    term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+    term::TheKeyboard().SetKey(kShot, nullptr);
     (void)ThePrinterDevice().Close();
     std::filesystem::current_path(old_cwd_);
     unsetenv("CUPS_SERVER");

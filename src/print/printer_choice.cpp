@@ -34,34 +34,6 @@ std::string Trim(std::string s) {
   return s.substr(b, e - b + 1);
 }
 
-// PRN on the first row whose IMPRESS begins with `name` (letter case
-// counts); false when the table is missing or no row matches.
-bool FindPrinterRow(const std::string& name) {
-  std::string path = ui::DataFile("PRINTER.DBF");
-  if (!os::FileExists(path)) return false;
-  dbf::WorkAreas& areas = ui::TheWorkAreas();
-  int previous = areas.selected();
-  if (areas.Find("PRN") == nullptr) {
-    areas.SelectNumber(areas.FreeArea());
-    if (!areas.Use(path, "PRN").ok()) {
-      areas.SelectNumber(previous);
-      return false;
-    }
-  }
-  areas.SelectNumber(previous);
-  dbf::WorkArea& prn = *areas.Find("PRN");
-  if (!prn.GoTop().ok()) return false;
-  while (!prn.Eof()) {
-    auto impress = prn.GetField("IMPRESS");
-    if (impress.ok() && impress->is_text() &&
-        impress->text().starts_with(name)) {
-      return true;
-    }
-    if (!prn.Skip(1).ok()) return false;
-  }
-  return false;
-}
-
 // Hands the dot-matrix job's direction to the engine: the LPT port written
 // directly, anything else a raw job for `printer` (also left in NOMEXXX).
 void DirectDotMatrixJob(const std::string& port, const std::string& printer) {
@@ -108,7 +80,7 @@ std::string Graphic(int mode, const std::vector<page::Destination>& printers) {
     if (def != nullptr) {
       std::string port = def->port.substr(0, 4);
       std::string cut = Trim(def->name.substr(0, def->name.find('(')));
-      if (FindPrinterRow(cut)) {
+      if (FindPrinterRow(cut, /*empty_matches_first=*/true)) {
         DirectDotMatrixJob(port, def->name);
         return "TXT";
       }
@@ -120,7 +92,7 @@ std::string Graphic(int mode, const std::vector<page::Destination>& printers) {
   if (chosen == nullptr) return kGaveUp;
   std::string port = chosen->port;
   port.erase(std::remove(port.begin(), port.end(), ':'), port.end());
-  if (mode == 4 && FindPrinterRow(chosen->name)) {
+  if (mode == 4 && FindPrinterRow(chosen->name, /*empty_matches_first=*/true)) {
     DirectDotMatrixJob(port, chosen->name);
     return "TXT";
   }
@@ -130,7 +102,8 @@ std::string Graphic(int mode, const std::vector<page::Destination>& printers) {
 std::string Text(const std::vector<page::Destination>& printers) {
   term::Screen& s = term::TheScreen();
   std::string path = ui::DataFile("PRINTER.DBF");
-  if (!os::FileExists(path) || !FindPrinterRow("")) {
+  if (!os::FileExists(path) ||
+      !FindPrinterRow("", /*empty_matches_first=*/true)) {
     // Without the table there are no escapes to build the job from.
     tui::Alert("FALTA ARQUIVO DA IMPRESSORA PRINTER.DBF");
     return kGaveUp;

@@ -15,8 +15,6 @@ using expr::Value;
 using page::testing::CupsScheduler;
 using testing::PrintScreenTest;
 
-constexpr int kShot = term::kKeyF10;
-
 class PrinterChoiceTest : public PrintScreenTest {
  protected:
   void SetUp() override {

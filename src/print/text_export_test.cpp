@@ -7,6 +7,7 @@
 #include "base/cp850.h"
 #include "peers/peer.h"
 #include "print/markup.h"
+#include "sheet/sheet_test_util.h"
 
 namespace vendarim::print {
 namespace {
@@ -69,19 +70,11 @@ TEST(SaveCaptureTest, SpreadsheetHoldsTheCleanedLinesOnePerRow) {
                      EscapeData("[U]dado[\\U]"));
   ASSERT_TRUE(
       SaveCapture(dir / "TEL1.STM", dir / "REL.XLSX", SaveFormat::kSheet).ok());
-  std::string script =
-      "import sys, openpyxl\n"
-      "with open(sys.argv[1], 'rb') as f:\n"
-      "  ws = openpyxl.load_workbook(f).worksheets[0]\n"
-      "  for r in range(1, ws.max_row + 1):\n"
-      "    v = ws.cell(row=r, column=1).value\n"
-      "    print(repr('' if v is None else v))\n";
-  std::string out;
-  ASSERT_EQ(testpeers::RunProgram(
-                {"/usr/bin/python3", "-c", script, dir / "REL.XLSX"}, &out),
-            0)
-      << out;
-  EXPECT_EQ(out, "'LICITAÇÃO 001/26'\n''\n'PÁGINA 1'\n'[U]DADO[\\\\U]'\n");
+  const sheet::testing::ColumnA book =
+      sheet::testing::ReadColumnA(dir / "REL.XLSX");
+  ASSERT_EQ(book.error, "");
+  EXPECT_EQ(book.rows, (std::vector<std::string>{"LICITAÇÃO 001/26", "",
+                                                 "PÁGINA 1", "[U]DADO[\\U]"}));
   // The capture is left for the caller.
   EXPECT_TRUE(std::filesystem::exists(dir / "TEL1.STM"));
 }

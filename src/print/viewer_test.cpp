@@ -16,8 +16,6 @@ using testing::PrintScreenTest;
 using testpeers::ReadFileBytes;
 using testpeers::WriteFileBytes;
 
-constexpr int kShot = term::kKeyF10;
-
 // ---- Cleaning ----
 
 struct CleanCase {

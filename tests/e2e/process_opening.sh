@@ -10,118 +10,103 @@
 #   process_opening.sh BIN_DIR
 set -euo pipefail
 bin="$1"
-work="$(mktemp -d /tmp/vnd-e2e-open-XXXXXX)"
+e2e_name="e2e process opening"
+e2e_work="$(mktemp -d /tmp/vnd-e2e-open-XXXXXX)"
+. "$(dirname "$0")/lib.sh"
+work="$e2e_work"
 session="vnd-open-$$"
 cleanup() { tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 mkdir -p "$work/data" "$work/run" "$work/tmp"
 cp "$bin/vendarim159" "$work/run/"
 
-screen() { tmux capture-pane -p -t "$session"; }
-keys() { tmux send-keys -t "$session" "$@"; }
-text() { tmux send-keys -t "$session" -l "$1"; }
-fail() { echo "e2e process opening: $1" >&2; screen >&2; exit 1; }
-wait_for() {  # text, seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "not shown: $1"
-}
 start() {
   tmux kill-session -t "$session" 2>/dev/null || true
-  tmux new-session -d -s "$session" -x 100 -y 50 \
-    "sleep 0.5; cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' TERM=xterm ./vendarim159; echo EXIT=\$?; sleep 60"
-  wait_for "Usuário:" 60
+  e2e_start "$session" "" \
+    "cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' TERM=xterm ./vendarim159"
+  e2e_wait_for "$session" "Usuário:" 60
 }
 # login PASSWORD first|again, up to the main menu (boxes of the update
 # check are closed on the way).
 login() {
-  text "SUPERVISO"; keys Enter
-  wait_for "Senha..:" 5
-  text "$1"; keys Enter
+  e2e_text "$session" "SUPERVISO"; e2e_keys "$session" Enter
+  e2e_wait_for "$session" "Senha..:" 5
+  e2e_text "$session" "$1"; e2e_keys "$session" Enter
   if [ "$2" = first ]; then
-    wait_for "Repita:" 5
-    text "$1"; keys Enter
+    e2e_wait_for "$session" "Repita:" 5
+    e2e_text "$session" "$1"; e2e_keys "$session" Enter
   fi
-  wait_for "Exercício:" 5
-  keys Enter
-  wait_for "ACESSO PERMITIDO" 5
-  keys Enter
+  e2e_wait_for "$session" "Exercício:" 5
+  e2e_keys "$session" Enter
+  e2e_wait_for "$session" "ACESSO PERMITIDO" 5
+  e2e_keys "$session" Enter
   for _ in $(seq 1 60); do
-    if screen | grep -qF "M E N U  P R I N C I P A L"; then break; fi
-    if screen | grep -qE "Ok|OK"; then keys Enter; fi
+    if e2e_screen "$session" | grep -qF "M E N U  P R I N C I P A L"; then break; fi
+    if e2e_screen "$session" | grep -qE "Ok|OK"; then e2e_keys "$session" Enter; fi
     sleep 0.5
   done
-  wait_for " 8. Auxiliares" 5
-}
-wait_gone() {  # text, seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    if ! screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "still shown: $1"
+  e2e_wait_for "$session" " 8. Auxiliares" 5
 }
 # The activity group and subgroup were left empty: their checks say so (and
 # offer the search, declined) until the confirmation asks.
 until_confirmation() {
   for _ in $(seq 1 50); do
-    s="$(screen)"
+    s="$(e2e_screen "$session")"
     if grep -qF "CONFIRMA DADOS?" <<<"$s"; then return 0; fi
     if grep -qF "Pesquisa?" <<<"$s"; then
-      keys N; wait_gone "Pesquisa?" 5; continue
+      e2e_keys "$session" N; e2e_wait_gone "$session" "Pesquisa?" 5; continue
     fi
     for t in "Grupo não existente!" "Especialidade não existente!" \
              "Não há grupos cadastrados!" "Não há subgrupos cadastrados!"; do
-      if grep -qF "$t" <<<"$s"; then keys Enter; wait_gone "$t" 5; continue 2; fi
+      if grep -qF "$t" <<<"$s"; then e2e_keys "$session" Enter; e2e_wait_gone "$session" "$t" 5; continue 2; fi
     done
     sleep 0.2
   done
-  fail "the confirmation was not asked"
+  e2e_fail "the confirmation was not asked" "$session"
 }
 open_form() {
-  keys 1
-  wait_for " 1. Licitação" 5
-  keys 1
-  wait_for "CADASTRO DE ABERTURA DE LICITAÇÃO" 10
-  wait_for "Selecione a modalidade" 5
+  e2e_keys "$session" 1
+  e2e_wait_for "$session" " 1. Licitação" 5
+  e2e_keys "$session" 1
+  e2e_wait_for "$session" "CADASTRO DE ABERTURA DE LICITAÇÃO" 10
+  e2e_wait_for "$session" "Selecione a modalidade" 5
 }
 # The progress history of DISPENSA 1 of this year (Andamento > Licitação).
 open_history() {
-  keys 2
-  wait_for "Registra andamento da licitação, fase interna e externa." 5
-  keys 1
-  wait_for "ANDAMENTO DO PROCESSO DE LICITAÇÃO" 10
-  wait_for "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
-  keys Enter
-  wait_for "Número da licitação" 5
-  text "1"; keys Enter Enter Enter
-  wait_for "Andamento do Processo" 10
+  e2e_keys "$session" 2
+  e2e_wait_for "$session" "Registra andamento da licitação, fase interna e externa." 5
+  e2e_keys "$session" 1
+  e2e_wait_for "$session" "ANDAMENTO DO PROCESSO DE LICITAÇÃO" 10
+  e2e_wait_for "$session" "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
+  e2e_keys "$session" Enter
+  e2e_wait_for "$session" "Número da licitação" 5
+  e2e_text "$session" "1"; e2e_keys "$session" Enter Enter Enter
+  e2e_wait_for "$session" "Andamento do Processo" 10
 }
 leave_history() {
-  keys Escape                       # the history
-  wait_for "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
-  keys Escape                       # the key entry
-  wait_for "M E N U  P R I N C I P A L" 10
+  e2e_keys "$session" Escape        # the history
+  e2e_wait_for "$session" "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
+  e2e_keys "$session" Escape        # the key entry
+  e2e_wait_for "$session" "M E N U  P R I N C I P A L" 10
 }
 # add_row DOWNS SECTOR: a new row now, the stage DOWNS below the first of
 # the list, the sector.
 add_row() {
-  keys IC
-  wait_for "Data da movimentação ou estágio do processo" 5
-  keys Enter
-  wait_for "Hora da movimentação ou estágio do processo" 5
-  keys Enter
-  wait_for "Use <Espaço> e/ou cursor e selecione" 5
-  keys Space
-  wait_for "ATENDER CONDICIONANTES" 5
-  for _ in $(seq 1 "$1"); do keys Down; done
-  keys Enter
-  wait_for "Setor responsável / local do processo" 5
-  text "$2"; keys Enter
-  wait_for "Local onde está guardado o processo" 5
-  keys Escape
-  wait_for "│ $2" 5
+  e2e_keys "$session" IC
+  e2e_wait_for "$session" "Data da movimentação ou estágio do processo" 5
+  e2e_keys "$session" Enter
+  e2e_wait_for "$session" "Hora da movimentação ou estágio do processo" 5
+  e2e_keys "$session" Enter
+  e2e_wait_for "$session" "Use <Espaço> e/ou cursor e selecione" 5
+  e2e_keys "$session" Space
+  e2e_wait_for "$session" "ATENDER CONDICIONANTES" 5
+  for _ in $(seq 1 "$1"); do e2e_keys "$session" Down; done
+  e2e_keys "$session" Enter
+  e2e_wait_for "$session" "Setor responsável / local do processo" 5
+  e2e_text "$session" "$2"; e2e_keys "$session" Enter
+  e2e_wait_for "$session" "Local onde está guardado o processo" 5
+  e2e_keys "$session" Escape
+  e2e_wait_for "$session" "│ $2" 5
 }
 table() {  # python body over the rows `rows` of the table in $1
   /usr/bin/python3 - "$work/data/$1.DBF" "$2" <<'PY'
@@ -137,41 +122,41 @@ year="$(date +%Y)"
 start
 login senha1 first
 open_form
-keys PageDown                       # read 1 as it stands: DISPENSA, this year
-wait_for "Confirme o próximo número livre" 5
-keys PageDown                       # the proposed number
-wait_for "Informe o nº do processo administrativo" 10
-wait_for "Lotes da licitação" 5
-for _ in 1 2 3 4 5 6 7 8; do keys Enter; done
-wait_for "Veja no Termo de Referência" 5
-text "CANETAS E PAPEL"; keys Enter
-wait_for "Busque no PPS/PCM" 5
-text "250000"; keys Enter           # 2.500,00
-keys Enter Enter                    # quantity, definition
-wait_for "Informe 'S' caso a licitação tenha mais de 1 lote" 5
-text "S"; keys Enter
-wait_for "OBSERVE AS DICAS DE PREENCHIMENTO" 5
-keys IC Enter
-wait_for "Descrição do objeto desse lote" 5
-text "CANETAS"; keys Enter
-wait_for "Informe a quantidade desse lote" 5
-keys Escape
-wait_for "  1  │ CANETAS" 5
-keys IC Enter
-wait_for "Descrição do objeto desse lote" 5
-text "PAPEL"; keys Enter
-wait_for "Informe a quantidade desse lote" 5
-keys Escape
-wait_for "  2  │ PAPEL" 5
-keys Escape                         # the lots browse; the form goes on
-wait_for "Informe o grupo da atividade" 5
-keys PageDown
+e2e_keys "$session" PageDown        # read 1 as it stands: DISPENSA, this year
+e2e_wait_for "$session" "Confirme o próximo número livre" 5
+e2e_keys "$session" PageDown        # the proposed number
+e2e_wait_for "$session" "Informe o nº do processo administrativo" 10
+e2e_wait_for "$session" "Lotes da licitação" 5
+for _ in 1 2 3 4 5 6 7 8; do e2e_keys "$session" Enter; done
+e2e_wait_for "$session" "Veja no Termo de Referência" 5
+e2e_text "$session" "CANETAS E PAPEL"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Busque no PPS/PCM" 5
+e2e_text "$session" "250000"; e2e_keys "$session" Enter  # 2.500,00
+e2e_keys "$session" Enter Enter     # quantity, definition
+e2e_wait_for "$session" "Informe 'S' caso a licitação tenha mais de 1 lote" 5
+e2e_text "$session" "S"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "OBSERVE AS DICAS DE PREENCHIMENTO" 5
+e2e_keys "$session" IC Enter
+e2e_wait_for "$session" "Descrição do objeto desse lote" 5
+e2e_text "$session" "CANETAS"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Informe a quantidade desse lote" 5
+e2e_keys "$session" Escape
+e2e_wait_for "$session" "  1  │ CANETAS" 5
+e2e_keys "$session" IC Enter
+e2e_wait_for "$session" "Descrição do objeto desse lote" 5
+e2e_text "$session" "PAPEL"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Informe a quantidade desse lote" 5
+e2e_keys "$session" Escape
+e2e_wait_for "$session" "  2  │ PAPEL" 5
+e2e_keys "$session" Escape          # the lots browse; the form goes on
+e2e_wait_for "$session" "Informe o grupo da atividade" 5
+e2e_keys "$session" PageDown
 until_confirmation
-wait_for "Sim=Grava. Não=Corrige. Aborta=Descarta. Sai=sai do cadastro." 1
-keys S
-wait_for "Selecione a modalidade" 10  # a new empty form
-keys Escape
-wait_for "M E N U  P R I N C I P A L" 10
+e2e_wait_for "$session" "Sim=Grava. Não=Corrige. Aborta=Descarta. Sai=sai do cadastro." 1
+e2e_keys "$session" S
+e2e_wait_for "$session" "Selecione a modalidade" 10  # a new empty form
+e2e_keys "$session" Escape
+e2e_wait_for "$session" "M E N U  P R I N C I P A L" 10
 
 table PROCESSO "
 live = [r for r in rows]
@@ -180,20 +165,20 @@ p = live[0]
 assert p['MODALIDADE'].strip() == 'DISPENSA' and p['NUMERO'] == 1, p
 assert p['ANO'] == '$year' and p['TRESULTADO'] == 6 and p['VALIDADE'] == 60, p
 assert p['OBJETO'].strip() == 'CANETAS E PAPEL' and p['ESTIMADO'] == 2500, p
-" || fail "process record"
+" || e2e_fail "process record" "$session"
 table POSICAO "
 assert len(rows) == 1, rows
 assert rows[0]['HISTORICO'].strip() == 'AUTUAÇÃO DO PROCESSO LICITATÓRIO.', rows
 assert rows[0]['NUMERO'] == 1, rows
-" || fail "first progress row"
+" || e2e_fail "first progress row" "$session"
 table LOTES "
 lots = sorted((r['NUMERO'], r['ITEMLOTE'], r['DESCRICAO'].strip()) for r in rows)
 assert lots == [(1, 1, 'CANETAS'), (1, 2, 'PAPEL')], lots
-" || fail "lots"
+" || e2e_fail "lots" "$session"
 
 # ---- 2. Its progress: the first row, then two more -------------------------
 open_history
-wait_for "AUTUAÇÃO DO PROCESSO LICITATÓRIO." 5
+e2e_wait_for "$session" "AUTUAÇÃO DO PROCESSO LICITATÓRIO." 5
 add_row 1 JURIDICO
 add_row 2 COMPRAS
 leave_history
@@ -202,38 +187,38 @@ hist = sorted(r['HISTORICO'].strip() + '|' + r['LUGAR'].strip() for r in rows)
 assert len(hist) == 3, hist
 assert 'CORRIGIR PROCESSO ADMINISTRATIVO|JURIDICO' in hist, hist
 assert 'ACOSTAR DOCUMENTOS PENDENTES|COMPRAS' in hist, hist
-" || fail "progress rows"
+" || e2e_fail "progress rows" "$session"
 
 # ---- 3. Leave, come back: the history and the next opening -----------------
-keys Escape
-wait_for "EXIT=0" 10
+e2e_keys "$session" Escape
+e2e_wait_for "$session" "EXIT=0" 10
 start
 login senha1 again
 open_history
-wait_for "AUTUAÇÃO DO PROCESSO LICITATÓRIO." 5
-wait_for "CORRIGIR PROCESSO ADMINISTRATIVO" 1
-wait_for "ACOSTAR DOCUMENTOS PENDENTES" 1
+e2e_wait_for "$session" "AUTUAÇÃO DO PROCESSO LICITATÓRIO." 5
+e2e_wait_for "$session" "CORRIGIR PROCESSO ADMINISTRATIVO" 1
+e2e_wait_for "$session" "ACOSTAR DOCUMENTOS PENDENTES" 1
 leave_history
 open_form
-keys PageDown
-wait_for "Confirme o próximo número livre" 5
-screen | grep -qF -- "Nº  2" || fail "process 1 is not seen by the proposal"
-keys PageDown
-wait_for "Lotes da licitação" 10
-if screen | grep -qF "CANETAS"; then fail "lots of process 1 shown under process 2"; fi
-keys Escape                         # read 3 ends: both warnings, then "Esc"
-wait_for "Você esqueceu de cadastrar o OBJETO!" 5
-keys Escape
-wait_for "Você esqueceu de cadastrar o VALOR ESTIMADO!" 5
-keys Escape
-wait_for "CONFIRMA DADOS?" 5
-keys Escape
-wait_for "Selecione a modalidade" 5
-keys Escape
-wait_for "M E N U  P R I N C I P A L" 10
-keys Escape
-wait_for "EXIT=0" 10
-table PROCESSO "assert len(rows) == 1, rows" || fail "a process was written"
-table POSICAO "assert len(rows) == 3, rows" || fail "progress rows changed"
-table LOTES "assert len(rows) == 2, rows" || fail "lots changed"
+e2e_keys "$session" PageDown
+e2e_wait_for "$session" "Confirme o próximo número livre" 5
+e2e_screen "$session" | grep -qF -- "Nº  2" || e2e_fail "process 1 is not seen by the proposal" "$session"
+e2e_keys "$session" PageDown
+e2e_wait_for "$session" "Lotes da licitação" 10
+if e2e_screen "$session" | grep -qF "CANETAS"; then e2e_fail "lots of process 1 shown under process 2" "$session"; fi
+e2e_keys "$session" Escape          # read 3 ends: both warnings, then "Esc"
+e2e_wait_for "$session" "Você esqueceu de cadastrar o OBJETO!" 5
+e2e_keys "$session" Escape
+e2e_wait_for "$session" "Você esqueceu de cadastrar o VALOR ESTIMADO!" 5
+e2e_keys "$session" Escape
+e2e_wait_for "$session" "CONFIRMA DADOS?" 5
+e2e_keys "$session" Escape
+e2e_wait_for "$session" "Selecione a modalidade" 5
+e2e_keys "$session" Escape
+e2e_wait_for "$session" "M E N U  P R I N C I P A L" 10
+e2e_keys "$session" Escape
+e2e_wait_for "$session" "EXIT=0" 10
+table PROCESSO "assert len(rows) == 1, rows" || e2e_fail "a process was written" "$session"
+table POSICAO "assert len(rows) == 3, rows" || e2e_fail "progress rows changed" "$session"
+table LOTES "assert len(rows) == 2, rows" || e2e_fail "lots changed" "$session"
 echo "e2e process opening: ok"

@@ -16,6 +16,7 @@ cp "$bin/vendarim" "$bin/vendarim159" "$work/run/"
 # A leftover of an earlier run that the clean-up must delete.
 mkdir -p "$work/tmp"
 : > "$work/tmp/TEMP123.DBF"
+: > "$work/tmp/TELABCDEFGH.PDF"
 
 # The terminal's output is recorded as it comes: the start-up log is on the
 # screen only for a moment before the login frame replaces it.
@@ -32,6 +33,7 @@ for line in "SET DEFAULT TO: $work/data" "Pasta de arquivos temporários: $work/
   grep -qF -- "$line" <<<"$log" || e2e_fail "start-up log lacks: $line"
 done
 test ! -e "$work/tmp/TEMP123.DBF" || e2e_fail "temporary file not cleaned"
+test ! -e "$work/tmp/TELABCDEFGH.PDF" || e2e_fail "report PDF not cleaned"
 # The first start wrote the installation settings with mode 0660.
 test "$(stat -c %a "$work/data/VENDARIM.INI")" = 660 || e2e_fail "settings file mode"
 

@@ -6,27 +6,23 @@
 
 #include "base/cp850.h"
 #include "peers/peer.h"
+#include "sheet/sheet_test_util.h"
 
 namespace vendarim::sheet {
 namespace {
 
-using testpeers::RunProgram;
 using testpeers::TempDir;
 
 // Every row of the first sheet's column A as "<row>|<value>" lines (UTF-8),
-// read by openpyxl from a file object (it would refuse some extensions).
+// then the sheet's column count.
 std::string ReadBack(const std::string& path) {
-  std::string script =
-      "import sys, openpyxl\n"
-      "with open(sys.argv[1], 'rb') as f:\n"
-      "  ws = openpyxl.load_workbook(f).worksheets[0]\n"
-      "  for r in range(1, ws.max_row + 1):\n"
-      "    v = ws.cell(row=r, column=1).value\n"
-      "    print(str(r) + '|' + ('' if v is None else v))\n"
-      "  print('cols', ws.max_column)\n";
+  const testing::ColumnA sheet = testing::ReadColumnA(path);
+  if (!sheet.error.empty()) return "ERROR " + sheet.error;
   std::string out;
-  int rc = RunProgram({"/usr/bin/python3", "-c", script, path}, &out);
-  return rc == 0 ? out : "ERROR " + out;
+  for (size_t r = 0; r < sheet.rows.size(); ++r) {
+    out += std::to_string(r + 1) + "|" + sheet.rows[r] + "\n";
+  }
+  return out + "cols " + std::to_string(sheet.columns) + "\n";
 }
 
 TEST(TextSheetTest, RowsGoToColumnAInOrderAsUtf8) {
