@@ -1,0 +1,141 @@
+// A restore killed at each step of its final renames: the start-up's
+// completion must leave every table restored, and a kill before the
+// journal exists must leave every table as it was.
+
+#include "main/restore_journal.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "archive/zip_archive.h"
+#include "main/menu_test_util.h"
+#include "maintenance/backup.h"
+#include "maintenance/restore.h"
+#include "os/files.h"
+#include "peers/peer.h"
+
+namespace vendarim::maintenance {
+namespace {
+
+using testpeers::TempDir;
+
+class RestoreJournalTest : public main::testing::MenuFixture {
+ protected:
+  std::map<std::string, std::string> Tables() {
+    std::map<std::string, std::string> out;
+    for (const std::string& f : Files()) out[f] = Bytes(f);
+    return out;
+  }
+  void PutBack(const std::map<std::string, std::string>& tables) {
+    (void)ui::TheWorkAreas().CloseAll();
+    for (const auto& [name, bytes] : tables) {
+      testpeers::WriteFileBytes(Path(name), bytes);
+    }
+  }
+  // Leftovers of a restore: the journal, its beside file, staging folders.
+  bool RestoreLeftovers() {
+    auto left = os::ListMatching(dir_, "RESTAURA*");
+    return !left.ok() || !left->empty();
+  }
+  // Runs the restore in a child that dies at `step` (see
+  // SetRestoreStepHook); returns its exit code.
+  int KilledRestore(const std::string& zip, int step) {
+    (void)ui::TheWorkAreas().CloseAll();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      main::SetRestoreStepHook([step](int at) {
+        if (at == step) ::_exit(9);
+      });
+      RestoreOutcome r = RestoreArchive(zip, "", "");
+      ::_exit(r.status.ok() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  TempDir work_;
+};
+
+TEST_F(RestoreJournalTest, KillAtEachRenameIsFinishedByTheNextStart) {
+  (void)ui::TheWorkAreas().CloseAll();
+  const auto archived = Tables();
+  const std::string zip = work_ / "BACKUP14.ZIP";
+  ASSERT_TRUE(archive::CreateZip(zip, BackupFiles(dir_, ""), 9).ok());
+  AddGroup("002", true, false, false, false, false);
+  (void)ui::TheWorkAreas().CloseAll();
+  const auto live = Tables();
+  ASSERT_NE(live, archived);
+
+  // A kill before the journal is written: every table as it was, and
+  // nothing for the start to finish.
+  ASSERT_EQ(KilledRestore(zip, -1), 9);
+  EXPECT_EQ(Tables(), live);
+  EXPECT_FALSE(os::FileExists(main::RestoreJournalPath(dir_)));
+  auto none = main::FinishPendingRestore();
+  ASSERT_TRUE(none.ok()) << none.status().ToString();
+  EXPECT_FALSE(*none);
+  EXPECT_EQ(Tables(), live);
+  (void)ui::TheWorkAreas().CloseAll();
+  for (auto left = os::ListMatching(dir_, "RESTAURA.*");
+       const auto& d : *left) {
+    main::RemoveFolder(Path(d));
+  }
+
+  // A kill before each rename: the journal is there, the start finishes.
+  const size_t moves = BackupFiles(dir_, "").size();
+  ASSERT_GT(moves, 2u);
+  for (size_t step = 0; step < moves; ++step) {
+    SCOPED_TRACE("killed before rename " + std::to_string(step));
+    ASSERT_EQ(KilledRestore(zip, static_cast<int>(step)), 9);
+    EXPECT_TRUE(os::FileExists(main::RestoreJournalPath(dir_)));
+    if (step > 0) EXPECT_NE(Tables(), live);
+    auto done = main::FinishPendingRestore();
+    ASSERT_TRUE(done.ok()) << done.status().ToString();
+    EXPECT_TRUE(*done);
+    (void)ui::TheWorkAreas().CloseAll();
+    EXPECT_EQ(Tables(), archived);
+    EXPECT_FALSE(RestoreLeftovers());
+    PutBack(live);
+  }
+
+  // Without a kill the restore itself leaves nothing behind.
+  ASSERT_EQ(KilledRestore(zip, -2), 0);
+  EXPECT_EQ(Tables(), archived);
+  EXPECT_FALSE(RestoreLeftovers());
+}
+
+TEST_F(RestoreJournalTest, JournalWithoutItsStagingFolderIsRemoved) {
+  (void)ui::TheWorkAreas().CloseAll();
+  const auto live = Tables();
+  ASSERT_TRUE(main::WriteRestoreJournal(
+                  dir_, "RESTAURA.1", {{"USUARIOS.DBF", Path("USUARIOS.DBF")}})
+                  .ok());
+  auto done = main::FinishPendingRestore();
+  ASSERT_TRUE(done.ok()) << done.status().ToString();
+  EXPECT_TRUE(*done);
+  (void)ui::TheWorkAreas().CloseAll();
+  EXPECT_EQ(Tables(), live);
+  EXPECT_FALSE(RestoreLeftovers());
+}
+
+TEST_F(RestoreJournalTest, StartWaitsWhileAnotherWorkstationHoldsATable) {
+  (void)ui::TheWorkAreas().CloseAll();
+  ASSERT_TRUE(main::WriteRestoreJournal(dir_, "RESTAURA.1", {}).ok());
+  {
+    main::testing::OtherWorkstation other(Path("USUARIOS.DBF"));
+    auto busy = main::FinishPendingRestore();
+    EXPECT_EQ(busy.status().code(), StatusCode::kBusy);
+    EXPECT_TRUE(os::FileExists(main::RestoreJournalPath(dir_)));
+  }
+  auto done = main::FinishPendingRestore();
+  ASSERT_TRUE(done.ok()) << done.status().ToString();
+  EXPECT_FALSE(RestoreLeftovers());
+}
+
+}  // namespace
+}  // namespace vendarim::maintenance
