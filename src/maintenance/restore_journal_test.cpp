@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "archive/zip_archive.h"
 #include "main/menu_test_util.h"
@@ -27,7 +28,23 @@ class RestoreJournalTest : public main::testing::MenuFixture {
  protected:
   std::map<std::string, std::string> Tables() {
     std::map<std::string, std::string> out;
-    for (const std::string& f : Files()) out[f] = Bytes(f);
+    for (const std::string& f : Files()) {
+      if (f.rfind("RESTAURA", 0) != 0) out[f] = Bytes(f);
+    }
+    return out;
+  }
+  // The names of the files whose bytes differ from `want` ("" when none).
+  std::string Differ(const std::map<std::string, std::string>& want) {
+    (void)ui::TheWorkAreas().CloseAll();
+    const auto now = Tables();
+    std::string out;
+    for (const auto& [name, bytes] : want) {
+      auto it = now.find(name);
+      if (it == now.end() || it->second != bytes) out += name + " ";
+    }
+    for (const auto& [name, bytes] : now) {
+      if (!want.count(name)) out += "+" + name + " ";
+    }
     return out;
   }
   void PutBack(const std::map<std::string, std::string>& tables) {
@@ -37,10 +54,14 @@ class RestoreJournalTest : public main::testing::MenuFixture {
     }
   }
   // Leftovers of a restore: the journal, its beside file, staging folders.
-  bool RestoreLeftovers() {
-    auto left = os::ListMatching(dir_, "RESTAURA*");
-    return !left.ok() || !left->empty();
+  std::vector<std::string> Leftovers() {
+    std::vector<std::string> out;
+    for (const std::string& f : Files()) {
+      if (f.rfind("RESTAURA", 0) == 0) out.push_back(f);
+    }
+    return out;
   }
+  bool RestoreLeftovers() { return !Leftovers().empty(); }
   // Runs the restore in a child that dies at `step` (see
   // SetRestoreStepHook); returns its exit code.
   int KilledRestore(const std::string& zip, int step) {
@@ -69,20 +90,21 @@ TEST_F(RestoreJournalTest, KillAtEachRenameIsFinishedByTheNextStart) {
   AddGroup("002", true, false, false, false, false);
   (void)ui::TheWorkAreas().CloseAll();
   const auto live = Tables();
-  ASSERT_NE(live, archived);
+  ASSERT_NE(Differ(archived), "");
 
   // A kill before the journal is written: every table as it was, and
   // nothing for the start to finish.
   ASSERT_EQ(KilledRestore(zip, -1), 9);
-  EXPECT_EQ(Tables(), live);
+  EXPECT_EQ(Differ(live), "");
   EXPECT_FALSE(os::FileExists(main::RestoreJournalPath(dir_)));
   auto none = main::FinishPendingRestore();
   ASSERT_TRUE(none.ok()) << none.status().ToString();
   EXPECT_FALSE(*none);
-  EXPECT_EQ(Tables(), live);
+  EXPECT_EQ(Differ(live), "");
   (void)ui::TheWorkAreas().CloseAll();
-  for (auto left = os::ListMatching(dir_, "RESTAURA.*");
-       const auto& d : *left) {
+  // Only the staging folder of the killed run is left, for a clean-up.
+  for (const std::string& d : Leftovers()) {
+    EXPECT_TRUE(os::DirectoryExists(Path(d))) << d;
     main::RemoveFolder(Path(d));
   }
 
@@ -93,19 +115,26 @@ TEST_F(RestoreJournalTest, KillAtEachRenameIsFinishedByTheNextStart) {
     SCOPED_TRACE("killed before rename " + std::to_string(step));
     ASSERT_EQ(KilledRestore(zip, static_cast<int>(step)), 9);
     EXPECT_TRUE(os::FileExists(main::RestoreJournalPath(dir_)));
-    if (step > 0) EXPECT_NE(Tables(), live);
+    // Killed mid-way: the files from `step` on are still staged.
+    size_t staged = 0;
+    for (const std::string& d : Leftovers()) {
+      if (!os::DirectoryExists(Path(d))) continue;
+      auto files = os::ListMatching(Path(d), "*");
+      if (files.ok()) staged += files->size();
+    }
+    EXPECT_EQ(staged, moves - step);
     auto done = main::FinishPendingRestore();
     ASSERT_TRUE(done.ok()) << done.status().ToString();
     EXPECT_TRUE(*done);
     (void)ui::TheWorkAreas().CloseAll();
-    EXPECT_EQ(Tables(), archived);
+    EXPECT_EQ(Differ(archived), "");
     EXPECT_FALSE(RestoreLeftovers());
     PutBack(live);
   }
 
   // Without a kill the restore itself leaves nothing behind.
   ASSERT_EQ(KilledRestore(zip, -2), 0);
-  EXPECT_EQ(Tables(), archived);
+  EXPECT_EQ(Differ(archived), "");
   EXPECT_FALSE(RestoreLeftovers());
 }
 
@@ -119,7 +148,7 @@ TEST_F(RestoreJournalTest, JournalWithoutItsStagingFolderIsRemoved) {
   ASSERT_TRUE(done.ok()) << done.status().ToString();
   EXPECT_TRUE(*done);
   (void)ui::TheWorkAreas().CloseAll();
-  EXPECT_EQ(Tables(), live);
+  EXPECT_EQ(Differ(live), "");
   EXPECT_FALSE(RestoreLeftovers());
 }
 
