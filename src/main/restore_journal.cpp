@@ -96,11 +96,12 @@ Status WriteRestoreJournal(const std::string& data_folder,
     text += m.staged + "\t" + m.target + "\n";
   }
   const std::string beside = os::JoinPath(data_folder, kJournalBeside);
-  int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                  0666);
+  int fd =
+      ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return ErrnoStatus("cannot create " + beside, errno);
   Status st = WriteAll(fd, text);
-  if (st.ok() && ::fsync(fd) != 0) st = ErrnoStatus("cannot flush " + beside, errno);
+  if (st.ok() && ::fsync(fd) != 0)
+    st = ErrnoStatus("cannot flush " + beside, errno);
   ::close(fd);
   if (st.ok() &&
       ::rename(beside.c_str(), RestoreJournalPath(data_folder).c_str()) != 0) {

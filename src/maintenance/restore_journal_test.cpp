@@ -5,6 +5,7 @@
 #include "main/restore_journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,19 +116,31 @@ TEST_F(RestoreJournalTest, KillAtEachRenameIsFinishedByTheNextStart) {
     SCOPED_TRACE("killed before rename " + std::to_string(step));
     ASSERT_EQ(KilledRestore(zip, static_cast<int>(step)), 9);
     EXPECT_TRUE(os::FileExists(main::RestoreJournalPath(dir_)));
-    // Killed mid-way: the files from `step` on are still staged.
-    size_t staged = 0;
+    // Killed mid-way: the files from `step` on are still staged; each must
+    // become the live file (same inode), whatever its bytes.
+    std::map<std::string, ino_t> staged;
     for (const std::string& d : Leftovers()) {
       if (!os::DirectoryExists(Path(d))) continue;
       auto files = os::ListMatching(Path(d), "*");
-      if (files.ok()) staged += files->size();
+      ASSERT_TRUE(files.ok());
+      for (const std::string& f : *files) {
+        struct stat st {};
+        if (::stat(os::JoinPath(Path(d), f).c_str(), &st) == 0) {
+          staged[f] = st.st_ino;
+        }
+      }
     }
-    EXPECT_EQ(staged, moves - step);
+    EXPECT_EQ(staged.size(), moves - step);
     auto done = main::FinishPendingRestore();
     ASSERT_TRUE(done.ok()) << done.status().ToString();
     EXPECT_TRUE(*done);
     (void)ui::TheWorkAreas().CloseAll();
     EXPECT_EQ(Differ(archived), "");
+    for (const auto& [name, inode] : staged) {
+      struct stat st {};
+      EXPECT_EQ(::stat(Path(name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_ino, inode) << name << " was not moved";
+    }
     EXPECT_FALSE(RestoreLeftovers());
     PutBack(live);
   }
