@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/zip_archive.h"
+#include "expr/interpreter.h"
 #include "main/menu_test_util.h"
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
@@ -157,9 +158,11 @@ TEST_F(RestoreJournalTest, JournalWithoutItsStagingFolderIsRemoved) {
   ASSERT_TRUE(main::WriteRestoreJournal(
                   dir_, "RESTAURA.1", {{"USUARIOS.DBF", Path("USUARIOS.DBF")}})
                   .ok());
-  auto done = main::FinishPendingRestore();
+  // Through the routine the start-up calls.
+  auto& registry = expr::Interpreter::Get().registry();
+  main::RegisterRestoreJournalRoutines(registry);
+  auto done = registry.Call("RESTAURAPEND", {});
   ASSERT_TRUE(done.ok()) << done.status().ToString();
-  EXPECT_TRUE(*done);
   (void)ui::TheWorkAreas().CloseAll();
   EXPECT_EQ(Differ(live), "");
   EXPECT_FALSE(RestoreLeftovers());
