@@ -5,6 +5,7 @@ add_library(vnd_menu
   ${CMAKE_CURRENT_LIST_DIR}/menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/maintenance_ops.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/restore_journal.cpp
 )
 target_include_directories(vnd_menu PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vnd_menu PUBLIC vnd_main_lib vnd_schema vnd_rights vnd_ui vnd_tui vnd_dbf)

@@ -9,6 +9,7 @@
 #include "main/exit_procedure.h"
 #include "main/frame.h"
 #include "main/maintenance_ops.h"
+#include "main/restore_journal.h"
 #include "schema/catalogue.h"
 #include "term/terminal.h"
 #include "tui/alert.h"
@@ -227,6 +228,7 @@ void RegisterMenuRoutines(expr::Registry& registry) {
     RunMainMenu();
     Sair();
   });
+  RegisterRestoreJournalRoutines(registry);
 }
 
 }  // namespace vendarim::main

@@ -251,6 +251,9 @@ void Main() {
   s.OutLine("Limpando arquivos temporários..."_cp);
   CleanTemporaryFiles(names.Text("XTEMP"));
 
+  // A restore killed half-way is finished before anything reads the tables.
+  CallIfRegistered("RESTAURAPEND");
+
   // 13-14. Daily backup and schema check.
   s.OutLine("Verificando backup...");
   CallIfRegistered("BACKUP");

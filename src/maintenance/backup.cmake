@@ -13,3 +13,7 @@ set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_maintenance)
 vendarim_test(NAME maintenance_backup_test LABEL peers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/backup_test.cpp
   LIBS vnd_maintenance vnd_schema_test_util vnd_testpeers)
+
+vendarim_test(NAME maintenance_restore_journal_test LABEL slow
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/restore_journal_test.cpp
+  LIBS vnd_maintenance vnd_schema_test_util vnd_testpeers)

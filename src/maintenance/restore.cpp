@@ -17,6 +17,7 @@
 #include "expr/interpreter.h"
 #include "main/helpers.h"
 #include "main/maintenance_ops.h"
+#include "main/restore_journal.h"
 #include "main/menu.h"
 #include "os/files.h"
 #include "schema/migration.h"
@@ -54,19 +55,6 @@ std::string UpperExt(const std::string& name) {
                                   : base::Upper(name.substr(dot));
 }
 
-// Removes the files of a folder and the folder itself.
-void RemoveFolder(const std::string& dir) {
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
-      if (n == "." || n == "..") continue;
-      ::unlink((dir + "/" + n).c_str());
-    }
-    ::closedir(d);
-  }
-  ::rmdir(dir.c_str());
-}
-
 Status CheckEntries(const std::string& zip_path, const std::string& logo) {
   auto entries = archive::ListZip(zip_path);
   if (!entries.ok()) return entries.status();
@@ -82,14 +70,6 @@ Status CheckEntries(const std::string& zip_path, const std::string& logo) {
     }
   }
   return Status::Ok();
-}
-
-Status SyncFolder(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return ErrnoStatus("cannot open " + dir, errno);
-  int rc = ::fsync(fd);
-  ::close(fd);
-  return rc == 0 ? Status::Ok() : ErrnoStatus("cannot flush " + dir, errno);
 }
 
 std::string DataFolder() {
@@ -131,16 +111,25 @@ RestoreOutcome RestoreArchive(const std::string& zip_path,
     return out;
   }
   // 3. A fresh staging folder; the archive layer removes what it made on
-  // failure, the folder is removed here in every case.
+  // failure, the folder is removed here unless its journal stays. A
+  // restore left half-way by a kill is finished first.
   const std::string data = DataFolder();
+  out.status = main::CompleteRestoreJournal(data);
+  if (!out.status.ok()) {
+    main::ReleaseDataFolder();
+    return out;
+  }
   const std::string staging =
       os::JoinPath(data, "RESTAURA." + std::to_string(::getpid()));
-  RemoveFolder(staging);
+  main::RemoveFolder(staging);
   out.status = archive::ExtractZip(zip_path, staging, password, progress);
   if (out.status.ok()) {
-    // 4. Every entry read and checked: the files take their live names.
+    // 4. Every entry read and checked: the journal names every move, then
+    // the files take their live names (".DBF" last, so that while any move
+    // is left a table stays held here and a starting workstation waits).
     auto staged = os::ListMatching(staging, "*");
     if (!staged.ok()) out.status = staged.status();
+    std::vector<main::RestoreMove> moves;
     for (size_t i = 0; out.status.ok() && i < staged->size(); ++i) {
       const std::string& name = (*staged)[i];
       std::string target = os::JoinPath(data, name);
@@ -149,15 +138,25 @@ RestoreOutcome RestoreArchive(const std::string& zip_path,
       } else if (auto found = dbf::FindFileAnyCase(target); found.ok()) {
         target = *found;
       }
-      if (::rename(os::JoinPath(staging, name).c_str(), target.c_str()) != 0) {
-        out.status = ErrnoStatus("cannot replace " + target, errno);
-        break;
-      }
-      out.files.push_back(name);
+      moves.push_back({name, target});
     }
-    if (out.status.ok()) out.status = SyncFolder(data);
+    std::stable_partition(moves.begin(), moves.end(), [](const auto& m) {
+      return UpperExt(m.staged) != ".DBF";
+    });
+    if (out.status.ok()) {
+      main::RestoreStep(-1);
+      out.status = main::WriteRestoreJournal(data, BareName(staging), moves);
+    }
+    if (out.status.ok()) out.status = main::CompleteRestoreJournal(data);
+    if (out.status.ok()) {
+      for (const auto& m : moves) out.files.push_back(m.staged);
+    }
   }
-  RemoveFolder(staging);
+  // A failed completion leaves the journal and the staging folder for the
+  // next start; anything else leaves no staging folder behind.
+  if (!os::FileExists(main::RestoreJournalPath(data))) {
+    main::RemoveFolder(staging);
+  }
   main::ReleaseDataFolder();
   return out;
 }

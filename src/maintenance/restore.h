@@ -15,9 +15,12 @@
 //     checks every entry's CRC and, with a password, its authentication.
 //     A damaged archive or a wrong password removes the staging folder and
 //     leaves the tables as they were.
-//  4. Only then each staged file is renamed over its live name (the name
-//     in the folder, whatever its case), the folder is flushed, the staging
-//     folder removed and the tables released.
+//  4. Only then the restore journal naming every move is put in place
+//     (main/restore_journal.h), each staged file is renamed over its live
+//     name (the name in the folder, whatever its case; ".DBF" files last),
+//     the folder is flushed, the journal deleted, the staging folder
+//     removed and the tables released. A kill during the renames is
+//     finished by the next start.
 //  5. A remote archive is downloaded into the backup folder under a name of
 //     its own ("RESTAURA-" + name), never over the day's local archive, and
 //     removed after the restore.
