@@ -20,6 +20,7 @@
 #include "processes/posicao.h"
 #include "processes/responsa.h"
 #include "maintenance/backup.h"
+#include "maintenance/config.h"
 #include "maintenance/restore.h"
 #include "reports/reports.h"
 #include "schema/schema_routines.h"
@@ -55,6 +56,7 @@ int main() {
   vendarim::companies::RegisterCademp(registry);
   vendarim::maintenance::RegisterBackupRoutines(registry);
   vendarim::maintenance::RegisterRestoreRoutines(registry);
+  vendarim::maintenance::RegisterConfigRoutines(registry);
   vendarim::reports::RegisterReports(registry);
   try {
     vendarim::main::Main();

@@ -28,7 +28,6 @@ void CreatePublicState(expr::Names& names, const InstallationSettings& settings)
   names.SetPublic("XANO", Value::Text(std::to_string(base::Clock::Today().year())));
   names.SetPublic("XPATH", Value::Text(""));
   names.SetPublic("XTEMP", Value::Text(""));
-  names.SetPublic("XSENHA", Value::Text(settings.password_key));
   names.SetPublic("CVERSAO", Value::Text(std::string(kVersion)));
   names.SetPublic("CMAINTITLE", Value::Text(MainTitle()));
   names.SetPublic("CCOR", Value::Text(""));
@@ -39,13 +38,19 @@ void CreatePublicState(expr::Names& names, const InstallationSettings& settings)
   names.SetPublic("LL", Value());
   names.SetPublic("CRESPN", Value::Text(""));
   names.SetPublic("CRESPC", Value::Text(""));
+  SetSettingsState(names, settings);
+  names.SetPublic("NDBFPORT", Value::Number(kTableServerPort));
+}
+
+void SetSettingsState(expr::Names& names,
+                      const InstallationSettings& settings) {
+  names.SetPublic("XSENHA", Value::Text(settings.password_key));
   names.SetPublic("CFTPSERVER", Value::Text(settings.ftp_host));
   names.SetPublic("NFTPPORT", Value::Number(settings.ftp_port));
   names.SetPublic("CFTPUSER", Value::Text(settings.ftp_user));
   names.SetPublic("CFTPPASS", Value::Text(settings.ftp_password));
   names.SetPublic("CWAVTADA", Value::Text(settings.sound_success));
   names.SetPublic("CWAVERRO", Value::Text(settings.sound_error));
-  names.SetPublic("NDBFPORT", Value::Number(kTableServerPort));
 }
 
 void SetStandardColours(expr::Names& names) {

@@ -31,6 +31,9 @@ inline constexpr std::string_view kListColour =
 // shadow switch on, the spinner at frame 1, the update server's account,
 // the sound files and the password key from the installation settings.
 void CreatePublicState(expr::Names& names, const InstallationSettings& settings);
+// The publics that come from the installation settings (XSENHA, the update
+// server's account, the sound files), set again when the settings change.
+void SetSettingsState(expr::Names& names, const InstallationSettings& settings);
 
 // Sets CCORLIST and CCOR.
 void SetStandardColours(expr::Names& names);

@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "base/cp850.h"
 #include "expr/interpreter.h"
+#include "main/data_folder_pref.h"
 #include "main/exit_procedure.h"
 #include "main/frame.h"
 #include "main/helpers.h"
@@ -164,6 +165,8 @@ void Main() {
   // folder is needed first; the state is created before anything is shown.
   std::string data_folder = DataFolderFromEnvironment(
       os::GetEnv("VENDARIM"), os::GetEnv("SERVER"), kTableServerPort);
+  // Without VENDARIM, the folder this user's installation chose.
+  if (data_folder.empty()) data_folder = ReadDataFolderPref();
   CreatePublicState(names, CurrentSettings());
   expr::Names::PrivateFrame frame(names);
   frame.Declare("CPROGRAMA", Value::Text(""));

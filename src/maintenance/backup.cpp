@@ -18,6 +18,7 @@
 #include "main/menu.h"
 #include "main/public_state.h"
 #include "maintenance/backup_rule.h"
+#include "maintenance/settings_secret.h"
 #include "os/files.h"
 #include "schema/migration.h"
 #include "schema/schema_check.h"
@@ -148,7 +149,8 @@ RemoteTarget RemoteTargetFromSettings() {
     t.account.host = base::Cp850ToUtf8(own);
     t.account.port = static_cast<int>(SettingsNumber("FTPPORT"));
     t.account.user = base::Cp850ToUtf8(SettingsText("FTPUSER"));
-    t.account.password = base::Cp850ToUtf8(SettingsText("FTPPASS"));
+    t.account.password =
+        base::Cp850ToUtf8(RevealSetting(SettingsText("FTPPASS"), "FTPPASS"));
     t.folder = base::Cp850ToUtf8(SettingsText("FTPFOLDER"));
   } else {
     t.account.host = base::Cp850ToUtf8(Trim(names.Text("CFTPSERVER")));

@@ -75,3 +75,24 @@ e2e_absent() {
 # e2e_keys SESSION KEY...: tmux key names; e2e_text SESSION TEXT: literal.
 e2e_keys() { local s="$1"; shift; tmux send-keys -t "$s" "$@"; }
 e2e_text() { tmux send-keys -t "$1" -l "$2"; }
+
+# e2e_install SESSION: the installation the first start on a fresh data
+# folder runs (VENDARIM names the folder): the institution's CNPJ (the
+# company register has no key here, so its look-up fails), the form saved
+# as it is, and the note on the supervisor's first login.
+e2e_install() {
+  local s="$1"
+  e2e_wait_for "$s" "CNPJ DA INSTITUI" 60
+  e2e_text "$s" "11222333000181"
+  e2e_keys "$s" Enter
+  e2e_wait_for "$s" "Não foi possível ler dados do CNPJ" 30
+  e2e_keys "$s" Enter
+  e2e_wait_for "$s" "Pode preencher o cadastro agora" 5
+  e2e_keys "$s" Enter
+  e2e_wait_gone "$s" "Pode preencher o cadastro agora" 5
+  e2e_wait_for "$s" "LOG IN: SUPERVISOR" 5
+  e2e_keys "$s" C-w
+  e2e_wait_for "$s" "Na próxima tela" 5
+  e2e_keys "$s" Enter
+  e2e_wait_gone "$s" "Na próxima tela" 5
+}

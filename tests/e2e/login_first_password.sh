@@ -29,7 +29,10 @@ run_system() {
     "cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' TERM=xterm ./vendarim159"
 }
 start() {
+  local fresh=yes
+  [ -e "$work/data/UNIDADE.DBF" ] && fresh=no
   run_system
+  if [ "$fresh" = yes ]; then e2e_install "$session"; fi
   wait_for "Usuário:" 60
 }
 # After the greeting: the main menu (left with Esc) or, in a build without

@@ -83,6 +83,7 @@ login() {
 
 # ---- 1. A fresh data folder: start-up log, first login of SUPERVISOR ------
 start a
+e2e_install "$(session a)"
 wait_for a "LOGIN DO SISTEMA" 60
 log="$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g; s/\x1b[()][0-9A-Za-z]//g' "$work/a.out" | tr -d '\r')"
 for line in "SET DEFAULT TO: $work/data" "Limpando arquivos temporários..." \

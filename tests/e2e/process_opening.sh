@@ -21,9 +21,12 @@ mkdir -p "$work/data" "$work/run" "$work/tmp"
 cp "$bin/vendarim159" "$work/run/"
 
 start() {
+  local fresh=yes
+  [ -e "$work/data/UNIDADE.DBF" ] && fresh=no
   tmux kill-session -t "$session" 2>/dev/null || true
   e2e_start "$session" "" \
     "cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' TERM=xterm ./vendarim159"
+  if [ "$fresh" = yes ]; then e2e_install "$session"; fi
   e2e_wait_for "$session" "Usuário:" 60
 }
 # login PASSWORD first|again, up to the main menu (boxes of the update

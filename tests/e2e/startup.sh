@@ -23,6 +23,7 @@ mkdir -p "$work/tmp"
 e2e_start "$session" "$work/output" \
   "cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' TERM=xterm ./vendarim"
 
+e2e_install "$session"
 e2e_wait_for "$session" "LOGIN DO SISTEMA" 20
 e2e_wait_for "$session" "[F1]=Help [F6]=CEIS [ESC]=Sair" 5
 # The start-up log as it was written (escape sequences removed).

@@ -1,0 +1,299 @@
+// The institution form and the installation: headless screens, the web fill
+// from the replies server on 127.0.0.1, the secrets of the record, and the
+// data folder remembered for the next start.
+
+#include "maintenance/config.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "companies/web_test_util.h"
+#include "companies/webservice.h"
+#include "main/data_folder_pref.h"
+#include "maintenance/settings_secret.h"
+#include "peers/peer.h"
+#include "ui/record_helpers.h"
+
+namespace vendarim::maintenance {
+namespace {
+
+using namespace vendarim::literals;
+using companies::testing::CompanyReply;
+using companies::testing::ReplyEntry;
+using expr::Value;
+
+TEST(SettingsSecretTest, RoundTripsAndNeverStoresTheClearText) {
+  struct Case {
+    std::string plain, field;
+    int width;
+  } cases[] = {
+      {"s3nha!", "FTPPASS", 15},
+      {"", "FTPPASS", 15},
+      {"123456789012345", "FTPPASS", 15},
+      {std::string(36, 'a') + "-" + std::string(36, '0'), "CHAVEAPI", 73}};
+  for (const Case& c : cases) {
+    auto p = ProtectSecret(c.plain, c.field, c.width, "ABCDEFGH");
+    ASSERT_TRUE(p.ok()) << c.plain;
+    EXPECT_EQ(p->size(), static_cast<size_t>(c.width));
+    EXPECT_TRUE(IsProtectedSecret(*p));
+    if (!c.plain.empty()) EXPECT_EQ(p->find(c.plain), std::string::npos);
+    EXPECT_EQ(RevealSecret(*p, c.field, "ABCDEFGH"), c.plain);
+    // Another installation's key does not read it.
+    if (!c.plain.empty()) {
+      EXPECT_NE(RevealSecret(*p, c.field, "HGFEDCBA"), c.plain);
+    }
+  }
+  // A value an earlier installation stored in clear is read as it is.
+  EXPECT_EQ(RevealSecret("antiga         ", "FTPPASS", "ABCDEFGH"), "antiga");
+  EXPECT_FALSE(ProtectSecret("senha\x87", "FTPPASS", 15, "K").ok());
+  EXPECT_FALSE(ProtectSecret(std::string(16, 'x'), "FTPPASS", 15, "K").ok());
+}
+
+class ConfigTest : public companies::testing::WebFixture {
+ protected:
+  void SetUp() override {
+    WebFixture::SetUp();
+    ASSERT_TRUE(ui::AbreDbf("UNIDADE", "UG"));
+    ug_ = ui::TheWorkAreas().Find("UG");
+    ASSERT_NE(ug_, nullptr);
+  }
+  void SetField(const std::string& field, const Value& v) {
+    ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("UG").ok());
+    (void)ug_->GoTop();
+    if (ug_->Eof())
+      ui::Insere();
+    else
+      ASSERT_TRUE(ui::LockReg());
+    ASSERT_TRUE(ug_->PutField(field, v).ok());
+    ASSERT_TRUE(ug_->Unlock().ok());
+    ASSERT_TRUE(ug_->Commit().ok());
+  }
+  std::string Stored(const std::string& field) {
+    for (auto& r : ReadTable("UNIDADE")) {
+      if (!r.deleted) return FieldText(r, field);
+    }
+    return "<none>";
+  }
+  std::string StoredRaw(const std::string& field) {
+    for (auto& r : ReadTable("UNIDADE")) {
+      if (!r.deleted) return r.Get(field).text();
+    }
+    return "<none>";
+  }
+  void Protected(const std::string& field, const std::string& plain,
+                 int width) {
+    auto p = ProtectSetting(plain, field, width);
+    ASSERT_TRUE(p.ok());
+    SetField(field, Value::Text(*p));
+  }
+  dbf::WorkArea* ug_ = nullptr;
+};
+
+TEST_F(ConfigTest, FirstRunAsksTheCnpjAndFillsTheInstitutionFromTheService) {
+  std::string reply = CompanyReply();
+  // An address in capitals from the service is stored in lower case.
+  reply.replace(reply.find(" contato@padaria.com.br "), 24,
+                " CONTATO@PADARIA.COM.BR ");
+  Replies({{"/office/11222333000181", ReplyEntry(200, reply)}});
+  SetField("CNPJ", Value::Text(""));
+  Keys({term::kKeyF12});
+  Keys("11222333000181\r");
+  Keys({term::kKeyEnter});  // "Pode preencher o cadastro agora"
+  Keys({term::kKeyF12, term::kKeyCtrlW});
+  Keys({term::kKeyEnter});  // the supervisor's next screen
+  EXPECT_TRUE(Config());
+  ASSERT_EQ(snapshots_.size(), 2u);
+  const auto& window = snapshots_[0];
+  EXPECT_EQ(window.Text(11, 12, 5), "CNPJ:");
+  EXPECT_EQ(window.Colour(11, 12), "W+/B");
+  const auto& form = snapshots_[1];
+  EXPECT_EQ(form.Text(5, 1, 24), "CNPJ: 11.222.333/0001-81");
+  EXPECT_EQ(form.Text(3, 1, 29), "NOME: PADARIA PÃO QUENTE LTDA"_cp);
+  EXPECT_EQ(Stored("CNPJ"), "11222333000181");
+  EXPECT_EQ(Stored("NOME"), "PADARIA PÃO QUENTE LTDA"_cp);
+  EXPECT_EQ(Stored("FILIAL"), "Padaria Pão Quente"_cp);
+  EXPECT_EQ(Stored("ENDERECO"), "Rua das Flores, 123");
+  EXPECT_EQ(Stored("COMPLEMENT"), "Sala 2");
+  EXPECT_EQ(Stored("CIDADE"), "São Paulo"_cp);
+  EXPECT_EQ(Stored("CEP"), "01001000");
+  EXPECT_EQ(Stored("TELEFONE"), "(11) 3333-4444");
+  EXPECT_EQ(Stored("FAX"), "(11) 98765-4321");
+  EXPECT_EQ(Stored("EMAIL"), "contato@padaria.com.br");
+}
+
+TEST_F(ConfigTest, WithoutTheServiceTheFormIsFilledByHand) {
+  Replies({{"/office/11222333000181", ReplyEntry(404, "{}")}});
+  SetField("CNPJ", Value::Text(""));
+  Keys("11222333000181\r");
+  Keys({term::kKeyF12, term::kKeyEnter});  // the look-up failed
+  Keys({term::kKeyEnter});                 // "Pode preencher..."
+  Keys("Prefeitura de Teste\r");
+  Keys({term::kKeyCtrlW, term::kKeyEnter});
+  EXPECT_TRUE(Config());
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows(
+      "Não foi possível ler dados do CNPJ automaticamente pela"_cp));
+  EXPECT_EQ(Stored("NOME"), "Prefeitura de Teste");
+}
+
+TEST_F(ConfigTest, FormScreenTextsPositionsAndColours) {
+  SetField("CNPJ", Value::Text("11222333000181"));
+  Protected("FTPPASS", "segredo1", 15);
+  Keys({term::kKeyF12, term::kKeyEsc});
+  EXPECT_TRUE(Config());
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& s = snapshots_[0];
+  EXPECT_EQ(s.screen_rows, 43);
+  struct At {
+    int row, col;
+    std::string text;
+  } texts[] = {
+      {3, 1, "NOME:"},
+      {4, 1, "FANTASIA/FILIAL:"},
+      {5, 1, "CNPJ: 11.222.333/0001-81"},
+      {5, 30, "IE:"},
+      {6, 1, "ENDEREÇO:"_cp},
+      {9, 25, "UF:"},
+      {9, 32, "CEP:"},
+      {12, 48, "EMAIL:"},
+      {15, 1, "ARQUIVO:"},
+      {15, 47, "x"},
+      {15, 53, "pixels"},
+      {18, 1, "ÓRGÃO SUPERIOR"_cp},
+      {19, 1, "Email do Portal da Transparência:"_cp},
+      {22, 1, "LOG IN: SUPERVISOR"},
+      {25, 1, "Servidor SMTP:"},
+      {26, 1, "Porta........:"},
+      {29, 67, "Porta:"},
+      {31, 1, "Senha FTP: ********       "},
+      {32, 1, "Diretório FTP:"_cp},
+  };
+  for (const At& a : texts) {
+    EXPECT_EQ(s.Text(a.row, a.col, a.text.size()), a.text) << a.text;
+  }
+  EXPECT_TRUE(s.Shows("ENDEREÇO DA INSTITUIÇÃO (ÓRGÃO)"_cp));
+  EXPECT_TRUE(s.Shows("CHAVE API do CNPJá!"_cp));
+  EXPECT_TRUE(s.Shows("Dos Vencedores (recomendado para o plano grátis"_cp));
+  EXPECT_TRUE(s.Shows("Consultar dados cadastrais do CNPJ:"));
+  EXPECT_FALSE(s.Shows("segredo1"));
+  // The hint of the field being edited, on row 42.
+  EXPECT_TRUE(s.Text(42, 0, 80).find("Nome da instituição matriz."_cp) !=
+              std::string::npos);
+  size_t hint = s.Text(42, 0, 80).find("Nome");
+  EXPECT_EQ(s.Colour(42, static_cast<int>(hint)), "W+/BG");
+  EXPECT_EQ(s.Colour(3, 1), "W+/W");
+}
+
+TEST_F(ConfigTest, MaskedSecretsKeepTheStoredValueUnlessANewOneIsTyped) {
+  SetField("CNPJ", Value::Text("11222333000181"));
+  Protected("FTPPASS", "segredo1", 15);
+  const std::string key = std::string(36, 'b') + "-" + std::string(36, '1');
+  Protected("CHAVEAPI", key, 73);
+  // Saved without touching them: both stay.
+  Keys("Outro Nome\r");
+  Keys({term::kKeyCtrlW});
+  EXPECT_TRUE(Config());
+  EXPECT_EQ(Stored("NOME"), "Outro Nome");
+  EXPECT_EQ(RevealSetting(StoredRaw("FTPPASS"), "FTPPASS"), "segredo1");
+  EXPECT_EQ(RevealSetting(StoredRaw("CHAVEAPI"), "CHAVEAPI"), key);
+  // Passed through with Enter up to the radio group: still kept.
+  for (int i = 0; i < 28; ++i) Keys({term::kKeyEnter});
+  Keys({term::kKeyCtrlW});
+  EXPECT_TRUE(Config());
+  EXPECT_EQ(RevealSetting(StoredRaw("FTPPASS"), "FTPPASS"), "segredo1");
+  // A new password typed into the field replaces it; it is stored
+  // protected, never in clear.
+  for (int i = 0; i < 25; ++i) Keys({term::kKeyDown});
+  Keys("nova");
+  Keys({term::kKeyCtrlW});
+  EXPECT_TRUE(Config());
+  EXPECT_EQ(RevealSetting(StoredRaw("FTPPASS"), "FTPPASS"), "nova");
+  EXPECT_EQ(Bytes("UNIDADE.DBF").find("nova"), std::string::npos);
+  EXPECT_EQ(RevealSetting(StoredRaw("CHAVEAPI"), "CHAVEAPI"), key);
+}
+
+TEST_F(ConfigTest, AClearPasswordOfAnEarlierInstallationIsReadAndProtected) {
+  SetField("CNPJ", Value::Text("11222333000181"));
+  SetField("FTPPASS", Value::Text("antiga"));
+  Keys({term::kKeyCtrlW});
+  EXPECT_TRUE(Config());
+  EXPECT_EQ(RevealSetting(StoredRaw("FTPPASS"), "FTPPASS"), "antiga");
+  EXPECT_TRUE(IsProtectedSecret(StoredRaw("FTPPASS")));
+}
+
+TEST_F(ConfigTest, EscOutsideTheFirstRunLeavesTheRecordUnchanged) {
+  SetField("CNPJ", Value::Text("11222333000181"));
+  SetField("NOME", Value::Text("Antes"));
+  SetField("EMAILCGU", Value::Text(""));
+  const std::string before = Bytes("UNIDADE.DBF");
+  Keys("Depois\r");
+  Keys({term::kKeyEsc});
+  EXPECT_TRUE(Config());
+  EXPECT_EQ(Stored("NOME"), "Antes");
+  EXPECT_EQ(Bytes("UNIDADE.DBF"), before);
+  // The portal's mailbox typed in capitals is stored in lower case.
+  for (int i = 0; i < 19; ++i) Keys({term::kKeyDown});
+  Keys("PORTAL@CGU.GOV.BR");
+  Keys({term::kKeyCtrlW});
+  EXPECT_TRUE(Config());
+  EXPECT_EQ(Stored("EMAILCGU"), "portal@cgu.gov.br");
+}
+
+// The installation on a folder without tables: the folder as typed (case
+// kept), the tables there, and the folder remembered for the next start.
+class InstalacaoTest : public ConfigTest {
+ protected:
+  void SetUp() override {
+    ConfigTest::SetUp();
+    setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
+    unsetenv("VENDARIM");
+    unsetenv("VENDARIM_CONF");
+  }
+  void TearDown() override {
+    unsetenv("XDG_CONFIG_HOME");
+    ConfigTest::TearDown();
+  }
+  testpeers::TempDir home_;
+  testpeers::TempDir data_;
+};
+
+TEST_F(InstalacaoTest, KeepsTheFolderCaseAndTheNextStartFindsIt) {
+  const std::string folder = data_ / "Dados-Mixed";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+  (void)ui::TheWorkAreas().CloseAll();
+  ui::TheWorkAreas().set_default_dir(data_ / "Vazia");
+  ASSERT_EQ(::mkdir((data_ / "Vazia").c_str(), 0777), 0);
+  Keys({term::kKeyF12});
+  Keys(folder + "\r");
+  Keys("11222333000181\r");
+  // No key for the service here: its note waits a second for a key.
+  Keys({term::kKeyF11});
+  Keys({term::kKeyEnter});  // no record from the service
+  Keys({term::kKeyEnter});  // "Pode preencher o cadastro agora"
+  Keys({term::kKeyCtrlW, term::kKeyEnter});
+  Instalacao();
+  ASSERT_GE(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(3, 1, 6), "PASTA:");
+  EXPECT_TRUE(snapshots_[0].Shows("DIRETÓRIO DOS BANCOS DE DADOS"_cp));
+  struct stat st {};
+  EXPECT_EQ(::stat((folder + "/UNIDADE.DBF").c_str(), &st), 0);
+  EXPECT_EQ(main::ReadDataFolderPref(), folder);
+  // The folder's name exactly as typed, in the user's own file.
+  EXPECT_EQ(testpeers::ReadFileBytes(home_ / "vendarim/pasta"), folder + "\n");
+  (void)ui::TheWorkAreas().CloseAll();
+}
+
+TEST_F(InstalacaoTest, ARememberedFolderThatIsGoneIsNotUsed) {
+  const std::string folder = data_ / "Some";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+  ASSERT_TRUE(main::WriteDataFolderPref(folder).ok());
+  EXPECT_EQ(main::ReadDataFolderPref(), folder);
+  ASSERT_EQ(::rmdir(folder.c_str()), 0);
+  EXPECT_EQ(main::ReadDataFolderPref(), "");
+}
+
+}  // namespace
+}  // namespace vendarim::maintenance
