@@ -154,15 +154,43 @@ Status CompleteRestoreJournal(const std::string& data_folder) {
   return Status::Ok();
 }
 
+std::vector<std::string> StagingFolders(const std::string& data_folder) {
+  std::vector<std::string> out;
+  DIR* d = ::opendir(data_folder.empty() ? "." : data_folder.c_str());
+  if (d == nullptr) return out;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= 9 || name.compare(0, 9, "RESTAURA.") != 0) continue;
+    if (name.find_first_not_of("0123456789", 9) != std::string::npos) continue;
+    if (os::DirectoryExists(os::JoinPath(data_folder, name))) {
+      out.push_back(name);
+    }
+  }
+  ::closedir(d);
+  return out;
+}
+
+void RemoveOrphanStaging(const std::string& data_folder) {
+  for (const std::string& name : StagingFolders(data_folder)) {
+    RemoveFolder(os::JoinPath(data_folder, name));
+  }
+}
+
 Result<bool> FinishPendingRestore() {
   const std::string data = DataFolderOfAreas();
-  if (!os::FileExists(RestoreJournalPath(data))) return false;
+  if (!os::FileExists(RestoreJournalPath(data)) &&
+      StagingFolders(data).empty()) {
+    return false;
+  }
   DataFolderHold hold = HoldDataFolder();
   if (!hold.held) return Busy("the table " + hold.busy + " is in use");
   // Checked again under the hold: the restoring workstation may have
   // finished meanwhile.
   bool pending = os::FileExists(RestoreJournalPath(data));
   Status st = pending ? CompleteRestoreJournal(data) : Status::Ok();
+  // With the journal done, a staging folder left is one whose extraction
+  // was killed: nobody else can be extracting while every table is held.
+  if (st.ok()) RemoveOrphanStaging(data);
   ReleaseDataFolder();
   if (!st.ok()) return st;
   return pending;

@@ -13,7 +13,8 @@
 //  3. A start that finds the journal finishes step 2 under the same hold of
 //     every table: a staged file still present is moved, one already moved
 //     (gone from the staging folder) is skipped. A journal whose staging
-//     folder is gone is removed.
+//     folder is gone is removed. Under that hold, staging folders left by
+//     a restore killed during its extraction are removed too.
 // Success: Ok. Failure: IoError from the system (the journal then stays for
 // the next start), InvalidArgument for a name that cannot be journalled.
 // Not thread-safe; the program has one thread. Multi-user safety comes
@@ -53,6 +54,13 @@ Status CompleteRestoreJournal(const std::string& data_folder);
 // journal again, completes it and releases the tables. true when a journal
 // was completed or removed; Busy while another workstation holds a table.
 Result<bool> FinishPendingRestore();
+
+// The staging folders ("RESTAURA." + a process id) in `data_folder`.
+std::vector<std::string> StagingFolders(const std::string& data_folder);
+// Removes them. Only while every table is held (no extraction can be under
+// way) and after CompleteRestoreJournal succeeded: what is left then was
+// abandoned by a restore killed before its journal existed.
+void RemoveOrphanStaging(const std::string& data_folder);
 
 // Removes the files of a folder and the folder itself.
 void RemoveFolder(const std::string& dir);

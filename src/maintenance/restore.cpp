@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "base/clock.h"
 #include "base/cp850.h"
@@ -27,6 +28,7 @@
 #include "tui/alert.h"
 #include "tui/menu.h"
 #include "tui/secret.h"
+#include "ui/error_dialog.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
@@ -93,6 +95,23 @@ std::string Line(const std::string& name, int64_t size, base::Date date,
   return buf;
 }
 
+// The logged-in user's stored password as the users table holds it now;
+// nullopt when the user is not there (the area is re-opened first).
+std::optional<std::string> LoggedInPassword() {
+  auto& names = expr::Interpreter::Get().names();
+  dbf::WorkArea* us = ui::TheWorkAreas().Find("US");
+  if (us == nullptr) return std::nullopt;
+  const std::string code = names.Text("XOPERADOR");
+  if (us->Eof() || code.empty()) return std::nullopt;
+  auto c = us->GetField("CODIGO");
+  if (!c.ok() || !c->is_text() || Trim(c->text()) != Trim(code)) {
+    return std::nullopt;
+  }
+  auto p = us->GetField("SENHA");
+  if (!p.ok() || !p->is_text()) return std::nullopt;
+  return p->text();
+}
+
 }  // namespace
 
 RestoreOutcome RestoreArchive(const std::string& zip_path,
@@ -119,6 +138,7 @@ RestoreOutcome RestoreArchive(const std::string& zip_path,
     main::ReleaseDataFolder();
     return out;
   }
+  main::RemoveOrphanStaging(data);
   const std::string staging =
       os::JoinPath(data, "RESTAURA." + std::to_string(::getpid()));
   main::RemoveFolder(staging);
@@ -234,6 +254,8 @@ void Restore() {
         "Restaura backup do nosso servidor da internet"}});
   if (choice == 0) return;
   const std::string saved = s.SaveScreen();
+  main::ReopenAccessTables();
+  const std::optional<std::string> password_before = LoggedInPassword();
   const std::string logo = SettingsLogo();
   const std::string bak = schema::DataPath("BAK");
   auto progress = [](const std::string& name, int pos, int count) {
@@ -357,7 +379,14 @@ void Restore() {
     }
   }
   s.RestoreScreen(saved);
+  // 8. The access tables again; a user whose password the restored table
+  // no longer holds (or who is gone from it) must log in again.
   main::ReopenAccessTables();
+  if (LoggedInPassword() != password_before) {
+    ui::MsgBox("É preciso sair e fazer um novo login!"_cp,
+               "ALERTA DE SEGURANÇA"_cp, "GR+/R", "R/GR+*", 5);
+    ui::EndProgram();
+  }
 }
 
 void RegisterRestoreRoutines(expr::Registry& registry) {

@@ -20,10 +20,13 @@
 #include "maintenance/restore.h"
 #include "os/files.h"
 #include "peers/peer.h"
+#include "ui/error_dialog.h"
+#include "ui/record_helpers.h"
 
 namespace vendarim::maintenance {
 namespace {
 
+using namespace vendarim::literals;
 using testpeers::TempDir;
 
 class RestoreJournalTest : public main::testing::MenuFixture {
@@ -180,6 +183,120 @@ TEST_F(RestoreJournalTest, StartWaitsWhileAnotherWorkstationHoldsATable) {
   auto done = main::FinishPendingRestore();
   ASSERT_TRUE(done.ok()) << done.status().ToString();
   EXPECT_FALSE(RestoreLeftovers());
+}
+
+// A restore killed while extracting leaves its staging folder behind (no
+// journal yet, the tables as they were); the next restore removes it, and
+// so does the next start.
+TEST_F(RestoreJournalTest, StagingFolderOfAKilledExtractionIsRemoved) {
+  (void)ui::TheWorkAreas().CloseAll();
+  const std::string zip = work_ / "BACKUP14.ZIP";
+  ASSERT_TRUE(archive::CreateZip(zip, BackupFiles(dir_, ""), 9).ok());
+  for (bool by_start : {false, true}) {
+    SCOPED_TRACE(by_start ? "cleaned by the start" : "cleaned by a restore");
+    (void)ui::TheWorkAreas().CloseAll();
+    const auto live = Tables();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      RestoreOutcome r = RestoreArchive(
+          zip, "", "", [](const std::string&, int position, int) -> bool {
+            if (position == 2) ::_exit(9);
+            return true;
+          });
+      ::_exit(r.status.ok() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 9);
+    EXPECT_EQ(Differ(live), "");
+    ASSERT_EQ(main::StagingFolders(dir_).size(), 1u);
+    EXPECT_EQ(main::StagingFolders(dir_)[0], "RESTAURA." + std::to_string(pid));
+    if (by_start) {
+      auto done = main::FinishPendingRestore();
+      ASSERT_TRUE(done.ok()) << done.status().ToString();
+      EXPECT_FALSE(*done);
+    } else {
+      RestoreOutcome r = RestoreArchive(zip, "", "");
+      ASSERT_TRUE(r.status.ok()) << r.status.ToString();
+    }
+    (void)ui::TheWorkAreas().CloseAll();
+    EXPECT_TRUE(main::StagingFolders(dir_).empty());
+    EXPECT_FALSE(RestoreLeftovers());
+  }
+}
+
+// RESTORE run in a child whose exit procedure ends it with code 3: a
+// restored users table without the logged-in user's password of before
+// ends the program after "É preciso sair e fazer um novo login!".
+class RestorePasswordTest : public RestoreJournalTest {
+ protected:
+  void SetPassword(const std::string& code, const std::string& senha) {
+    ASSERT_TRUE(ui::AbreDbf("USUARIOS", "US"));
+    dbf::WorkArea* us = ui::TheWorkAreas().Find("US");
+    ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("US").ok());
+    ASSERT_TRUE(us->GoTop().ok());
+    while (!us->Eof()) {
+      auto c = us->GetField("CODIGO");
+      if (c.ok() && c->text().rfind(code, 0) == 0) break;
+      ASSERT_TRUE(us->Skip().ok());
+    }
+    ASSERT_FALSE(us->Eof());
+    ASSERT_TRUE(ui::LockReg());
+    ASSERT_TRUE(us->PutField("SENHA", expr::Value::Text(senha)).ok());
+    ASSERT_TRUE(us->Unlock().ok());
+    ASSERT_TRUE(us->Commit().ok());
+    (void)ui::TheWorkAreas().CloseAll();
+  }
+  // Runs RESTORE on the one local archive; the exit code of the child
+  // (0: it returned) and the screen of the security box.
+  int RunRestore(bool* box_shown) {
+    (void)ui::TheWorkAreas().CloseAll();
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      on_snapshot_ = [this, fd = fds[1]] {
+        const bool shown =
+            snapshots_.back().Shows("É preciso sair e fazer um novo login!"_cp) &&
+            snapshots_.back().Shows("ALERTA DE SEGURANÇA"_cp);
+        char c = shown ? 'y' : 'n';
+        (void)!::write(fd, &c, 1);
+      };
+      ui::SetExitProcedure([] { ::_exit(3); });
+      // Local; the archive; "Sim"; the success alert; F12 on the box.
+      Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+            term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
+      Restore();
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    char c = 0;
+    *box_shown = ::read(fds[0], &c, 1) == 1 && c == 'y';
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(RestorePasswordTest, AChangedPasswordEndsTheProgram) {
+  SetPassword("001", "ANTIGA");
+  (void)ui::TheWorkAreas().CloseAll();
+  ASSERT_TRUE(os::MakeDirectories(Path("BAK"), 0777).ok());
+  ASSERT_TRUE(
+      archive::CreateZip(Path("BAK/BACKUP14.ZIP"), BackupFiles(dir_, ""), 9)
+          .ok());
+  // The same password in the archive: the restore returns.
+  bool box = true;
+  EXPECT_EQ(RunRestore(&box), 0);
+  EXPECT_FALSE(box);
+  // Changed since the archive was made: the program ends.
+  SetPassword("001", "NOVA");
+  box = false;
+  EXPECT_EQ(RunRestore(&box), 3);
+  EXPECT_TRUE(box);
 }
 
 }  // namespace
