@@ -22,6 +22,7 @@
 #include "maintenance/backup.h"
 #include "maintenance/config.h"
 #include "maintenance/restore.h"
+#include "maintenance/update.h"
 #include "reports/reports.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
@@ -57,6 +58,7 @@ int main() {
   vendarim::maintenance::RegisterBackupRoutines(registry);
   vendarim::maintenance::RegisterRestoreRoutines(registry);
   vendarim::maintenance::RegisterConfigRoutines(registry);
+  vendarim::maintenance::RegisterUpdateRoutines(registry);
   vendarim::reports::RegisterReports(registry);
   try {
     vendarim::main::Main();

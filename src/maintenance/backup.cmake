@@ -6,6 +6,7 @@ add_library(vnd_maintenance
   ${CMAKE_CURRENT_LIST_DIR}/restore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_secret.cpp
   ${CMAKE_CURRENT_LIST_DIR}/config.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/update.cpp
 )
 find_package(OpenSSL REQUIRED)
 target_include_directories(vnd_maintenance PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -25,3 +26,6 @@ vendarim_test(NAME maintenance_config_test LABEL peers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_test.cpp
   LIBS vnd_maintenance vnd_company_test_util)
 
+vendarim_test(NAME maintenance_update_test LABEL peers
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/update_test.cpp
+  LIBS vnd_maintenance vnd_schema_test_util vnd_testpeers)

@@ -1,0 +1,540 @@
+#include "maintenance/update.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+
+#include "archive/zip_archive.h"
+#include "base/clock.h"
+#include "base/cp850.h"
+#include "dbf/work_areas.h"
+#include "expr/interpreter.h"
+#include "main/installation_settings.h"
+#include "main/public_state.h"
+#include "main/restore_journal.h"
+#include "maintenance/backup.h"
+#include "maintenance/restore.h"
+#include "net/ftp.h"
+#include "net/ftp_listing.h"
+#include "os/files.h"
+#include "os/process.h"
+#include "term/terminal.h"
+#include "tui/alert.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
+#include "ui/window_kit.h"
+#include "users/rights.h"
+
+namespace vendarim::maintenance {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+
+// The public half of the key that signs the releases. Its private half is
+// kept by whoever publishes releases (scripts/sign-release), never here.
+constexpr unsigned char kUpdatePublicKey[32] = {
+    0x92, 0x19, 0x63, 0x6b, 0x97, 0x1a, 0x89, 0xd4, 0xb1, 0xf9, 0x09,
+    0x90, 0x38, 0x2d, 0x5e, 0xeb, 0xed, 0xab, 0x81, 0xf3, 0xb9, 0x00,
+    0x0b, 0x93, 0x24, 0x86, 0xbd, 0x76, 0x7a, 0x26, 0x56, 0xb4};
+
+std::string& TestKey() {
+  static std::string key;
+  return key;
+}
+std::string& ManualLauncher() {
+  static std::string program;
+  return program;
+}
+
+constexpr char kArchive[] = "vendarim.zip";
+constexpr char kSignature[] = "vendarim.zip.sig";
+constexpr char kVersionFile[] = "vendarim.txt";
+constexpr char kManual[] = "manual.pdf";
+constexpr char kLauncher[] = "vendarim";
+
+std::string Trim(std::string s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+std::string Digits(const std::string& version) {
+  std::string out;
+  for (char c : version)
+    if (c >= '0' && c <= '9') out += c;
+  return out;
+}
+
+std::string Kb(int64_t bytes) { return std::to_string(bytes / 1024); }
+
+net::FtpAccount UpdateAccount() {
+  auto& names = expr::Interpreter::Get().names();
+  net::FtpAccount a;
+  a.host = base::Cp850ToUtf8(Trim(names.Text("CFTPSERVER")));
+  a.port = static_cast<int>(names.Number("NFTPPORT"));
+  if (a.port <= 0) a.port = 21;
+  a.user = base::Cp850ToUtf8(Trim(names.Text("CFTPUSER")));
+  a.password = base::Cp850ToUtf8(Trim(names.Text("CFTPPASS")));
+  a.require_tls = main::CurrentSettings().ftp_require_tls;
+  return a;
+}
+
+std::string Root() {
+  return base::Cp850ToUtf8(main::CurrentSettings().ftp_root);
+}
+std::string ProductFolder() { return "/" + Root() + "/vendarim"; }
+
+// The listing entry of `name`, its case ignored.
+const net::FtpEntry* FindListed(const std::vector<net::FtpEntry>& list,
+                                const std::string& name) {
+  for (const net::FtpEntry& e : list) {
+    if (!e.is_dir && base::Upper(e.name) == base::Upper(name)) return &e;
+  }
+  return nullptr;
+}
+
+Result<std::string> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return NotFound("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void RemoveStaging(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> found;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n.rfind("ATUALIZA.", 0) == 0 &&
+        n.find_first_not_of("0123456789", 9) == std::string::npos &&
+        n.size() > 9) {
+      found.push_back(n);
+    }
+  }
+  ::closedir(d);
+  for (const std::string& n : found) main::RemoveFolder(os::JoinPath(dir, n));
+}
+
+// The settings record's VERSAODBF raised to `value` under its lock; every
+// table is closed after (the main menu opens them again).
+void RaiseDataVersion(double value) {
+  ui::AbreDbf("UNIDADE", "UG");
+  dbf::WorkArea* ug = ui::TheWorkAreas().Find("UG");
+  if (ug == nullptr) return;
+  (void)ui::TheWorkAreas().SelectAlias("UG");
+  (void)ug->GoTop();
+  auto now = ug->GetField("VERSAODBF");
+  if (now.ok() && now->is_number() &&
+      std::round(now->number() * 100) == std::round(value * 100)) {
+    return;
+  }
+  if (ui::LockReg()) {
+    (void)ug->PutField("VERSAODBF", Value::Number(value, 4, 2));
+    (void)ug->Unlock();
+    (void)ug->Commit();
+  }
+  (void)ui::TheWorkAreas().CloseAll();
+}
+
+}  // namespace
+
+double VersionValue(const std::string& version) {
+  const std::string v = Trim(version);
+  size_t dot = v.find('.');
+  if (v.empty() || v.find_first_not_of("0123456789.") != std::string::npos ||
+      dot == 0 || dot == std::string::npos || dot + 1 == v.size() ||
+      v.find('.', dot + 1) != std::string::npos || v.size() > 12) {
+    return -1;
+  }
+  return std::round(std::stod(v) * 100) / 100;
+}
+
+std::string ProgramName(const std::string& version) {
+  return "vendarim" + Digits(version);
+}
+
+void SetUpdateKeyForTesting(const std::string& raw_public_key) {
+  TestKey() = raw_public_key;
+}
+
+void SetManualLauncherForTesting(const std::string& program) {
+  ManualLauncher() = program;
+}
+
+Status VerifyUpdateSignature(const std::string& archive_path,
+                             const std::string& signature) {
+  auto bytes = ReadAll(archive_path);
+  if (!bytes.ok()) return bytes.status();
+  if (signature.size() != 64) {
+    return PermissionDenied("the update has no valid signature");
+  }
+  const std::string key =
+      TestKey().empty()
+          ? std::string(reinterpret_cast<const char*>(kUpdatePublicKey), 32)
+          : TestKey();
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
+      EVP_PKEY_new_raw_public_key(
+          EVP_PKEY_ED25519, nullptr,
+          reinterpret_cast<const unsigned char*>(key.data()), key.size()),
+      EVP_PKEY_free);
+  if (!pkey) return Internal("the update key cannot be loaded");
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
+                                                              EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr,
+                                   pkey.get()) != 1) {
+    return Internal("the update signature cannot be checked");
+  }
+  const int ok = EVP_DigestVerify(
+      ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
+      signature.size(), reinterpret_cast<const unsigned char*>(bytes->data()),
+      bytes->size());
+  if (ok != 1) return PermissionDenied("the update signature does not match");
+  return Status::Ok();
+}
+
+Status InstallUpdate(const std::string& dir, const std::string& archive_path,
+                     const std::string& version,
+                     std::vector<std::string>* installed) {
+  if (VersionValue(version) < 0) {
+    return InvalidArgument("not a version: " + version);
+  }
+  const std::string program = ProgramName(version);
+  const std::set<std::string> allowed = {program, kLauncher, kManual};
+  auto entries = archive::ListZip(archive_path);
+  if (!entries.ok()) return entries.status();
+  bool has_program = false;
+  std::set<std::string> seen;
+  for (const archive::ZipEntry& e : *entries) {
+    const bool plain = !e.is_dir && archive::IsSafeEntryName(e.name) &&
+                       e.name.find_first_of("/\\:") == std::string::npos;
+    if (!plain || !allowed.count(e.name) || !seen.insert(e.name).second) {
+      return InvalidArgument("the update holds a foreign entry: " + e.name);
+    }
+    has_program = has_program || e.name == program;
+  }
+  if (!has_program) {
+    return InvalidArgument("the update does not hold " + program);
+  }
+  RemoveStaging(dir);
+  const std::string staging =
+      os::JoinPath(dir, "ATUALIZA." + std::to_string(::getpid()));
+  Status st = archive::ExtractZip(archive_path, staging, "");
+  if (!st.ok()) {
+    main::RemoveFolder(staging);
+    return st;
+  }
+  std::vector<std::string> moved;
+  for (const std::string& name : seen) {
+    const std::string from = os::JoinPath(staging, name);
+    if (name != kManual) (void)::chmod(from.c_str(), 0755);
+    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      (void)::fsync(fd);
+      ::close(fd);
+    }
+  }
+  // The programs last: while the manual or the launcher is being put in
+  // place the old numbered program is still the one the version names.
+  std::vector<std::string> order;
+  for (const std::string& n : seen)
+    if (n != program) order.push_back(n);
+  order.push_back(program);
+  for (const std::string& name : order) {
+    const std::string from = os::JoinPath(staging, name);
+    const std::string to = os::JoinPath(dir, name);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+      st = IoError("cannot put " + name + " in place");
+      break;
+    }
+    moved.push_back(name);
+  }
+  if (st.ok()) st = main::SyncFolder(dir);
+  main::RemoveFolder(staging);
+  if (installed != nullptr) *installed = moved;
+  return st;
+}
+
+void CheckVer(bool quiet) {
+  auto& names = expr::Interpreter::Get().names();
+  const net::FtpAccount account = UpdateAccount();
+  // An installation without an update server has nothing to check after
+  // each login; the menu item still says that no connection was made.
+  if (quiet && account.host.empty()) return;
+  ui::MsgRoda("Abrindo conexão..."_cp, "W+/BG");
+  net::FtpClient ftp(account);
+  if (!ftp.Connect().ok()) {
+    (void)tui::Alert(
+        "Sem internet: Não foi possível verificar a versão atual do sistema"_cp);
+    return;
+  }
+  ui::MsgRoda("Verificando se há uma nova versão..."_cp);
+  (void)os::RemoveFile(kVersionFile);
+  if (!ftp.Download(Root() + "/keys/" + kVersionFile, kVersionFile).ok()) {
+    return;
+  }
+  auto text = ReadAll(kVersionFile);
+  (void)os::RemoveFile(kVersionFile);
+  if (!text.ok()) return;
+  std::string first = text->substr(0, text->find('\n'));
+  if (first.size() > 79) first.resize(79);
+  const std::string newest = base::Utf8ToCp850(Trim(first));
+  const std::string current = names.Text("CVERSAO");
+  // A first line that is not a version offers nothing.
+  const double newest_value = VersionValue(newest);
+  if (newest_value >= 0 && VersionValue(current) < newest_value) {
+    ui::MsgRoda("Sua versão é v"_cp + current +
+                ", enquanto que, a versão atual é v"_cp + newest);
+    (void)tui::Alert("HÁ UMA ATUALIZAÇÃO DISPONÍVEL! v"_cp + newest);
+    Download(newest, quiet);
+    return;
+  }
+  if (quiet) {
+    ui::MsgRoda("VOCÊ TEM A VERSÃO ATUAL! v"_cp + current, "W+/BG");
+  } else {
+    (void)tui::Alert("VOCÊ TEM A VERSÃO ATUAL! v"_cp + current);
+  }
+}
+
+void Download(const std::string& version, bool /*quiet*/) {
+  term::Screen& s = term::TheScreen();
+  auto& names = expr::Interpreter::Get().names();
+  const std::string colour = s.GetColor();
+  // 1. Only the supervisor group installs programs.
+  if (!users::SupervisorGroup()) {
+    (void)tui::Alert(
+        "Somente um usuário do grupo supervisor pode baixar a atualização."_cp);
+    return;
+  }
+  if (tui::Alert("DESEJA BAIXAR A ATUALIZAÇÃO AGORA?", {"Sim", "Não"_cp}) !=
+      1) {
+    return;
+  }
+  // 2-3.
+  ui::MsgRoda("Baixando a versão mais nova, v"_cp + version +
+                  " do Vendarim, aguarde...",
+              "W+/BG");
+  (void)os::RemoveFile(kArchive);
+  (void)os::RemoveFile(kSignature);
+  if (os::FileExists(kArchive)) {
+    (void)tui::Alert("Não conseguí apagar o arquivo anterior "_cp +
+                     std::string(kArchive));
+  }
+  // 4.
+  ui::MsgRoda("Abrindo conexão..."_cp);
+  net::FtpClient ftp(UpdateAccount());
+  Status st = ftp.Connect();
+  if (!st.ok()) {
+    ui::MsgRoda(base::Utf8ToCp850(st.message()).substr(0, 78));
+    (void)tui::Alert("FALHA AO ABRIR CONEXÃO FTP"_cp);
+    return;
+  }
+  // 5.
+  ui::MsgRoda("Acessando pasta remota no servidor...");
+  st = ftp.ChangeDir(ProductFolder());
+  Result<std::vector<net::FtpEntry>> list = NotFound("no listing");
+  if (st.ok()) {
+    ui::MsgRoda("Obtendo lista de arquivos...");
+    list = ftp.List();
+  } else {
+    list = st;
+  }
+  const net::FtpEntry* listed =
+      list.ok() ? FindListed(*list, kArchive) : nullptr;
+  const net::FtpEntry* signed_by =
+      list.ok() ? FindListed(*list, kSignature) : nullptr;
+  // 6. The archive must be listed: its size is what the download is
+  // checked against.
+  if (listed != nullptr) {
+    const int64_t size = listed->size;
+    st = ftp.Download(listed->name, kArchive, [size](int64_t done, int64_t) {
+      return FtpProgress(done, size, kArchive);
+    });
+  } else {
+    st = list.ok() ? NotFound(std::string(kArchive) + " is not listed")
+                   : list.status();
+  }
+  if (!st.ok()) {
+    ui::MsgRoda(base::Utf8ToCp850(st.message()).substr(0, 78));
+    (void)tui::Alert("FALHA NO DOWNLOAD");
+    return;
+  }
+  std::string signature;
+  if (signed_by != nullptr && signed_by->size == 64 &&
+      ftp.Download(signed_by->name, kSignature).ok()) {
+    auto sig = ReadAll(kSignature);
+    if (sig.ok()) signature = *sig;
+  }
+  (void)os::RemoveFile(kSignature);
+  // 7.
+  struct stat fst {};
+  if (::stat(kArchive, &fst) == 0 && fst.st_size != listed->size) {
+    (void)tui::Alert("Arquivo não tem o tamanho esperado (" + Kb(listed->size) +
+                     "Kb), tente novamente."_cp);
+    s.SetColor(colour);
+    return;
+  }
+  // 8.
+  ui::MsgRoda("Arquivo 'vendarim.zip' baixado com sucesso!");
+  const net::FtpStamp stamp = net::ShiftedStamp(*listed, 0);
+  std::vector<std::string> lines = {
+      "Arquivo 'vendarim.zip' baixado com sucesso!", "Vendarim v" + version,
+      "Tamanho: " + Kb(listed->size) + "Kb", "Data: " + base::Dtoc(stamp.date)};
+  ui::MsgBox(lines, "DOWNLOAD COMPLETO!", "W+/G", "G*/W");
+  // 9. The signature first: nothing of an archive that is not ours is
+  // unpacked, and it does not stay on disk.
+  st = VerifyUpdateSignature(kArchive, signature);
+  if (!st.ok()) {
+    (void)os::RemoveFile(kArchive);
+    ui::MsgRoda(
+        "A atualização não tem a assinatura do Vendarim. Nada foi "
+        "alterado."_cp);
+    (void)tui::Alert("ATUALIZAÇÃO RECUSADA: ASSINATURA INVÁLIDA OU AUSENTE"_cp);
+    s.SetColor(colour);
+    return;
+  }
+  ui::MsgRoda("Vou descompactar o vendarim.zip baixado agora...");
+  std::vector<std::string> installed;
+  st = InstallUpdate(".", kArchive, version, &installed);
+  if (!st.ok()) {
+    (void)os::RemoveFile(kArchive);
+    ui::MsgRoda(
+        "Talvez o arquivo baixado esteja corrompido, contate o suporte.");
+    (void)tui::Alert("Problema ao descompactar o arquivo 'vendarim.zip'");
+    s.SetColor(colour);
+    return;
+  }
+  // 10.
+  ui::MsgRoda("Arquivo 'vendarim.zip' foi descompactado.");
+  lines.push_back("Descompactação realizada com sucesso!"_cp);
+  lines.push_back("Arquivos extraídos:"_cp);
+  for (const std::string& n : EntryLines(installed, 6)) {
+    lines.push_back("    " + n);
+  }
+  lines.push_back("Na próxima execução o programa estará atualizado."_cp);
+  lines.push_back(
+      "Feche e abra novamente o Vendarim para usar a versão mais nova agora.");
+  // 11. The older numbered programs, down to the first number without one.
+  ui::MsgRoda("Vou apagar as versões anteriores obsoletas.");
+  const std::string own = Digits(names.Text("CVERSAO"));
+  long n = own.empty() ? 0 : std::stol(own) - 1;
+  while (n > 0 && os::FileExists("vendarim" + std::to_string(n))) {
+    (void)os::RemoveFile("vendarim" + std::to_string(n));
+    --n;
+  }
+  // 12. Only now the data says the new version.
+  RaiseDataVersion(VersionValue(version));
+  // 13.
+  ui::MsgRoda("Pressione qualquer tecla para continuar");
+  ui::MsgBox(lines, "TUDO PRONTO!", "W+/G", "G*/W");
+  s.SetColor(colour);
+}
+
+void Help() {
+  term::Screen& s = term::TheScreen();
+  const std::string colour = s.GetColor();
+  ui::MsgRoda("Verificando se o manual existente é o mais recente..."_cp,
+              "W+/BG");
+  ui::MsgRoda("Abrindo conexão FTP..."_cp, "W+/BG");
+  net::FtpClient ftp(UpdateAccount());
+  Status st = ftp.Connect();
+  if (!st.ok()) {
+    ui::MsgRoda(base::Utf8ToCp850(st.message()).substr(0, 40) +
+                    " - Problema na conexão com a internet"_cp,
+                "W+/BG");
+  } else {
+    // 3. The local manual's date and seconds.
+    struct stat lst {};
+    const bool local = ::stat(kManual, &lst) == 0;
+    base::Date local_date;
+    int local_seconds = 0;
+    if (local) {
+      std::tm tm{};
+      localtime_r(&lst.st_mtime, &tm);
+      local_date =
+          base::Date::FromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+      local_seconds = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+    }
+    ui::MsgRoda("Acessando pasta remota...", "W+/BG");
+    Result<std::vector<net::FtpEntry>> list = NotFound("no listing");
+    if (ftp.ChangeDir(ProductFolder()).ok()) {
+      ui::MsgRoda("Obtendo lista de arquivos...", "W+/BG");
+      list = ftp.List();
+    }
+    const net::FtpEntry* listed =
+        list.ok() ? FindListed(*list, kManual) : nullptr;
+    if (listed != nullptr) {
+      const int64_t size = listed->size;
+      const net::FtpStamp remote = net::ShiftedStamp(*listed, 10800);
+      const bool same_time = std::abs(remote.seconds - local_seconds) < 120;
+      const bool newer = !local || remote.date.julian() > local_date.julian() ||
+                         (remote.date.julian() == local_date.julian() &&
+                          !same_time && remote.seconds > local_seconds);
+      if (newer) {
+        if (tui::Alert("Há uma nova versão do manual, baixar agora?"_cp,
+                       {"Sim", "Não"_cp}) == 1) {
+          ui::MsgRoda("Iniciando download...", "W+/BG");
+          st = ftp.Download(listed->name, kManual,
+                            [size](int64_t done, int64_t) {
+                              return FtpProgress(done, size, kManual);
+                            });
+          if (st.ok()) {
+            ui::MsgRoda(
+                "Arquivo baixado com sucesso! Abrindo o manual mais recente...",
+                "W+/BG");
+          } else {
+            ui::MsgRoda(base::Utf8ToCp850(st.message()).substr(0, 40) +
+                            "- problema na conexão com a internet"_cp,
+                        "W+/BG");
+          }
+        }
+      } else {
+        ui::MsgRoda("Você já tem o manual mais recente!"_cp, "W+/BG");
+      }
+    }
+  }
+  // 7. The launcher opens it (an argument vector: no command interpreter).
+  s.SetColor(colour);
+  if (os::FileExists(kManual)) {
+    const std::string launcher = ManualLauncher().empty()
+                                     ? std::string("./") + kLauncher
+                                     : ManualLauncher();
+    (void)os::RunAndWait({launcher, kManual});
+  } else {
+    (void)tui::Alert(
+        "O arquivo não existe. Não foi possível fazer o download"_cp);
+  }
+}
+
+void RegisterUpdateRoutines(expr::Registry& registry) {
+  registry.Register("CHECKVER", [](expr::Args a) -> Result<Value> {
+    const Value q = expr::Arg(a, 0);
+    CheckVer(q.is_logical() && q.logical());
+    return Value();
+  });
+  registry.Register("DOWNLOAD", [](expr::Args a) -> Result<Value> {
+    const Value v = expr::Arg(a, 0);
+    const Value q = expr::Arg(a, 1);
+    Download(v.is_text() ? v.text() : std::string(),
+             q.is_logical() && q.logical());
+    return Value();
+  });
+  // F1 passes the procedure, line and variable: they are not used.
+  registry.Register("HELP", [](expr::Args) -> Result<Value> {
+    Help();
+    return Value();
+  });
+}
+
+}  // namespace vendarim::maintenance

@@ -1,0 +1,62 @@
+#pragma once
+// CHECKVER, DOWNLOAD and HELP: the update check, the signed update and the
+// manual, from the update server (the installation's FTP account).
+//
+// Invariants of an update:
+//  1. The archive "vendarim.zip" comes with a detached Ed25519 signature
+//     "vendarim.zip.sig" (64 bytes) from the same server folder. The
+//     signature is checked over the whole archive against the public key
+//     built into the program before a single entry is read; an archive
+//     without a valid signature is refused, deleted, and nothing changes.
+//  2. Only these plain names are accepted as entries: the numbered program
+//     of the version being installed ("vendarim" + its digits), which must
+//     be there, the launcher "vendarim" and the manual "manual.pdf". Any
+//     other entry (a folder, a path, "..", another file) refuses the
+//     archive before anything is extracted.
+//  3. The entries are extracted into a staging folder "ATUALIZA.<pid>" of
+//     the program folder (the archive layer checks every CRC), then renamed
+//     one by one over their names and the folder flushed. VERSAODBF is
+//     raised only after every rename succeeded, so no workstation is locked
+//     out by a version whose program is not there.
+//  4. Only a user of the supervisor group downloads an update.
+// Not thread-safe; the program has one thread.
+
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+#include "expr/registry.h"
+
+namespace vendarim::maintenance {
+
+// The numeric value of a version text ("1.6" is 1.60), rounded to two
+// decimals; -1 for a text that is not digits, a point and digits.
+double VersionValue(const std::string& version);
+// The numbered program's file name of a version ("1.59": "vendarim159").
+std::string ProgramName(const std::string& version);
+
+// Invariant 1: Ok when `signature` (raw bytes) signs `archive_path`'s bytes
+// under the built-in key (or the key set for tests).
+Status VerifyUpdateSignature(const std::string& archive_path,
+                             const std::string& signature);
+
+// Invariants 2 and 3 for an archive already verified; `dir` is the program
+// folder. On success `installed` lists the entries put in place.
+Status InstallUpdate(const std::string& dir, const std::string& archive_path,
+                     const std::string& version,
+                     std::vector<std::string>* installed);
+
+// Tests only: trust `raw_public_key` (32 bytes) instead of the built-in
+// key; "" goes back to the built-in one.
+void SetUpdateKeyForTesting(const std::string& raw_public_key);
+// Tests only: the program that opens the manual (default "./vendarim").
+void SetManualLauncherForTesting(const std::string& program);
+
+void CheckVer(bool quiet);
+void Download(const std::string& version, bool quiet);
+void Help();
+
+// Registers CHECKVER, DOWNLOAD and HELP.
+void RegisterUpdateRoutines(expr::Registry& registry);
+
+}  // namespace vendarim::maintenance

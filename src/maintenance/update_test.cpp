@@ -1,0 +1,333 @@
+// Signed updates, the version check and the manual through the FTP server
+// of the test peers on 127.0.0.1. A throwaway Ed25519 key pair is made per
+// test by openssl; archives are signed by scripts/sign-release.
+
+#include "maintenance/update.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archive/zip_archive.h"
+#include "main/menu_test_util.h"
+#include "main/public_state.h"
+#include "os/files.h"
+#include "peers/peer.h"
+
+#ifndef VENDARIM_SOURCE_DIR
+#error "VENDARIM_SOURCE_DIR must name the source tree"
+#endif
+
+namespace vendarim::maintenance {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+using main::testing::Snapshot;
+using testpeers::Peer;
+using testpeers::ReadFileBytes;
+using testpeers::RunProgram;
+using testpeers::TempDir;
+using testpeers::WriteFileBytes;
+
+TEST(VersionTest, NumericValuesAndProgramNames) {
+  EXPECT_GT(VersionValue("1.6"), VersionValue("1.59"));
+  EXPECT_DOUBLE_EQ(VersionValue("1.59"), 1.59);
+  EXPECT_DOUBLE_EQ(VersionValue(" 1.60 "), 1.6);
+  for (const char* bad :
+       {"", "abc", "1", "1.", ".5", "1.5.9", "../1.6", "1.6;rm"}) {
+    EXPECT_LT(VersionValue(bad), 0) << bad;
+  }
+  EXPECT_EQ(ProgramName("1.59"), "vendarim159");
+  EXPECT_EQ(ProgramName("1.6"), "vendarim16");
+}
+
+class UpdateTest : public main::testing::MenuFixture {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    ASSERT_TRUE(server_.Start()) << server_.error();
+    // The key pair of this test.
+    ASSERT_EQ(RunProgram({"openssl", "genpkey", "-algorithm", "ed25519", "-out",
+                          keys_ / "release.pem"}),
+              0);
+    ASSERT_EQ(RunProgram({"openssl", "genpkey", "-algorithm", "ed25519", "-out",
+                          keys_ / "foreign.pem"}),
+              0);
+    ASSERT_EQ(
+        RunProgram({"openssl", "pkey", "-in", keys_ / "release.pem", "-pubout",
+                    "-outform", "DER", "-out", keys_ / "release.der"}),
+        0);
+    std::string der = ReadFileBytes(keys_ / "release.der");
+    ASSERT_GE(der.size(), 32u);
+    SetUpdateKeyForTesting(der.substr(der.size() - 32));
+    // The update server: version file, product folder.
+    for (const char* d : {"root", "root/keys", "root/vendarim"}) {
+      ASSERT_EQ(::mkdir((ftp_root_ / d).c_str(), 0777), 0);
+    }
+    main::InstallationSettings st;
+    st.ftp_root = "root";
+    main::SetCurrentSettings(st);
+    auto& names = expr::Interpreter::Get().names();
+    names.SetPublic("CFTPSERVER", Value::Text("127.0.0.1"));
+    names.SetPublic("NFTPPORT", Value::Number(server_.port()));
+    names.SetPublic("CFTPUSER", Value::Text("vendarim"));
+    names.SetPublic("CFTPPASS", Value::Text("s3cret!"));
+    SetDataVersion(1.59);
+    // The program folder: the old programs, the launcher and a manual.
+    ASSERT_EQ(::getcwd(cwd_, sizeof cwd_), cwd_);
+    ASSERT_EQ(::chdir(prog_.path().c_str()), 0);
+    for (const char* f : {"vendarim159", "vendarim158", "vendarim157",
+                          "vendarim155", "vendarim"}) {
+      WriteFileBytes(f, std::string("old ") + f);
+    }
+  }
+  void TearDown() override {
+    (void)::chdir(cwd_);
+    SetUpdateKeyForTesting("");
+    SetManualLauncherForTesting("");
+    main::SetCurrentSettings(main::InstallationSettings());
+    MenuFixture::TearDown();
+  }
+  // Files of the program folder with their bytes.
+  std::map<std::string, std::string> Folder() {
+    std::map<std::string, std::string> out;
+    auto names = os::ListMatching(prog_.path(), "*");
+    if (names.ok())
+      for (const std::string& n : *names) out[n] = ReadFileBytes(prog_ / n);
+    return out;
+  }
+  double DataVersion() {
+    (void)ui::TheWorkAreas().CloseAll();
+    for (auto& r : ReadTable("UNIDADE")) {
+      if (!r.deleted) return r.Get("VERSAODBF").number();
+    }
+    return -1;
+  }
+  void Publish(const std::string& version) {
+    WriteFileBytes(ftp_root_ / "root/keys/vendarim.txt", version + "\r\n");
+  }
+  // The archive of {name, bytes} entries in the product folder; signed
+  // with `key` ("" for none).
+  void PublishArchive(
+      const std::vector<std::pair<std::string, std::string>>& entries,
+      const std::string& key) {
+    TempDir src;
+    std::vector<std::string> files;
+    for (const auto& [name, bytes] : entries) {
+      WriteFileBytes(src / name, bytes);
+      files.push_back(src / name);
+    }
+    const std::string zip = ftp_root_ / "root/vendarim/vendarim.zip";
+    ASSERT_TRUE(archive::CreateZip(zip, files, 9).ok());
+    Sign(zip, key);
+  }
+  void Sign(const std::string& zip, const std::string& key) {
+    ::unlink((zip + ".sig").c_str());
+    if (key.empty()) return;
+    ASSERT_EQ(
+        RunProgram({std::string(VENDARIM_SOURCE_DIR) + "/scripts/sign-release",
+                    keys_ / key, zip}),
+        0);
+  }
+  std::vector<std::pair<std::string, std::string>> Release() {
+    return {{"vendarim16", "new program"},
+            {"vendarim", "new launcher"},
+            {"manual.pdf", "%PDF-1.4 manual"}};
+  }
+  // CHECKVER through the download: the alert of the new version, "Sim",
+  // the download box, then a snapshot of the last box or alert.
+  void RunUpdate() {
+    Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, term::kKeyF12,
+          term::kKeyEnter});
+    CheckVer(false);
+  }
+
+  TempDir ftp_root_;
+  TempDir keys_;
+  TempDir prog_;
+  char cwd_[4096] = {};
+  Peer server_{"ftp_server.py",
+               {"--root", ftp_root_.path(), "--user", "vendarim", "--password",
+                "s3cret!"}};
+};
+
+TEST_F(UpdateTest, ASignedArchiveInstallsAndTheVersionRises) {
+  Publish("1.6");
+  PublishArchive(Release(), "release.pem");
+  RunUpdate();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const Snapshot& s = snapshots_[0];
+  EXPECT_TRUE(s.Shows("TUDO PRONTO!"));
+  EXPECT_TRUE(s.Shows("Descompactação realizada com sucesso!"_cp));
+  EXPECT_TRUE(s.Shows("    vendarim16"));
+  auto folder = Folder();
+  EXPECT_EQ(folder["vendarim16"], "new program");
+  EXPECT_EQ(folder["vendarim"], "new launcher");
+  EXPECT_EQ(folder["manual.pdf"], "%PDF-1.4 manual");
+  struct stat st {};
+  ASSERT_EQ(::stat("vendarim16", &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR);
+  // The older numbered programs down to the first gap; the running one
+  // stays.
+  EXPECT_EQ(folder.count("vendarim158"), 0u);
+  EXPECT_EQ(folder.count("vendarim157"), 0u);
+  EXPECT_EQ(folder.count("vendarim155"), 1u);
+  EXPECT_EQ(folder.count("vendarim159"), 1u);
+  for (const auto& [name, bytes] : folder) {
+    EXPECT_NE(name.rfind("ATUALIZA", 0), 0u) << name;
+  }
+  EXPECT_DOUBLE_EQ(DataVersion(), 1.6);
+}
+
+TEST_F(UpdateTest, RefusedArchivesChangeNothing) {
+  Publish("1.6");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> entries;
+    const char* key;
+    bool tamper;
+    const char* message;
+  } cases[] = {
+      {"unsigned", Release(), "", false,
+       "ATUALIZAÇÃO RECUSADA: ASSINATURA INVÁLIDA OU AUSENTE"},
+      {"foreign key", Release(), "foreign.pem", false,
+       "ATUALIZAÇÃO RECUSADA: ASSINATURA INVÁLIDA OU AUSENTE"},
+      {"tampered", Release(), "release.pem", true,
+       "ATUALIZAÇÃO RECUSADA: ASSINATURA INVÁLIDA OU AUSENTE"},
+      {"without the version's program",
+       {{"vendarim", "new launcher"}, {"manual.pdf", "manual"}},
+       "release.pem",
+       false,
+       "Problema ao descompactar o arquivo 'vendarim.zip'"},
+      {"a foreign file",
+       {{"vendarim16", "new"}, {"LEIAME.TXT", "x"}},
+       "release.pem",
+       false,
+       "Problema ao descompactar o arquivo 'vendarim.zip'"},
+  };
+  const auto before = Folder();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PublishArchive(c.entries, c.key);
+    if (c.tamper) {
+      const std::string zip = ftp_root_ / "root/vendarim/vendarim.zip";
+      std::string bytes = ReadFileBytes(zip);
+      bytes[bytes.size() / 2] ^= 0x01;
+      WriteFileBytes(zip, bytes);
+    }
+    snapshots_.clear();
+    RunUpdate();
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_TRUE(snapshots_[0].Shows(base::Utf8ToCp850(c.message)));
+    EXPECT_TRUE(Folder() == before);
+    EXPECT_DOUBLE_EQ(DataVersion(), 1.59);
+  }
+}
+
+TEST_F(UpdateTest, AnArchiveWithAPathEntryIsRefused) {
+  Publish("1.6");
+  const std::string zip = ftp_root_ / "root/vendarim/vendarim.zip";
+  std::string out;
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
+                        "import zipfile,sys\n"
+                        "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                        "z.writestr('vendarim16','new')\n"
+                        "z.writestr('../vendarim','evil')\n"
+                        "z.close()\n",
+                        zip},
+                       &out),
+            0)
+      << out;
+  Sign(zip, "release.pem");
+  const auto before = Folder();
+  RunUpdate();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(
+      snapshots_[0].Shows("Problema ao descompactar o arquivo 'vendarim.zip'"));
+  EXPECT_TRUE(Folder() == before);
+  struct stat st {};
+  EXPECT_NE(::stat((prog_.path() + "/../vendarim").c_str(), &st), 0);
+  EXPECT_DOUBLE_EQ(DataVersion(), 1.59);
+}
+
+TEST_F(UpdateTest, OnlyTheSupervisorGroupDownloads) {
+  Publish("1.6");
+  PublishArchive(Release(), "release.pem");
+  expr::Interpreter::Get().names().SetPublic("XOPERADOR", Value::Text("999"));
+  const auto before = Folder();
+  Keys({term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
+  CheckVer(false);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("Somente um usuário do grupo supervisor"_cp));
+  EXPECT_TRUE(Folder() == before);
+  EXPECT_DOUBLE_EQ(DataVersion(), 1.59);
+}
+
+TEST_F(UpdateTest, CheckVerScreens) {
+  // The same version: an alert, or the message bar in the quiet form.
+  Publish("1.59");
+  Keys({term::kKeyF12, term::kKeyEnter});
+  CheckVer(false);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("VOCÊ TEM A VERSÃO ATUAL! v1.59"_cp));
+  snapshots_.clear();
+  CheckVer(true);
+  TakeSnapshot();
+  const Snapshot& quiet = snapshots_[0];
+  const int bar = quiet.screen_rows - 1;
+  EXPECT_NE(quiet.rows[bar].find("VOCÊ TEM A VERSÃO ATUAL! v1.59"_cp),
+            std::string::npos);
+  // A newer one is offered; "Não" downloads nothing.
+  Publish("1.6");
+  snapshots_.clear();
+  Keys({term::kKeyF12, term::kKeyEnter, term::kKeyRight, term::kKeyEnter});
+  CheckVer(true);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("HÁ UMA ATUALIZAÇÃO DISPONÍVEL! v1.6"_cp));
+  EXPECT_FALSE(os::FileExists("vendarim.zip"));
+  // No server: the connection alert, also in the quiet form.
+  server_.Stop();
+  snapshots_.clear();
+  Keys({term::kKeyF12, term::kKeyEnter});
+  CheckVer(true);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  // The alert breaks its line past 60 columns.
+  EXPECT_TRUE(snapshots_[0].Shows(
+      "Sem internet: Não foi possível verificar a versão atual do"_cp));
+}
+
+TEST_F(UpdateTest, HelpDownloadsTheManualAndOpensItThroughTheLauncher) {
+  WriteFileBytes(ftp_root_ / "root/vendarim/manual.pdf", "%PDF-1.4 novo");
+  const std::string opener = prog_ / "abre.sh";
+  WriteFileBytes(opener,
+                 "#!/bin/sh\necho \"$@\" > \"" + (prog_ / "aberto") + "\"\n");
+  ASSERT_EQ(::chmod(opener.c_str(), 0755), 0);
+  SetManualLauncherForTesting(opener);
+  // No local manual: the download is offered, then the launcher opens it.
+  Keys({term::kKeyF12, term::kKeyEnter});
+  Help();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(
+      snapshots_[0].Shows("Há uma nova versão do manual, baixar agora?"_cp));
+  EXPECT_EQ(ReadFileBytes("manual.pdf"), "%PDF-1.4 novo");
+  EXPECT_EQ(ReadFileBytes(prog_ / "aberto"), "manual.pdf\n");
+  // No connection and no manual: the alert, nothing opened.
+  ::unlink("manual.pdf");
+  ::unlink((prog_ / "aberto").c_str());
+  server_.Stop();
+  snapshots_.clear();
+  Keys({term::kKeyF12, term::kKeyEnter});
+  Help();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows(
+      "O arquivo não existe. Não foi possível fazer o download"_cp));
+  EXPECT_FALSE(os::FileExists(prog_ / "aberto"));
+}
+
+}  // namespace
+}  // namespace vendarim::maintenance
