@@ -13,7 +13,6 @@
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "main/data_folder_pref.h"
-#include "main/exit_procedure.h"
 #include "main/frame.h"
 #include "main/helpers.h"
 #include "main/installation_settings.h"
@@ -30,6 +29,7 @@
 #include "tui/get.h"
 #include "tui/read.h"
 #include "ui/cgc.h"
+#include "ui/error_dialog.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
@@ -547,7 +547,7 @@ void Instalacao() {
       opts.hint_row = s.MaxRow();
       tui::Read(opts);
     }
-    if (term::TheKeyboard().LastKey() == term::kKeyEsc) main::Sair();
+    if (term::TheKeyboard().LastKey() == term::kKeyEsc) ui::EndProgram();
     folder = Trim(typed.text());
   } else {
     folder = os::GetEnv("VENDARIM");
@@ -560,7 +560,7 @@ void Instalacao() {
         "Informe um diretório válido na váriável de ambiente VENDARIM "
         "[opcional]."_cp);
     if (tui::Alert("Instala no diretório corrente?", {"Sim", "Não"_cp}) != 1) {
-      main::Sair();
+      ui::EndProgram();
     }
     folder.clear();
   }
@@ -579,7 +579,7 @@ void Instalacao() {
   // The access tables, US on the first user (the schema check made the
   // start-up's user "001", SUPERVISOR).
   main::ReopenAccessTables();
-  if (!Config()) main::Sair();
+  if (!Config()) ui::EndProgram();
   // 6.
   s.RestoreScreen(saved);
 }

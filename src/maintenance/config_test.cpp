@@ -8,6 +8,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "companies/web_test_util.h"
@@ -15,6 +17,7 @@
 #include "main/data_folder_pref.h"
 #include "maintenance/settings_secret.h"
 #include "peers/peer.h"
+#include "ui/error_dialog.h"
 #include "ui/record_helpers.h"
 
 namespace vendarim::maintenance {
@@ -249,11 +252,17 @@ class InstalacaoTest : public ConfigTest {
   void SetUp() override {
     ConfigTest::SetUp();
     setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
+    // An end of the program here is a failure, never a silent exit.
+    ui::SetExitProcedure([] {
+      std::fputs("the installation ended the program\n", stderr);
+      std::_Exit(3);
+    });
     unsetenv("VENDARIM");
     unsetenv("VENDARIM_CONF");
   }
   void TearDown() override {
     unsetenv("XDG_CONFIG_HOME");
+    ui::SetExitProcedure(nullptr);
     ConfigTest::TearDown();
   }
   testpeers::TempDir home_;
