@@ -154,14 +154,16 @@ Status CompleteRestoreJournal(const std::string& data_folder) {
   return Status::Ok();
 }
 
-std::vector<std::string> StagingFolders(const std::string& data_folder) {
+std::vector<std::string> StagingFolders(const std::string& data_folder,
+                                        const std::string& prefix) {
   std::vector<std::string> out;
   DIR* d = ::opendir(data_folder.empty() ? "." : data_folder.c_str());
   if (d == nullptr) return out;
+  const size_t n = prefix.size();
   while (dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    if (name.size() <= 9 || name.compare(0, 9, "RESTAURA.") != 0) continue;
-    if (name.find_first_not_of("0123456789", 9) != std::string::npos) continue;
+    if (name.size() <= n || name.compare(0, n, prefix) != 0) continue;
+    if (name.find_first_not_of("0123456789", n) != std::string::npos) continue;
     if (os::DirectoryExists(os::JoinPath(data_folder, name))) {
       out.push_back(name);
     }

@@ -55,8 +55,9 @@ Status CompleteRestoreJournal(const std::string& data_folder);
 // was completed or removed; Busy while another workstation holds a table.
 Result<bool> FinishPendingRestore();
 
-// The staging folders ("RESTAURA." + a process id) in `data_folder`.
-std::vector<std::string> StagingFolders(const std::string& data_folder);
+// The staging folders (`prefix` + a process id) in `data_folder`.
+std::vector<std::string> StagingFolders(
+    const std::string& data_folder, const std::string& prefix = "RESTAURA.");
 // Removes them. Only while every table is held (no extraction can be under
 // way) and after CompleteRestoreJournal succeeded: what is left then was
 // abandoned by a restore killed before its journal existed.

@@ -258,16 +258,16 @@ class RestorePasswordTest : public RestoreJournalTest {
     if (pid == 0) {
       ::close(fds[0]);
       on_snapshot_ = [this, fd = fds[1]] {
-        const bool shown =
-            snapshots_.back().Shows("É preciso sair e fazer um novo login!"_cp) &&
-            snapshots_.back().Shows("ALERTA DE SEGURANÇA"_cp);
+        const bool shown = snapshots_.back().Shows(
+                               "É preciso sair e fazer um novo login!"_cp) &&
+                           snapshots_.back().Shows("ALERTA DE SEGURANÇA"_cp);
         char c = shown ? 'y' : 'n';
         (void)!::write(fd, &c, 1);
       };
       ui::SetExitProcedure([] { ::_exit(3); });
       // Local; the archive; "Sim"; the success alert; F12 on the box.
-      Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
-            term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
+      Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+            term::kKeyF12, term::kKeyEnter});
       Restore();
       ::_exit(0);
     }

@@ -1,6 +1,5 @@
 #include "maintenance/update.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -112,19 +111,9 @@ Result<std::string> ReadAll(const std::string& path) {
 }
 
 void RemoveStaging(const std::string& dir) {
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return;
-  std::vector<std::string> found;
-  while (dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
-    if (n.rfind("ATUALIZA.", 0) == 0 &&
-        n.find_first_not_of("0123456789", 9) == std::string::npos &&
-        n.size() > 9) {
-      found.push_back(n);
-    }
+  for (const std::string& n : main::StagingFolders(dir, "ATUALIZA.")) {
+    main::RemoveFolder(os::JoinPath(dir, n));
   }
-  ::closedir(d);
-  for (const std::string& n : found) main::RemoveFolder(os::JoinPath(dir, n));
 }
 
 // The settings record's VERSAODBF raised to `value` under its lock; every
