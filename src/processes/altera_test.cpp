@@ -159,6 +159,20 @@ TEST_F(AlteraTest, LoadingStampsTheUser) {
   EXPECT_EQ(p.Get("LAST_USER").text(), "002");
 }
 
+// The lots answer looks at the lots' own key tag even when a temporary
+// lots order of another process is in force.
+TEST_F(AlteraTest, LotsAnswerIgnoresAnEarlierPassOrder) {
+  AddLot(Key5(), 1, "LOTE UM");
+  AddProcess(Modality("DISPENSA"), "2026", 6);
+  ASSERT_TRUE(MakeLotsOrder(Modality("DISPENSA") + "2026006 "));
+  std::vector<int> keys = KeyEntry();
+  keys.insert(keys.end(), {term::kKeyF12, term::kKeyEsc, 'S'});
+  RunAltera(keys);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(14, 71, 1), "S");
+  EXPECT_EQ(snapshots_[0].Text(14, 58, 12), "LOTES? (S/N)");
+}
+
 class CascadeTest : public AlteraTest {
  protected:
   void SetUp() override {

@@ -480,6 +480,22 @@ TEST_F(EmpresasTest, InsertedWinnerIsRegisteredAndFetched) {
   ASSERT_EQ(Requests().size(), 1u);
 }
 
+// The name prompt of an unregistered company can be left with Esc: no
+// register record, the row keeps the process key only.
+TEST_F(EmpresasTest, EscAtTheNamePrompt) {
+  AddProcess("DISPENSA", 3, "N", 6);
+  std::vector<int> keys = Key(0, "3");
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyIns});
+  for (int c : Type(kPadaria)) keys.push_back(c);
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEsc});
+  Run(keys);
+  std::vector<Row> rows = Live("EMPRESAS");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(FieldText(rows[0], "CNPJ"), "");
+  EXPECT_EQ(Live("CADASTRO").size(), 1u);  // only the fixture's company
+  EXPECT_TRUE(Requests().empty());
+}
+
 // Esc at the CNPJ leaves the new row with the process key only, unlocked.
 TEST_F(EmpresasTest, EscAtTheCnpjLeavesAnEmptyParticipant) {
   AddProcess("DISPENSA", 3, "N", 6);
