@@ -164,10 +164,16 @@ TEST_F(AlteraTest, LoadingStampsTheUser) {
 TEST_F(AlteraTest, LotsAnswerIgnoresAnEarlierPassOrder) {
   AddLot(Key5(), 1, "LOTE UM");
   AddProcess(Modality("DISPENSA"), "2026", 6);
-  ASSERT_TRUE(MakeLotsOrder(Modality("DISPENSA") + "2026006 "));
-  std::vector<int> keys = KeyEntry();
+  // While the key is read, another process's lots order is put in force,
+  // as an earlier pass of a form leaves it.
+  term::TheKeyboard().SetKey(term::kKeyF11, [](int) {
+    ASSERT_TRUE(MakeLotsOrder(Modality("DISPENSA") + "2026006 "));
+  });
+  std::vector<int> keys = {term::kKeyF11};
+  for (int k : KeyEntry()) keys.push_back(k);
   keys.insert(keys.end(), {term::kKeyF12, term::kKeyEsc, 'S'});
   RunAltera(keys);
+  term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_EQ(snapshots_[0].Text(14, 71, 1), "S");
   EXPECT_EQ(snapshots_[0].Text(14, 58, 12), "LOTES? (S/N)");

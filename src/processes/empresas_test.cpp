@@ -329,6 +329,9 @@ TEST_F(EmpresasTest, EditedCnpjNeedsFourteenDigitsAndRightCheckDigits) {
   EXPECT_TRUE(snapshots_[0].Shows("Digite um CNPJ válido!"_cp));
   Keys({term::kKeyEnter});
   EXPECT_FALSE(PartCnpj("11.444.777/0001-62"));
+  // A CPF in the CNPJ field passes the CPF check digits, but is no CNPJ.
+  Keys({term::kKeyEnter});
+  EXPECT_FALSE(PartCnpj("12.345.678/909 -  "));
   EXPECT_TRUE(PartCnpj("11.444.777/0001-61"));
 }
 
