@@ -179,6 +179,63 @@ TEST_F(AlteraTest, LotsAnswerIgnoresAnEarlierPassOrder) {
   EXPECT_EQ(snapshots_[0].Text(14, 58, 12), "LOTES? (S/N)");
 }
 
+// The edit form's windows, labels and stored values where the opening
+// form's layout puts them, the confirmation line and its buttons.
+TEST_F(AlteraTest, FormLayout) {
+  SetProcess({{"PROTOCOLO", Value::Text("  55552025")},
+              {"REQUERENTE", Value::Text("ALMOXARIFADO")},
+              {"SRP", Value::Text("N")},
+              {"IMEDIATA", Value::Text("S")}});
+  std::vector<int> keys = KeyEntry();
+  keys.insert(keys.end(), {term::kKeyF12, term::kKeyEsc, term::kKeyF12,
+                           term::kKeyEsc});
+  RunAltera(keys);
+  ASSERT_EQ(snapshots_.size(), 2u);
+  const auto& f = snapshots_[0];
+  struct Cell {
+    int row, col;
+    const char* text;
+  };
+  for (const Cell& c : std::vector<Cell>{
+           {4, 15, "Início: "},
+           {4, 33, "SRP? N"},
+           {4, 66, "Imediata? S"},
+           {7, 2, "Nº  1234/2026"},
+           {7, 21, "Protocolo  5555/2025"},
+           {7, 42, "Requerente: ALMOXARIFADO"},
+           {10, 2, "Pré-empenho:"},
+           {10, 28, "PI:"},
+           {10, 43, "ND:"},
+           {13, 2, "Descrição: CANETAS"},
+           {14, 2, "Valor estimado: R$"},
+           {14, 35, "Qtd."},
+           {14, 58, "LOTES? (S/N) N"},
+           {24, 2, "Grupo........:"},
+           {25, 2, "Especialidade:"},
+           {28, 2, "[ ] Proposta/Participação"},
+           {29, 2, "[ ] Contrato"},
+       }) {
+    std::string want = base::Utf8ToCp850(c.text);
+    EXPECT_EQ(f.Text(c.row, c.col, want.size()), want) << c.text;
+  }
+  for (const char* title :
+       {"PROCESSO ADMINISTRATIVO", "DOTAÇÃO ORÇAMENTÁRIA", "OBJETO",
+        "ESPECIALIDADE", "EXIGÊNCIA DE GARANTIA",
+        "FUNDAMENTAÇÃO DA DISPENSA"}) {
+    EXPECT_TRUE(f.Shows(base::Utf8ToCp850(title))) << title;
+  }
+  EXPECT_EQ(f.screen_rows, 43);
+  const auto& confirm = snapshots_[1];
+  EXPECT_EQ(confirm.Text(42, 0, 80),
+            " Sim=Grava. Não=Corrige novamente. Deleta=apaga licitação. "
+            "Sai=sai do cadastro. "_cp);
+  EXPECT_EQ(confirm.Colour(42, 0), "W+/BG");
+  EXPECT_TRUE(confirm.Shows("CONFIRMA DADOS?"));
+  EXPECT_TRUE(confirm.Shows("Sim"));
+  EXPECT_TRUE(confirm.Shows("Deleta"));
+  EXPECT_TRUE(confirm.Shows("Sai"));
+}
+
 class CascadeTest : public AlteraTest {
  protected:
   void SetUp() override {
