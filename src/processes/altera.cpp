@@ -256,7 +256,7 @@ void ReadForm(bool direct) {
   Labelled(7, 21, "Protocolo", "CPROTOCOLO", NumberPicture("CPROTOCOLO"),
            "Informe o nº do protocolo e ano do processo administrativo."_cp);
   Labelled(7, 42, "Requerente:", "CREQUER", "@!",
-           "Informe o setor interessado, a gerência solicitante.");
+           "Informe o setor interessado, a gerência solicitante."_cp);
   Labelled(10, 2, "Pré-empenho:"_cp, "CPREEMP", "@!",
            "Informe o nº do pré-empenho, se houver."_cp);
   Labelled(10, 28, "PI:", "CPI", "@!",
@@ -281,7 +281,7 @@ void ReadForm(bool direct) {
   ListField(14, 47, "CDEF", ListOf("ADEF"), 19, 56, "",
             "Informe se é MATERIAL, SERVIÇO ou OBRA de engenharia."_cp);
   Labelled(14, 58, "LOTES? (S/N)", "CLOTES", "@!",
-           "Informe 'S' caso a licitação tenha mais de 1 lote.")
+           "Informe 'S' caso a licitação tenha mais de 1 lote."_cp)
       .SetValid([](tui::Get& g) {
         if (!YesNo(g)) return false;
         if (g.VarGet().text() == "S") ShowLots(/*opening=*/false, true);
@@ -319,7 +319,7 @@ void ReadForm(bool direct) {
     tui::AddGet(tui::Get(32, 2, tui::BindVariable("CFULCRO"), "CFULCRO")
                     .SetPicture("@!S75"));
     Labelled(33, 2, "Responsável:"_cp, "CRESPN", "@!S33",
-             "Informe o nome do gerente de licitação.");
+             "Informe o nome do gerente de licitação."_cp);
     Labelled(33, 50, "CPF........:", "CRESPC", "@R 999.999.999-99",
              "Informe o CPF do responsável legal pela fundamentação. "_cp);
   }

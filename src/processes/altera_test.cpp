@@ -187,8 +187,8 @@ TEST_F(AlteraTest, FormLayout) {
               {"SRP", Value::Text("N")},
               {"IMEDIATA", Value::Text("S")}});
   std::vector<int> keys = KeyEntry();
-  keys.insert(keys.end(), {term::kKeyF12, term::kKeyEsc, term::kKeyF12,
-                           term::kKeyEsc});
+  keys.insert(keys.end(),
+              {term::kKeyF12, term::kKeyEsc, term::kKeyF12, term::kKeyEsc});
   RunAltera(keys);
   ASSERT_EQ(snapshots_.size(), 2u);
   const auto& f = snapshots_[0];
@@ -218,10 +218,9 @@ TEST_F(AlteraTest, FormLayout) {
     std::string want = base::Utf8ToCp850(c.text);
     EXPECT_EQ(f.Text(c.row, c.col, want.size()), want) << c.text;
   }
-  for (const char* title :
-       {"PROCESSO ADMINISTRATIVO", "DOTAÇÃO ORÇAMENTÁRIA", "OBJETO",
-        "ESPECIALIDADE", "EXIGÊNCIA DE GARANTIA",
-        "FUNDAMENTAÇÃO DA DISPENSA"}) {
+  for (const char* title : {"PROCESSO ADMINISTRATIVO", "DOTAÇÃO ORÇAMENTÁRIA",
+                            "OBJETO", "ESPECIALIDADE", "EXIGÊNCIA DE GARANTIA",
+                            "FUNDAMENTAÇÃO DA DISPENSA"}) {
     EXPECT_TRUE(f.Shows(base::Utf8ToCp850(title))) << title;
   }
   EXPECT_EQ(f.screen_rows, 43);

@@ -8,4 +8,4 @@ set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_consulta)
 
 vendarim_test(NAME processes_consulta_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/consulta_test.cpp
-  LIBS vnd_consulta vnd_cadastro vnd_menu vnd_schema_test_util)
+  LIBS vnd_consulta vnd_cadastro vnd_reports vnd_menu vnd_schema_test_util)

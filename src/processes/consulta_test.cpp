@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "processes/cadastro_test_util.h"
+#include "reports/lic.h"
 
 namespace vendarim::processes::testing {
 namespace {
@@ -20,6 +21,7 @@ class ConsultaTest : public CadastroTest {
     auto& interp = expr::Interpreter::Get();
     interp.names().SetPublic("XANO", Value::Text("2026"));
     RegisterConsulta(interp.registry());
+    reports::RegisterLic(interp.registry());
     ASSERT_TRUE(ui::AbreDbf(std::string(schema::kUsersTable), "US"));
     ASSERT_TRUE(ui::AbreDbf("CADASTRO", "CRC"));
     ASSERT_TRUE(ui::AbreDbf("EMPRESAS", "EMP"));
@@ -131,6 +133,49 @@ TEST_F(ConsultaTest, ParticipantsAndSuppliersIn132Columns) {
   EXPECT_EQ(RowsShowing(suppliers, "DISPENSA 001/2026"), 1);
   // Back in 25 x 80.
   EXPECT_EQ(term::TheScreen().Cols(), 80);
+}
+
+// Mode 2: the year's processes with their status text; mode 4: companies
+// by speciality with the group and subgroup names.
+TEST_F(ConsultaTest, ProcessesAndSpecialities) {
+  AddProcess(Modality("DISPENSA"), "2026", 7);
+  AddProcess(Modality("DISPENSA"), "2025", 8);
+  {
+    dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
+    ASSERT_TRUE(pro->SetOrder("PROC").ok());
+    ASSERT_TRUE(pro->GoBottom().ok());  // 007/2026
+    ASSERT_TRUE(pro->Lock().ok());
+    ASSERT_TRUE(pro->PutField("TRESULTADO", Value::Number(2)).ok());
+    ASSERT_TRUE(pro->PutField("OBJETO", Value::Text("CANETAS")).ok());
+    ASSERT_TRUE(pro->Unlock().ok());
+    ASSERT_TRUE(pro->Commit().ok());
+  }
+  AddActivity(3, "INFORMATICA", 7, "SUPRIMENTOS");
+  AddCompany("11222333000181", "PADARIA");
+  AddRecord("ESPECIAL", "ESP",
+            {{"CNPJ", Value::Text("11222333000181")},
+             {"GRUPO", Value::Number(3)},
+             {"SUBGRUPO", Value::Number(7)}});
+  LogInAs("002");
+  AddNamedUser("002", "BIA", "BIA SOUZA", "COMPRAS");
+  RunConsulta(2, {term::kKeyF12});
+  RunConsulta(4, {term::kKeyF12});
+  ASSERT_EQ(snapshots_.size(), 2u);
+  const auto& p = snapshots_[0];
+  EXPECT_EQ(p.screen_cols, 132);
+  EXPECT_TRUE(p.Shows("TODOS OS PROCESSOS LICITATÓRIOS"_cp));
+  EXPECT_EQ(RowsShowing(p, "CANETAS"), 1);
+  EXPECT_EQ(RowsShowing(p, "FRACASSADA"), 1);
+  EXPECT_EQ(RowsShowing(p, "/25"), 0);
+  const auto& e = snapshots_[1];
+  EXPECT_TRUE(e.Shows("ESPECIALIDADES DAS EMPRESAS"));
+  int row = -1;
+  for (int r = 0; r < e.screen_rows; ++r)
+    if (e.rows[r].find("INFORMATICA") != std::string::npos) row = r;
+  ASSERT_GE(row, 0);
+  EXPECT_NE(e.rows[row].find("SUPRIMENTOS"), std::string::npos);
+  EXPECT_NE(e.rows[row].find("PADARIA"), std::string::npos);
+  EXPECT_NE(e.rows[row].find("11.222.333/0001-81"), std::string::npos);
 }
 
 // MOSTRALIC: winners and participants windows hold 11 lines; more names

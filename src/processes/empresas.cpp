@@ -451,7 +451,7 @@ void WinnerData(bool tell_no_credits) {
   Value record = companies::Cnpja(Trim(cnpj));
   bool empty = !record.is_map() || record.map().size() == 0;
   if (empty) {
-    if (tell_no_credits) ui::MsgRoda("Acabaram os créditos do webservice.");
+    if (tell_no_credits) ui::MsgRoda("Acabaram os créditos do webservice."_cp);
   } else {
     dbf::ScopedSelect sel(areas, crc->number());
     companies::WebCadEmp(record);

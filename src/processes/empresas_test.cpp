@@ -499,6 +499,23 @@ TEST_F(EmpresasTest, EscAtTheNamePrompt) {
   EXPECT_TRUE(Requests().empty());
 }
 
+// Editing a winner whose company has no register record looks it up on
+// the web service, whatever CNPJALL says; a failed look-up keeps the row.
+TEST_F(EmpresasTest, EditedWinnerWithoutDataIsLookedUp) {
+  AddProcess("DISPENSA", 6, "N", 6);
+  AddWinner("DISPENSA", 6, kPadaria, 1, 100);
+  std::vector<int> keys = Key(0, "6");
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyRight,
+                           term::kKeyRight, term::kKeyEnter, '2',
+                           term::kKeyEnter, term::kKeyF12});
+  Run(keys);
+  ASSERT_EQ(Requests().size(), 1u);
+  EXPECT_NE(Requests()[0].line.find("/office/11222333000181"),
+            std::string::npos);
+  // The value typed after the stored 1 (numbers are typed from the right).
+  EXPECT_EQ(Live("EMPRESAS")[0].Get("ITEMLOTE").number(), 12);
+}
+
 // Esc at the CNPJ leaves the new row with the process key only, unlocked.
 TEST_F(EmpresasTest, EscAtTheCnpjLeavesAnEmptyParticipant) {
   AddProcess("DISPENSA", 3, "N", 6);
