@@ -178,6 +178,31 @@ TEST_F(ConsultaTest, ProcessesAndSpecialities) {
   EXPECT_NE(e.rows[row].find("11.222.333/0001-81"), std::string::npos);
 }
 
+// Mode 3: the register by name in 43 x 132; Del of a user outside the
+// supervisor group deletes nothing.
+TEST_F(ConsultaTest, RegisterByNameIn43Rows) {
+  AddCompany("11444777000161", "ZEBRA LTDA");
+  AddCompany("11222333000181", "ABACATE SA");
+  AddGroup("002", true, true, true, true, true);
+  AddUser("005", "EVA", "002");
+  LogInAs("005");
+  RunConsulta(3, {term::kKeyF12, term::kKeyDel, 'S'});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& s = snapshots_[0];
+  EXPECT_EQ(s.screen_rows, 43);
+  EXPECT_EQ(s.screen_cols, 132);
+  EXPECT_TRUE(s.Shows("CADASTRO DAS EMPRESAS"));
+  int abacate = -1, zebra = -1;
+  for (int r = 0; r < s.screen_rows; ++r) {
+    if (s.rows[r].find("ABACATE SA") != std::string::npos) abacate = r;
+    if (s.rows[r].find("ZEBRA LTDA") != std::string::npos) zebra = r;
+  }
+  ASSERT_GE(abacate, 0);
+  EXPECT_EQ(zebra, abacate + 1);
+  EXPECT_EQ(Live("CADASTRO").size(), 2u);
+  EXPECT_EQ(term::TheScreen().Rows(), 25);
+}
+
 // MOSTRALIC: winners and participants windows hold 11 lines; more names
 // show 10 and say how many more.
 TEST_F(ConsultaTest, DetailWindowSaysHowManyMore) {
