@@ -16,7 +16,10 @@
 #include "main/startup.h"
 #include "print/engine.h"
 #include "print/front_end.h"
+#include "processes/altera.h"
 #include "processes/cadastro.h"
+#include "processes/consulta.h"
+#include "processes/empresas.h"
 #include "processes/posicao.h"
 #include "processes/responsa.h"
 #include "maintenance/backup.h"
@@ -48,6 +51,9 @@ int main() {
   vendarim::processes::RegisterResponsa(registry);
   vendarim::processes::RegisterCadastro(registry);
   vendarim::processes::RegisterPosicao(registry);
+  vendarim::processes::RegisterEmpresas(registry);
+  vendarim::processes::RegisterConsulta(registry);
+  vendarim::processes::RegisterAltera(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
   vendarim::print::RegisterPrintEngine(registry);

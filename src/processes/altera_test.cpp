@@ -1,0 +1,323 @@
+// The process editor on real tables: the edit counter between two
+// workstations (a forked process loads and saves while this one edits),
+// the counter's wrap, the numbers' canonical form, and the cascade delete
+// with a related row held by another process.
+
+#include "processes/altera.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "dbf/dbf_test_util.h"
+#include "processes/cadastro_test_util.h"
+#include "processes/consulta.h"
+
+namespace vendarim::processes::testing {
+namespace {
+
+using namespace vendarim::literals;
+using dbf::testing::Pipe;
+using dbf::testing::WaitChild;
+
+class AlteraTest : public CadastroTest {
+ protected:
+  void SetUp() override {
+    CadastroTest::SetUp();
+    auto& interp = expr::Interpreter::Get();
+    interp.names().SetPublic("XANO", Value::Text("2026"));
+    RegisterAltera(interp.registry());
+    RegisterConsultaHelpers(interp.registry());
+    AddNamedUser("002", "BIA", "BIA SOUZA LIMA", "COMPRAS");
+    AddProcess(Modality("DISPENSA"), "2026", 5);
+    SetProcess({{"TIPO", Value::Text("MENOR PREÇO"_cp)},
+                {"OBJETO", Value::Text("CANETAS")},
+                {"PROCESSO", Value::Text("12342026")},
+                {"SIGN", Value::Number(0)}});
+  }
+  // Changes fields of the process DISPENSA 005/2026 on the file.
+  void SetProcess(std::vector<std::pair<std::string, Value>> fields) {
+    dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
+    ASSERT_TRUE(pro->SetOrder("PROC").ok());
+    ASSERT_TRUE(pro->Seek(Value::Text(Key5())).ok());
+    ASSERT_TRUE(pro->Found());
+    ASSERT_TRUE(pro->Lock().ok());
+    for (auto& [f, v] : fields) ASSERT_TRUE(pro->PutField(f, v).ok()) << f;
+    ASSERT_TRUE(pro->Unlock().ok());
+    ASSERT_TRUE(pro->Commit().ok());
+  }
+  static std::string Key5() { return Modality("DISPENSA") + "2026005 "; }
+  static std::vector<int> KeyEntry() {
+    return {term::kKeyEnter, '5', term::kKeyEnter, term::kKeyEnter,
+            term::kKeyEnter};
+  }
+  void RunAltera(std::vector<int> keys) {
+    for (int i = 0; i < 6; ++i) keys.push_back(term::kKeyEsc);
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys(keys);
+    Altera();
+    term::TheKeyboard().Clear();
+    while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
+  }
+  Row Process() {
+    for (auto& r : Live("PROCESSO"))
+      if (r.Get("NUMERO").number() == 5) return r;
+    ADD_FAILURE() << "no process";
+    return {};
+  }
+};
+
+TEST(AlteraCounter, WrapsAfter99) {
+  EXPECT_EQ(NextSign(0), 1);
+  EXPECT_EQ(NextSign(41), 42);
+  EXPECT_EQ(NextSign(98), 99);
+  EXPECT_EQ(NextSign(99), 0);
+}
+
+TEST(AlteraNumbers, OneCanonicalFormNeverCut) {
+  struct Case {
+    std::string stored, form, saved15;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"       12342026", " 12342026", "       12342026"},
+           {"12342026", " 12342026", "       12342026"},
+           {"     123452026", "123452026", "      123452026"},
+           {"  1234567890123", "1234567890123", "  1234567890123"},
+           {"", "         ", "               "}}) {
+    EXPECT_EQ(FormNumber(c.stored), c.form) << c.stored;
+    EXPECT_EQ(CanonicalNumber(c.form, 15), c.saved15) << c.stored;
+  }
+  // The form's "@R 99999/9999" text comes back without the slash.
+  EXPECT_EQ(CanonicalNumber(" 1234/2026", 10), "  12342026");
+}
+
+// Both workstations load DISPENSA 005; the other one saves first; this
+// one's "Sim" is refused naming the other's user, and nothing is written.
+TEST_F(AlteraTest, EditCounterRefusesTheEarlierLoad) {
+  int child_status = -1;
+  term::TheKeyboard().SetKey(term::kKeyF11, [&](int) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      // The other workstation: tables of its own, user 002, load and save.
+      (void)ui::TheWorkAreas().CloseAll();
+      tui::SetErrorHandler([](const Status&) { _exit(3); });
+      term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
+      term::TheKeyboard().Clear();
+      while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
+      LogInAs("002");
+      std::vector<int> keys = KeyEntry();
+      keys.insert(keys.end(), {term::kKeyEsc, 'S'});
+      for (int i = 0; i < 6; ++i) keys.push_back(term::kKeyEsc);
+      backend_->FeedKeys(keys);
+      Altera();
+      (void)ui::TheWorkAreas().CloseAll();
+      _exit(0);
+    }
+    child_status = WaitChild(pid);
+  });
+  std::vector<int> keys = KeyEntry();
+  keys.insert(keys.end(), {term::kKeyF11, term::kKeyEsc, 'S', term::kKeyF12,
+                           term::kKeyEnter});
+  RunAltera(keys);
+  term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
+  EXPECT_EQ(child_status, 0);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  std::string expected = "O registro que você editou foi alterado por BIA "_cp;
+  bool named = false;
+  for (const auto& row : snapshots_[0].rows) {
+    if (row.find(expected) != std::string::npos) named = true;
+  }
+  EXPECT_TRUE(named);
+  EXPECT_TRUE(snapshots_[0].Shows(" NO "));
+  Row p = Process();
+  EXPECT_EQ(p.Get("SIGN").number(), 2);  // raised by both loads
+  EXPECT_EQ(p.Get("LAST_USER").text(), "002");
+  // The other's save wrote the canonical number; this one wrote nothing.
+  EXPECT_EQ(p.Get("PROCESSO").text(), "       12342026");
+}
+
+// A counter at 99 wraps to 0 at the load and the process is saved.
+TEST_F(AlteraTest, CounterAt99WrapsAndSaves) {
+  SetProcess({{"SIGN", Value::Number(99)}});
+  std::vector<int> keys = KeyEntry();
+  keys.insert(keys.end(), {term::kKeyEsc, 'S'});
+  RunAltera(keys);
+  Row p = Process();
+  EXPECT_EQ(p.Get("SIGN").number(), 0);
+  EXPECT_EQ(p.Get("PROCESSO").text(), "       12342026");
+  EXPECT_EQ(Trim(p.Get("OBJETO").text()), "CANETAS");
+}
+
+// Leaving ("Sai") after loading still leaves the user's stamp.
+TEST_F(AlteraTest, LoadingStampsTheUser) {
+  LogInAs("002");
+  std::vector<int> keys = KeyEntry();
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyF12, 'S'});
+  RunAltera(keys);
+  Row p = Process();
+  EXPECT_EQ(p.Get("SIGN").number(), 1);
+  EXPECT_EQ(p.Get("LAST_USER").text(), "002");
+}
+
+// The lots answer looks at the lots' own key tag even when a temporary
+// lots order of another process is in force.
+TEST_F(AlteraTest, LotsAnswerIgnoresAnEarlierPassOrder) {
+  AddLot(Key5(), 1, "LOTE UM");
+  AddProcess(Modality("DISPENSA"), "2026", 6);
+  // While the key is read, another process's lots order is put in force,
+  // as an earlier pass of a form leaves it.
+  term::TheKeyboard().SetKey(term::kKeyF11, [](int) {
+    ASSERT_TRUE(MakeLotsOrder(Modality("DISPENSA") + "2026006 "));
+  });
+  std::vector<int> keys = {term::kKeyF11};
+  for (int k : KeyEntry()) keys.push_back(k);
+  keys.insert(keys.end(), {term::kKeyF12, term::kKeyEsc, 'S'});
+  RunAltera(keys);
+  term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(14, 71, 1), "S");
+  EXPECT_EQ(snapshots_[0].Text(14, 58, 12), "LOTES? (S/N)");
+}
+
+// The edit form's windows, labels and stored values where the opening
+// form's layout puts them, the confirmation line and its buttons.
+TEST_F(AlteraTest, FormLayout) {
+  SetProcess({{"PROTOCOLO", Value::Text("  55552025")},
+              {"REQUERENTE", Value::Text("ALMOXARIFADO")},
+              {"SRP", Value::Text("N")},
+              {"IMEDIATA", Value::Text("S")}});
+  std::vector<int> keys = KeyEntry();
+  keys.insert(keys.end(),
+              {term::kKeyF12, term::kKeyEsc, term::kKeyF12, term::kKeyEsc});
+  RunAltera(keys);
+  ASSERT_EQ(snapshots_.size(), 2u);
+  const auto& f = snapshots_[0];
+  struct Cell {
+    int row, col;
+    const char* text;
+  };
+  for (const Cell& c : std::vector<Cell>{
+           {4, 15, "Início: "},
+           {4, 33, "SRP? N"},
+           {4, 66, "Imediata? S"},
+           {7, 2, "Nº  1234/2026"},
+           {7, 21, "Protocolo  5555/2025"},
+           {7, 42, "Requerente: ALMOXARIFADO"},
+           {10, 2, "Pré-empenho:"},
+           {10, 28, "PI:"},
+           {10, 43, "ND:"},
+           {13, 2, "Descrição: CANETAS"},
+           {14, 2, "Valor estimado: R$"},
+           {14, 35, "Qtd."},
+           {14, 58, "LOTES? (S/N) N"},
+           {24, 2, "Grupo........:"},
+           {25, 2, "Especialidade:"},
+           {28, 2, "[ ] Proposta/Participação"},
+           {29, 2, "[ ] Contrato"},
+       }) {
+    std::string want = base::Utf8ToCp850(c.text);
+    EXPECT_EQ(f.Text(c.row, c.col, want.size()), want) << c.text;
+  }
+  for (const char* title : {"PROCESSO ADMINISTRATIVO", "DOTAÇÃO ORÇAMENTÁRIA",
+                            "OBJETO", "ESPECIALIDADE", "EXIGÊNCIA DE GARANTIA",
+                            "FUNDAMENTAÇÃO DA DISPENSA"}) {
+    EXPECT_TRUE(f.Shows(base::Utf8ToCp850(title))) << title;
+  }
+  EXPECT_EQ(f.screen_rows, 43);
+  const auto& confirm = snapshots_[1];
+  EXPECT_EQ(confirm.Text(42, 0, 80),
+            " Sim=Grava. Não=Corrige novamente. Deleta=apaga licitação. "
+            "Sai=sai do cadastro. "_cp);
+  EXPECT_EQ(confirm.Colour(42, 0), "W+/BG");
+  EXPECT_TRUE(confirm.Shows("CONFIRMA DADOS?"));
+  EXPECT_TRUE(confirm.Shows("Sim"));
+  EXPECT_TRUE(confirm.Shows("Deleta"));
+  EXPECT_TRUE(confirm.Shows("Sai"));
+}
+
+class CascadeTest : public AlteraTest {
+ protected:
+  void SetUp() override {
+    AlteraTest::SetUp();
+    std::string m = Modality("DISPENSA");
+    AddLot(Key5(), 1, "LOTE UM");
+    auto row = [&](const char* file, const char* alias, const char* compl_,
+                   std::vector<std::pair<std::string, Value>> more = {}) {
+      std::vector<std::pair<std::string, Value>> f = {
+          {"MODALIDADE", Value::Text(m)},
+          {"ANO", Value::Text("2026")},
+          {"NUMERO", Value::Number(5)},
+          {"COMPL", Value::Text(compl_)}};
+      f.insert(f.end(), more.begin(), more.end());
+      AddRecord(file, alias, f);
+    };
+    row("EMPRESAS", "EMP", " ", {{"CNPJ", Value::Text("11222333000181")}});
+    row("EMPRESAS", "EMP", " ", {{"CNPJ", Value::Text("11444777000161")}});
+    row("POSICAO", "POS", " ");
+    row("COMISSAO", "COM", " ");
+    row("PEDIDO", "PED", " ");
+    row("PEDIDO", "PED", "A");  // belongs to 005A
+    row("CADLIC", "LIC", " ");
+  }
+  int Count(const char* table) { return static_cast<int>(Live(table).size()); }
+};
+
+TEST_F(CascadeTest, LockedRowKeepsTheProcessUntilASecondTry) {
+  // Another workstation holds the second participant row.
+  Pipe ready, release;
+  pid_t holder = fork();
+  if (holder == 0) {
+    (void)ui::TheWorkAreas().CloseAll();
+    dbf::WorkAreas other;
+    other.set_default_dir(dir_);
+    if (!other.Use("EMPRESAS", "X").ok()) _exit(2);
+    dbf::WorkArea* x = other.Current();
+    if (!x->GoTo(2).ok() || !x->Lock().ok()) _exit(3);
+    ready.Send();
+    release.Receive();
+    (void)x->Unlock();
+    _exit(0);
+  }
+  ASSERT_EQ(ready.Receive(), 'x');
+  std::vector<int> keys = KeyEntry();
+  keys.insert(keys.end(),
+              {term::kKeyEsc, 'D', 'S', term::kKeyF12, term::kKeyEnter});
+  RunAltera(keys);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("EMPRESAS (1)"));
+  EXPECT_EQ(Count("PROCESSO"), 1);
+  EXPECT_EQ(Count("EMPRESAS"), 1);
+  EXPECT_EQ(Count("LOTES"), 0);
+  EXPECT_EQ(Count("POSICAO"), 0);
+  EXPECT_EQ(Count("CADLIC"), 0);
+  EXPECT_EQ(Count("COMISSAO"), 0);
+  ASSERT_EQ(Count("PEDIDO"), 1);
+  EXPECT_EQ(Live("PEDIDO")[0].Get("COMPL").text(), "A");
+  release.Send();
+  EXPECT_EQ(WaitChild(holder), 0);
+  // The second try finishes.
+  snapshots_.clear();
+  keys = KeyEntry();
+  keys.insert(keys.end(), {term::kKeyEsc, 'D', 'S', term::kKeyF12});
+  RunAltera(keys);
+  EXPECT_EQ(Count("PROCESSO"), 0);
+  EXPECT_EQ(Count("EMPRESAS"), 0);
+  EXPECT_EQ(Count("PEDIDO"), 1);
+}
+
+TEST_F(CascadeTest, DeleteNeedsTheDeleteRight) {
+  AddGroup("002", true, true, true, false, true);
+  AddUser("003", "CAIO", "002");
+  LogInAs("003");
+  std::vector<int> keys = KeyEntry();
+  keys.insert(keys.end(), {term::kKeyEsc, 'D', term::kKeyF12, term::kKeyEnter});
+  RunAltera(keys);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("ACESSO NEGADO"));
+  EXPECT_EQ(Count("PROCESSO"), 1);
+  EXPECT_EQ(Count("EMPRESAS"), 2);
+  EXPECT_EQ(Count("LOTES"), 1);
+}
+
+}  // namespace
+}  // namespace vendarim::processes::testing

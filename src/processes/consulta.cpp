@@ -1,0 +1,526 @@
+#include "processes/consulta.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "base/cp850.h"
+#include "base/date.h"
+#include "base/number.h"
+#include "companies/cademp.h"
+#include "dbf/work_areas.h"
+#include "expr/interpreter.h"
+#include "term/keys.h"
+#include "term/terminal.h"
+#include "tui/edit_buffer.h"
+#include "tui/read.h"
+#include "ui/navegar.h"
+#include "ui/record_helpers.h"
+#include "ui/routine_args.h"
+#include "ui/tables.h"
+#include "ui/window_kit.h"
+#include "users/rights.h"
+
+namespace vendarim::processes {
+
+using namespace vendarim::literals;
+using expr::Value;
+
+namespace {
+
+constexpr int kNameLines = 11;  // rows 10 to 20 of the names windows
+
+expr::Names& Names() { return expr::Interpreter::Get().names(); }
+term::Screen& Scr() { return term::TheScreen(); }
+dbf::WorkAreas& Areas() { return ui::TheWorkAreas(); }
+
+void Report(const Status& s) {
+  if (!s.ok()) tui::ReportError(s);
+}
+
+std::string Trim(std::string s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string TextOf(dbf::WorkArea& a, const char* field) {
+  auto v = a.GetField(field);
+  return v.ok() && v->is_text() ? v->text() : "";
+}
+
+double NumberOf(dbf::WorkArea& a, const char* field) {
+  auto v = a.GetField(field);
+  return v.ok() && v->is_number() ? v->number() : 0;
+}
+
+base::Date DateOf(dbf::WorkArea& a, const char* field) {
+  auto v = a.GetField(field);
+  return v.ok() && v->is_date() ? v->date() : base::Date();
+}
+
+// Puts an area's order and record back when it goes out of scope.
+class KeepPlace {
+ public:
+  explicit KeepPlace(dbf::WorkArea* a)
+      : a_(a), order_(a ? a->OrdNumber() : 0), recno_(a ? a->RecNo() : 0) {}
+  ~KeepPlace() {
+    if (a_ == nullptr) return;
+    Report(a_->SetOrder(order_));
+    Report(a_->GoTo(recno_));
+  }
+
+ private:
+  dbf::WorkArea* a_;
+  int order_;
+  uint32_t recno_;
+};
+
+// The name of `code` in a names table (first tag keyed by the code), or
+// blanks of the name field's width.
+std::string NameIn(const char* alias, const char* field,
+                   const std::string& code) {
+  dbf::WorkArea* a = Areas().Find(alias);
+  std::string blank(35, ' ');
+  if (a == nullptr) return blank;
+  KeepPlace keep(a);
+  Report(a->SetOrder(1));
+  Report(a->Seek(Value::Text(code)));
+  return a->Found() ? TextOf(*a, field) : blank;
+}
+
+ui::NavegarArgs AuditColumns(ui::NavegarArgs a, bool qualified) {
+  std::string p = qualified ? "ESP->" : "";
+  a.titles.insert(a.titles.end(), {"USUÁRIO/SISTEMA"_cp, "COMPUTADOR",
+                                   "USUÁRIO/REDE"_cp, "MUDANÇA"_cp});
+  a.columns.insert(a.columns.end(),
+                   {p + "LAST_USER+' '+USER(" + p + "LAST_USER)", p + "REDECOM",
+                    p + "REDEUSU", p + "MUDANCA"});
+  a.pictures.insert(a.pictures.end(), {"", "", "", ""});
+  return a;
+}
+
+expr::Value Off() {
+  return ui::MakeAction([](expr::Args) {});
+}
+
+expr::Value ShowProcess() {
+  return ui::MakeAction([](expr::Args) { MostraLic(); });
+}
+
+}  // namespace
+
+std::string User(const std::string& code) {
+  dbf::WorkArea* us = Areas().Find("US");
+  if (us == nullptr || Trim(code).empty()) return "INEXISTENTE";
+  uint32_t recno = us->RecNo();
+  std::string login = "INEXISTENTE";
+  if (us->SetOrder("CODIGO").ok() && us->Seek(Value::Text(code)).ok() &&
+      us->Found()) {
+    login = TextOf(*us, "USUARIO");
+  }
+  Report(us->GoTo(recno));
+  return login;
+}
+
+std::string Situa(double status) {
+  Value list = Names().Get("ARESULTA");
+  int i = static_cast<int>(status);
+  if (!list.is_array() || i < 1 || i > static_cast<int>(list.array().size()))
+    return std::string(10, ' ');
+  const Value& v = list.array()[i - 1];
+  return v.is_text() ? v.text() : std::string(10, ' ');
+}
+
+std::string MostraEmp(const std::string& cnpj) {
+  dbf::WorkArea* crc = Areas().Find("CRC");
+  if (crc != nullptr && !Trim(cnpj).empty()) {
+    KeepPlace keep(crc);
+    Report(crc->SetOrder("CNPJ"));
+    Report(crc->Seek(Value::Text(cnpj)));
+    if (crc->Found()) return TextOf(*crc, "RAZAO");
+  }
+  dbf::WorkArea* emp = Areas().Find("EMP");
+  return emp != nullptr && !emp->Eof() ? TextOf(*emp, "EMPRESA")
+                                       : std::string();
+}
+
+std::string Grupo(const std::string& code) {
+  return NameIn("GRP", "NOMEGRP", code);
+}
+
+std::string Subgrupo(const std::string& code) {
+  return NameIn("SGR", "NOMESGRP", code);
+}
+
+ui::NavegarArgs ConsultaLists(int mode, bool supervisor) {
+  ui::NavegarArgs a;
+  switch (mode) {
+    case 1:
+    case 5:
+      a.titles = {"CNPJ", "RAZÃO SOCIAL"_cp, "LICITAÇÃO"_cp, "VALOR R$",  "DOC",
+                  "No.",  "ASSINATURA",      "Nº CTR"_cp,    "VENCIMENTO"};
+      a.columns = {"CNPJ",
+                   "MOSTRAEMP(CNPJ)",
+                   "PADR( RTRIM(MODALIDADE)+' '+STRZERO(NUMERO,3)+'/'+ANO, "
+                   "29)",
+                   "CONTRATADO",
+                   "TIPO",
+                   "CONTRATO",
+                   "VIGEINI",
+                   "CTR",
+                   "VIGEFIM"};
+      a.pictures = {"@R 99.999.999/9999-99",
+                    "@!S45",
+                    "",
+                    "@E 999,999,999.99",
+                    "",
+                    "@R 999/99",
+                    "",
+                    "@R 999/99",
+                    ""};
+      a.actions = {Off(), ShowProcess(), Off()};
+      break;
+    case 2:
+      a.titles = {"PROCESSO", "OBJETO",    "SITUAÇÃO"_cp,
+                  "DATA",     "SESSÃO"_cp, "HORA"};
+      a.columns = {"LIC(MODALIDADE,NUMERO,COMPL,ANO)",
+                   "OBJETO",
+                   "SITUA(TRESULTADO)",
+                   "INICIO",
+                   "SESSAO",
+                   "SESSAOHORA"};
+      a.pictures = {"@!", supervisor ? "@!S36" : "@!S62", "", "", "", ""};
+      a.actions = {Off(), ShowProcess(), Off()};
+      break;
+    case 3:
+      a.titles = {"CNPJ", "RAZÃO SOCIAL"_cp, "NOME DE FANTASIA", "CONTATO"};
+      a.columns = {"CNPJ", "RAZAO", "FANTASIA", "CONTATO"};
+      a.pictures = {"@R 99.999.999/9999-99", "@!", "@!", "@!"};
+      a.actions = {Off(), ui::MakeAction([](expr::Args) {
+                     dbf::WorkArea* crc = Areas().Find("CRC");
+                     companies::Cademp(crc != nullptr ? TextOf(*crc, "CNPJ")
+                                                      : std::string());
+                   }),
+                   supervisor ? Value() : Off()};
+      break;
+    case 4:
+      a.titles = {"GRUPO", "SUBGRUPO", "NOME DE FANTASIA", "RAZÃO SOCIAL"_cp,
+                  "CNPJ"};
+      a.columns = {"GRUPO(STRZERO(ESP->GRUPO,2))",
+                   "SUBGRUPO(STRZERO(ESP->GRUPO,2)+STRZERO(ESP->SUBGRUPO,2))",
+                   "CRC->FANTASIA", "CRC->RAZAO", "ESP->CNPJ"};
+      a.pictures = {"@S12", "@S25", "@S15", "@S30", "@R 99.999.999/9999-99"};
+      a.actions = {Off(), Off(), supervisor ? Value() : Off()};
+      break;
+    default:
+      return a;
+  }
+  if (supervisor) a = AuditColumns(std::move(a), mode == 4);
+  return a;
+}
+
+void MostraLic() {
+  term::Screen& s = Scr();
+  dbf::WorkAreas& areas = Areas();
+  dbf::WorkArea* current = areas.Current();
+  dbf::WorkArea* pro = areas.Find("PRO");
+  dbf::WorkArea* emp = areas.Find("EMP");
+  dbf::WorkArea* pos = areas.Find("POS");
+  dbf::WorkArea* crc = areas.Find("CRC");
+  if (current == nullptr || pro == nullptr || emp == nullptr) return;
+  std::string saved = s.SaveScreen();
+  ui::MsgRoda("Pressione qualquer tecla para sair.");
+  std::string modality = TextOf(*current, "MODALIDADE");
+  std::string year = TextOf(*current, "ANO");
+  double number = NumberOf(*current, "NUMERO");
+  std::string key =
+      modality + year + base::StrZero(number, 3) + TextOf(*current, "COMPL");
+  {
+    KeepPlace keep_emp(emp);
+    KeepPlace keep_pro(pro);
+    Report(emp->SetOrder("LICITACAO"));
+    Report(pro->SetOrder("PROC"));
+    Report(pro->Seek(Value::Text(key)));
+    if (s.MaxCol() > 79) ui::TrSombra(2, 80, 22, s.MaxCol(), true);
+    ui::TrJanela(2, 0, 22, 79, "W+/W",
+                 Trim(modality) + " " + base::StrZero(number, 3) + "/" + year);
+    auto cut = [](const std::string& t, size_t n) {
+      return t.substr(0, std::min(n, t.size()));
+    };
+    s.Say(3, 1, cut(TextOf(*pro, "OBJETO"), 77));
+    s.Say(4, 1, cut(TextOf(*pro, "FULCRO"), 77));
+    std::string line5 = "Início: "_cp + base::Dtoc(DateOf(*pro, "INICIO"));
+    base::Date result = DateOf(*pro, "DRESULTADO");
+    double status = NumberOf(*pro, "TRESULTADO");
+    if (!result.empty() && status > 0) {
+      line5 += " Situação: "_cp + Trim(Situa(status)) + " (" +
+               base::Dtoc(result) + ")";
+    }
+    s.Say(5, 1, line5);
+    std::string line6 =
+        "Estimado R$ " +
+        Trim(tui::EditBuffer::Display(Value::Number(NumberOf(*pro, "ESTIMADO")),
+                                      "@E 999,999,999.99")) +
+        " ";
+    if (!Trim(TextOf(*pro, "PI")).empty())
+      line6 += "PI: " + Trim(TextOf(*pro, "PI")) + " ";
+    if (!Trim(TextOf(*pro, "ND")).empty())
+      line6 += " ND: " + TextOf(*pro, "ND") + " ";
+    s.Say(6, 1, line6);
+    bool has_items = false;
+    for (const char* item : {"001", "002", "003"}) {
+      Report(emp->Seek(Value::Text(key + item)));
+      if (emp->Found()) has_items = true;
+    }
+    auto name_of = [&](const std::string& cnpj) {
+      std::string n;
+      if (crc != nullptr) {
+        KeepPlace keep(crc);
+        Report(crc->SetOrder("CNPJ"));
+        Report(crc->Seek(Value::Text(cnpj)));
+        if (crc->Found()) n = TextOf(*crc, "RAZAO");
+      }
+      return cut(n, 36);
+    };
+    // Writes the names from row 10; what does not fit is counted on the
+    // window's last line.
+    auto list = [&](const std::vector<std::string>& names, int col) {
+      int shown = static_cast<int>(names.size()) <= kNameLines
+                      ? static_cast<int>(names.size())
+                      : kNameLines - 1;
+      for (int i = 0; i < shown; ++i) s.Say(10 + i, col, names[i]);
+      if (shown < static_cast<int>(names.size())) {
+        s.Say(10 + shown, col,
+              "... e mais " + std::to_string(names.size() - shown));
+      }
+    };
+    if (has_items) {
+      ui::TrJanela(8, 1, 21, 40, "W+/W", "Vencedor(es)");
+      ui::TrJanela(8, 41, 21, 78, "W+/W", "Participante(s)");
+      std::vector<std::string> winners, others;
+      double total = 0;
+      std::string last_contract;
+      Report(emp->Seek(Value::Text(key + "001"), /*soft=*/true));
+      for (; !emp->Eof(); Report(emp->Skip(1))) {
+        std::string k = TextOf(*emp, "MODALIDADE") + TextOf(*emp, "ANO") +
+                        base::StrZero(NumberOf(*emp, "NUMERO"), 3) +
+                        TextOf(*emp, "COMPL");
+        if (k != key) break;
+        last_contract = TextOf(*emp, "CTR");
+        if (NumberOf(*emp, "CONTRATADO") > 0) {
+          winners.push_back(name_of(TextOf(*emp, "CNPJ")));
+          total += NumberOf(*emp, "CONTRATADO");
+        }
+      }
+      list(winners, 2);
+      std::string line7 =
+          "Contratado R$ " + Trim(tui::EditBuffer::Display(
+                                 Value::Number(total), "@E 999,999,999.99"));
+      if (!Trim(last_contract).empty()) {
+        line7 +=
+            "  Contrato nº "_cp +
+            tui::EditBuffer::Display(Value::Text(last_contract), "@R 999/99");
+      }
+      s.Say(7, 1, line7);
+      Report(emp->Seek(Value::Text(key + "000"), /*soft=*/true));
+      for (; !emp->Eof(); Report(emp->Skip(1))) {
+        std::string k = TextOf(*emp, "MODALIDADE") + TextOf(*emp, "ANO") +
+                        base::StrZero(NumberOf(*emp, "NUMERO"), 3) +
+                        TextOf(*emp, "COMPL");
+        if (k != key) break;
+        if (NumberOf(*emp, "CONTRATADO") <= 0)
+          others.push_back(name_of(TextOf(*emp, "CNPJ")));
+      }
+      list(others, 42);
+    } else {
+      ui::TrJanela(8, 1, 21, 78, "W+/W", "Andamento do Processo");
+      if (pos != nullptr) {
+        KeepPlace keep_pos(pos);
+        Report(pos->SetOrder(1));
+        Report(pos->Seek(Value::Text(key), /*soft=*/false, /*last=*/true));
+        if (pos->Found() && !DateOf(*pos, "DATA").empty()) {
+          std::string l10 = base::Dtoc(DateOf(*pos, "DATA"));
+          if (!Trim(TextOf(*pos, "HORA")).empty())
+            l10 += " " + TextOf(*pos, "HORA");
+          l10 += " " + Trim(TextOf(*pos, "HISTORICO"));
+          s.Say(10, 2, cut(l10, 76));
+          std::string l11;
+          if (!Trim(TextOf(*pos, "CONTATO")).empty())
+            l11 += " CONTATO: " + TextOf(*pos, "CONTATO");
+          if (!Trim(TextOf(*pos, "TELEFONE")).empty())
+            l11 += " " + TextOf(*pos, "TELEFONE");
+          if (!Trim(TextOf(*pos, "LUGAR")).empty())
+            l11 += " LUGAR: " + TextOf(*pos, "LUGAR");
+          s.Say(11, 2, cut(l11, 76));
+        }
+      }
+    }
+  }
+  ui::HotInkey();
+  s.RestoreScreen(saved);
+}
+
+void Consulta(int mode) {
+  if (mode < 1 || mode > 5) return;
+  ui::RoutineScope routine("CONSULTA");
+  term::Screen& s = Scr();
+  std::string saved = s.SaveScreen();
+  std::string colour = s.GetColor();
+  int rows = s.Rows(), cols = s.Cols();
+  Report(s.SetMode(25, 132));
+  Names().Assign("CPROGRAMA",
+                 Value::Text("CONSULTA DINÂMICA DE INFORMAÇÕES NA TELA"_cp));
+  auto& registry = expr::Interpreter::Get().registry();
+  if (registry.Contains("DESKTOP")) {
+    std::vector<Value> args = {Names().Get("CMAINTITLE"),
+                               Names().Get("CPROGRAMA")};
+    (void)registry.Call("DESKTOP", expr::Args(args));
+  }
+  dbf::WorkAreas& areas = Areas();
+  for (auto [file, alias] : {std::pair{"POSICAO", "POS"},
+                             {"PROCESSO", "PRO"},
+                             {"EMPRESAS", "EMP"},
+                             {"CADASTRO", "CRC"},
+                             {"LOTES", "LT"},
+                             {"UNIDADE", "UG"}}) {
+    if (!ui::AbreDbf(file, alias)) {
+      Report(s.SetMode(rows, cols));
+      s.RestoreScreen(saved);
+      return;
+    }
+  }
+  dbf::WorkArea* pro = areas.Find("PRO");
+  dbf::WorkArea* emp = areas.Find("EMP");
+  dbf::WorkArea* crc = areas.Find("CRC");
+  std::string year = Names().Text("XANO");
+  std::string bag;
+  dbf::WorkArea* ordered = nullptr;
+  auto temp_order = [&](dbf::WorkArea* a, const std::string& key,
+                        std::string cond, bool unique) {
+    dbf::OrderSpec spec;
+    spec.tag = "TEMP";
+    spec.key = key;
+    spec.for_cond = std::move(cond);
+    spec.unique = unique;
+    spec.temporary = true;
+    Status made = a->OrdCreate(spec);
+    if (!made.ok()) {
+      Report(made);
+      return;
+    }
+    bag = a->OrdBag();
+    ordered = a;
+  };
+  std::string year_cond =
+      Trim(year).empty() ? "" : "ANO==" + ui::QuoteText(year);
+  if (mode == 2) {
+    temp_order(pro, "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL", year_cond, false);
+  } else if (mode == 1) {
+    temp_order(emp, "CNPJ+ANO", year_cond, false);
+  } else if (mode == 5) {
+    temp_order(
+        emp, "CNPJ+ANO",
+        year_cond.empty() ? "CONTRATADO>0" : year_cond + " .AND. CONTRATADO>0",
+        true);
+  }
+  s.SetColor(Names().Text("CCOR"));
+  bool supervisor = users::SupervisorGroup();
+  ui::NavegarArgs a = ConsultaLists(mode, supervisor);
+  a.top = 2, a.left = 0, a.bottom = 22, a.right = 131;
+  switch (mode) {
+    case 1:
+      Report(areas.SelectAlias("EMP"));
+      Report(emp->SetFilter(year_cond));
+      ui::MsgRoda(
+          "Vencedores tem VALOR>0 e participantes VALOR=0. Tecle <Enter> "
+          "para ver mais detalhes.");
+      a.title = "VENCEDORES E PARTICIPANTES POR ORDEM DE CNPJ E ANO";
+      Report(emp->GoTop());
+      ui::Navegar(a);
+      Report(emp->SetFilter(""));
+      break;
+    case 2:
+      Report(areas.SelectAlias("PRO"));
+      ui::MsgRoda("Tecle <Enter> para ver mais detalhes do processo.");
+      a.title = "TODOS OS PROCESSOS LICITATÓRIOS"_cp;
+      Report(pro->GoTop());
+      ui::Navegar(a);
+      break;
+    case 3:
+      Report(s.SetMode(43, 132));
+      ui::MsgRoda(
+          "[Enter] p/ vizualizar individualmente. Possibilita edição dos "
+          "campos."_cp);
+      Report(areas.SelectAlias("CRC"));
+      Report(crc->SetOrder(2));
+      a.bottom = s.MaxRow() - 2;
+      a.title = "CADASTRO DAS EMPRESAS";
+      Report(crc->GoTop());
+      ui::Navegar(a);
+      break;
+    case 4: {
+      if (!ui::AbreDbf("ESPECIAL", "ESP") || !ui::AbreDbf("GRUPOS", "GRP") ||
+          !ui::AbreDbf("SUBGRUPO", "SGR"))
+        break;
+      Report(crc->SetOrder(1));
+      dbf::WorkArea* esp = areas.Find("ESP");
+      Report(areas.SelectAlias("ESP"));
+      Report(esp->SetRelation("CRC", "CNPJ"));
+      ui::MsgRoda(
+          "A especialidade da empresa está no GRUPO+SUBGRUPO que ela "
+          "pertence."_cp);
+      a.title = "ESPECIALIDADES DAS EMPRESAS";
+      Report(esp->GoTop());
+      ui::Navegar(a);
+      esp->ClearRelations();
+      break;
+    }
+    case 5:
+      Report(areas.SelectAlias("EMP"));
+      ui::MsgRoda(
+          "Lista dos fornecedores. Estas empresas venceram alguma licitação "
+          "ou contratação direta. Tecle <Enter> para detalhes."_cp);
+      a.title = "VENCEDORES POR ORDEM DE CNPJ E ANO";
+      Report(emp->GoTop());
+      ui::Navegar(a);
+      break;
+  }
+  if (ordered != nullptr && !bag.empty()) Report(ordered->OrdBagClose(bag));
+  for (dbf::WorkArea* t : {pro, emp, crc}) Report(t->SetOrder(1));
+  Report(s.SetMode(25, 80));
+  s.RestoreScreen(saved);
+  s.SetColor(colour);
+}
+
+void RegisterConsultaHelpers(expr::Registry& registry) {
+  registry.Register("USER", [](expr::Args a) -> Result<Value> {
+    return Value::Text(User(ui::ArgText(a, 0)));
+  });
+  registry.Register("SITUA", [](expr::Args a) -> Result<Value> {
+    return Value::Text(Situa(ui::ArgNumber(a, 0)));
+  });
+  registry.Register("MOSTRAEMP", [](expr::Args a) -> Result<Value> {
+    return Value::Text(MostraEmp(ui::ArgText(a, 0)));
+  });
+  registry.Register("GRUPO", [](expr::Args a) -> Result<Value> {
+    return Value::Text(Grupo(ui::ArgText(a, 0)));
+  });
+  registry.Register("SUBGRUPO", [](expr::Args a) -> Result<Value> {
+    return Value::Text(Subgrupo(ui::ArgText(a, 0)));
+  });
+}
+
+void RegisterConsulta(expr::Registry& registry) {
+  RegisterConsultaHelpers(registry);
+  registry.Register("CONSULTA", [](expr::Args a) -> Result<Value> {
+    Consulta(ui::ArgInt(a, 0, 1));
+    return Value();
+  });
+  registry.Register("MOSTRALIC", [](expr::Args) -> Result<Value> {
+    MostraLic();
+    return Value();
+  });
+}
+
+}  // namespace vendarim::processes

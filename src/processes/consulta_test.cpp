@@ -1,0 +1,237 @@
+// The consultation screens on real tables through the headless screen: the
+// column routines, the 132-column browses of participants and suppliers,
+// keys that must not delete, and the detail window MOSTRALIC.
+
+#include "processes/consulta.h"
+
+#include <gtest/gtest.h>
+
+#include "processes/cadastro_test_util.h"
+#include "reports/lic.h"
+
+namespace vendarim::processes::testing {
+namespace {
+
+using namespace vendarim::literals;
+
+class ConsultaTest : public CadastroTest {
+ protected:
+  void SetUp() override {
+    CadastroTest::SetUp();
+    auto& interp = expr::Interpreter::Get();
+    interp.names().SetPublic("XANO", Value::Text("2026"));
+    RegisterConsulta(interp.registry());
+    reports::RegisterLic(interp.registry());
+    ASSERT_TRUE(ui::AbreDbf(std::string(schema::kUsersTable), "US"));
+    ASSERT_TRUE(ui::AbreDbf("CADASTRO", "CRC"));
+    ASSERT_TRUE(ui::AbreDbf("EMPRESAS", "EMP"));
+    ASSERT_TRUE(ui::AbreDbf("PROCESSO", "PRO"));
+    ASSERT_TRUE(ui::AbreDbf("POSICAO", "POS"));
+  }
+  void AddCompany(const std::string& cnpj, const std::string& name) {
+    AddRecord("CADASTRO", "CRC",
+              {{"CNPJ", Value::Text(cnpj)}, {"RAZAO", Value::Text(name)}});
+  }
+  void AddRow(const std::string& year, int number, const std::string& cnpj,
+              int item, double value) {
+    AddRecord("EMPRESAS", "EMP",
+              {{"MODALIDADE", Value::Text(Modality("DISPENSA"))},
+               {"ANO", Value::Text(year)},
+               {"NUMERO", Value::Number(number)},
+               {"COMPL", Value::Text(" ")},
+               {"CNPJ", Value::Text(cnpj)},
+               {"EMPRESA", Value::Text("NOME NA LINHA")},
+               {"ITEMLOTE", Value::Number(item)},
+               {"CONTRATADO", Value::Number(value)}});
+  }
+  void RunConsulta(int mode, std::vector<int> keys) {
+    for (int i = 0; i < 4; ++i) keys.push_back(term::kKeyEsc);
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys(keys);
+    Consulta(mode);
+    term::TheKeyboard().Clear();
+    while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
+  }
+  // Rows of the snapshot that show `text`.
+  static int RowsShowing(const main::testing::Snapshot& s,
+                         const std::string& text) {
+    int n = 0;
+    for (const auto& r : s.rows) n += r.find(text) != std::string::npos;
+    return n;
+  }
+};
+
+TEST_F(ConsultaTest, ColumnRoutines) {
+  AddNamedUser("002", "BIA", "BIA SOUZA", "COMPRAS");
+  AddActivity(3, "INFORMATICA", 7, "SUPRIMENTOS");
+  ASSERT_TRUE(ui::AbreDbf("GRUPOS", "GRP"));
+  ASSERT_TRUE(ui::AbreDbf("SUBGRUPO", "SGR"));
+  EXPECT_EQ(Trim(User("002")), "BIA");
+  EXPECT_EQ(User("777"), "INEXISTENTE");
+  EXPECT_EQ(User("   "), "INEXISTENTE");
+  EXPECT_EQ(Trim(Situa(1)), "REALIZADA");
+  EXPECT_EQ(Trim(Situa(6)), "EM ANDAMENTO");
+  EXPECT_EQ(Situa(0), std::string(10, ' '));
+  EXPECT_EQ(Situa(9), std::string(10, ' '));  // past the list: blank
+  EXPECT_EQ(Trim(Grupo("03")), "INFORMATICA");
+  EXPECT_EQ(Grupo("04"), std::string(35, ' '));
+  EXPECT_EQ(Trim(Subgrupo("0307")), "SUPRIMENTOS");
+  EXPECT_EQ(Subgrupo("0308"), std::string(35, ' '));
+  AddCompany("11222333000181", "PADARIA");
+  AddRow("2026", 1, "11444777000161", 1, 10);
+  EXPECT_EQ(Trim(MostraEmp("11222333000181")), "PADARIA");
+  // Not registered: the row's own name.
+  EXPECT_EQ(Trim(MostraEmp("11444777000161")), "NOME NA LINHA");
+}
+
+// Consultation browses never delete: Del is off for everybody in the
+// participant, process and supplier modes, and for non-supervisors in the
+// register modes.
+TEST_F(ConsultaTest, DelIsOffInConsultations) {
+  for (int mode : {1, 2, 5}) {
+    for (bool supervisor : {true, false}) {
+      ui::NavegarArgs a = ConsultaLists(mode, supervisor);
+      ASSERT_EQ(a.actions.size(), 3u);
+      EXPECT_TRUE(a.actions[0].is_block()) << mode;  // Ins off
+      EXPECT_TRUE(a.actions[2].is_block()) << mode;  // Del off
+    }
+  }
+  for (int mode : {3, 4}) {
+    EXPECT_TRUE(ConsultaLists(mode, false).actions[2].is_block()) << mode;
+    EXPECT_TRUE(ConsultaLists(mode, false).actions[0].is_block()) << mode;
+    // The supervisor group gets the default delete with its rights test.
+    EXPECT_TRUE(ConsultaLists(mode, true).actions[2].is_nil()) << mode;
+  }
+  AddRow("2026", 1, "11444777000161", 1, 10);
+  RunConsulta(1, {term::kKeyDel, term::kKeyEnter, term::kKeyEnter});
+  EXPECT_EQ(Live("EMPRESAS").size(), 1u);
+}
+
+// Mode 1 lists every row of the year; mode 5 one per company and year.
+TEST_F(ConsultaTest, ParticipantsAndSuppliersIn132Columns) {
+  AddCompany("11222333000181", "PADARIA");
+  AddRow("2026", 1, "11222333000181", 1, 10);
+  AddRow("2026", 2, "11222333000181", 1, 20);
+  AddRow("2026", 3, "11222333000181", 0, 0);
+  AddRow("2025", 4, "11222333000181", 1, 30);
+  LogInAs("001");
+  RunConsulta(1, {term::kKeyF12});
+  RunConsulta(5, {term::kKeyF12});
+  ASSERT_EQ(snapshots_.size(), 2u);
+  const auto& all = snapshots_[0];
+  EXPECT_EQ(all.screen_cols, 132);
+  EXPECT_TRUE(all.Shows("VENCEDORES E PARTICIPANTES POR ORDEM DE CNPJ E ANO"));
+  EXPECT_EQ(RowsShowing(all, "11.222.333/0001-81"), 3);
+  EXPECT_EQ(RowsShowing(all, "DISPENSA 004/2025"), 0);
+  EXPECT_EQ(RowsShowing(all, "DISPENSA 003/2026"), 1);
+  EXPECT_TRUE(
+      all.Shows("Vencedores tem VALOR>0 e participantes VALOR=0. "
+                "Tecle <Enter> para ver mais detalhes."));
+  const auto& suppliers = snapshots_[1];
+  EXPECT_TRUE(suppliers.Shows("VENCEDORES POR ORDEM DE CNPJ E ANO"));
+  EXPECT_EQ(RowsShowing(suppliers, "11.222.333/0001-81"), 1);
+  EXPECT_EQ(RowsShowing(suppliers, "DISPENSA 001/2026"), 1);
+  // Back in 25 x 80.
+  EXPECT_EQ(term::TheScreen().Cols(), 80);
+}
+
+// Mode 2: the year's processes with their status text; mode 4: companies
+// by speciality with the group and subgroup names.
+TEST_F(ConsultaTest, ProcessesAndSpecialities) {
+  AddProcess(Modality("DISPENSA"), "2026", 7);
+  AddProcess(Modality("DISPENSA"), "2025", 8);
+  {
+    dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
+    ASSERT_TRUE(pro->SetOrder("PROC").ok());
+    ASSERT_TRUE(pro->GoBottom().ok());  // 007/2026
+    ASSERT_TRUE(pro->Lock().ok());
+    ASSERT_TRUE(pro->PutField("TRESULTADO", Value::Number(2)).ok());
+    ASSERT_TRUE(pro->PutField("OBJETO", Value::Text("CANETAS")).ok());
+    ASSERT_TRUE(pro->Unlock().ok());
+    ASSERT_TRUE(pro->Commit().ok());
+  }
+  AddActivity(3, "INFORMATICA", 7, "SUPRIMENTOS");
+  AddCompany("11222333000181", "PADARIA");
+  AddRecord("ESPECIAL", "ESP",
+            {{"CNPJ", Value::Text("11222333000181")},
+             {"GRUPO", Value::Number(3)},
+             {"SUBGRUPO", Value::Number(7)}});
+  LogInAs("002");
+  AddNamedUser("002", "BIA", "BIA SOUZA", "COMPRAS");
+  RunConsulta(2, {term::kKeyF12});
+  RunConsulta(4, {term::kKeyF12});
+  ASSERT_EQ(snapshots_.size(), 2u);
+  const auto& p = snapshots_[0];
+  EXPECT_EQ(p.screen_cols, 132);
+  EXPECT_TRUE(p.Shows("TODOS OS PROCESSOS LICITATÓRIOS"_cp));
+  EXPECT_EQ(RowsShowing(p, "CANETAS"), 1);
+  EXPECT_EQ(RowsShowing(p, "FRACASSADA"), 1);
+  EXPECT_EQ(RowsShowing(p, "/25"), 0);
+  const auto& e = snapshots_[1];
+  EXPECT_TRUE(e.Shows("ESPECIALIDADES DAS EMPRESAS"));
+  int row = -1;
+  for (int r = 0; r < e.screen_rows; ++r)
+    if (e.rows[r].find("INFORMATICA") != std::string::npos) row = r;
+  ASSERT_GE(row, 0);
+  EXPECT_NE(e.rows[row].find("SUPRIMENTOS"), std::string::npos);
+  EXPECT_NE(e.rows[row].find("PADARIA"), std::string::npos);
+  EXPECT_NE(e.rows[row].find("11.222.333/0001-81"), std::string::npos);
+}
+
+// Mode 3: the register by name in 43 x 132; Del of a user outside the
+// supervisor group deletes nothing.
+TEST_F(ConsultaTest, RegisterByNameIn43Rows) {
+  AddCompany("11444777000161", "ZEBRA LTDA");
+  AddCompany("11222333000181", "ABACATE SA");
+  AddGroup("002", true, true, true, true, true);
+  AddUser("005", "EVA", "002");
+  LogInAs("005");
+  RunConsulta(3, {term::kKeyF12, term::kKeyDel, 'S'});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& s = snapshots_[0];
+  EXPECT_EQ(s.screen_rows, 43);
+  EXPECT_EQ(s.screen_cols, 132);
+  EXPECT_TRUE(s.Shows("CADASTRO DAS EMPRESAS"));
+  int abacate = -1, zebra = -1;
+  for (int r = 0; r < s.screen_rows; ++r) {
+    if (s.rows[r].find("ABACATE SA") != std::string::npos) abacate = r;
+    if (s.rows[r].find("ZEBRA LTDA") != std::string::npos) zebra = r;
+  }
+  ASSERT_GE(abacate, 0);
+  EXPECT_EQ(zebra, abacate + 1);
+  EXPECT_EQ(Live("CADASTRO").size(), 2u);
+  EXPECT_EQ(term::TheScreen().Rows(), 25);
+}
+
+// MOSTRALIC: winners and participants windows hold 11 lines; more names
+// show 10 and say how many more.
+TEST_F(ConsultaTest, DetailWindowSaysHowManyMore) {
+  AddProcess(Modality("DISPENSA"), "2026", 9, "A");
+  for (int i = 0; i < 13; ++i) {
+    AddRecord("EMPRESAS", "EMP",
+              {{"MODALIDADE", Value::Text(Modality("DISPENSA"))},
+               {"ANO", Value::Text("2026")},
+               {"NUMERO", Value::Number(9)},
+               {"COMPL", Value::Text("A")},
+               {"CNPJ", Value::Text("11222333000181")},
+               {"ITEMLOTE", Value::Number(1)},
+               {"CONTRATADO", Value::Number(100)}});
+  }
+  AddCompany("11222333000181", "PADARIA");
+  dbf::WorkArea* emp = ui::TheWorkAreas().Find("EMP");
+  ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("EMP").ok());
+  ASSERT_TRUE(emp->GoTop().ok());
+  term::TheKeyboard().Clear();
+  Keys({term::kKeyF12});
+  MostraLic();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& s = snapshots_[0];
+  EXPECT_EQ(RowsShowing(s, "PADARIA"), 10);
+  EXPECT_EQ(s.Text(20, 2, 14), "... e mais 3  ");
+  EXPECT_TRUE(s.Shows("DISPENSA 009/2026"));  // no complement in the title
+  EXPECT_TRUE(s.Shows("Contratado R$ 1.300,00"));
+  EXPECT_EQ(s.Text(24, 0, 80).find("Pressione qualquer tecla para sair."), 22u);
+}
+
+}  // namespace
+}  // namespace vendarim::processes::testing

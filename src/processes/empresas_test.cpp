@@ -1,0 +1,536 @@
+// The result screen on real tables through the headless screen: the CNPJ
+// reader, the column helpers CTR, DATA1, DT_NE, PARTCNPJ and CTRLIVRE, both
+// column sets, and a participant entered with INSPARTS whose register
+// record is filled from a replies server on 127.0.0.1.
+
+#include "processes/empresas.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/cp850.h"
+#include "base/date.h"
+#include "companies/web_test_util.h"
+#include "companies/webservice.h"
+#include "expr/interpreter.h"
+#include "main/startup.h"
+#include "main/vocabulary.h"
+#include "processes/cadastro.h"
+#include "processes/consulta.h"
+#include "term/keys.h"
+#include "term/terminal.h"
+#include "tui/read.h"
+#include "ui/navegar.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
+#include "ui/validar.h"
+
+namespace vendarim::processes {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+using main::testing::Snapshot;
+
+constexpr char kPadaria[] = "11222333000181";  // the replies server's company
+constexpr char kOther[] = "11444777000161";
+
+Value D(int y, int m, int d) {
+  return Value::FromDate(base::Date::FromYmd(y, m, d));
+}
+
+std::string Modality(const char* utf8) {
+  std::string m = base::Utf8ToCp850(utf8);
+  m.resize(20, ' ');
+  return m;
+}
+
+class EmpresasTest : public companies::testing::WebFixture {
+ protected:
+  void SetUp() override {
+    WebFixture::SetUp();
+    auto& interp = expr::Interpreter::Get();
+    main::BuildVocabularyLists(interp.names());
+    interp.names().SetPublic("XANO", Value::Text("2026"));
+    main::RegisterMainRoutines(interp.registry());
+    ui::RegisterBrowser(interp.registry());
+    ui::RegisterValidation(interp.registry());
+    tui::RegisterReadRoutines(interp.registry());
+    ui::TheWorkAreas().RegisterFunctions(interp.registry());
+    companies::RegisterCompanyWebService(interp.registry());
+    RegisterCadastro(interp.registry());
+    RegisterEmpresas(interp.registry());
+    RegisterConsultaHelpers(interp.registry());
+    ui::TheWorkAreas().set_temp_dir(dir_);
+    tui::SetErrorHandler(
+        [](const Status& s) { ADD_FAILURE() << s.ToString(); });
+    for (auto [file, alias] : {std::pair{"PROCESSO", "PRO"},
+                               {"EMPRESAS", "EMP"},
+                               {"UNIDADE", "UG"}}) {
+      ASSERT_TRUE(ui::AbreDbf(file, alias)) << file;
+    }
+    AddCompany({{"CNPJ", Value::Text(kOther)},
+                {"RAZAO", Value::Text("OUTRA EMPRESA LTDA")},
+                {"ENDERECO", Value::Text("RUA A, 1")}});
+  }
+  void TearDown() override {
+    std::string dir = dir_;
+    WebFixture::TearDown();
+    std::filesystem::remove_all(dir);
+  }
+
+  void AddProcess(const char* modality, int number, const std::string& srp,
+                  int status = 0, Value result_date = Value()) {
+    AddRecord("PROCESSO", "PRO",
+              {{"MODALIDADE", Value::Text(Modality(modality))},
+               {"ANO", Value::Text("2026")},
+               {"NUMERO", Value::Number(number)},
+               {"COMPL", Value::Text(" ")},
+               {"TIPO", Value::Text("MENOR PREÇO"_cp)},
+               {"DISPUTA", Value::Text("ABERTO")},
+               {"SRP", Value::Text(srp)},
+               {"OBJETO", Value::Text("COMPRA DE CANETAS AZUIS")},
+               {"TRESULTADO", Value::Number(status)},
+               {"DRESULTADO", result_date}});
+  }
+  void AddWinner(const char* modality, int number, const std::string& cnpj,
+                 int item, double value,
+                 std::vector<std::pair<std::string, Value>> more = {}) {
+    std::vector<std::pair<std::string, Value>> fields = {
+        {"MODALIDADE", Value::Text(Modality(modality))},
+        {"ANO", Value::Text("2026")},
+        {"NUMERO", Value::Number(number)},
+        {"COMPL", Value::Text(" ")},
+        {"CNPJ", Value::Text(cnpj)},
+        {"ITEMLOTE", Value::Number(item)},
+        {"CONTRATADO", Value::Number(value)}};
+    fields.insert(fields.end(), more.begin(), more.end());
+    AddRecord("EMPRESAS", "EMP", fields);
+  }
+  std::vector<Row> Live(const std::string& table) {
+    std::vector<Row> out;
+    for (auto& r : ReadTable(table))
+      if (!r.deleted) out.push_back(r);
+    return out;
+  }
+  void Run(std::vector<int> keys) {
+    for (int i = 0; i < 6; ++i) keys.push_back(term::kKeyEsc);
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys(keys);
+    Empresas();
+    term::TheKeyboard().Clear();
+  }
+  static std::vector<int> Type(const std::string& text) {
+    std::vector<int> out;
+    for (unsigned char c : text) out.push_back(c);
+    return out;
+  }
+  // The key of `modality` (its position in the list) number `number`.
+  static std::vector<int> Key(int downs, const std::string& number) {
+    std::vector<int> k(downs, term::kKeyDown);
+    k.push_back(term::kKeyEnter);
+    for (int c : Type(number)) k.push_back(c);
+    k.insert(k.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});
+    return k;
+  }
+  std::string Bar(const Snapshot& s) {
+    std::string row = s.rows[s.screen_rows - 1];
+    size_t b = row.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    return row.substr(b, row.find_last_not_of(' ') - b + 1);
+  }
+  dbf::WorkArea* Area(const char* alias) {
+    return ui::TheWorkAreas().Find(alias);
+  }
+  // Puts EMP and PRO on the first rows of the process key.
+  void StandOn(const char* modality, int number) {
+    std::string key = Modality(modality) + "2026" +
+                      std::string(number < 10 ? "00" : "0") +
+                      std::to_string(number) + " ";
+    ASSERT_TRUE(Area("PRO")->SetOrder("PROC").ok());
+    ASSERT_TRUE(Area("PRO")->Seek(Value::Text(key)).ok());
+    ASSERT_TRUE(Area("PRO")->Found());
+    ASSERT_TRUE(Area("EMP")->SetOrder("LICITACAO").ok());
+    ASSERT_TRUE(Area("EMP")->Seek(Value::Text(key)).ok());
+    ASSERT_TRUE(Area("EMP")->Found());
+  }
+};
+
+// The digit-by-digit reader: its keys, the CNPJ it returns (nullopt for
+// Esc) and the message bar it leaves (or the alert it shows).
+TEST_F(EmpresasTest, CnpjReaderCases) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    std::optional<std::string> result;
+    std::string shown;  // text on screen at F12 ("" for no check)
+  };
+  auto digits = [](const std::string& d) { return Type(d); };
+  auto plus = [](std::vector<int> a, std::vector<int> b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<Case> cases = {
+      {"fourteen digits", plus(digits(kOther), {term::kKeyEnter}), kOther, ""},
+      {"prefix takes the register's company",
+       plus(digits("114"), {term::kKeyF12, term::kKeyEnter}), kOther,
+       "OUTRA EMPRESA LTDA. <Enter> para aceitar"},
+      {"backspace drops the last digit",
+       plus(digits("119"),
+            plus({term::kKeyBackspace, term::kKeyF12},
+                 plus(digits("444777000161"), {term::kKeyEnter}))),
+       kOther, "OUTRA EMPRESA LTDA. <Enter> para aceitar"},
+      {"unknown prefix says so",
+       plus(digits("99"), {term::kKeyF12, term::kKeyEsc}), std::nullopt,
+       "Essa empresa ainda não está cadastrada. Termine de digitar o CNPJ.."},
+      {"other keys are ignored",
+       plus({'x', '.'}, plus(digits(kOther), {term::kKeyEnter})), kOther, ""},
+      {"fifteen digits refused",
+       plus(digits(std::string(kOther) + "1"),
+            {term::kKeyF12, term::kKeyEnter, term::kKeyEsc}),
+       std::nullopt, "Digite um CNPJ válido!"},
+      {"enter taking nothing refused",
+       plus(digits("99"),
+            {term::kKeyEnter, term::kKeyF12, term::kKeyEnter, term::kKeyEsc}),
+       std::nullopt, "Digite um CNPJ válido!"},
+      {"wrong check digits refused, then a right one",
+       plus(digits("11444777000162"),
+            plus({term::kKeyEnter, term::kKeyF12, term::kKeyEnter},
+                 plus(digits(kPadaria), {term::kKeyEnter}))),
+       kPadaria, "Digite um CNPJ válido!"},
+  };
+  ASSERT_TRUE(Area("CRC")->SetOrder(1).ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    snapshots_.clear();
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys(c.keys);
+    std::optional<std::string> got = ReadCnpj(10, 1);
+    term::TheKeyboard().Clear();
+    EXPECT_EQ(got, c.result);
+    if (!c.shown.empty()) {
+      ASSERT_FALSE(snapshots_.empty());
+      EXPECT_TRUE(snapshots_[0].Shows(base::Utf8ToCp850(c.shown)))
+          << Bar(snapshots_[0]);
+    }
+  }
+}
+
+TEST_F(EmpresasTest, CnpjPrefixIsShownCutAtTheFirstMissingDigit) {
+  EXPECT_EQ(FormatCnpjPrefix(""), "");
+  EXPECT_EQ(FormatCnpjPrefix("11"), "11");
+  EXPECT_EQ(FormatCnpjPrefix("112"), "11.2");
+  EXPECT_EQ(FormatCnpjPrefix("11222333"), "11.222.333");
+  EXPECT_EQ(FormatCnpjPrefix("112223330001"), "11.222.333/0001");
+  EXPECT_EQ(FormatCnpjPrefix(kPadaria), "11.222.333/0001-81");
+}
+
+TEST_F(EmpresasTest, OrderNumberCases) {
+  struct Case {
+    std::string buffer, stored;
+  };
+  for (const Case& c : std::vector<Case>{{" 12/26", "01226"},
+                                         {"12 /26", "01226"},
+                                         {"7  /25", "00725"},
+                                         {"123/26", "12326"},
+                                         {"   /26", "   26"},
+                                         {"   /  ", "     "}}) {
+    EXPECT_EQ(OrderNumber(c.buffer), c.stored) << c.buffer;
+  }
+  // CTR is a validation that always accepts and leaves the stored form in
+  // the cell's value.
+  expr::Names::PrivateFrame frame(expr::Interpreter::Get().names());
+  frame.Declare("VVALOR", Value::Text(" 12/26"));
+  std::vector<Value> args = {Value::Text(" 12/26")};
+  auto r = expr::Interpreter::Get().registry().Call("CTR", expr::Args(args));
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r->logical());
+  EXPECT_EQ(expr::Interpreter::Get().names().Text("VVALOR"), "01226");
+}
+
+TEST_F(EmpresasTest, ProposalModalities) {
+  for (const char* m :
+       {"PREGÃO PRESENCIAL", "PREGÃO ELETRÔNICO", "RDC PRESENCIAL",
+        "RDC ELETRÔNICO", "LICITAÇÃO ELETRÔNICA"})
+    EXPECT_TRUE(ProposalModality(Modality(m))) << m;
+  for (const char* m : {"DISPENSA", "CONVITE", "CONCORRÊNCIA", "LEILÃO"})
+    EXPECT_FALSE(ProposalModality(Modality(m))) << m;
+}
+
+// DATA1: accepted unless after the row's end; the process's result is set
+// only by a non-empty date on a process without a result date.
+TEST_F(EmpresasTest, Data1Cases) {
+  struct Case {
+    const char* name;
+    Value end;          // the row's VIGEFIM
+    Value result_date;  // the process's DRESULTADO before
+    std::string typed;
+    bool accepted;
+    Value result_after;
+    int status_after;
+  };
+  const std::vector<Case> cases = {
+      {"date before the end", D(2026, 12, 31), Value::FromDate({}), "10/05/26",
+       true, D(2026, 5, 10), 1},
+      {"no end", Value::FromDate({}), Value::FromDate({}), "10/05/26", true,
+       D(2026, 5, 10), 1},
+      {"after the end is refused", D(2026, 1, 31), Value::FromDate({}),
+       "10/05/26", false, Value::FromDate({}), 6},
+      {"empty date writes nothing", D(2026, 1, 31), Value::FromDate({}),
+       "  /  /  ", true, Value::FromDate({}), 6},
+      {"a result date already set stays", Value::FromDate({}), D(2026, 3, 1),
+       "10/05/26", true, D(2026, 3, 1), 6},
+  };
+  int number = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AddProcess("DISPENSA", number, "N", 6, c.result_date);
+    AddWinner("DISPENSA", number, kOther, 1, 100, {{"VIGEFIM", c.end}});
+    StandOn("DISPENSA", number);
+    EXPECT_EQ(Data1(c.typed), c.accepted);
+    Row pro = Live("PROCESSO").back();
+    EXPECT_EQ(pro.Get("DRESULTADO").date(), c.result_after.date());
+    EXPECT_EQ(pro.Get("TRESULTADO").number(), c.status_after);
+    ++number;
+  }
+}
+
+TEST_F(EmpresasTest, DtNeAsksWhenTheStartIsBeforeTheCommitment) {
+  AddProcess("PREGÃO ELETRÔNICO", 1, "N");
+  AddWinner("PREGÃO ELETRÔNICO", 1, kOther, 1, 100,
+            {{"EMPENHO", D(2026, 5, 10)}});
+  StandOn("PREGÃO ELETRÔNICO", 1);
+  // Not before: no question.
+  EXPECT_TRUE(DtNe(base::Date::FromYmd(2026, 5, 10)));
+  EXPECT_TRUE(DtNe(base::Date()));
+  term::TheKeyboard().Clear();
+  Keys({term::kKeyF12, 'N'});
+  EXPECT_FALSE(DtNe(base::Date::FromYmd(2026, 5, 9)));
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("Deu início antes do empenho?"_cp));
+  EXPECT_TRUE(snapshots_[0].Shows(
+      "ATENÇÃO: Normalmente o contrato só pode ser assinado depois de "
+      "empenhado."_cp));
+  Keys({term::kKeyF12});
+  term::TheKeyboard().Inkey();
+  EXPECT_EQ(Bar(snapshots_[1]), "Então, corrija a data, por favor."_cp);
+  Keys({'S'});
+  EXPECT_TRUE(DtNe(base::Date::FromYmd(2026, 5, 9)));
+}
+
+TEST_F(EmpresasTest, EditedCnpjNeedsFourteenDigitsAndRightCheckDigits) {
+  Keys({term::kKeyF12, term::kKeyEnter});
+  EXPECT_FALSE(PartCnpj("11.444.777/0001-6 "));
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("Digite um CNPJ válido!"_cp));
+  Keys({term::kKeyEnter});
+  EXPECT_FALSE(PartCnpj("11.444.777/0001-62"));
+  // A CPF in the CNPJ field passes the CPF check digits, but is no CNPJ.
+  Keys({term::kKeyEnter});
+  EXPECT_FALSE(PartCnpj("12.345.678/909 -  "));
+  EXPECT_TRUE(PartCnpj("11.444.777/0001-61"));
+}
+
+TEST_F(EmpresasTest, ContractNumbersAreUniqueAmongWinnersAndPriceContracts) {
+  AddProcess("DISPENSA", 1, "N");
+  AddWinner("DISPENSA", 1, kOther, 1, 100, {{"CTR", Value::Text("00126")}});
+  AddWinner("DISPENSA", 1, kPadaria, 2, 100, {{"CTR", Value::Text("00226")}});
+  AddRecord("CONTRATOS", "CTR",
+            {{"CTR", Value::Text("00526")}, {"ATA", Value::Text("00226")}});
+  StandOn("DISPENSA", 1);  // on the first winner (item 1)
+  EXPECT_TRUE(CtrFree("001/26")) << "its own number";
+  EXPECT_TRUE(CtrFree("   /  "));
+  EXPECT_TRUE(CtrFree("003/26"));
+  struct Case {
+    const char* typed;
+  };
+  for (const char* typed : {"002/26", "005/26"}) {
+    SCOPED_TRACE(typed);
+    snapshots_.clear();
+    Keys({term::kKeyF12, term::kKeyEnter});
+    EXPECT_FALSE(CtrFree(typed));
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_TRUE(snapshots_[0].Shows("JÁ EXISTE!"_cp));
+  }
+  // The row stays where the browse had it.
+  EXPECT_EQ(Area("EMP")->GetField("ITEMLOTE")->number(), 1);
+}
+
+// Both column sets: the proposal modalities' (with the supervisor's audit
+// columns) and the others', with the price-registration titles.
+TEST_F(EmpresasTest, ColumnSets) {
+  ui::NavegarArgs pregao = ParticipantLists(true, false, true);
+  EXPECT_EQ(pregao.titles,
+            (std::vector<std::string>{
+                "CNPJ", "RAZÃO SOCIAL "_cp, "ITEM/LOTE", "R$ PROPOSTA",
+                "R$ CONTRATADO", "EMPENHO", "ORDEM", "No.", "INÍCIO"_cp,
+                "CONTRATO", "TÉRMINO"_cp, "PUB. EXTRATO", "USUÁRIO/SISTEMA"_cp,
+                "COMPUTADOR", "USUÁRIO/REDE"_cp, "MUDANÇA"_cp}));
+  EXPECT_EQ(pregao.validations[8], "DT_NE(CTOD(getactive():buffer))");
+  EXPECT_EQ(pregao.columns[12], "LAST_USER+' '+USER(LAST_USER)");
+  EXPECT_EQ(pregao.conditions[4], "EMP->ITEMLOTE>0");
+  ui::NavegarArgs srp = ParticipantLists(false, true, false);
+  EXPECT_EQ(srp.titles,
+            (std::vector<std::string>{"CNPJ", "RAZÃO SOCIAL"_cp, "ITEM/LOTE",
+                                      "CONTRATADO R$", "EMPENHO", "ORDEM",
+                                      "No.", "INÍCIO"_cp, "Nº Ata"_cp,
+                                      "TÉRMINO"_cp, "PUB. EXTRATO"}));
+  EXPECT_EQ(srp.validations[7], "DATA1(getactive():buffer)");
+  EXPECT_EQ(srp.hints[8], "Número da Ata de Registro de Preços"_cp);
+  EXPECT_EQ(srp.hints.size(), srp.titles.size());
+  EXPECT_EQ(pregao.hints.size(), pregao.titles.size());
+  EXPECT_EQ(ParticipantLists(false, false, true).columns[11],
+            "LAST_USER+CHR(32)+USER(LAST_USER)");
+}
+
+// The screen over a PREGÃO process: key window, status, the browse's
+// headings and rows in their order (item, then value from the highest).
+TEST_F(EmpresasTest, ScreenOfAProposalProcess) {
+  AddProcess("PREGÃO ELETRÔNICO", 4, "S", 1, D(2026, 6, 1));
+  AddWinner("PREGÃO ELETRÔNICO", 4, kOther, 1, 100);
+  AddWinner("PREGÃO ELETRÔNICO", 4, kOther, 1, 900);
+  AddWinner("PREGÃO ELETRÔNICO", 4, kOther, 0, 0);
+  AddWinner("DISPENSA", 4, kOther, 0, 0);
+  LogInAs("001");
+  std::vector<int> keys = {term::kKeyF12};
+  for (int k : Key(6, "4")) keys.push_back(k);
+  keys.insert(keys.end(), {term::kKeyF12, term::kKeyEnter, term::kKeyEnter,
+                           term::kKeyF12, term::kKeyRight, term::kKeyRight,
+                           term::kKeyRight, term::kKeyRight, term::kKeyF12});
+  Run(keys);
+  ASSERT_EQ(snapshots_.size(), 4u);
+  const Snapshot& key = snapshots_[0];
+  EXPECT_EQ(key.Text(3, 2, 10), "Modalidade");
+  EXPECT_EQ(key.Text(4, 1, 2), "Nº"_cp);
+  EXPECT_EQ(Bar(key),
+            "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA"_cp);
+  const Snapshot& status = snapshots_[1];
+  EXPECT_EQ(status.Text(4, 16, 3), "SRP");
+  EXPECT_EQ(status.Text(3, 65, 12), "MENOR PREÇO"_cp + " ");
+  EXPECT_EQ(status.Text(4, 65, 6), "ABERTO");
+  EXPECT_EQ(status.Text(7, 1, 23), "COMPRA DE CANETAS AZUIS");
+  EXPECT_EQ(status.Text(3, 43, 9), "REALIZADA");
+  EXPECT_EQ(status.Text(4, 43, 13), "Data 01/06/26");
+  EXPECT_TRUE(status.Shows("SITUAÇÃO"_cp));
+  EXPECT_TRUE(status.Shows("Vencedor(es) e Participante(s)"));
+  const Snapshot& browse = snapshots_[2];
+  auto utf8 = [](const Snapshot& s, int r) {
+    return base::Cp850ToUtf8(s.rows[r]);
+  };
+  EXPECT_EQ(utf8(browse, 9),
+            "┌─Vencedor(es) e Participante(s)──────────────────────────────"
+            "─────────────────┐");
+  EXPECT_EQ(utf8(browse, 10),
+            "│CNPJ                 RAZÃO SOCIAL                               "
+            "ITEM/LOTE     │");
+  // Rows of this process only: item 0 first, then item 1.
+  EXPECT_EQ(utf8(browse, 12),
+            "│11.444.777/0001-61 │ OUTRA EMPRESA LTDA                       │"
+            "   0           │");
+  EXPECT_EQ(utf8(browse, 13).substr(0, 70), utf8(browse, 12).substr(0, 70));
+  EXPECT_NE(utf8(browse, 14).find("│   1 "), std::string::npos);
+  EXPECT_EQ(browse.rows[15].find("11.444"), std::string::npos);
+  // Within item 1 by contracted value from the highest.
+  const Snapshot& values = snapshots_[3];
+  EXPECT_NE(values.rows[13].find("900,00"), std::string::npos)
+      << utf8(values, 13);
+  EXPECT_NE(values.rows[14].find("100,00"), std::string::npos)
+      << utf8(values, 14);
+  EXPECT_NE(utf8(values, 10).find("R$ CONTRATADO"), std::string::npos)
+      << utf8(values, 10);
+}
+
+// A CNPJ the register lacks (CNPJALL off): the name is asked (an empty
+// answer asks again), a register record is created, the row entered as a
+// winner, and the winner without an address is fetched from the web.
+TEST_F(EmpresasTest, InsertedWinnerIsRegisteredAndFetched) {
+  Replies({{"/office/11222333000181",
+            companies::testing::ReplyEntry(
+                200, companies::testing::CompanyReply())}});
+  AddProcess("DISPENSA", 2, "N", 6);
+  LogInAs("001");
+  std::vector<int> keys = Key(0, "2");
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter});  // status
+  keys.push_back(term::kKeyIns);
+  for (int c : Type(kPadaria)) keys.push_back(c);
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyF12});
+  keys.push_back(term::kKeyEnter);  // an empty name is asked again
+  for (int c : Type("PADARIA")) keys.push_back(c);
+  keys.push_back(term::kKeyEnter);
+  keys.insert(keys.end(), {'1', term::kKeyEnter, '5', '0', '0', '0', '0',
+                           term::kKeyEnter, term::kKeyEsc, term::kKeyF12});
+  Run(keys);
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_EQ(Bar(snapshots_[0]),
+            "Cadastre a Razão Social da empresa. Complete o cadastro dela "
+            "depois."_cp);
+  std::vector<Row> rows = Live("EMPRESAS");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Get("CNPJ").text(), kPadaria);
+  EXPECT_EQ(FieldText(rows[0], "EMPRESA"), "PADARIA");
+  EXPECT_EQ(rows[0].Get("ITEMLOTE").number(), 1);
+  EXPECT_EQ(rows[0].Get("CONTRATADO").number(), 500);
+  EXPECT_EQ(rows[0].Get("MODALIDADE").text(), Modality("DISPENSA"));
+  EXPECT_EQ(rows[0].Get("NUMERO").number(), 2);
+  // The register record was created with the name, then completed by the
+  // web look-up of the winner.
+  Row company = Company(kPadaria);
+  EXPECT_FALSE(FieldText(company, "ENDERECO").empty());
+  ASSERT_EQ(Requests().size(), 1u);
+}
+
+// The name prompt of an unregistered company can be left with Esc: no
+// register record, the row keeps the process key only.
+TEST_F(EmpresasTest, EscAtTheNamePrompt) {
+  AddProcess("DISPENSA", 3, "N", 6);
+  std::vector<int> keys = Key(0, "3");
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyIns});
+  for (int c : Type(kPadaria)) keys.push_back(c);
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEsc});
+  Run(keys);
+  std::vector<Row> rows = Live("EMPRESAS");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(FieldText(rows[0], "CNPJ"), "");
+  EXPECT_EQ(Live("CADASTRO").size(), 1u);  // only the fixture's company
+  EXPECT_TRUE(Requests().empty());
+}
+
+// Editing a winner whose company has no register record looks it up on
+// the web service, whatever CNPJALL says; a failed look-up keeps the row.
+TEST_F(EmpresasTest, EditedWinnerWithoutDataIsLookedUp) {
+  AddProcess("DISPENSA", 6, "N", 6);
+  AddWinner("DISPENSA", 6, kPadaria, 1, 100);
+  std::vector<int> keys = Key(0, "6");
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyRight,
+                           term::kKeyRight, term::kKeyEnter, '2',
+                           term::kKeyEnter, term::kKeyF12});
+  Run(keys);
+  ASSERT_EQ(Requests().size(), 1u);
+  EXPECT_NE(Requests()[0].line.find("/office/11222333000181"),
+            std::string::npos);
+  // The value typed after the stored 1 (numbers are typed from the right).
+  EXPECT_EQ(Live("EMPRESAS")[0].Get("ITEMLOTE").number(), 12);
+}
+
+// Esc at the CNPJ leaves the new row with the process key only, unlocked.
+TEST_F(EmpresasTest, EscAtTheCnpjLeavesAnEmptyParticipant) {
+  AddProcess("DISPENSA", 3, "N", 6);
+  std::vector<int> keys = Key(0, "3");
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyIns, '1',
+                           '1', term::kKeyEsc});
+  Run(keys);
+  std::vector<Row> rows = Live("EMPRESAS");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(FieldText(rows[0], "CNPJ"), "");
+  EXPECT_EQ(rows[0].Get("NUMERO").number(), 3);
+  dbf::WorkArea* emp = Area("EMP");
+  ASSERT_TRUE(emp->GoTop().ok());
+  EXPECT_FALSE(emp->table().HoldsRecordLock(emp->RecNo()));
+}
+
+}  // namespace
+}  // namespace vendarim::processes
