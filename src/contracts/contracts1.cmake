@@ -19,5 +19,6 @@ vendarim_test(NAME contracts1_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/contracts1_test_util.cpp
           ${CMAKE_CURRENT_LIST_DIR}/atuctr_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/limites_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/termos_test.cpp
           ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
   LIBS vnd_contracts1 vnd_reports vnd_schema vnd_main_lib vnd_dbf_test_util)

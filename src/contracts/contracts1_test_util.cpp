@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "base/date.h"
 #include "contracts/contracts1.h"
@@ -148,8 +149,18 @@ void ContractsTest::SetUp() {
                                                           : "INEXISTENTE");
     });
   }
-  term::TheKeyboard().SetKey(
-      term::kKeyF10, [this](int) { shots_.push_back(backend_->DumpUtf8()); });
+  term::TheKeyboard().SetKey(term::kKeyF10, [this](int) {
+    shots_.push_back(backend_->DumpUtf8());
+    Shot shot;
+    for (int r = 0; r < backend_->rows(); ++r) {
+      shot.rows.push_back(backend_->Text(r));
+      std::vector<std::string> colours;
+      for (int c = 0; c < backend_->cols(); ++c)
+        colours.push_back(backend_->ColourAt(r, c));
+      shot.colours.push_back(colours);
+    }
+    cells_.push_back(shot);
+  });
 }
 
 void ContractsTest::TearDown() {
@@ -160,10 +171,12 @@ void ContractsTest::TearDown() {
 void ContractsTest::Run(void (*screen)(), std::vector<int> keys) {
   for (int i = 0; i < 8; ++i) keys.push_back(term::kKeyEsc);
   term::TheKeyboard().Clear();
-  backend_->FeedKeys(keys);
+  double at = base::Clock::Seconds();
+  for (int k : keys) backend_->FeedKeyAt(at += 2, k);
   screen();
   term::TheKeyboard().Clear();
-  while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
+  while (backend_->PendingKeys() > 0)
+    term::TheKeyboard().Inkey(1000.0, term::Hotkeys::kIgnore);
 }
 
 std::string ContractsTest::Row(size_t shot, int row) const {
@@ -173,6 +186,24 @@ std::string ContractsTest::Row(size_t shot, int row) const {
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
+}
+
+std::string ContractsTest::At(size_t shot, int row, int col, int len) const {
+  const std::string& line = cells_.at(shot).rows.at(row);
+  if (col >= static_cast<int>(line.size())) return "";
+  return base::Cp850ToUtf8(line.substr(col, len));
+}
+
+std::string ContractsTest::ColourAt(size_t shot, int row, int col) const {
+  return cells_.at(shot).colours.at(row).at(col);
+}
+
+int ContractsTest::Find(size_t shot, const std::string& text) const {
+  const std::string cp = base::Utf8ToCp850(text);
+  const auto& rows = cells_.at(shot).rows;
+  for (size_t r = 0; r < rows.size(); ++r)
+    if (rows[r].find(cp) != std::string::npos) return static_cast<int>(r);
+  return -1;
 }
 
 void ContractsTest::Dump(size_t shot) const {

@@ -33,11 +33,23 @@ class ContractsTest : public ui::testing::BrowserTest {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Runs a screen routine over the keys (Esc keys appended).
+  // Runs a screen routine over the keys (Esc keys appended), typed two
+  // seconds apart on the fixed clock, so a one-second message pause never
+  // takes a key meant for the screen.
   void Run(void (*screen)(), std::vector<int> keys);
   // A screenshot's row (UTF-8, trailing blanks cut).
   std::string Row(size_t shot, int row) const;
+  // `len` cells of a screenshot from (row, col), UTF-8.
+  std::string At(size_t shot, int row, int col, int len) const;
+  std::string ColourAt(size_t shot, int row, int col) const;
+  // First row of a shot holding `text` (UTF-8), -1 when none.
+  int Find(size_t shot, const std::string& text) const;
   void Dump(size_t shot) const;
+  struct Shot {
+    std::vector<std::string> rows;  // code page 850
+    std::vector<std::vector<std::string>> colours;
+  };
+  std::vector<Shot> cells_;
   // Rows of a table read from the file in record order, deleted ones
   // skipped, as field -> value.
   std::vector<Fields> Read(const char* table);

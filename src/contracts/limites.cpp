@@ -103,7 +103,7 @@ void StoreTyped(dbf::WorkArea& ta) {
   const ui::BrowserContext* context = ui::CurrentBrowserContext();
   if (browse == nullptr || context == nullptr) return;
   std::string field =
-      ui::ColumnField(ui::ContextAt(context->columns, browse->col_pos() - 1));
+      ui::ColumnField(ui::ContextAt(context->columns, browse->col_pos()));
   size_t arrow = field.find("->");
   if (arrow != std::string::npos) field = field.substr(arrow + 2);
   if (field.empty() || ta.FieldPos(field) < 0 || ta.Eof()) return;
