@@ -20,5 +20,7 @@ vendarim_test(NAME contracts1_test LABEL fast
           ${CMAKE_CURRENT_LIST_DIR}/atuctr_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/limites_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/termos_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/gestao_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/exectr_test.cpp
           ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
   LIBS vnd_contracts1 vnd_reports vnd_schema vnd_main_lib vnd_dbf_test_util)

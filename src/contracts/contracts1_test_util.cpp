@@ -163,6 +163,81 @@ void ContractsTest::SetUp() {
   });
 }
 
+void ContractsTest::WriteContracts() {
+  Write(dir_, "PROCESSO",
+        {{{"MODALIDADE", T("PREGÃO ELETRÔNICO")},
+          {"ANO", T("2026")},
+          {"NUMERO", Value::Number(12)},
+          {"OBJETO", T("CONSTRUÇÃO DA CRECHE MUNICIPAL DO BAIRRO NOVO, COM "
+                       "MURO E QUADRA")},
+          {"DEFINICAO", T("OBRA")},
+          {"SESSAO", D(2026, 1, 5)},
+          {"GRTCTR", Value::Logical(true)}},
+         {{"MODALIDADE", T("DISPENSA")},
+          {"ANO", T("2026")},
+          {"NUMERO", Value::Number(3)},
+          {"OBJETO", T("PAPEL A4")},
+          {"DEFINICAO", T("MATERIAL")},
+          {"SESSAO", D(2026, 2, 2)}}});
+  Write(dir_, "EMPRESAS",
+        {{{"MODALIDADE", T("PREGÃO ELETRÔNICO")},
+          {"ANO", T("2026")},
+          {"NUMERO", Value::Number(12)},
+          {"CTR", T("00126")},
+          {"CNPJ", T("11222333000181")},
+          {"EMPRESA", T("CONSTRUTORA ALFA LTDA")},
+          {"ITEMLOTE", Value::Number(1)},
+          {"CONTRATADO", N(1000)},
+          {"VIGEINI", D(2026, 1, 10)},
+          {"VIGEFIM", D(2026, 12, 31)}},
+         {{"MODALIDADE", T("DISPENSA")},
+          {"ANO", T("2026")},
+          {"NUMERO", Value::Number(3)},
+          {"CTR", T("00226")},
+          {"CNPJ", T("99888777000166")},
+          {"ITEMLOTE", Value::Number(1)},
+          {"CONTRATADO", N(2000)},
+          {"VIGEINI", D(2026, 2, 10)},
+          {"VIGEFIM", D(2026, 8, 10)}}});
+  Write(dir_, "CADASTRO",
+        {{{"CNPJ", T("99888777000166")}, {"RAZAO", T("PAPELARIA BETA LTDA")}},
+         {{"CNPJ", T("11222333000181")}, {"RAZAO", T("ALFA REGISTRO")}}});
+  Write(dir_, "TERMOS",
+        {{{"CTR", T("00126")},
+          {"TA", T("00126")},
+          {"TOUA", T("T")},
+          {"DATA", D(2026, 3, 1)},
+          {"TIPO", T("A")},
+          {"VALOR", N(100)},
+          {"ATUALIZADO", N(1100)}},
+         {{"CTR", T("00126")},
+          {"TOUA", T("A")},
+          {"DATA", D(2026, 4, 1)},
+          {"TIPO", T("P")},
+          {"PRAZO", D(2027, 3, 31)}}});
+  Write(dir_, "GARANTIA",
+        {{{"CTR", T("00126")},
+          {"MODALIDADE", T("SEGURO GARANTIA")},
+          {"VALOR", N(50)},
+          {"EMISSAO", D(2026, 1, 15)},
+          {"INICIO", D(2026, 1, 15)},
+          {"FIM", D(2027, 1, 15)}}});
+  // 004 manages 00126 (group: insert only), 005 inspects it (consult only).
+  Write(dir_, "GESTAO",
+        {{{"CODIGO", T("004")},
+          {"CTR", T("00126")},
+          {"GESTAO", T("G")},
+          {"INICIO", D(2026, 1, 10)},
+          {"NOMEACAO", T("PORTARIA 1")}},
+         {{"CODIGO", T("005")},
+          {"CTR", T("00126")},
+          {"GESTAO", T("F")},
+          {"INICIO", D(2026, 1, 11)},
+          {"FIM", D(2026, 12, 31)}}});
+  Write(dir_, "SOCIOS", {});
+  Write(dir_, "ESTAGIO", {});
+}
+
 void ContractsTest::TearDown() {
   term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
   BrowserTest::TearDown();

@@ -33,6 +33,10 @@ class ContractsTest : public ui::testing::BrowserTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Two contracts: 001/26 (PE 012/26, works, guarantee demanded, 1.000,00,
+  // two amendments, one guarantee, manager 004 and inspector 005) and
+  // 002/26 (DL 003/26, material, 2.000,00, nothing else).
+  void WriteContracts();
   // Runs a screen routine over the keys (Esc keys appended), typed two
   // seconds apart on the fixed clock, so a one-second message pause never
   // takes a key meant for the screen.
