@@ -203,3 +203,41 @@ TEST_F(TermosTest, InsertGuaranteeWithTheKindList) {
 
 }  // namespace
 }  // namespace vendarim::contracts
+
+namespace vendarim::contracts {
+namespace {
+
+using namespace testing;
+
+class TermosAuditTest : public ContractsTest {
+ protected:
+  void SetUp() override {
+    ContractsTest::SetUp();
+    WriteContracts();
+  }
+  // Moves to the last columns of the amendments browse and shoots.
+  void Shoot(const char* user) {
+    Login(user);
+    std::vector<int> keys = Keys("00126");
+    for (int i = 0; i < 12; ++i) keys.push_back(term::kKeyRight);
+    keys.push_back(term::kKeyF10);
+    Run(&Termos, keys);
+  }
+};
+
+TEST_F(TermosAuditTest, SupervisorGroupSeesTheAuditColumns) {
+  Shoot("001");
+  ASSERT_EQ(cells_.size(), 1u);
+  EXPECT_GE(Find(0, "USUÁRIO/SISTEMA"), 15);
+  EXPECT_GE(Find(0, "MUDANÇA"), 15);
+}
+
+TEST_F(TermosAuditTest, OthersDoNot) {
+  Shoot("003");
+  ASSERT_EQ(cells_.size(), 1u);
+  EXPECT_EQ(Find(0, "USUÁRIO/SISTEMA"), -1);
+  EXPECT_GE(Find(0, ">= OBJETO"), 15);
+}
+
+}  // namespace
+}  // namespace vendarim::contracts
