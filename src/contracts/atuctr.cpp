@@ -11,27 +11,6 @@ namespace vendarim::contracts {
 using namespace detail;
 using expr::Value;
 
-namespace {
-
-struct Position {
-  dbf::WorkArea* area = nullptr;
-  int order = 0;
-  uint32_t recno = 0;
-  explicit Position(dbf::WorkArea* a) : area(a) {
-    if (area != nullptr) {
-      order = area->OrdNumber();
-      recno = area->RecNo();
-    }
-  }
-  void Restore() {
-    if (area == nullptr) return;
-    Report(area->SetOrder(order));
-    Report(area->GoTo(recno));
-  }
-};
-
-}  // namespace
-
 ContractState AtuCtr(const std::string& ctr, bool fill) {
   ContractState state;
   (void)ui::AbreDbf("TERMOS", "TA");
@@ -39,7 +18,9 @@ ContractState AtuCtr(const std::string& ctr, bool fill) {
   dbf::WorkArea* emp = areas.Find("EMP");
   dbf::WorkArea* ta = areas.Find("TA");
   const std::string key = CtrKey(ctr);
-  Position emp_at(emp), ta_at(ta);
+  // Destroyed in reverse: EMP is put back first, then TA.
+  KeepPosition ta_at(ta);
+  KeepPosition emp_at(emp);
   if (emp != nullptr && emp->SetOrder("CTR").ok() &&
       emp->Seek(Value::Text(key)).ok() && emp->Found()) {
     state.valor_inicial = NumberOf(*emp, "CONTRATADO");
@@ -71,8 +52,6 @@ ContractState AtuCtr(const std::string& ctr, bool fill) {
         state.vigencia_atual = DateOf(*ta, "PRAZO");
     }
   }
-  emp_at.Restore();
-  ta_at.Restore();
   return state;
 }
 

@@ -116,3 +116,42 @@ void AppendAndWalk(tui::Browse &browse, dbf::WorkArea &area,
 }
 
 }  // namespace vendarim::contracts::detail
+
+#include "tui/get.h"
+
+namespace vendarim::contracts::detail {
+
+bool ReadContractNumber(std::string *ctr) {
+  expr::Value value = expr::Value::Text(std::string(5, ' '));
+  tui::SavedGets saved;
+  tui::Get get(3, 2, tui::BindValue(&value));
+  get.SetPicture("@R 999/99");
+  tui::AddGet(std::move(get));
+  tui::Read();
+  if (term::TheKeyboard().LastKey() == term::kKeyEsc) return false;
+  *ctr = value.is_text() ? value.text() : "";
+  return true;
+}
+
+expr::Value BrowseAction(void (*fn)(tui::Browse &)) {
+  return ui::MakeAction([fn](expr::Args args) {
+    tui::Browse *b = ui::BrowseOf(expr::Arg(args, 0));
+    if (b == nullptr) b = ui::CurrentBrowse();
+    if (b != nullptr) fn(*b);
+  });
+}
+
+KeepPosition::KeepPosition(dbf::WorkArea *area) : area_(area) {
+  if (area_ != nullptr) {
+    order_ = area_->OrdNumber();
+    recno_ = area_->RecNo();
+  }
+}
+
+KeepPosition::~KeepPosition() {
+  if (area_ == nullptr) return;
+  Report(area_->SetOrder(order_));
+  Report(area_->GoTo(recno_));
+}
+
+}  // namespace vendarim::contracts::detail

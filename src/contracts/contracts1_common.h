@@ -103,3 +103,27 @@ void AppendAndWalk(tui::Browse &browse, dbf::WorkArea &area,
                    const std::vector<std::string> &values, bool with_hints);
 
 }  // namespace vendarim::contracts::detail
+
+namespace vendarim::contracts::detail {
+
+// The contract number prompt at 3,2 ("@R 999/99"); false on Esc.
+bool ReadContractNumber(std::string *ctr);
+
+// An action-list block that runs `fn` on the browse it is called for.
+expr::Value BrowseAction(void (*fn)(tui::Browse &));
+
+// Remembers an area's order and record and puts them back when it ends.
+class KeepPosition {
+ public:
+  explicit KeepPosition(dbf::WorkArea *area);
+  ~KeepPosition();
+  KeepPosition(const KeepPosition &) = delete;
+  KeepPosition &operator=(const KeepPosition &) = delete;
+
+ private:
+  dbf::WorkArea *area_;
+  int order_ = 0;
+  uint32_t recno_ = 0;
+};
+
+}  // namespace vendarim::contracts::detail

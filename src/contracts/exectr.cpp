@@ -36,14 +36,6 @@ bool SeekLatest(dbf::WorkArea** est_out) {
   return found;
 }
 
-Value Action(void (*fn)(tui::Browse&)) {
-  return ui::MakeAction([fn](expr::Args args) {
-    tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0));
-    if (b == nullptr) b = ui::CurrentBrowse();
-    if (b != nullptr) fn(*b);
-  });
-}
-
 }  // namespace
 
 base::Date EstPos() {
@@ -144,7 +136,7 @@ void Estagio(tui::Browse& list) {
   a.title = "Estágio de execução do contrato "_cp + CtrPicture(ctr);
   a.no_search = true;
   a.no_key_line = true;
-  a.actions = {Action(&IEstCtr)};
+  a.actions = {BrowseAction(&IEstCtr)};
   ui::MsgRoda(
       "Os valores informados devem corresponder ao valor executado acumulado "
       "até a correspondente data"_cp);
@@ -217,7 +209,8 @@ void ExeCtr() {
     a.no_search = true;
     // Del does nothing: a row here is the winner row that holds the
     // contract, which only the result screen may remove.
-    a.actions = {Value(), Action(&Estagio), ui::MakeAction([](expr::Args) {})};
+    a.actions = {Value(), BrowseAction(&Estagio),
+                 ui::MakeAction([](expr::Args) {})};
     ui::Navegar(a);
     Report(emp->OrdBagClose(bag));
     Report(emp->SetOrder(1));

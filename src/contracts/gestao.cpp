@@ -30,27 +30,6 @@ using expr::Value;
 
 namespace {
 
-// Remembers an area's order and record and puts them back.
-class KeepPosition {
- public:
-  explicit KeepPosition(dbf::WorkArea* area) : area_(area) {
-    if (area_ != nullptr) {
-      order_ = area_->OrdNumber();
-      recno_ = area_->RecNo();
-    }
-  }
-  ~KeepPosition() {
-    if (area_ == nullptr) return;
-    Report(area_->SetOrder(order_));
-    Report(area_->GoTo(recno_));
-  }
-
- private:
-  dbf::WorkArea* area_;
-  int order_ = 0;
-  uint32_t recno_ = 0;
-};
-
 // Seeks a user code in US (tag CODIGO); the caller puts US back.
 bool SeekUser(dbf::WorkArea& us, const std::string& code) {
   std::string key = code;
@@ -113,18 +92,6 @@ ui::NavegarArgs ManagerLists() {
              "Informe o documento de nomeação"_cp,
              "Informe a data do fim do contrato ou a data da destituição"_cp};
   return a;
-}
-
-bool ReadContract(std::string* ctr) {
-  Value value = Value::Text(std::string(5, ' '));
-  tui::SavedGets saved;
-  tui::Get get(3, 2, tui::BindValue(&value));
-  get.SetPicture("@R 999/99");
-  tui::AddGet(std::move(get));
-  tui::Read();
-  if (term::TheKeyboard().LastKey() == term::kKeyEsc) return false;
-  *ctr = value.is_text() ? value.text() : "";
-  return true;
 }
 
 std::string Money(double n) {
@@ -351,7 +318,7 @@ void Gestao() {
     Box(5, 0, 7, 131, "OBJETO");
     ui::MsgRoda("Informe o número do contrato."_cp);
     std::string ctr;
-    if (!ReadContract(&ctr)) break;
+    if (!ReadContractNumber(&ctr)) break;
     ui::MsgRoda("Informe o número do contrato"_cp);
     if (Trim(ctr).empty()) continue;
     if (!emp->Seek(Value::Text(CtrKey(ctr))).ok() || !emp->Found()) {
@@ -390,11 +357,7 @@ void Gestao() {
     a.title = "Gestores e Fiscais do contrato Nº "_cp + CtrPicture(ctr);
     a.no_search = true;
     a.no_key_line = true;
-    a.actions = {ui::MakeAction([](expr::Args args) {
-      tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0));
-      if (b == nullptr) b = ui::CurrentBrowse();
-      if (b != nullptr) GesCtr(*b);
-    })};
+    a.actions = {BrowseAction(&GesCtr)};
     ui::MsgRoda("Atualize a lista de gestores e fiscais do contrato");
     ui::Navegar(a);
     s.SetColor("N/W,W/N");

@@ -92,14 +92,6 @@ ui::NavegarArgs GuaranteeLists(bool supervisor) {
   return a;
 }
 
-Value InsertAction(void (*fn)(tui::Browse&)) {
-  return ui::MakeAction([fn](expr::Args args) {
-    tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0));
-    if (b == nullptr) b = ui::CurrentBrowse();
-    if (b != nullptr) fn(*b);
-  });
-}
-
 Value PrintAction() {
   // The contract sheet is reached by name: it belongs to the sheet's own
   // module.
@@ -130,19 +122,6 @@ void DrawBoxes() {
   Box(29, 0, 39, 79, "GARANTIAS DO CONTRATO");
   Scr().Say(6, 59, "0%");
   Scr().Say(6, 65, "0%");
-}
-
-// The contract number prompt; false on Esc.
-bool ReadContract(std::string* ctr) {
-  Value value = Value::Text(std::string(5, ' '));
-  tui::SavedGets saved;
-  tui::Get get(3, 2, tui::BindValue(&value));
-  get.SetPicture("@R 999/99");
-  tui::AddGet(std::move(get));
-  tui::Read();
-  if (term::TheKeyboard().LastKey() == term::kKeyEsc) return false;
-  *ctr = value.is_text() ? value.text() : "";
-  return true;
 }
 
 std::string Lic(dbf::WorkArea& emp) {
@@ -192,7 +171,7 @@ void Browses(dbf::WorkArea& emp, dbf::WorkArea& ta, dbf::WorkArea& grt,
   am.bottom = guarantee ? 27 : 39;
   am.title = "TERMOS ADITIVOS DO CONTRATO Nº "_cp + CtrPicture(ctr);
   am.no_search = true;
-  am.actions = {InsertAction(&InTa)};
+  am.actions = {BrowseAction(&InTa)};
   am.print_routine = PrintAction();
   ui::NavegarArgs gr = GuaranteeLists(supervisor);
   gr.left = 0;
@@ -201,7 +180,7 @@ void Browses(dbf::WorkArea& emp, dbf::WorkArea& ta, dbf::WorkArea& grt,
   gr.bottom = 39;
   gr.title = "GARANTIAS DO CONTRATO Nº "_cp + CtrPicture(ctr);
   gr.no_search = true;
-  gr.actions = {InsertAction(&InGrt)};
+  gr.actions = {BrowseAction(&InGrt)};
   gr.print_routine = PrintAction();
   if (guarantee) {
     ui::NavegarArgs paint = am;
@@ -269,7 +248,7 @@ void Termos() {
     DrawBoxes();
     ui::MsgRoda("Informe o número do contrato."_cp);
     std::string ctr;
-    if (!ReadContract(&ctr)) break;
+    if (!ReadContractNumber(&ctr)) break;
     ui::MsgRoda(
         "Cadastre/altere/apague o(s) Termo(s) Aditivo(s) desse contrato."_cp);
     if (Trim(ctr).empty()) continue;
@@ -328,47 +307,42 @@ void Termos() {
   s.SetColor(colour);
 }
 
-void InTa(tui::Browse& browse) {
+namespace {
+
+// INTA and INGRT: a row of this contract dated today at the end of the
+// browse, its cells walked from the first.
+void InsertDated(tui::Browse& browse, const char* alias, const char* date,
+                 const std::vector<std::string>& values) {
   dbf::WorkAreas& areas = ui::TheWorkAreas();
-  dbf::WorkArea* ta = areas.Find("TA");
+  dbf::WorkArea* area = areas.Find(alias);
   dbf::WorkArea* emp = areas.Find("EMP");
-  if (ta == nullptr || emp == nullptr || emp->Eof()) return;
-  dbf::ScopedSelect sel(areas, ta->number());
-  Report(ta->GoBottom());
+  if (area == nullptr || emp == nullptr || emp->Eof()) return;
+  dbf::ScopedSelect sel(areas, area->number());
+  Report(area->GoBottom());
   browse.SetColPos(1);
   browse.GoBottom();
   const ui::BrowserContext* c = ui::CurrentBrowserContext();
   if (c != nullptr && !c->hints.empty()) ui::MsgM(c->hints[0]);
   const std::string ctr = Trim(TextOf(*emp, "CTR"));
   AppendAndWalk(
-      browse, *ta,
+      browse, *area,
       [&] {
-        Report(ta->PutField("CTR", Value::Text(ctr)));
-        Report(ta->PutField("DATA", Value::FromDate(base::Clock::Today())));
+        Report(area->PutField("CTR", Value::Text(ctr)));
+        Report(area->PutField(date, Value::FromDate(base::Clock::Today())));
       },
-      1, {"TA", "TOUA", "TIPO", "VALOR", "ATUALIZADO", "PRAZO", "OBJETO"},
-      true);
+      1, values, true);
+}
+
+}  // namespace
+
+void InTa(tui::Browse& browse) {
+  InsertDated(browse, "TA", "DATA",
+              {"TA", "TOUA", "TIPO", "VALOR", "ATUALIZADO", "PRAZO", "OBJETO"});
 }
 
 void InGrt(tui::Browse& browse) {
-  dbf::WorkAreas& areas = ui::TheWorkAreas();
-  dbf::WorkArea* grt = areas.Find("GRT");
-  dbf::WorkArea* emp = areas.Find("EMP");
-  if (grt == nullptr || emp == nullptr || emp->Eof()) return;
-  dbf::ScopedSelect sel(areas, grt->number());
-  Report(grt->GoBottom());
-  browse.SetColPos(1);
-  browse.GoBottom();
-  const ui::BrowserContext* c = ui::CurrentBrowserContext();
-  if (c != nullptr && !c->hints.empty()) ui::MsgM(c->hints[0]);
-  const std::string ctr = Trim(TextOf(*emp, "CTR"));
-  AppendAndWalk(
-      browse, *grt,
-      [&] {
-        Report(grt->PutField("CTR", Value::Text(ctr)));
-        Report(grt->PutField("EMISSAO", Value::FromDate(base::Clock::Today())));
-      },
-      1, {"MODALIDADE", "VALOR", "INICIO", "FIM"}, true);
+  InsertDated(browse, "GRT", "EMISSAO",
+              {"MODALIDADE", "VALOR", "INICIO", "FIM"});
 }
 
 bool Garantia(const std::string& kind) {
