@@ -121,6 +121,19 @@ void AppendAndWalk(tui::Browse &browse, dbf::WorkArea &area,
 
 namespace vendarim::contracts::detail {
 
+void WriteLocked(const char *alias, const char *field,
+                 const expr::Value &value) {
+  dbf::WorkAreas &areas = ui::TheWorkAreas();
+  dbf::WorkArea *area = areas.Find(alias);
+  if (area == nullptr || area->Eof()) return;
+  dbf::ScopedSelect sel(areas, area->number());
+  if (ui::LockReg()) {
+    Report(area->PutField(field, value));
+    Report(area->Unlock());
+    Report(area->Commit());
+  }
+}
+
 bool ReadContractNumber(std::string *ctr) {
   expr::Value value = expr::Value::Text(std::string(5, ' '));
   tui::SavedGets saved;

@@ -106,6 +106,12 @@ void AppendAndWalk(tui::Browse &browse, dbf::WorkArea &area,
 
 namespace vendarim::contracts::detail {
 
+// Writes one field of the current record of `alias` under LOCKREG (lock,
+// assign, unlock, commit); nothing when the area is missing, at end of
+// file, or the user gives the lock up.
+void WriteLocked(const char *alias, const char *field,
+                 const expr::Value &value);
+
 // The contract number prompt at 3,2 ("@R 999/99"); false on Esc.
 bool ReadContractNumber(std::string *ctr);
 

@@ -248,16 +248,7 @@ bool ValUser(bool list_without_asking, const std::string& code) {
     bool exists = false;
     (void)UserField(picked, "CODIGO", &exists);
     if (exists) {
-      dbf::WorkAreas& areas = ui::TheWorkAreas();
-      dbf::WorkArea* ges = areas.Find("GES");
-      if (ges != nullptr && !ges->Eof()) {
-        dbf::ScopedSelect sel(areas, ges->number());
-        if (ui::LockReg()) {
-          Report(ges->PutField("CODIGO", Value::Text(picked)));
-          Report(ges->Unlock());
-          Report(ges->Commit());
-        }
-      }
+      WriteLocked("GES", "CODIGO", Value::Text(picked));
       Names().Assign("VVALOR", Value::Text(picked));
       accepted = true;
     }

@@ -108,12 +108,7 @@ void StoreTyped(dbf::WorkArea& ta) {
   if (arrow != std::string::npos) field = field.substr(arrow + 2);
   if (field.empty() || ta.FieldPos(field) < 0 || ta.Eof()) return;
   if (base::MoneyEqual(NumberOf(ta, field.c_str()), typed)) return;
-  dbf::ScopedSelect sel(ui::TheWorkAreas(), ta.number());
-  if (ui::LockReg()) {
-    Report(ta.PutField(field, Value::Number(typed, 15, 2)));
-    Report(ta.Unlock());
-    Report(ta.Commit());
-  }
+  WriteLocked("TA", field.c_str(), Value::Number(typed, 15, 2));
 }
 
 }  // namespace

@@ -388,16 +388,7 @@ bool Garantia(const std::string& kind) {
   s.RestoreScreen(saved);
   const std::string picked = chosen.is_text() ? Trim(chosen.text()) : "";
   if (!esc && picked != current) {
-    dbf::WorkAreas& areas = ui::TheWorkAreas();
-    dbf::WorkArea* grt = areas.Find("GRT");
-    if (grt != nullptr && !grt->Eof()) {
-      dbf::ScopedSelect sel(areas, grt->number());
-      if (ui::LockReg()) {
-        Report(grt->PutField("MODALIDADE", Value::Text(picked)));
-        Report(grt->Unlock());
-        Report(grt->Commit());
-      }
-    }
+    WriteLocked("GRT", "MODALIDADE", Value::Text(picked));
     if (browse != nullptr) {
       browse->RefreshAll();
       browse->Stabilize();
