@@ -10,6 +10,7 @@
 #include "companies/ceis.h"
 #include "companies/groups.h"
 #include "companies/webservice.h"
+#include "contracts/contracts1.h"
 #include "expr/interpreter.h"
 #include "main/login.h"
 #include "main/menu.h"
@@ -66,6 +67,7 @@ int main() {
   vendarim::maintenance::RegisterConfigRoutines(registry);
   vendarim::maintenance::RegisterUpdateRoutines(registry);
   vendarim::reports::RegisterReports(registry);
+  vendarim::contracts::RegisterContracts1(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {

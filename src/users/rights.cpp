@@ -86,7 +86,15 @@ bool SupervisorGroup() { return CurrentRights().group == "001"; }
 
 bool SupervisorUser() { return Operator() == "001"; }
 
+namespace {
+int grants = 0;
+}  // namespace
+
+BrowseRightsGrant::BrowseRightsGrant() { ++grants; }
+BrowseRightsGrant::~BrowseRightsGrant() { --grants; }
+
 bool BrowseAllows(BrowseRight right) {
+  if (grants > 0) return true;
   switch (right) {
     case BrowseRight::kInsert:
       return SupervisorUser() || CurrentRights().inserir;

@@ -45,4 +45,19 @@ enum class BrowseRight { kInsert, kEdit, kDelete };
 // EXCLUIR or group test.
 bool BrowseAllows(BrowseRight right);
 
+// Lends the logged-in user the browser's insert, change and delete rights
+// (BrowseAllows answers true for all three) while it lives: a screen that
+// admitted the user by its own test (a contract's managers in its
+// execution-stage browse) runs a nested browse under it. Nothing is written
+// to the user's or the group's records, CurrentRights() keeps answering
+// what the group holds, and the group's rights hold again when the scope
+// ends, however it is left. Scopes nest.
+class BrowseRightsGrant {
+ public:
+  BrowseRightsGrant();
+  ~BrowseRightsGrant();
+  BrowseRightsGrant(const BrowseRightsGrant&) = delete;
+  BrowseRightsGrant& operator=(const BrowseRightsGrant&) = delete;
+};
+
 }  // namespace vendarim::users
