@@ -11,6 +11,7 @@
 #include "reports/letterhead.h"
 #include "reports/lic.h"
 #include "reports/progress_lines.h"
+#include "reports/report_rows.h"
 #include "reports/report_fields.h"
 #include "term/keys.h"
 #include "term/terminal.h"
@@ -31,28 +32,6 @@ constexpr const char* kLegend =
     "PE=PREGÃO ELETRÔNICO; CC=CONCURSO; LL=LEILÃO; RP=RDC PRESENCIAL; "
     "RE=RDC ELETRÔNICA; LE=LICITAÇÃO ELETRÔNICA.";
 
-std::string Cp(const char* utf8) { return base::Utf8ToCp850(utf8); }
-
-bool OpenTables(std::initializer_list<std::pair<const char*, const char*>> t) {
-  for (const auto& [file, alias] : t)
-    if (!ui::AbreDbf(file, alias)) return false;
-  return true;
-}
-
-// The processes of the year in key order that `keep` accepts, as record
-// numbers of PRO (the report then walks them in this order).
-template <typename Keep>
-std::vector<uint32_t> SelectProcesses(Keep keep) {
-  std::vector<uint32_t> out;
-  dbf::WorkArea* pro = Area("PRO");
-  if (pro == nullptr || !pro->SetOrder("PROC").ok()) return out;
-  std::string year = WorkingYear();
-  for (Status s = pro->GoTop(); s.ok() && !pro->Eof(); s = pro->Skip()) {
-    if (FieldText(pro, "ANO") == year && keep(pro)) out.push_back(pro->RecNo());
-  }
-  return out;
-}
-
 bool InProgress(dbf::WorkArea* pro) {
   return FieldNumber(pro, "TRESULTADO") == 6;
 }
@@ -60,45 +39,6 @@ bool Concluded(dbf::WorkArea* pro) {
   double r = FieldNumber(pro, "TRESULTADO");
   return r != 0 && r != 6;
 }
-
-// The rows of POS for process `key` in date and hour order.
-std::vector<uint32_t> Entries(const std::string& key) {
-  std::vector<uint32_t> out;
-  dbf::WorkArea* pos = Area("POS");
-  if (pos == nullptr || !pos->SetOrder("DATA").ok()) return out;
-  if (!pos->Seek(Value::Text(key)).ok() || !pos->Found()) return out;
-  while (!pos->Eof() && ProcessKey(pos) == key) {
-    out.push_back(pos->RecNo());
-    if (!pos->Skip().ok()) break;
-  }
-  return out;
-}
-
-// The rows of EMP for process `key` in item order.
-std::vector<uint32_t> Participants(const std::string& key) {
-  std::vector<uint32_t> out;
-  dbf::WorkArea* emp = Area("EMP");
-  if (emp == nullptr || !emp->SetOrder("LICITACAO").ok()) return out;
-  if (!emp->Seek(Value::Text(key)).ok() || !emp->Found()) return out;
-  while (!emp->Eof() && ProcessKey(emp) == key) {
-    out.push_back(emp->RecNo());
-    if (!emp->Skip().ok()) break;
-  }
-  return out;
-}
-
-std::string CompanyName(const std::string& cnpj) {
-  dbf::WorkArea* crc = Area("CRC");
-  if (crc == nullptr || !crc->SetOrder("CNPJ").ok()) return "";
-  if (!crc->Seek(Value::Text(cnpj)).ok() || !crc->Found()) return "";
-  return FieldText(crc, "RAZAO");
-}
-
-std::string Cnpj(const std::string& cnpj) {
-  return PictureText(cnpj, "@R 99.999.999/9999-99");
-}
-
-bool Escaped() { return term::TheKeyboard().LastKey() == term::kKeyEsc; }
 
 // ---- RLTPOS ----
 
@@ -265,7 +205,7 @@ void RltPos(int mode) {
                    {"UNIDADE", "UG"}}))
     return;
   std::vector<uint32_t> procs =
-      SelectProcesses(mode == 3 ? Concluded : InProgress);
+      YearProcesses(mode == 3 ? Concluded : InProgress);
   dbf::WorkArea* pro = Area("PRO");
   print::ReportContext ctx(false);
   PosRun run{ctx, mode, ""};
@@ -326,7 +266,7 @@ void RltPoss(int mode) {
                    {"CADASTRO", "CRC"},
                    {"UNIDADE", "UG"}}))
     return;
-  std::vector<uint32_t> procs = SelectProcesses(InProgress);
+  std::vector<uint32_t> procs = YearProcesses(InProgress);
   if (procs.empty()) {
     tui::Alert("NÃO HÁ PROCESSOS EM ANDAMENTO!"_cp);
     return;
@@ -431,7 +371,7 @@ void RltSconc() {
                    {"CADASTRO", "CRC"},
                    {"UNIDADE", "UG"}}))
     return;
-  std::vector<uint32_t> procs = SelectProcesses(Concluded);
+  std::vector<uint32_t> procs = YearProcesses(Concluded);
   dbf::WorkArea* pro = Area("PRO");
   dbf::WorkArea* emp = Area("EMP");
   constexpr int kPage = 34;
