@@ -43,7 +43,9 @@ std::vector<std::string> Findings() {
   base::Date resultado = FieldDate(pro, "DRESULTADO");
   double status = FieldNumber(pro, "TRESULTADO");
   double estimado = FieldNumber(pro, "ESTIMADO");
-  auto empty = [&](const char* field) { return Trim(FieldText(pro, field)).empty(); };
+  auto empty = [&](const char* field) {
+    return Trim(FieldText(pro, field)).empty();
+  };
   if (inicio.empty()) f.push_back("Início do processo"_cp);
   if (empty("REQUERENTE")) f.push_back("Requerente / Área solicitante"_cp);
   if (estimado == 0) f.push_back("Valor estimado");
@@ -100,10 +102,12 @@ std::vector<std::string> Findings() {
         if (FieldDate(emp, "VIGEINI").empty())
           f.push_back("Assinatura do documento (ODC/OS/ODS)");
       }
-      if (!no_ctr && fim.empty()) f.push_back("Contrato sem data de vencimento");
+      if (!no_ctr && fim.empty())
+        f.push_back("Contrato sem data de vencimento");
       if (!fim.empty() && no_ctr)
-        f.push_back("Existe " + Trim(FieldText(emp, "TIPO")) +
-                    " com data de vigência, mas não tem número de contrato."_cp);
+        f.push_back(
+            "Existe " + Trim(FieldText(emp, "TIPO")) +
+            " com data de vigência, mas não tem número de contrato."_cp);
       if (!fim.empty() && fim < today) {
         base::Date until = fim;
         bool renewed = false;
@@ -122,15 +126,16 @@ std::vector<std::string> Findings() {
       }
       if (no_ctr) {
         if (value > 80000)
-          f.push_back("Aviso: Valor acima de 80000 e sem número de contrato."_cp);
+          f.push_back(
+              "Aviso: Valor acima de 80000 e sem número de contrato."_cp);
         if (FieldText(pro, "IMEDIATA") == "N")
           f.push_back(
               "Aviso: Entrega superior a 30 dias sem número de contrato."_cp);
       }
     }
     if (winners == 0) f.push_back("Falta cadastrar VENCEDOR");
-    if (winners + others <= 1 &&
-        (modality.substr(0, 8) == "DISPENSA" || modality.substr(0, 7) == "CONVITE"))
+    if (winners + others <= 1 && (modality.substr(0, 8) == "DISPENSA" ||
+                                  modality.substr(0, 7) == "CONVITE"))
       f.push_back("Sem participantes. A fundamentação foi: "_cp +
                   Trim(FieldText(pro, "FULCRO")));
   }
@@ -200,8 +205,9 @@ void Controle() {
     ++count;
   }
   if (count > 0) {
-    ctx.SayAt(maxprow, 0,
-              "[20CPI]Página "_cp + Whole(ctx.npag()) + " Final do relatório."_cp);
+    ctx.SayAt(
+        maxprow, 0,
+        "[20CPI]Página "_cp + Whole(ctx.npag()) + " Final do relatório."_cp);
   } else {
     Line(ctx, 0, "PARABÉNS, NÃO HÁ PENDÊNCIAS!"_cp);
   }

@@ -54,8 +54,8 @@ std::string WinnerText(const std::string& word, bool wide) {
   }
   std::string s = word + ": " + Zeros(FieldNumber(emp, "ITEMLOTE"), 3) +
                   " R$ " + Trim(PictureNumber(value, "@E 999,999,999.99")) +
-                  " " + name + " " + Cnpj(FieldText(emp, "CNPJ")) + " " +
-                  tipo + " " + contrato;
+                  " " + name + " " + Cnpj(FieldText(emp, "CNPJ")) + " " + tipo +
+                  " " + contrato;
   std::string ctr = FieldText(emp, "CTR");
   if (wide && !Trim(ctr).empty())
     s += " CONTRATO " + PictureText(ctr, "@R 999/99");
@@ -144,9 +144,9 @@ void StartLineWide(print::ReportContext& ctx, bool monthly) {
   base::Date result = FieldDate(pro, "DRESULTADO");
   std::string status_part;
   if (status != 0 && !result.empty()) {
-    status_part = monthly ? " " + StatusWide(status) + " em " + Day(result)
-                          : " SITUAÇÃO: "_cp + StatusText(status) + " " +
-                                Day(result);
+    status_part =
+        monthly ? " " + StatusWide(status) + " em " + Day(result)
+                : " SITUAÇÃO: "_cp + StatusText(status) + " " + Day(result);
   }
   std::string s = "Início: "_cp + Day(start);
   if (Kind4(pro) == "INEX") {

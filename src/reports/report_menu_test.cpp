@@ -31,7 +31,8 @@ TEST_F(YearReportsTest, EveryReportItemReachesItsReport) {
   const int kE = term::kKeyEnter;
   auto typed = [](const char* s, std::vector<int> more) {
     std::vector<int> keys;
-    for (const char* p = s; *p; ++p) keys.push_back(*p == '\n' ? term::kKeyEnter : *p);
+    for (const char* p = s; *p; ++p)
+      keys.push_back(*p == '\n' ? term::kKeyEnter : *p);
     keys.insert(keys.end(), more.begin(), more.end());
     return keys;
   };
@@ -43,11 +44,14 @@ TEST_F(YearReportsTest, EveryReportItemReachesItsReport) {
       {"621", {'2'}, "RELATÓRIO SINTÉTICO DE PROCESSOS CONCLUÍDOS 2026"},
       {"622", {'2'}, "RELATÓRIO DE PROCESSOS LICITATÓRIOS JÁ CONCLUÍDOS"},
       {"631", {'2'}, "RELATÓRIO DE TODOS OS PROCESSOS LICITATÓRIOS"},
-      {"641", {kE, kE, kE, kE, kE, '2'},
+      {"641",
+       {kE, kE, kE, kE, kE, '2'},
        "CONTRATAÇÕES DIRETAS REALIZADAS ENTRE 01/01/26 E 31/12/26"},
-      {"642", {kE, kE, kE, kE, kE, '2'},
+      {"642",
+       {kE, kE, kE, kE, kE, '2'},
        "[B]RELATÓRIO DE LICITAÇÕES REALIZADAS ENTRE 01/01/26 E 31/12/26"},
-      {"643", {kE, kE, kE, kE, kE, '2'},
+      {"643",
+       {kE, kE, kE, kE, kE, '2'},
        "LICITAÇÕES E CONTRATAÇÕES DIRETAS REALIZADAS ENTRE"},
       {"65", {kE, kE, '2'}, "RELATÓRIO MENSAL DE JANEIRO/2026"},
       {"66", {kE, '2'}, "RELATÓRIO PROCESSOS À EMPENHAR / 2026"},
@@ -55,8 +59,7 @@ TEST_F(YearReportsTest, EveryReportItemReachesItsReport) {
        "RELATÓRIO SINTÉTICO DE PROCESSOS LICITATÓRIOS DEFLAGRADOS"},
       {"68", typed("010126\n300426\n", {'2'}),
        "POR MODALIDADES DE LICITAÇÃO DEFLAGRADOS NO PERÍODO"},
-      {"69", {kE, kE, '2'},
-       "POR MODALIDADES DE LICITAÇÃO CONCLUÍDOS - 2026"},
+      {"69", {kE, kE, '2'}, "POR MODALIDADES DE LICITAÇÃO CONCLUÍDOS - 2026"},
       {"6A", {'2'}, "RELATÓRIO DE ORDENS EMITIDAS COM VALOR TOTAL"},
       {"6B7", {'2'}, "RELATÓRIO DE TERMOS ADITIVOS"},
       {"6B8", {'2'}, "RELATÓRIO DE CONTRATOS COM REGISTRO DE PREÇOS"},

@@ -95,12 +95,9 @@ bool HasWinners(const std::string& key) {
 }
 
 std::string Kind4(dbf::WorkArea* pro) {
-  return FieldText(pro, "MODALIDADE").substr(0, 4);
+  return base::Upper(FieldText(pro, "MODALIDADE").substr(0, 4));
 }
 
-}  // namespace vendarim::reports
-
-namespace vendarim::reports {
 void Frame(const std::string& screen_name) {
   auto& interp = expr::Interpreter::Get();
   if (!interp.registry().Contains("DESKTOP")) return;

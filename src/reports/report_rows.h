@@ -46,9 +46,6 @@ bool HasWinners(const std::string& key);
 // The first four characters of the modality of PRO.
 std::string Kind4(dbf::WorkArea* pro);
 
-}  // namespace vendarim::reports
-
-namespace vendarim::reports {
 // The standard frame DESKTOP with the program title and `screen_name`
 // (nothing when the frame routine is not registered).
 void Frame(const std::string& screen_name);

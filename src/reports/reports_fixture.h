@@ -52,8 +52,8 @@ class YearReportsTest : public ReportTest {
                 {"TRESULTADO", N(status)},
                 {"INICIO", inicio},
                 {"DRESULTADO", resultado},
-                {"OBJETO", T(("AQUISIÇÃO DE MATERIAL " + std::to_string(number) +
-                              " PARA AS SECRETARIAS")
+                {"OBJETO", T(("AQUISIÇÃO DE MATERIAL " +
+                              std::to_string(number) + " PARA AS SECRETARIAS")
                                  .c_str())},
                 {"ESTIMADO", N(1000.0 * number + 0.5)},
                 {"PI", T("PI2026A")},
@@ -120,14 +120,16 @@ class YearReportsTest : public ReportTest {
          {"VIGEFIM", D(2026, 4, 30)}});
     // Without any date.
     Process("CONVITE", "2026", 2, 0, expr::Value(), expr::Value(),
-            {{"OBJETO", T("")}, {"REQUERENTE", T("")}, {"ESTIMADO", N(0)},
-             {"PI", T("")}, {"ND", T("")}});
+            {{"OBJETO", T("")},
+             {"REQUERENTE", T("")},
+             {"ESTIMADO", N(0)},
+             {"PI", T("")},
+             {"ND", T("")}});
     // Many electronic pregões in progress: sessions past, today, ahead.
     for (int n = 1; n <= 24; ++n) {
-      Process("PREGÃO ELETRÔNICO", "2026", n, 6, D(2026, 3, n),
-              expr::Value(),
+      Process("PREGÃO ELETRÔNICO", "2026", n, 6, D(2026, 3, n), expr::Value(),
               {{"SESSAO", n <= 8    ? D(2026, 4, n)
-                          : n == 9 ? D(2026, 5, 4)
+                          : n == 9  ? D(2026, 5, 4)
                           : n <= 16 ? D(2026, 5, n)
                                     : expr::Value()},
                {"SESSAOHORA", T(n <= 16 ? "14:00" : "")},
@@ -138,8 +140,10 @@ class YearReportsTest : public ReportTest {
     // On-site pregão realised: two lots, a losing bidder, estimate above
     // 160000 without local publication.
     Process("PREGÃO PRESENCIAL", "2026", 1, 1, D(2026, 2, 2), D(2026, 4, 10),
-            {{"ESTIMADO", N(200000)}, {"SESSAO", D(2026, 3, 30)},
-             {"SESSAOHORA", T("09:00")}, {"PUBLICACAO", D(2026, 3, 1)},
+            {{"ESTIMADO", N(200000)},
+             {"SESSAO", D(2026, 3, 30)},
+             {"SESSAOHORA", T("09:00")},
+             {"PUBLICACAO", D(2026, 3, 1)},
              {"IMEDIATA", T("S")}});
     Bid("PREGÃO PRESENCIAL", "2026", 1, 1, kA, 100000,
         {{"TIPO", T("CT")},
@@ -164,10 +168,10 @@ class YearReportsTest : public ReportTest {
         {{"TIPO", T("OC")}, {"CONTRATO", T("00126")}});
     // Emergency dispensation deserted; inexigibility realised in April
     // with a contract whose contracted value is zero.
-    Process("DISPENSA EMERGENCIAL", "2026", 1, 3, D(2026, 4, 1),
-            D(2026, 4, 3));
+    Process("DISPENSA EMERGENCIAL", "2026", 1, 3, D(2026, 4, 1), D(2026, 4, 3));
     Process("INEXIGIBILIDADE", "2026", 1, 1, D(2026, 4, 2), D(2026, 4, 20),
-            {{"FULCRO", T("ART. 74, I")}, {"RESPNOME", T("ANA")},
+            {{"FULCRO", T("ART. 74, I")},
+             {"RESPNOME", T("ANA")},
              {"PUBLICACAO", D(2026, 4, 22)}});
     Bid("INEXIGIBILIDADE", "2026", 1, 1, kB, 30000,
         {{"TIPO", T("CT")},
@@ -179,64 +183,104 @@ class YearReportsTest : public ReportTest {
     Process("CONCORRÊNCIA", "2026", 1, 4, D(2026, 2, 10), D(2026, 3, 10),
             {{"COMPL", T("A")}});
     // The year boundary: started in December 2025, closed in January.
-    Process("TOMADA DE PREÇOS", "2025", 1, 1, D(2025, 12, 20),
-            D(2026, 1, 5));
+    Process("TOMADA DE PREÇOS", "2025", 1, 1, D(2025, 12, 20), D(2026, 1, 5));
     Bid("TOMADA DE PREÇOS", "2025", 1, 1, kC, 45000,
-        {{"TIPO", T("CT")}, {"CONTRATO", T("00725")}, {"CTR", T("00425")},
-         {"VIGEINI", D(2026, 1, 6)}, {"VIGEFIM", D(2026, 3, 31)}});
-    Process("TOMADA DE PREÇOS", "2026", 2, 6, D(2025, 12, 31),
-            expr::Value());
+        {{"TIPO", T("CT")},
+         {"CONTRATO", T("00725")},
+         {"CTR", T("00425")},
+         {"VIGEINI", D(2026, 1, 6)},
+         {"VIGEFIM", D(2026, 3, 31)}});
+    Process("TOMADA DE PREÇOS", "2026", 2, 6, D(2025, 12, 31), expr::Value());
 
     // Partial orders against contract 001/26 and 002/26.
-    Add("EMITIDOS", "DOC", {{"CTR", T("00126")}, {"TIPO", T("OC")},
-                            {"NDOC", T("00826")}, {"DATA", D(2026, 3, 1)},
-                            {"VALOR", N(1000)}});
-    Add("EMITIDOS", "DOC", {{"CTR", T("00226")}, {"TIPO", T("OF")},
-                            {"NDOC", T("00926")}, {"DATA", D(2026, 4, 1)},
-                            {"VALOR", N(2500.75)}});
-    Add("EMITIDOS", "DOC", {{"CTR", T("00226")}, {"TIPO", T("OF")},
-                            {"NDOC", T("00125")}, {"DATA", D(2025, 12, 1)},
-                            {"VALOR", N(9)}});
+    Add("EMITIDOS", "DOC",
+        {{"CTR", T("00126")},
+         {"TIPO", T("OC")},
+         {"NDOC", T("00826")},
+         {"DATA", D(2026, 3, 1)},
+         {"VALOR", N(1000)}});
+    Add("EMITIDOS", "DOC",
+        {{"CTR", T("00226")},
+         {"TIPO", T("OF")},
+         {"NDOC", T("00926")},
+         {"DATA", D(2026, 4, 1)},
+         {"VALOR", N(2500.75)}});
+    Add("EMITIDOS", "DOC",
+        {{"CTR", T("00226")},
+         {"TIPO", T("OF")},
+         {"NDOC", T("00125")},
+         {"DATA", D(2025, 12, 1)},
+         {"VALOR", N(9)}});
     // Amendments: 001/26 extended beyond today; 004/25 expired; 002/26
     // amended without a deadline.
-    Add("TERMOS", "TA", {{"CTR", T("00126")}, {"TA", T("00126")},
-                         {"TOUA", T("T")}, {"DATA", D(2026, 4, 25)},
-                         {"TIPO", T("P")}, {"ATUALIZADO", N(90000)},
-                         {"VALOR", N(4999.75)}, {"PRAZO", D(2026, 12, 31)},
-                         {"OBJETO", T("PRORROGAÇÃO DE PRAZO\nSEGUNDA LINHA")}});
-    Add("TERMOS", "TA", {{"CTR", T("00126")}, {"TA", T("00226")},
-                         {"TOUA", T("A")}, {"DATA", D(2026, 3, 1)},
-                         {"TIPO", T("R")}, {"ATUALIZADO", N(86000)}});
-    Add("TERMOS", "TA", {{"CTR", T("00425")}, {"TA", T("00126")},
-                         {"TOUA", T("T")}, {"DATA", D(2026, 3, 1)},
-                         {"TIPO", T("P")}, {"PRAZO", D(2026, 4, 30)}});
-    Add("TERMOS", "TA", {{"CTR", T("00226")}, {"TA", T("00326")},
-                         {"TOUA", T("T")}, {"DATA", D(2026, 4, 28)},
-                         {"TIPO", T("O")}});
+    Add("TERMOS", "TA",
+        {{"CTR", T("00126")},
+         {"TA", T("00126")},
+         {"TOUA", T("T")},
+         {"DATA", D(2026, 4, 25)},
+         {"TIPO", T("P")},
+         {"ATUALIZADO", N(90000)},
+         {"VALOR", N(4999.75)},
+         {"PRAZO", D(2026, 12, 31)},
+         {"OBJETO", T("PRORROGAÇÃO DE PRAZO\nSEGUNDA LINHA")}});
+    Add("TERMOS", "TA",
+        {{"CTR", T("00126")},
+         {"TA", T("00226")},
+         {"TOUA", T("A")},
+         {"DATA", D(2026, 3, 1)},
+         {"TIPO", T("R")},
+         {"ATUALIZADO", N(86000)}});
+    Add("TERMOS", "TA",
+        {{"CTR", T("00425")},
+         {"TA", T("00126")},
+         {"TOUA", T("T")},
+         {"DATA", D(2026, 3, 1)},
+         {"TIPO", T("P")},
+         {"PRAZO", D(2026, 4, 30)}});
+    Add("TERMOS", "TA",
+        {{"CTR", T("00226")},
+         {"TA", T("00326")},
+         {"TOUA", T("T")},
+         {"DATA", D(2026, 4, 28)},
+         {"TIPO", T("O")}});
     // Price registration: record 001/26 on lot 1 of the on-site pregão.
-    Add("LOTES", "LT", {{"MODALIDADE", T("PREGÃO PRESENCIAL")},
-                        {"ANO", T("2026")}, {"NUMERO", N(1)},
-                        {"COMPL", T(" ")}, {"ITEMLOTE", N(1)},
-                        {"DESCRICAO", T("PAPEL A4 BRANCO 75G")},
-                        {"QUANTIDADE", N(1000)}});
+    Add("LOTES", "LT",
+        {{"MODALIDADE", T("PREGÃO PRESENCIAL")},
+         {"ANO", T("2026")},
+         {"NUMERO", N(1)},
+         {"COMPL", T(" ")},
+         {"ITEMLOTE", N(1)},
+         {"DESCRICAO", T("PAPEL A4 BRANCO 75G")},
+         {"QUANTIDADE", N(1000)}});
     for (int k = 0; k < 2; ++k) {
       Add("CONTRATOS", "CTR",
-          {{"MODALIDADE", T("PREGÃO PRESENCIAL")}, {"ANO", T("2026")},
-           {"NUMERO", N(1)}, {"COMPL", T(" ")}, {"ITEMLOTE", N(1)},
-           {"ATA", T("00126")}, {"CTR", T(k ? "01126" : "01026")},
-           {"VIGEINI", D(2026, 4, 20 + k)}, {"VIGEFIM", D(2027, 4, 19)},
-           {"QUANTIDADE", N(300 + 100 * k)}, {"VALOR", N(30000 + 10000 * k)}});
+          {{"MODALIDADE", T("PREGÃO PRESENCIAL")},
+           {"ANO", T("2026")},
+           {"NUMERO", N(1)},
+           {"COMPL", T(" ")},
+           {"ITEMLOTE", N(1)},
+           {"ATA", T("00126")},
+           {"CTR", T(k ? "01126" : "01026")},
+           {"VIGEINI", D(2026, 4, 20 + k)},
+           {"VIGEFIM", D(2027, 4, 19)},
+           {"QUANTIDADE", N(300 + 100 * k)},
+           {"VALOR", N(30000 + 10000 * k)}});
     }
     // Execution stages: 003/26 executed before and after 30/04/2026.
-    Add("ESTAGIO", "EST", {{"CTR", T("00326")}, {"EXECUTADO", N(7500)},
-                           {"DEXECUTADO", D(2026, 4, 28)}});
-    Add("ESTAGIO", "EST", {{"CTR", T("00326")}, {"EXECUTADO", N(15000)},
-                           {"DEXECUTADO", D(2026, 5, 2)}});
-    Add("ESTAGIO", "EST", {{"CTR", T("00226")}, {"EXECUTADO", N(100)},
-                           {"DEXECUTADO", D(2026, 6, 1)}});
+    Add("ESTAGIO", "EST",
+        {{"CTR", T("00326")},
+         {"EXECUTADO", N(7500)},
+         {"DEXECUTADO", D(2026, 4, 28)}});
+    Add("ESTAGIO", "EST",
+        {{"CTR", T("00326")},
+         {"EXECUTADO", N(15000)},
+         {"DEXECUTADO", D(2026, 5, 2)}});
+    Add("ESTAGIO", "EST",
+        {{"CTR", T("00226")},
+         {"EXECUTADO", N(100)},
+         {"DEXECUTADO", D(2026, 6, 1)}});
     Entry("CONVITE", "2026", 1, D(2026, 2, 16), "HOMOLOGADO", "COMPRAS");
-    Entry("TOMADA DE PREÇOS", "2026", 2, D(2026, 1, 2), "AGUARDA PARECER",
-          "");
+    Entry("TOMADA DE PREÇOS", "2026", 2, D(2026, 1, 2), "AGUARDA PARECER", "");
   }
 };
 

@@ -45,11 +45,14 @@ bool Direct(dbf::WorkArea* pro) {
 // The processes of the period (result or start date in it) of the kind, in
 // key order; kind 1 from the first key not below "DISPENSA".
 std::vector<uint32_t> AudiProcesses(int kind, const AudiOptions& o) {
-  auto in = [&](base::Date d) { return !d.empty() && d >= o.ini && d <= o.fim; };
+  auto in = [&](base::Date d) {
+    return !d.empty() && d >= o.ini && d <= o.fim;
+  };
   return ProcessesWhere([&](dbf::WorkArea* pro) {
     if (!in(FieldDate(pro, "DRESULTADO")) && !in(FieldDate(pro, "INICIO")))
       return false;
-    if (kind == 1) return FieldText(pro, "MODALIDADE") >= "DISPENSA" && Direct(pro);
+    if (kind == 1)
+      return FieldText(pro, "MODALIDADE") >= "DISPENSA" && Direct(pro);
     if (kind == 2) return !Direct(pro);
     return true;
   });
@@ -109,22 +112,26 @@ struct Pairs {
   }
 };
 
-void PrintAudi(int kind, const AudiOptions& o, const std::vector<uint32_t>& procs) {
+void PrintAudi(int kind, const AudiOptions& o,
+               const std::vector<uint32_t>& procs) {
   dbf::WorkArea* pro = Area("PRO");
   dbf::WorkArea* emp = Area("EMP");
   print::ReportContext ctx(false);
   ctx.MaxProw();
   const int nmaxprow = ctx.page_length();
   BlockRun run{ctx, nullptr, nmaxprow - 5};
-  const std::string title = std::string(kind == 1 ? "[B]RELATÓRIO DE CONTRATAÇÕES DIRETAS REALIZADAS ENTRE "
-                                        : kind == 2 ? "[B]RELATÓRIO DE LICITAÇÕES REALIZADAS ENTRE "
-                                                    : "[B]RELATÓRIO DE LICITAÇÕES E CONTRATAÇÕES DIRETAS REALIZADAS ENTRE ");
+  const std::string title = std::string(
+      kind == 1   ? "[B]RELATÓRIO DE CONTRATAÇÕES DIRETAS REALIZADAS ENTRE "
+      : kind == 2 ? "[B]RELATÓRIO DE LICITAÇÕES REALIZADAS ENTRE "
+                  : "[B]RELATÓRIO DE LICITAÇÕES E CONTRATAÇÕES DIRETAS "
+                    "REALIZADAS ENTRE ");
   run.header = [&] {
     if (ctx.npag() > 0) {
-      ctx.SayAt(nmaxprow - 1, 0,
-                Cp("*NOTA: Na linha do \"Vencedor\", temos: item/lote, valor, "
-                   "empresa, CNPJ, ordem de contratação, contrato, assinatura e "
-                   "vigência, estágio de execução do contrato."));
+      ctx.SayAt(
+          nmaxprow - 1, 0,
+          Cp("*NOTA: Na linha do \"Vencedor\", temos: item/lote, valor, "
+             "empresa, CNPJ, ordem de contratação, contrato, assinatura e "
+             "vigência, estágio de execução do contrato."));
       ctx.SayAt(nmaxprow, 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
     }
     ctx.set_ll(0);
@@ -143,8 +150,9 @@ void PrintAudi(int kind, const AudiOptions& o, const std::vector<uint32_t>& proc
   int mod_count = 0, count = 0;
   Pairs mod_pairs, report_pairs;
   auto mod_totals = [&] {
-    Line(ctx, 0, "",
-         "TOTAL DE " + Zeros(mod_count, 3) + " PROCESSO(S) DE " + RTrim(cmodal));
+    Line(
+        ctx, 0, "",
+        "TOTAL DE " + Zeros(mod_count, 3) + " PROCESSO(S) DE " + RTrim(cmodal));
     mod_pairs.Lines(ctx);
     mod_count = 0;
   };
@@ -170,13 +178,15 @@ void PrintAudi(int kind, const AudiOptions& o, const std::vector<uint32_t>& proc
     std::string req = Trim(FieldText(pro, "REQUERENTE"));
     Line(ctx, 5, "",
          "Processo administrativo nº "_cp + Trim(FieldText(pro, "PROCESSO")) +
-             ", " + (protocolo.empty() ? "." : "protocolo nº "_cp + protocolo + ".") +
+             ", " +
+             (protocolo.empty() ? "." : "protocolo nº "_cp + protocolo + ".") +
              (req.empty() ? "" : " Setor interessado: " + req + "."));
-    std::string pi = Trim(FieldText(pro, "PI")), pipps = Trim(FieldText(pro, "PIPPS"));
-    std::string s = "Valor estimado R$ " +
-                    Trim(PictureNumber(FieldNumber(pro, "ESTIMADO"),
-                                       "@E 999,999,999.99")) +
-                    ".";
+    std::string pi = Trim(FieldText(pro, "PI")),
+                pipps = Trim(FieldText(pro, "PIPPS"));
+    std::string s =
+        "Valor estimado R$ " +
+        Trim(PictureNumber(FieldNumber(pro, "ESTIMADO"), "@E 999,999,999.99")) +
+        ".";
     if (!pi.empty() || !pipps.empty()) s += " Recurso orçamentário: "_cp;
     if (!pi.empty()) s += "PI: " + pi + " / ND: " + Trim(FieldText(pro, "ND"));
     if (!pi.empty() && !pipps.empty()) s += " e ";
@@ -214,11 +224,13 @@ void PrintAudi(int kind, const AudiOptions& o, const std::vector<uint32_t>& proc
         std::string ctr = FieldText(emp, "CTR");
         if (v != 0) {
           std::string tipo = Trim(FieldText(emp, "TIPO"));
-          base::Date ini = FieldDate(emp, "VIGEINI"), fim = FieldDate(emp, "VIGEFIM");
-          std::string t = word + ": " + Zeros(FieldNumber(emp, "ITEMLOTE"), 3) +
-                          ", R$ " + vt + ", " +
-                          Trim(CompanyName(FieldText(emp, "CNPJ")).substr(0, 20)) +
-                          ", CNPJ " + Cnpj(FieldText(emp, "CNPJ"));
+          base::Date ini = FieldDate(emp, "VIGEINI"),
+                     fim = FieldDate(emp, "VIGEFIM");
+          std::string t =
+              word + ": " + Zeros(FieldNumber(emp, "ITEMLOTE"), 3) + ", R$ " +
+              vt + ", " +
+              Trim(CompanyName(FieldText(emp, "CNPJ")).substr(0, 20)) +
+              ", CNPJ " + Cnpj(FieldText(emp, "CNPJ"));
           if (!tipo.empty())
             t += ", " + tipo + " " +
                  PictureText(FieldText(emp, "CONTRATO"), "@R 999/99");
@@ -236,14 +248,17 @@ void PrintAudi(int kind, const AudiOptions& o, const std::vector<uint32_t>& proc
           double executed = 0;
           base::Date when;
           bool has = StageOf(ctr, o.fim, &executed, &when) && executed != 0;
-          std::string et = PictureNumber(has ? executed : 0, "@E 999,999,999.99");
+          std::string et =
+              PictureNumber(has ? executed : 0, "@E 999,999,999.99");
           if (et.size() > vt.size()) et = et.substr(et.size() - vt.size());
-          std::string head = "CTR " + PictureText(ctr, "@R 999/99") + " R$ " + et;
-          Line(ctx, 20, "",
-               has ? head + " executados até "_cp + Day(when) +
-                         ". Estágio de Execução: "_cp +
-                         ExecutedShare(executed, v) + "%"
-                   : head + " (sem informações sobre o estágio de execução)"_cp);
+          std::string head =
+              "CTR " + PictureText(ctr, "@R 999/99") + " R$ " + et;
+          Line(
+              ctx, 20, "",
+              has ? head + " executados até "_cp + Day(when) +
+                        ". Estágio de Execução: "_cp +
+                        ExecutedShare(executed, v) + "%"
+                  : head + " (sem informações sobre o estágio de execução)"_cp);
         }
         value += v;
       }
@@ -297,15 +312,17 @@ void PrintAudi(int kind, const AudiOptions& o, const std::vector<uint32_t>& proc
     report_pairs.Lines(ctx);
   }
   if (o.lpctr)
-    Line(ctx, 0, "",
-         "NOTA: Só o processo que tem contrato, mostra o estágio de sua execução."_cp);
+    Line(
+        ctx, 0, "",
+        "NOTA: Só o processo que tem contrato, mostra o estágio de sua execução."_cp);
   ctx.SayAt(nmaxprow, 0,
             "[20CPI]Página "_cp + Whole(ctx.npag()) + "-FINAL DO RELATÓRIO"_cp);
   (void)ctx.Close();
 }
 
 // The audit model as a workbook: the realised processes of the kind.
-void RltXls(int kind, const AudiOptions& o, const std::vector<uint32_t>& procs) {
+void RltXls(int kind, const AudiOptions& o,
+            const std::vector<uint32_t>& procs) {
   using sheet::CellStyle;
   using sheet::HAlign;
   using sheet::VAlign;
@@ -325,9 +342,14 @@ void RltXls(int kind, const AudiOptions& o, const std::vector<uint32_t>& procs) 
       : kind == 2 ? "Modalidade"
                   : "Modalidade (com fundamento legal, para dispensa e "
                     "inexigibilidade)",
-      "N° processo", "N° licitação", "Objeto", "Valor",
-      "Empresas participantes do certame", "Empresa Vencedora (e CNPJ)",
-      "N° Contrato firmado", "Estágio de Execução do Objeto do contrato"};
+      "N° processo",
+      "N° licitação",
+      "Objeto",
+      "Valor",
+      "Empresas participantes do certame",
+      "Empresa Vencedora (e CNPJ)",
+      "N° Contrato firmado",
+      "Estágio de Execução do Objeto do contrato"};
   for (int c = 0; c <= last_col; ++c) {
     xs.Text(7, c, Cp(heads[c]));
     xs.Range(7, c, 7, c, [](CellStyle& s) {
@@ -345,9 +367,8 @@ void RltXls(int kind, const AudiOptions& o, const std::vector<uint32_t>& procs) 
   auto left = [](CellStyle& s) { s.h = HAlign::kLeft; };
   xs.Range(7, 0, 7, 2, left);
   xs.Range(7, 7, 7, 8, left);
-  xs.Range(7, 0, 7, last_col, [](CellStyle& s) {
-    s.left = s.right = s.top = s.bottom = true;
-  });
+  xs.Range(7, 0, 7, last_col,
+           [](CellStyle& s) { s.left = s.right = s.top = s.bottom = true; });
   int row = 8;
   std::string cmodal;
   bool first = true;
@@ -387,13 +408,14 @@ void RltXls(int kind, const AudiOptions& o, const std::vector<uint32_t>& procs) 
     std::string a = Trim(modality);
     std::string fulcro = Trim(FieldText(pro, "FULCRO"));
     if (Direct(pro) && !fulcro.empty())
-      a += ". FUNDAMENTAÇÃO: "_cp + fulcro + ". FUNDAMENTADOR: " +
-           Trim(FieldText(pro, "RESPNOME")) + ", CPF: " +
+      a += ". FUNDAMENTAÇÃO: "_cp + fulcro +
+           ". FUNDAMENTADOR: " + Trim(FieldText(pro, "RESPNOME")) + ", CPF: " +
            PictureText(FieldText(pro, "RESPCPF"), "@R 999.999.999-99") + ".";
     put(0, a, true);
     put(1, Trim(FieldText(pro, "PROCESSO")), false);
-    put(2, Zeros(FieldNumber(pro, "NUMERO"), 3) + "/" + FieldText(pro, "ANO") +
-               RTrim(FieldText(pro, "COMPL")),
+    put(2,
+        Zeros(FieldNumber(pro, "NUMERO"), 3) + "/" + FieldText(pro, "ANO") +
+            RTrim(FieldText(pro, "COMPL")),
         false);
     put(3, Trim(FieldText(pro, "OBJETO")), true);
     std::string e, f, g, h, i;
@@ -422,8 +444,8 @@ void RltXls(int kind, const AudiOptions& o, const std::vector<uint32_t>& procs) 
             double executed = 0;
             base::Date when;
             if (!StageOf(ctr, o.fim, &executed, &when)) executed = 0;
-            i = "R$ " + Trim(PictureNumber(executed, "@E 999,999,999.99")) + " " +
-                ExecutedShare(executed, v) + "%";
+            i = "R$ " + Trim(PictureNumber(executed, "@E 999,999,999.99")) +
+                " " + ExecutedShare(executed, v) + "%";
           }
         }
         bool participant = pregao ? v == 0 : item == 0;
@@ -445,8 +467,9 @@ void RltXls(int kind, const AudiOptions& o, const std::vector<uint32_t>& procs) 
   if (count > 0) total();
   if (o.lpctr) {
     ++row;
-    xs.Text(row, 0,
-            "NOTA: Só o processo que tem contrato, mostra o estágio de sua execução."_cp);
+    xs.Text(
+        row, 0,
+        "NOTA: Só o processo que tem contrato, mostra o estágio de sua execução."_cp);
   }
   (void)ShowWorkbook(xs);
 }
@@ -514,13 +537,15 @@ bool AudiForm(int kind, AudiOptions* out) {
     tui::SavedGets gets;
     s.Say(3, 2, "Data inicial:");
     tui::Get g1(3, 16, tui::BindValue(&ini));
-    g1.SetHint(Cp("Marco inicial, corresponde a data do início ou resultado do "
-                  "processo.  "));
+    g1.SetHint(
+        Cp("Marco inicial, corresponde a data do início ou resultado do "
+           "processo.  "));
     tui::AddGet(std::move(g1));
     s.Say(4, 2, "Data final..:");
     tui::Get g2(4, 16, tui::BindValue(&fim));
-    g2.SetHint(Cp("Marco final, corresponde a data do início ou resultado do "
-                  "processo.    "));
+    g2.SetHint(
+        Cp("Marco final, corresponde a data do início ou resultado do "
+           "processo.    "));
     tui::AddGet(std::move(g2));
     ui::Win(6, 0, 14, 79, Cp("OPÇÕES"));
     struct Box {
@@ -562,7 +587,8 @@ bool AudiForm(int kind, AudiOptions* out) {
   o.lpctr = lpctr.is_logical() && lpctr.logical();
   o.lxls = lxls.is_logical() && lxls.logical();
   std::string msg = Cp("Preparando relatório... aguarde!");
-  s.SayColour(s.MaxRow(), std::max(0, (s.MaxCol() + 1 - static_cast<int>(msg.size())) / 2),
+  s.SayColour(s.MaxRow(),
+              std::max(0, (s.MaxCol() + 1 - static_cast<int>(msg.size())) / 2),
               msg, "W+/BG");
   return true;
 }

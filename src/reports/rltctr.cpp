@@ -89,10 +89,12 @@ void RltCtr() {
   for (Status s = emp->GoTop(); s.ok() && !emp->Eof(); s = emp->Skip()) {
     std::string tipo = FieldText(emp, "TIPO");
     if (FieldText(emp, "ANO") == year && !Trim(tipo).empty())
-      orders.push_back({tipo + YearFirst(FieldText(emp, "CONTRATO")), emp->RecNo()});
+      orders.push_back(
+          {tipo + YearFirst(FieldText(emp, "CONTRATO")), emp->RecNo()});
   }
-  std::stable_sort(orders.begin(), orders.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(
+      orders.begin(), orders.end(),
+      [](const auto& a, const auto& b) { return a.first < b.first; });
   print::ReportContext ctx(false);
   ctx.MaxProw();
   const int nmaxprow = ctx.page_length();
@@ -105,13 +107,15 @@ void RltCtr() {
     ctx.set_npag(ctx.npag() + 1);
     Cab(ctx);
     Line(ctx, 0, "[10CPI][COURIER]");
-    Line(ctx, 0, partial ? "[B]RELATÓRIO DE ORDENS PARCIAIS EMITIDAS[\\B]"_cp
-                         : "[B]RELATÓRIO DE ORDENS EMITIDAS COM VALOR TOTAL[\\B]"_cp);
+    Line(ctx, 0,
+         partial ? "[B]RELATÓRIO DE ORDENS PARCIAIS EMITIDAS[\\B]"_cp
+                 : "[B]RELATÓRIO DE ORDENS EMITIDAS COM VALOR TOTAL[\\B]"_cp);
     Line(ctx, 0, "[17CPI]" + Emission());
     Line(ctx, 0, "[20CPI]");
   };
-  const std::string columns = "[20CPI][B]DOC  Nº"_cp + Sp(4) + "ASSINADO OBJETO" +
-                              Sp(103) + "VALOR LICITAÇÃO CONTRATO LOTE[\\B]"_cp;
+  const std::string columns = "[20CPI][B]DOC  Nº"_cp + Sp(4) +
+                              "ASSINADO OBJETO" + Sp(103) +
+                              "VALOR LICITAÇÃO CONTRATO LOTE[\\B]"_cp;
   std::string kind;
   int count = 0;
   double sum = 0;
@@ -158,11 +162,13 @@ void RltCtr() {
   for (Status s = doc->GoTop(); s.ok() && !doc->Eof(); s = doc->Skip()) {
     base::Date d = FieldDate(doc, "DATA");
     if (!d.empty() && std::to_string(d.year()) == year)
-      docs.push_back({FieldText(doc, "TIPO") + YearFirst(FieldText(doc, "NDOC")),
-                      doc->RecNo()});
+      docs.push_back(
+          {FieldText(doc, "TIPO") + YearFirst(FieldText(doc, "NDOC")),
+           doc->RecNo()});
   }
-  std::stable_sort(docs.begin(), docs.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(docs.begin(), docs.end(), [](const auto& a, const auto& b) {
+    return a.first < b.first;
+  });
   partial = true;
   kind.clear();
   Line(ctx, 0, "[10CPI][COURIER]");
@@ -189,8 +195,9 @@ void RltCtr() {
     sum += value;
   }
   if (count > 0) total(Trim(kind), " PARCIAIS EMITIDAS: ");
-  ctx.SayAt(nmaxprow, 0,
-            "[20CPI]Página "_cp + Whole(ctx.npag()) + " - Final do relatório."_cp);
+  ctx.SayAt(
+      nmaxprow, 0,
+      "[20CPI]Página "_cp + Whole(ctx.npag()) + " - Final do relatório."_cp);
   (void)ctx.Close();
 }
 
@@ -237,12 +244,14 @@ void Reltas() {
     ctx.set_ll(0);
     Cab(ctx);
     ctx.Advance();
-    Line(ctx, 0, first_page ? "[12CPI][B]RELATÓRIO DE TERMOS ADITIVOS[\\B]"_cp
-                            : "[12CPI][L][B]RELATÓRIO DE TERMOS ADITIVOS[\\B]"_cp);
+    Line(ctx, 0,
+         first_page ? "[12CPI][B]RELATÓRIO DE TERMOS ADITIVOS[\\B]"_cp
+                    : "[12CPI][L][B]RELATÓRIO DE TERMOS ADITIVOS[\\B]"_cp);
     Line(ctx, 0, rule);
-    Line(ctx, 0, "[20CPI][B]Nº CTR"_cp + Sp(8) + "VALOR PROPOSTA VIGÊNCIA"_cp +
-                     Sp(12) + "LICITAÇÃO  CNPJ"_cp + Sp(15) + "EMPRESA" + Sp(34) +
-                     "OBJETO" + Sp(95) + "[\\B]");
+    Line(ctx, 0,
+         "[20CPI][B]Nº CTR"_cp + Sp(8) + "VALOR PROPOSTA VIGÊNCIA"_cp + Sp(12) +
+             "LICITAÇÃO  CNPJ"_cp + Sp(15) + "EMPRESA" + Sp(34) + "OBJETO" +
+             Sp(95) + "[\\B]");
     Line(ctx, 0, rule);
     first_page = false;
   };
@@ -266,8 +275,9 @@ void Reltas() {
                            "@E 9,999,999.99") +
              " " + DayOr8(found ? FieldDate(pro, "SESSAO") : base::Date()) +
              " " + DayOr8(has_row ? FieldDate(emp, "VIGEINI") : base::Date()) +
-             " A " + DayOr8(has_row ? FieldDate(emp, "VIGEFIM") : base::Date()) +
-             " " + (found ? LicOf(pro) : Sp(10)) + " " +
+             " A " +
+             DayOr8(has_row ? FieldDate(emp, "VIGEFIM") : base::Date()) + " " +
+             (found ? LicOf(pro) : Sp(10)) + " " +
              Cnpj(has_row ? FieldText(emp, "CNPJ") : Sp(14)) + " " + empresa +
              " " + objeto);
     ++count;
@@ -291,9 +301,11 @@ void Reltas() {
                  (Trim(number).empty() ? Sp(6) : Number(number)) + " " +
                  DayOr8(FieldDate(ta, "DATA")) + "  " + FieldText(ta, "TIPO") +
                  "   " +
-                 PictureNumber(FieldNumber(ta, "ATUALIZADO"), "@E 9,999,999.99") +
+                 PictureNumber(FieldNumber(ta, "ATUALIZADO"),
+                               "@E 9,999,999.99") +
                  " " +
-                 (valor == 0 ? Sp(12) : PictureNumber(valor, "@E 9,999,999.99")) +
+                 (valor == 0 ? Sp(12)
+                             : PictureNumber(valor, "@E 9,999,999.99")) +
                  " " + DayOr8(FieldDate(ta, "PRAZO")) + " " + Trim(memo));
         if (ctx.ll() > nmaxprow - 3) header();
       }
@@ -301,7 +313,8 @@ void Reltas() {
     ctx.Advance();
   }
   ctx.Advance();
-  if (count > 0) Line(ctx, 0, "[B]TOTAL DE CONTRATOS ADITIVADOS:" + Zeros(count, 3));
+  if (count > 0)
+    Line(ctx, 0, "[B]TOTAL DE CONTRATOS ADITIVADOS:" + Zeros(count, 3));
   std::string legend = "[*CPI(25)][U]LEGENDA:[\\U][\\B] ";
   expr::Value moli = expr::Interpreter::Get().names().Get("XMOLI");
   if (moli.is_array())
@@ -312,8 +325,9 @@ void Reltas() {
        "[*CPI(25)]TIPO: [B]A[\\B]=Acréscimo [B]S[\\B]=Supressão "
        "[B]R[\\B]=Reajuste/Repactuação/Reequilíbrio [B]P[\\B]=Prazo/Renovação "
        "[B]O[\\B]=Objeto"_cp);
-  Line(ctx, 0,
-       "[*CPI(25)]VIGÊNCIA: Vigência, prorrogação ou efeitos do Termo Aditivo"_cp);
+  Line(
+      ctx, 0,
+      "[*CPI(25)]VIGÊNCIA: Vigência, prorrogação ou efeitos do Termo Aditivo"_cp);
   ctx.SayAt(nmaxprow - 1, 0,
             "[*CPI(25)][C]Página "_cp + Whole(ctx.npag()) +
                 " Final do relatório."_cp);
@@ -359,7 +373,8 @@ void RltSrp() {
   const std::string rule(160, '\xC4');
   auto check = [&] {
     if (ctx.ll() <= len - 4) return;
-    if (ctx.npag() > 0) ctx.SayAt(len, 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
+    if (ctx.npag() > 0)
+      ctx.SayAt(len, 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
     ctx.set_ll(0);
     ctx.set_npag(ctx.npag() + 1);
     Cab(ctx);
@@ -375,7 +390,8 @@ void RltSrp() {
   std::string ata, cur_key;
   bool started = false, stopped = false;
   int group_count = 0, count = 0;
-  double group_qty = 0, group_value = 0, lot_qty = 0, winner_value = 0, value = 0;
+  double group_qty = 0, group_value = 0, lot_qty = 0, winner_value = 0,
+         value = 0;
   auto contratos = [](int n) {
     return Zeros(n, 3) + (n == 1 ? " contrato" : " contratos");
   };

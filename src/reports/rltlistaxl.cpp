@@ -39,9 +39,10 @@ sheet::Sheet ListaSheet() {
   const double widths[] = {17, 7.5, 45, 15, 12, 12};
   for (int c = 0; c < 6; ++c) xs.Width(c, widths[c]);
   InstitutionRows(xs, 1);
-  xs.Text(6, 0,
-          "LISTAGEM DE TODOS OS PROCESSOS DE LICITAÇÃO E CONTRATAÇÃO DIRETA "_cp +
-              WorkingYear());
+  xs.Text(
+      6, 0,
+      "LISTAGEM DE TODOS OS PROCESSOS DE LICITAÇÃO E CONTRATAÇÃO DIRETA "_cp +
+          WorkingYear());
   xs.Range(6, 0, 6, 0, [](CellStyle& c) { Font(c, "Arial", 12, true); });
   const char* heads[] = {"Modalidade", "N° do Processo", "Objeto",
                          "Valor estimado"};
@@ -57,9 +58,8 @@ sheet::Sheet ListaSheet() {
   xs.Range(7, 0, 7, 8, centre);
   xs.Range(7, 0, 7, 2, left);
   xs.Range(7, 7, 7, 8, left);
-  xs.Range(7, 0, 7, 3, [](CellStyle& c) {
-    c.left = c.right = c.top = c.bottom = true;
-  });
+  xs.Range(7, 0, 7, 3,
+           [](CellStyle& c) { c.left = c.right = c.top = c.bottom = true; });
   int row = 8;
   std::string cmodal;
   int count = 0;
@@ -95,8 +95,9 @@ sheet::Sheet ListaSheet() {
         true, false);
     put(1, Trim(FieldText(pro, "PROCESSO")), false, false);
     put(2, Trim(FieldText(pro, "OBJETO")), true, true);
-    xs.Text(row, 3,
-            Trim(PictureNumber(FieldNumber(pro, "ESTIMADO"), "@E 999,999,999.99")));
+    xs.Text(
+        row, 3,
+        Trim(PictureNumber(FieldNumber(pro, "ESTIMADO"), "@E 999,999,999.99")));
     ++count;
     ++row;
   }

@@ -60,8 +60,9 @@ std::vector<NeRow> Select() {
        })) {
     (void)pro->GoTo(rec);
     NeRow base_row;
-    base_row.processo = Lic(FieldText(pro, "MODALIDADE"), FieldNumber(pro, "NUMERO"),
-                            FieldText(pro, "COMPL"), FieldText(pro, "ANO"));
+    base_row.processo =
+        Lic(FieldText(pro, "MODALIDADE"), FieldNumber(pro, "NUMERO"),
+            FieldText(pro, "COMPL"), FieldText(pro, "ANO"));
     base_row.objeto = FieldText(pro, "OBJETO");
     base_row.pi = Pad(FieldText(pro, "PI").substr(0, 10), 10);
     base_row.nd = FieldText(pro, "ND");
@@ -98,31 +99,42 @@ std::vector<NeRow> Select() {
 
 const char* SituationHeading(int s) {
   switch (s) {
-    case 1: return "[12CPI][B]PROCESSOS HOMOLOGADOS[\\B]";
-    case 2: return "[12CPI][B]PROCESSOS COM DISPUTA ENCERRADA[\\B]";
-    case 3: return "[12CPI][B]PROCESSOS COM SESSÃO MARCADA[\\B]";
-    default: return "[12CPI][B]PROCESSOS EM ANDAMENTO[\\B]";
+    case 1:
+      return "[12CPI][B]PROCESSOS HOMOLOGADOS[\\B]";
+    case 2:
+      return "[12CPI][B]PROCESSOS COM DISPUTA ENCERRADA[\\B]";
+    case 3:
+      return "[12CPI][B]PROCESSOS COM SESSÃO MARCADA[\\B]";
+    default:
+      return "[12CPI][B]PROCESSOS EM ANDAMENTO[\\B]";
   }
 }
 
 std::string SituationClosing(int s, double sum, int count, const char* pic) {
   std::string v = Trim(PictureNumber(sum, pic)) + " EM " + Zeros(count, 3);
   switch (s) {
-    case 1: return "[12CPI][B]TOTAL DE R$ " + v + " PROCESSOS HOMOLOGADOS[\\B]";
-    case 2: return "[12CPI][B]TOTAL ESTIMADO DE R$ " + v +
-                   " PROCESSOS COM DISPUTA ENCERRADA[\\B]";
-    case 3: return "[12CPI][B]TOTAL ESTIMADO DE R$ " + v +
-                   Cp(" PROCESSOS COM SESSÃO MARCADA[\\B]");
-    default: return "[12CPI][B]TOTAL ESTIMADO DE R$ " + v +
-                    " PROCESSOS EM ANDAMENTO[\\B]";
+    case 1:
+      return "[12CPI][B]TOTAL DE R$ " + v + " PROCESSOS HOMOLOGADOS[\\B]";
+    case 2:
+      return "[12CPI][B]TOTAL ESTIMADO DE R$ " + v +
+             " PROCESSOS COM DISPUTA ENCERRADA[\\B]";
+    case 3:
+      return "[12CPI][B]TOTAL ESTIMADO DE R$ " + v +
+             Cp(" PROCESSOS COM SESSÃO MARCADA[\\B]");
+    default:
+      return "[12CPI][B]TOTAL ESTIMADO DE R$ " + v +
+             " PROCESSOS EM ANDAMENTO[\\B]";
   }
 }
 
 const char* SituationOpening(int s) {
   switch (s) {
-    case 2: return "[B]PROCESSOS COM DISPUTA ENCERRADA[\\B]";
-    case 3: return "[B]PROCESSOS COM SESSÃO PÚBLICA MARCADA[\\B]";
-    default: return "[B]PROCESSOS EM ANDAMENTO[\\B]";
+    case 2:
+      return "[B]PROCESSOS COM DISPUTA ENCERRADA[\\B]";
+    case 3:
+      return "[B]PROCESSOS COM SESSÃO PÚBLICA MARCADA[\\B]";
+    default:
+      return "[B]PROCESSOS EM ANDAMENTO[\\B]";
   }
 }
 
@@ -131,20 +143,22 @@ const char* SituationOpening(int s) {
 void RltNe(int model) {
   if (model != 2) model = 1;
   ScreenKeeper saved;
-  if (!OpenTables({{"PROCESSO", "PRO"}, {"EMPRESAS", "EMP"}, {"CADASTRO", "CRC"}}))
+  if (!OpenTables(
+          {{"PROCESSO", "PRO"}, {"EMPRESAS", "EMP"}, {"CADASTRO", "CRC"}}))
     return;
   std::vector<NeRow> rows = Select();
   if (rows.empty()) {
     tui::Alert("NÃO HÁ PROCESSOS À EMPENHAR, NEM EM ANDAMENTO."_cp);
     return;
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const NeRow& a, const NeRow& b) {
-    std::string ka = std::to_string(a.situacao) + a.pi + a.nd + a.processo +
-                     Zeros(a.item, 3);
-    std::string kb = std::to_string(b.situacao) + b.pi + b.nd + b.processo +
-                     Zeros(b.item, 3);
-    return ka < kb;
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const NeRow& a, const NeRow& b) {
+                     std::string ka = std::to_string(a.situacao) + a.pi + a.nd +
+                                      a.processo + Zeros(a.item, 3);
+                     std::string kb = std::to_string(b.situacao) + b.pi + b.nd +
+                                      b.processo + Zeros(b.item, 3);
+                     return ka < kb;
+                   });
   constexpr int kPage = 35;
   print::ReportContext ctx(true);
   ctx.set_page_length(kPage);
@@ -157,10 +171,12 @@ void RltNe(int model) {
     ctx.set_npag(ctx.npag() + 1);
     Cab(ctx);
     Line(ctx, 0, "[10CPI][COURIER]");
-    Line(ctx, 0, "[B]RELATÓRIO PROCESSOS À EMPENHAR / "_cp + WorkingYear() +
-                     "[\\B]");
+    Line(ctx, 0,
+         "[B]RELATÓRIO PROCESSOS À EMPENHAR / "_cp + WorkingYear() + "[\\B]");
   };
-  auto object90 = [](const NeRow& r) { return Pad(r.objeto.substr(0, 90), 90); };
+  auto object90 = [](const NeRow& r) {
+    return Pad(r.objeto.substr(0, 90), 90);
+  };
   if (model == 1) {
     std::string plan = rows.front().pi;
     int situation = rows.front().situacao;
@@ -196,7 +212,8 @@ void RltNe(int model) {
         plan_total("@E 999,999,999.99");
         plan = r.pi;
         Line(ctx, 0,
-             SituationClosing(situation, sit_sum, sit_count, "@E 999,999,999.99"));
+             SituationClosing(situation, sit_sum, sit_count,
+                              "@E 999,999,999.99"));
         ctx.Advance();
         Line(ctx, 0, Cp(SituationOpening(r.situacao)));
         plan_line(r.pi);
@@ -227,24 +244,29 @@ void RltNe(int model) {
       sum += r.valor;
     }
     plan_total("@E 99,999,999.99");
-    Line(ctx, 0, SituationClosing(situation, sit_sum, sit_count, "@E 99,999,999.99"));
+    Line(ctx, 0,
+         SituationClosing(situation, sit_sum, sit_count, "@E 99,999,999.99"));
     ctx.Advance();
     Line(ctx, 0,
-         "[12CPI][B]R$ " + Trim(PictureNumber(sum, "@E 99,999,999.99")) + " EM " +
-             Whole(count) + " PROCESSOS NO TOTAL, ENTRE HOMOLOGADOS E ESTIMADOS.");
+         "[12CPI][B]R$ " + Trim(PictureNumber(sum, "@E 99,999,999.99")) +
+             " EM " + Whole(count) +
+             " PROCESSOS NO TOTAL, ENTRE HOMOLOGADOS E ESTIMADOS.");
+    Line(
+        ctx, 0,
+        Cp("[17CPI][U]LEGENDA:[\\U][\\B] DL=DISPENSA; DE=DISPENSA EMERGENCIAL; "
+           "IL=INEXIGIBILIDADE; CL=CONVITE; TP=TOMADA DE PREÇOS; "
+           "CP=CONCORRÊNCIA; PP=PREGÃO PRESENCIAL; PE=PREGÃO ELETRÔNICO; "
+           "CC=CONCURSO; LL=LEILÃO;"));
     Line(ctx, 0,
-         Cp("[17CPI][U]LEGENDA:[\\U][\\B] DL=DISPENSA; DE=DISPENSA EMERGENCIAL; "
-            "IL=INEXIGIBILIDADE; CL=CONVITE; TP=TOMADA DE PREÇOS; "
-            "CP=CONCORRÊNCIA; PP=PREGÃO PRESENCIAL; PE=PREGÃO ELETRÔNICO; "
-            "CC=CONCURSO; LL=LEILÃO;"));
-    Line(ctx, 0,
-         Cp("RP=RDC PRESENCIAL; RE=RDCELETRÔNICO e LE=LICITAÇÃO ELETRÔNICA."));
+         Cp("RP=RDC PRESENCIAL; RE=RDC ELETRÔNICO e LE=LICITAÇÃO ELETRÔNICA."));
   }
   // By validity of the proposal: the homologated rows, soonest first.
-  std::stable_sort(rows.begin(), rows.end(), [](const NeRow& a, const NeRow& b) {
-    if (a.situacao != b.situacao) return a.situacao < b.situacao;
-    return base::Dtos(a.validade) < base::Dtos(b.validade);
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const NeRow& a, const NeRow& b) {
+                     if (a.situacao != b.situacao)
+                       return a.situacao < b.situacao;
+                     return base::Dtos(a.validade) < base::Dtos(b.validade);
+                   });
   ctx.set_ll(100);
   int count = 0;
   double sum = 0;
@@ -273,11 +295,12 @@ void RltNe(int model) {
     sum += r.valor;
   }
   Line(ctx, 0,
-       "[B]TOTAL: R$ " + Trim(PictureNumber(sum, "@E 99,999,999.99")) + " PARA " +
-           Whole(count) + " PESSOAS JURÍDICAS.[\\B]"_cp);
+       "[B]TOTAL: R$ " + Trim(PictureNumber(sum, "@E 99,999,999.99")) +
+           " PARA " + Whole(count) + " PESSOAS JURÍDICAS.[\\B]"_cp);
   ctx.Advance();
-  ctx.SayAt(kPage, 0,
-            "[20CPI]Página "_cp + Whole(ctx.npag()) + " - Final do relatório."_cp);
+  ctx.SayAt(
+      kPage, 0,
+      "[20CPI]Página "_cp + Whole(ctx.npag()) + " - Final do relatório."_cp);
   (void)ctx.Close();
 }
 

@@ -42,8 +42,8 @@ void EstimateWide(print::ReportContext& ctx, bool monthly) {
   dbf::WorkArea* pro = Area("PRO");
   double est = FieldNumber(pro, "ESTIMADO");
   std::string s =
-      "Estimado R$ " +
-      Trim(PictureNumber(est, monthly ? "@E 999,999,999.99" : "999,999,999.99"));
+      "Estimado R$ " + Trim(PictureNumber(est, monthly ? "@E 999,999,999.99"
+                                                       : "999,999,999.99"));
   if (!Trim(FieldText(pro, "PI")).empty())
     s += " Recurso Orçamentário:  PI: "_cp + FieldText(pro, "PI");
   if (!Trim(FieldText(pro, "ND")).empty()) s += " ND: " + FieldText(pro, "ND");
@@ -130,15 +130,16 @@ void RltTodos() {
     Line(ctx, 0, ModalityTotal(sum, count, cmodal));
     ctx.Advance();
   }
-  ctx.SayAt(nlinhas, 0,
-            "[20CPI]Página "_cp + Whole(ctx.npag()) + " Final do relatório."_cp);
+  ctx.SayAt(
+      nlinhas, 0,
+      "[20CPI]Página "_cp + Whole(ctx.npag()) + " Final do relatório."_cp);
   (void)ctx.Close();
 }
 
 std::vector<std::string> Meses(int length) {
-  static const char* kNames[] = {"Janeiro", "Fevereiro", "Março",    "Abril",
-                                 "Maio",    "Junho",     "Julho",    "Agosto",
-                                 "Setembro", "Outubro",  "Novembro", "Dezembro"};
+  static const char* kNames[] = {
+      "Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
+      "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
   std::vector<std::string> out;
   for (const char* n : kNames) {
     std::string s = Cp(n);
@@ -218,10 +219,9 @@ std::vector<MesRow> MesSelection(base::Date dini, base::Date dfim) {
   }
   std::vector<MesRow> out;
   for (auto& [key, row] : rows) out.push_back(row);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const MesRow& a, const MesRow& b) {
-                     return a.situacao < b.situacao;
-                   });
+  std::stable_sort(
+      out.begin(), out.end(),
+      [](const MesRow& a, const MesRow& b) { return a.situacao < b.situacao; });
   return out;
 }
 
@@ -275,8 +275,9 @@ void PrintMes(const std::vector<MesRow>& rows, const std::string& ctit) {
     }
     ctx.Advance();
   }
-  ctx.SayAt(63, 0,
-            "[20CPI]Página "_cp + Whole(ctx.npag()) + " Final do relatório."_cp);
+  ctx.SayAt(
+      63, 0,
+      "[20CPI]Página "_cp + Whole(ctx.npag()) + " Final do relatório."_cp);
   (void)ctx.Close();
 }
 
@@ -321,7 +322,8 @@ void RltMes() {
     list.colours = names.Text("CCORLIST");
     tui::Get g_month(3, 5, tui::BindValue(&month));
     g_month.SetListBox(list);
-    g_month.SetHint(Cp("USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA"));
+    g_month.SetHint(
+        Cp("USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA"));
     tui::AddGet(std::move(g_month));
     s.Say(3, 21, "/");
     tui::Get g_year(3, 22, tui::BindValue(&year));

@@ -133,7 +133,8 @@ void RltSimplesFor(base::Date ini, base::Date fim) {
     Cab(ctx);
     Line(ctx, 0, "[10CPI][COURIER]");
     Line(ctx, 0,
-         Cp("[B]RELATÓRIO SINTÉTICO DE PROCESSOS LICITATÓRIOS DEFLAGRADOS[\\B]"));
+         Cp("[B]RELATÓRIO SINTÉTICO DE PROCESSOS LICITATÓRIOS "
+            "DEFLAGRADOS[\\B]"));
     Line(ctx, 0, "", "Período de "_cp + Day(ini) + " até "_cp + Day(fim));
     Line(ctx, 0, "[20CPI]" + Emission());
     ctx.Advance();
@@ -163,7 +164,8 @@ void RltSimplesFor(base::Date ini, base::Date fim) {
       Line(ctx, 0, "[20CPI]");
     }
     std::string key = ProcessKey(pro);
-    double v = HasItem1(key) ? Contracted(key, 1) : FieldNumber(pro, "ESTIMADO");
+    double v =
+        HasItem1(key) ? Contracted(key, 1) : FieldNumber(pro, "ESTIMADO");
     double status = FieldNumber(pro, "TRESULTADO");
     Put(ctx, 0, "[B]",
         Trim(FieldText(pro, "MODALIDADE")) + " " +
@@ -178,8 +180,9 @@ void RltSimplesFor(base::Date ini, base::Date fim) {
     value += v;
   }
   month_total();
-  ctx.SayAt(63, 0,
-            "[20CPI]Página "_cp + Whole(ctx.npag()) + " Final do relatório."_cp);
+  ctx.SayAt(
+      63, 0,
+      "[20CPI]Página "_cp + Whole(ctx.npag()) + " Final do relatório."_cp);
   (void)ctx.Close();
 }
 
@@ -224,8 +227,12 @@ std::vector<ModRow> ModRows(base::Date ini, base::Date fim, double below,
        })) {
     dbf::WorkArea* pro = Area("PRO");
     (void)pro->GoTo(rec);
-    ModRow r{rec, FieldText(pro, "MODALIDADE"), FieldText(pro, "REQUERENTE"),
-             ProcessKey(pro), FieldDate(pro, "INICIO"), 0};
+    ModRow r{rec,
+             FieldText(pro, "MODALIDADE"),
+             FieldText(pro, "REQUERENTE"),
+             ProcessKey(pro),
+             FieldDate(pro, "INICIO"),
+             0};
     r.value = Contracted(r.key, 0, year);
     if (estimate && r.value == 0) r.value = FieldNumber(pro, "ESTIMADO");
     rows.push_back(r);
@@ -242,12 +249,13 @@ std::string MonthYear(base::Date d) {
 void RltModFor(base::Date ini, base::Date fim) {
   if (!OpenModTables()) return;
   std::vector<ModRow> rows = ModRows(ini, fim, 7, true);
-  std::stable_sort(rows.begin(), rows.end(), [](const ModRow& a, const ModRow& b) {
-    int ka = a.inicio.year() * 100 + a.inicio.month();
-    int kb = b.inicio.year() * 100 + b.inicio.month();
-    if (ka != kb) return ka < kb;
-    return a.key < b.key;
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const ModRow& a, const ModRow& b) {
+                     int ka = a.inicio.year() * 100 + a.inicio.month();
+                     int kb = b.inicio.year() * 100 + b.inicio.month();
+                     if (ka != kb) return ka < kb;
+                     return a.key < b.key;
+                   });
   print::ReportContext ctx(false);
   std::string month = rows.empty() ? "" : MonthYear(rows.front().inicio);
   size_t at = 0;
@@ -301,8 +309,9 @@ void RltModFor(base::Date ini, base::Date fim) {
       mod_value = 0;
     }
   }
-  ctx.SayAt(63, 0,
-            "[20CPI]Página "_cp + Whole(ctx.npag()) + " Final do relatório."_cp);
+  ctx.SayAt(
+      63, 0,
+      "[20CPI]Página "_cp + Whole(ctx.npag()) + " Final do relatório."_cp);
   (void)ctx.Close();
 }
 
@@ -310,8 +319,8 @@ void RltMod() {
   ScreenKeeper saved;
   base::Date ini = base::Clock::Today(), fim = ini;
   if (!OpenModTables()) return;
-  if (!ReadPeriod(Cp("QUANTIDADE DE PROCESSOS POR MODALIDADES NO PERÍODO"), &ini,
-                  &fim))
+  if (!ReadPeriod(Cp("QUANTIDADE DE PROCESSOS POR MODALIDADES NO PERÍODO"),
+                  &ini, &fim))
     return;
   RltModFor(ini, fim);
 }
@@ -319,11 +328,14 @@ void RltMod() {
 void RltModcFor(base::Date ini, base::Date fim) {
   if (!OpenModTables()) return;
   std::vector<ModRow> rows = ModRows(ini, fim, 6, false);
-  std::stable_sort(rows.begin(), rows.end(), [](const ModRow& a, const ModRow& b) {
-    std::string ka = a.modality + a.key.substr(20, 4) + a.area + a.key.substr(24);
-    std::string kb = b.modality + b.key.substr(20, 4) + b.area + b.key.substr(24);
-    return ka < kb;
-  });
+  std::stable_sort(
+      rows.begin(), rows.end(), [](const ModRow& a, const ModRow& b) {
+        std::string ka =
+            a.modality + a.key.substr(20, 4) + a.area + a.key.substr(24);
+        std::string kb =
+            b.modality + b.key.substr(20, 4) + b.area + b.key.substr(24);
+        return ka < kb;
+      });
   print::ReportContext ctx(false);
   ctx.MaxProw();
   const int nmaxprow = ctx.page_length();
@@ -337,7 +349,8 @@ void RltModcFor(base::Date ini, base::Date fim) {
     Cab(ctx);
     Line(ctx, 0, "[10CPI][COURIER]");
     Line(ctx, 0,
-         Cp("[B]RELATÓRIO SINTÉTICO POR MODALIDADES DE LICITAÇÃO CONCLUÍDOS - ") +
+         Cp("[B]RELATÓRIO SINTÉTICO POR MODALIDADES DE LICITAÇÃO CONCLUÍDOS "
+            "- ") +
              SettingsYear() + "[\\B]");
     Line(ctx, 0,
          "[20CPI]Emissão: "_cp + Day(base::Clock::Today()) + " às "_cp +
@@ -371,8 +384,9 @@ void RltModcFor(base::Date ini, base::Date fim) {
       Line(ctx, 0, "[10CPI]",
            r.area + " Quantidade: " + Zeros(area_count, 3) + " Total R$ " +
                PictureNumber(area_value, "@E 9,999,999.99"));
-      auto it = std::find_if(areas.begin(), areas.end(),
-                             [&](const AreaTotal& a) { return a.area == r.area; });
+      auto it =
+          std::find_if(areas.begin(), areas.end(),
+                       [&](const AreaTotal& a) { return a.area == r.area; });
       if (it == areas.end()) {
         areas.push_back({r.area, 0, 0});
         it = areas.end() - 1;
@@ -457,8 +471,9 @@ void RltModcFor(base::Date ini, base::Date fim) {
   };
   ranking(false);
   ranking(true);
-  ctx.SayAt(nmaxprow - 1, 0,
-            "[20CPI][C]Página "_cp + Whole(ctx.npag()) + " Final do relatório"_cp);
+  ctx.SayAt(
+      nmaxprow - 1, 0,
+      "[20CPI][C]Página "_cp + Whole(ctx.npag()) + " Final do relatório"_cp);
   ctx.SayAt(nmaxprow, 0, "[C]--X--X--");
   (void)ctx.Close();
 }
@@ -501,11 +516,13 @@ void Sessao() {
              Lic(FieldText(pro, "MODALIDADE"), FieldNumber(pro, "NUMERO"),
                  FieldText(pro, "COMPL"), FieldText(pro, "ANO")) +
              " " + objeto + " " + PictureNumber(est, "@E 99,999,999.99") + " " +
-             FieldText(pro, "REQUERENTE") + " " + pi + " " + FieldText(pro, "ND"),
+             FieldText(pro, "REQUERENTE") + " " + pi + " " +
+             FieldText(pro, "ND"),
          est});
   }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const Row& a, const Row& b) { return a.order < b.order; });
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return a.order < b.order;
+  });
   print::ReportContext ctx(true);
   ctx.MaxProw();
   const int len = ctx.page_length();
@@ -551,8 +568,9 @@ void Sessao() {
           "IL=INEXIGIBILIDADE; CL=CONVITE; TP=TOMADA DE PREÇOS; "
           "CP=CONCORRÊNCIA; PP=PREGÃO PRESENCIAL; PE=PREGÃO ELETRÔNICO; "
           "CC=CONCURSO; LL=LEILÃO."));
-  ctx.SayAt(len, 0,
-            "[20CPI]Página "_cp + Whole(ctx.npag()) + " Final do relatório."_cp);
+  ctx.SayAt(
+      len, 0,
+      "[20CPI]Página "_cp + Whole(ctx.npag()) + " Final do relatório."_cp);
   (void)ctx.Close();
 }
 

@@ -74,16 +74,19 @@ void InstitutionRows(sheet::Sheet& sheet, int col) {
   put(0, Trim(FieldText(ug, "NOME")), "Arial", 14, true, false, col);
   std::string filial = Trim(FieldText(ug, "FILIAL"));
   if (!filial.empty()) put(1, filial, "Arial", 14, true, false, col);
-  put(2, Trim(FieldText(ug, "ENDERECO")) + " - " + Trim(FieldText(ug, "BAIRRO")),
+  put(2,
+      Trim(FieldText(ug, "ENDERECO")) + " - " + Trim(FieldText(ug, "BAIRRO")),
       "Arial", 10, false, false, col);
-  put(3, "Telefone: " + FieldText(ug, "TELEFONE") + " FAX: " +
-             FieldText(ug, "FAX"),
+  put(3,
+      "Telefone: " + FieldText(ug, "TELEFONE") +
+          " FAX: " + FieldText(ug, "FAX"),
       "Arial", 10, false, false, col);
-  put(3, "Emitido em " + Day(base::Clock::Today()) + " às "_cp +
-             base::Clock::Time(),
+  put(3,
+      "Emitido em " + Day(base::Clock::Today()) + " às "_cp +
+          base::Clock::Time(),
       "Arial", 9, false, true, 6);
-  put(4, "CNPJ " + FieldText(ug, "CNPJ") + " IE " + FieldText(ug, "IE"), "Arial",
-      10, false, false, col);
+  put(4, "CNPJ " + FieldText(ug, "CNPJ") + " IE " + FieldText(ug, "IE"),
+      "Arial", 10, false, false, col);
 }
 
 bool ShowWorkbook(const sheet::Sheet& sheet, std::string* path_out) {

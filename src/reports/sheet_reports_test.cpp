@@ -135,8 +135,10 @@ TEST_F(SheetReportsTest, AuditStageShareWithoutContractedValueIsZero) {
   // A contract row of the inexigibility without contracted value.
   Bid("INEXIGIBILIDADE", "2026", 1, 2, "11222333000144", 0,
       {{"CTR", T("00826")}});
-  Add("ESTAGIO", "EST", {{"CTR", T("00826")}, {"EXECUTADO", N(50)},
-                         {"DEXECUTADO", D(2026, 4, 22)}});
+  Add("ESTAGIO", "EST",
+      {{"CTR", T("00826")},
+       {"EXECUTADO", N(50)},
+       {"DEXECUTADO", D(2026, 4, 22)}});
   AudiOptions o;
   o.ini = base::Date::FromYmd(2026, 1, 1);
   o.fim = base::Date::FromYmd(2026, 4, 30);
@@ -203,8 +205,8 @@ TEST_F(SheetReportsTest, AnEmptyYearGivesTheHeadingRowsOnly) {
 
 TEST_F(SheetReportsTest, AWorkbookThatCannotBeWrittenShowsTheErrorBox) {
   YearData();
-  expr::Interpreter::Get().names().SetPublic(
-      "XTEMP", Value::Text(temp_ + "missing/"));
+  expr::Interpreter::Get().names().SetPublic("XTEMP",
+                                             Value::Text(temp_ + "missing/"));
   int shown = 0;
   term::TheKeyboard().Clear();
   backend_->FeedKeys({term::kKeyF12, term::kKeyEnter});

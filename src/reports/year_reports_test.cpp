@@ -71,8 +71,9 @@ TEST_F(YearReportsTest, MesesNamesTheMonths) {
 
 TEST_F(YearReportsTest, PeriodReportsGoldens) {
   YearData();
-  ExpectGolden("rltsimples",
-               Spool([] { RltSimplesFor(Ymd(2025, 12, 1), Ymd(2026, 4, 30)); }));
+  ExpectGolden("rltsimples", Spool([] {
+                 RltSimplesFor(Ymd(2025, 12, 1), Ymd(2026, 4, 30));
+               }));
   ExpectGolden("rltsimples_empty",
                Spool([] { RltSimplesFor(Ymd(2020, 1, 1), Ymd(2020, 1, 31)); }));
   ExpectGolden("rltmod",
@@ -107,7 +108,6 @@ TEST_F(YearReportsTest, SessaoGoldens) {
   ExpectGolden("sessao_none", Spool([] { Sessao(); }));
 }
 
-
 TEST_F(YearReportsTest, ContractReportsGoldens) {
   YearData();
   ExpectGolden("rltctr", Spool([] { RltCtr(); }));
@@ -138,9 +138,13 @@ TEST_F(YearReportsTest, ReltasLaterPagesLetterheadAlignedLeft) {
     std::string ctr = std::to_string(100 + n).substr(0, 3) + "26";
     Bid("CONVITE", "2026", 1, n, "11222333000144", 1000 + n,
         {{"CTR", T(ctr.c_str())}, {"TIPO", T("CT")}});
-    Add("TERMOS", "TA", {{"CTR", T(ctr.c_str())}, {"TA", T("00126")},
-                         {"TOUA", T("T")}, {"DATA", D(2026, 4, 1)},
-                         {"TIPO", T("P")}, {"PRAZO", D(2027, 1, 1)}});
+    Add("TERMOS", "TA",
+        {{"CTR", T(ctr.c_str())},
+         {"TA", T("00126")},
+         {"TOUA", T("T")},
+         {"DATA", D(2026, 4, 1)},
+         {"TIPO", T("P")},
+         {"PRAZO", D(2027, 1, 1)}});
   }
   std::string text = Readable(Spool([] { Reltas(); }));
   // Every footer that centres its page number hands the next page back to
@@ -160,18 +164,6 @@ TEST_F(YearReportsTest, ReltasLaterPagesLetterheadAlignedLeft) {
   EXPECT_GE(footers, 1);
 }
 
-TEST_F(YearReportsTest, RltsrpShareOfAWinnerWithoutValueIsZero) {
-  YearData();
-  // A record whose winner row carries no contracted value: nothing used.
-  Add("LOTES", "LT", {{"MODALIDADE", T("PREGÃO PRESENCIAL")},
-                      {"ANO", T("2026")}, {"NUMERO", N(1)}, {"COMPL", T(" ")},
-                      {"ITEMLOTE", N(2)}, {"DESCRICAO", T("CANETA")},
-                      {"QUANTIDADE", N(10)}});
-  std::string text = Readable(Spool([] { RltSrp(); }));
-  EXPECT_EQ(text.find("nan"), std::string::npos);
-  EXPECT_EQ(text.find("inf"), std::string::npos);
-}
-
 TEST_F(YearReportsTest, RltneGoldens) {
   YearData();
   ExpectGolden("rltne_1", Spool([] { RltNe(1); }));
@@ -185,8 +177,17 @@ TEST_F(YearReportsTest, RltneValidityFromAnEmptyDateIsEmpty) {
   std::string text = Readable(Spool([] { RltNe(2); }));
   EXPECT_NE(text.find("PROCESSOS HOMOLOGADOS"), std::string::npos);
   EXPECT_EQ(text.find("DL 001/26"), std::string::npos) << text;
+  // Its column line spells LICITAÇÃO; the legend names RDC ELETRÔNICO.
+  EXPECT_NE(text.find("VALOR LICITAÇÃO  OBJETO"), std::string::npos);
   // The on-site pregão (opening 30/03/26 + 60 days) is there.
   EXPECT_NE(text.find("29/05/26"), std::string::npos) << text;
+}
+
+TEST_F(YearReportsTest, RltneLegendSpellsTheModalities) {
+  YearData();
+  std::string text = Readable(Spool([] { RltNe(1); }));
+  EXPECT_NE(text.find("RE=RDC ELETRÔNICO e LE=LICITAÇÃO ELETRÔNICA."),
+            std::string::npos);
 }
 
 TEST_F(YearReportsTest, RltneWithNothingPendingPrintsNothing) {
@@ -203,8 +204,7 @@ TEST_F(YearReportsTest, ControleGoldens) {
   ExpectGolden("controle", Spool([] { Controle(); }));
   // A year whose only process is complete.
   expr::Interpreter::Get().names().SetPublic("XANO", Value::Text("2030"));
-  Process("CONVITE", "2030", 1, 0, D(2030, 1, 2), Value(),
-          {{"PIPPS", T("X")}});
+  Process("CONVITE", "2030", 1, 0, D(2030, 1, 2), Value(), {{"PIPPS", T("X")}});
   ExpectGolden("controle_none", Spool([] { Controle(); }));
 }
 

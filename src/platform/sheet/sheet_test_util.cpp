@@ -72,7 +72,8 @@ out = {'cells': cells, 'merged': [str(r) for r in ws.merged_cells.ranges],
 print(json.dumps(out))
 )PY";
   std::string out;
-  if (testpeers::RunProgram({"/usr/bin/python3", "-c", script, path}, &out) != 0)
+  if (testpeers::RunProgram({"/usr/bin/python3", "-c", script, path}, &out) !=
+      0)
     return {{"error", out.empty() ? "openpyxl failed" : out}};
   auto parsed = nlohmann::json::parse(out, nullptr, false);
   if (parsed.is_discarded()) return {{"error", out}};

@@ -9,6 +9,7 @@
 // a cell of column A that holds something other than text): `error` holds
 // what the reader printed.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,6 @@ ColumnA ReadColumnA(const std::string& path);
 
 }  // namespace vendarim::sheet::testing
 
-#include <nlohmann/json.hpp>
 
 namespace vendarim::sheet::testing {
 

@@ -24,7 +24,8 @@ Sheet::Cell& Sheet::At(int row, int col) {
   if (it != cells_.end()) return it->second;
   auto column = columns_.find(col);
   Cell cell{"", column != columns_.end() ? column->second : base_};
-  return cells_.emplace(std::make_pair(row, col), std::move(cell)).first->second;
+  return cells_.emplace(std::make_pair(row, col), std::move(cell))
+      .first->second;
 }
 
 void Sheet::Columns(int first, int last, const Edit& edit) {
@@ -61,16 +62,30 @@ class Formats {
     if (s.italic) format_set_italic(f);
     if (s.wrap) format_set_text_wrap(f);
     switch (s.h) {
-      case HAlign::kGeneral: break;
-      case HAlign::kLeft: format_set_align(f, LXW_ALIGN_LEFT); break;
-      case HAlign::kCenter: format_set_align(f, LXW_ALIGN_CENTER); break;
-      case HAlign::kRight: format_set_align(f, LXW_ALIGN_RIGHT); break;
-      case HAlign::kJustify: format_set_align(f, LXW_ALIGN_JUSTIFY); break;
+      case HAlign::kGeneral:
+        break;
+      case HAlign::kLeft:
+        format_set_align(f, LXW_ALIGN_LEFT);
+        break;
+      case HAlign::kCenter:
+        format_set_align(f, LXW_ALIGN_CENTER);
+        break;
+      case HAlign::kRight:
+        format_set_align(f, LXW_ALIGN_RIGHT);
+        break;
+      case HAlign::kJustify:
+        format_set_align(f, LXW_ALIGN_JUSTIFY);
+        break;
     }
     switch (s.v) {
-      case VAlign::kBottom: break;
-      case VAlign::kTop: format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
-      case VAlign::kCenter: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
+      case VAlign::kBottom:
+        break;
+      case VAlign::kTop:
+        format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+        break;
+      case VAlign::kCenter:
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        break;
     }
     if (s.left) format_set_left(f, LXW_BORDER_THIN);
     if (s.right) format_set_right(f, LXW_BORDER_THIN);
@@ -98,7 +113,8 @@ std::string Utf8(const std::string& cp850) {
 // libxlsxwriter frees a header picture it could not open twice when the
 // workbook is closed after that failure, so the pictures are checked first.
 Status CheckPictures(const PageSetup& page) {
-  for (const std::string* p : {&page.header_image_left, &page.header_image_center}) {
+  for (const std::string* p :
+       {&page.header_image_left, &page.header_image_center}) {
     if (p->empty()) continue;
     FILE* f = std::fopen(p->c_str(), "rb");
     if (f == nullptr)
@@ -154,13 +170,15 @@ Status WriteBook(const std::string& file, const Sheet& sheet) {
     options.image_left = const_cast<char*>(page.header_image_left.c_str());
   if (!page.header_image_center.empty())
     options.image_center = const_cast<char*>(page.header_image_center.c_str());
-  if (!header.empty()) keep(worksheet_set_header_opt(ws, header.c_str(), &options));
+  if (!header.empty())
+    keep(worksheet_set_header_opt(ws, header.c_str(), &options));
   lxw_header_footer_options footer = {};
   footer.margin = page.footer_margin;
   keep(worksheet_set_footer_opt(ws, "", &footer));
   lxw_error closed = workbook_close(book);
   if (err != LXW_NO_ERROR) return IoError(file + ": " + lxw_strerror(err));
-  if (closed != LXW_NO_ERROR) return IoError(file + ": " + lxw_strerror(closed));
+  if (closed != LXW_NO_ERROR)
+    return IoError(file + ": " + lxw_strerror(closed));
   return Status::Ok();
 }
 
