@@ -23,13 +23,6 @@ using expr::Value;
 
 namespace {
 
-// RIGHT(x,2)+LEFT(x,3) of a stored contract number.
-std::string ContractKey(const std::string& n) {
-  std::string s = n;
-  s.resize(5, ' ');
-  return s.substr(3, 2) + s.substr(0, 3);
-}
-
 // The findings of PRO's current process, in the order of the checks.
 std::vector<std::string> Findings() {
   std::vector<std::string> f;
@@ -112,7 +105,7 @@ std::vector<std::string> Findings() {
         base::Date until = fim;
         bool renewed = false;
         if (ta != nullptr && ta->SetOrder("ULTIMO").ok() &&
-            ta->Seek(Value::Text(ContractKey(FieldText(emp, "CTR")))).ok() &&
+            ta->Seek(Value::Text(YearFirst(FieldText(emp, "CTR")))).ok() &&
             ta->Found()) {
           base::Date prazo = FieldDate(ta, "PRAZO");
           if (!prazo.empty()) {

@@ -98,6 +98,12 @@ std::string Kind4(dbf::WorkArea* pro) {
   return base::Upper(FieldText(pro, "MODALIDADE").substr(0, 4));
 }
 
+std::string YearFirst(const std::string& n) {
+  std::string s = n;
+  s.resize(5, ' ');
+  return s.substr(3, 2) + s.substr(0, 3);
+}
+
 void Frame(const std::string& screen_name) {
   auto& interp = expr::Interpreter::Get();
   if (!interp.registry().Contains("DESKTOP")) return;

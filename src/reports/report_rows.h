@@ -46,6 +46,10 @@ bool HasWinners(const std::string& key);
 // The first four characters of the modality of PRO.
 std::string Kind4(dbf::WorkArea* pro);
 
+// RIGHT(n,2)+LEFT(n,3) of a stored order or contract number (3-digit
+// number, 2-digit year): the key of the tables' contract orders.
+std::string YearFirst(const std::string& n);
+
 // The standard frame DESKTOP with the program title and `screen_name`
 // (nothing when the frame routine is not registered).
 void Frame(const std::string& screen_name);

@@ -64,14 +64,10 @@ bool StageOf(const std::string& ctr, base::Date until, double* executed,
              base::Date* date) {
   dbf::WorkArea* est = Area("EST");
   if (est == nullptr || !est->SetOrder("POSICAO").ok()) return false;
-  std::string s = ctr;
-  s.resize(5, ' ');
-  std::string key = s.substr(3, 2) + s.substr(0, 3);
+  std::string key = YearFirst(ctr);
   if (!est->Seek(Value::Text(key)).ok() || !est->Found()) return false;
   for (; !est->Eof(); (void)est->Skip()) {
-    std::string c = FieldText(est, "CTR");
-    c.resize(5, ' ');
-    if (c.substr(3, 2) + c.substr(0, 3) != key) break;
+    if (YearFirst(FieldText(est, "CTR")) != key) break;
     base::Date d = FieldDate(est, "DEXECUTADO");
     if (!d.empty() && d <= until) {
       *executed = FieldNumber(est, "EXECUTADO");

@@ -36,13 +36,6 @@ std::string Number(const std::string& n) { return PictureText(n, "@R 999/99"); }
 // A date, or 8 blanks when empty.
 std::string DayOr8(base::Date d) { return d.empty() ? Sp(8) : Day(d); }
 
-// RIGHT(x,2)+LEFT(x,3) of a stored order or contract number.
-std::string YearFirst(const std::string& n) {
-  std::string s = n;
-  s.resize(5, ' ');
-  return s.substr(3, 2) + s.substr(0, 3);
-}
-
 // PRO on the process of the current record of `area`; false when missing.
 bool FindProcess(dbf::WorkArea* area) {
   dbf::WorkArea* pro = Area("PRO");
