@@ -203,7 +203,7 @@ Menu BuildRelatorios() {
       "Todos", 10, 36, 13, 59, 11, 37, kOnce, kNothing,
       {
           Item('1', "Todos", "Relatório de todos os processos deflagrados no ano"_cp, "RLTODOS"),
-          Item('2', "Listagem em Excel", "Listagem resumida de todos os processos em Exccel",
+          Item('2', "Listagem em Excel", "Listagem resumida de todos os processos em Excel",
                "RLTLISTAXL"),
       });
   Menu auditoria =

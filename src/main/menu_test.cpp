@@ -204,7 +204,7 @@ std::vector<ShownMenu> Menus() {
        37,
        21,
        {{" 1. Todos", false, "Relatório de todos os processos deflagrados no ano"},
-        {" 2. Listagem em Excel", false, "Listagem resumida de todos os processos em Exccel"}}},
+        {" 2. Listagem em Excel", false, "Listagem resumida de todos os processos em Excel"}}},
       {"Relatórios/Auditoria",
        "64",
        12,

@@ -10,8 +10,10 @@
 #include "print/device.h"
 #include "reports/letterhead.h"
 #include "reports/lic.h"
+#include "reports/process_block.h"
 #include "reports/progress_lines.h"
 #include "reports/report_fields.h"
+#include "reports/report_rows.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/alert.h"
@@ -31,28 +33,6 @@ constexpr const char* kLegend =
     "PE=PREGÃO ELETRÔNICO; CC=CONCURSO; LL=LEILÃO; RP=RDC PRESENCIAL; "
     "RE=RDC ELETRÔNICA; LE=LICITAÇÃO ELETRÔNICA.";
 
-std::string Cp(const char* utf8) { return base::Utf8ToCp850(utf8); }
-
-bool OpenTables(std::initializer_list<std::pair<const char*, const char*>> t) {
-  for (const auto& [file, alias] : t)
-    if (!ui::AbreDbf(file, alias)) return false;
-  return true;
-}
-
-// The processes of the year in key order that `keep` accepts, as record
-// numbers of PRO (the report then walks them in this order).
-template <typename Keep>
-std::vector<uint32_t> SelectProcesses(Keep keep) {
-  std::vector<uint32_t> out;
-  dbf::WorkArea* pro = Area("PRO");
-  if (pro == nullptr || !pro->SetOrder("PROC").ok()) return out;
-  std::string year = WorkingYear();
-  for (Status s = pro->GoTop(); s.ok() && !pro->Eof(); s = pro->Skip()) {
-    if (FieldText(pro, "ANO") == year && keep(pro)) out.push_back(pro->RecNo());
-  }
-  return out;
-}
-
 bool InProgress(dbf::WorkArea* pro) {
   return FieldNumber(pro, "TRESULTADO") == 6;
 }
@@ -60,45 +40,6 @@ bool Concluded(dbf::WorkArea* pro) {
   double r = FieldNumber(pro, "TRESULTADO");
   return r != 0 && r != 6;
 }
-
-// The rows of POS for process `key` in date and hour order.
-std::vector<uint32_t> Entries(const std::string& key) {
-  std::vector<uint32_t> out;
-  dbf::WorkArea* pos = Area("POS");
-  if (pos == nullptr || !pos->SetOrder("DATA").ok()) return out;
-  if (!pos->Seek(Value::Text(key)).ok() || !pos->Found()) return out;
-  while (!pos->Eof() && ProcessKey(pos) == key) {
-    out.push_back(pos->RecNo());
-    if (!pos->Skip().ok()) break;
-  }
-  return out;
-}
-
-// The rows of EMP for process `key` in item order.
-std::vector<uint32_t> Participants(const std::string& key) {
-  std::vector<uint32_t> out;
-  dbf::WorkArea* emp = Area("EMP");
-  if (emp == nullptr || !emp->SetOrder("LICITACAO").ok()) return out;
-  if (!emp->Seek(Value::Text(key)).ok() || !emp->Found()) return out;
-  while (!emp->Eof() && ProcessKey(emp) == key) {
-    out.push_back(emp->RecNo());
-    if (!emp->Skip().ok()) break;
-  }
-  return out;
-}
-
-std::string CompanyName(const std::string& cnpj) {
-  dbf::WorkArea* crc = Area("CRC");
-  if (crc == nullptr || !crc->SetOrder("CNPJ").ok()) return "";
-  if (!crc->Seek(Value::Text(cnpj)).ok() || !crc->Found()) return "";
-  return FieldText(crc, "RAZAO");
-}
-
-std::string Cnpj(const std::string& cnpj) {
-  return PictureText(cnpj, "@R 99.999.999/9999-99");
-}
-
-bool Escaped() { return term::TheKeyboard().LastKey() == term::kKeyEsc; }
 
 // ---- RLTPOS ----
 
@@ -131,95 +72,10 @@ struct PosRun {
     ctx.set_ll(12);
   }
 
-  // The header when the page is full, then the continuation lines.
-  void Continue() {
-    if (!Full()) return;
-    Header();
-    dbf::WorkArea* pro = Area("PRO");
-    Put(ctx, 0, "[B]",
-        Trim(FieldText(pro, "MODALIDADE")) + " " +
-            Zeros(FieldNumber(pro, "NUMERO"), 3) + "/" + FieldText(pro, "ANO"),
-        "[\\B]");
-    Line(ctx, print::ThePrinterDevice().Col(), "",
-         " " + Trim(FieldText(pro, "OBJETO")));
-    Line(ctx, 0, "[I]Continuação[\\I]"_cp);
+  BlockRun Block() {
+    return BlockRun{ctx, [this] { Header(); }, ctx.page_length() - 2};
   }
-
-  void Justification() {
-    dbf::WorkArea* pro = Area("PRO");
-    std::string m = FieldText(pro, "MODALIDADE").substr(0, 4);
-    if (m != "INEX" && m != "DISP") return;
-    Line(ctx, 5, "", "Fundamentação: "_cp + RTrim(FieldText(pro, "FULCRO")));
-    Line(ctx, 5, "",
-         "Fundamentador: " + RTrim(FieldText(pro, "RESPNOME")) + " - CPF: " +
-             PictureText(FieldText(pro, "RESPCPF"), "@R 999.999.999-99"));
-  }
-
-  void Winners(const std::string& key, const std::string& word) {
-    dbf::WorkArea* emp = Area("EMP");
-    std::vector<uint32_t> rows = Participants(key);
-    // Winners are there when items 001 to 003 have a row; the walk starts at
-    // item 001, or at the first row of the process when it has none.
-    size_t from = rows.size();
-    bool has = false;
-    for (size_t i = 0; i < rows.size(); ++i) {
-      (void)emp->GoTo(rows[i]);
-      int item = static_cast<int>(FieldNumber(emp, "ITEMLOTE"));
-      if (item >= 1 && item <= 3) has = true;
-      if (item == 1 && from == rows.size()) from = i;
-    }
-    if (!has) return;
-    if (from == rows.size()) from = 0;
-    Put(ctx, 5, "Vencedor.....:");
-    for (size_t i = from; i < rows.size() && !Escaped(); ++i) {
-      (void)emp->GoTo(rows[i]);
-      double value = FieldNumber(emp, "CONTRATADO");
-      if (value == 0) continue;
-      Continue();
-      std::string s = word + ": " + Zeros(FieldNumber(emp, "ITEMLOTE"), 3) +
-                      " R$ " + Trim(PictureNumber(value, "@E 999,999,999.99")) +
-                      " " + Trim(CompanyName(FieldText(emp, "CNPJ"))) + " " +
-                      Cnpj(FieldText(emp, "CNPJ")) + " " +
-                      FieldText(emp, "TIPO") + " " + FieldText(emp, "CONTRATO");
-      s += " ASSINATURA ";
-      base::Date ini = FieldDate(emp, "VIGEINI");
-      if (!ini.empty()) s += Day(ini);
-      base::Date fim = FieldDate(emp, "VIGEFIM");
-      if (!fim.empty()) s += " VIGENTE ATÉ "_cp + Day(fim);
-      Line(ctx, 20, "", s);
-    }
-    Continue();
-  }
-
-  void ParticipantLine(dbf::WorkArea* emp, const std::string& word,
-                       bool with_item) {
-    std::string s;
-    int item = static_cast<int>(FieldNumber(emp, "ITEMLOTE"));
-    if (with_item && item != 0) s = word + ": " + Zeros(item, 3) + " ";
-    s += Trim(CompanyName(FieldText(emp, "CNPJ"))) + " " +
-         Cnpj(FieldText(emp, "CNPJ"));
-    Line(ctx, 20, "", s);
-  }
-
-  void Others(const std::string& key, const std::string& word, bool pregao) {
-    dbf::WorkArea* emp = Area("EMP");
-    std::vector<uint32_t> rows = Participants(key);
-    std::vector<uint32_t> listed;
-    for (uint32_t r : rows) {
-      (void)emp->GoTo(r);
-      bool take = pregao ? FieldNumber(emp, "CONTRATADO") == 0
-                         : FieldNumber(emp, "ITEMLOTE") == 0;
-      if (take) listed.push_back(r);
-    }
-    if (listed.empty()) return;
-    Put(ctx, 5, "Participantes:");
-    for (uint32_t r : listed) {
-      if (pregao && Escaped()) break;
-      (void)emp->GoTo(r);
-      if (!Trim(FieldText(emp, "EMPRESA")).empty()) Continue();
-      ParticipantLine(emp, word, pregao);
-    }
-  }
+  void Continue() { Block().Continue(); }
 };
 
 // ---- RLTPOSS ----
@@ -265,7 +121,7 @@ void RltPos(int mode) {
                    {"UNIDADE", "UG"}}))
     return;
   std::vector<uint32_t> procs =
-      SelectProcesses(mode == 3 ? Concluded : InProgress);
+      YearProcesses(mode == 3 ? Concluded : InProgress);
   dbf::WorkArea* pro = Area("PRO");
   print::ReportContext ctx(false);
   PosRun run{ctx, mode, ""};
@@ -306,9 +162,10 @@ void RltPos(int mode) {
     } else {
       bool pregao = modality.substr(0, 4) == "PREG";
       std::string word = pregao ? "LOTE" : "ITEM";
-      run.Justification();
-      run.Winners(key, word);
-      run.Others(key, word, pregao);
+      BlockRun block = run.Block();
+      block.Justification();
+      if (HasWinners(key)) WinnerLines(block, key, word, false, true, nullptr);
+      ParticipantLines(block, key, word, pregao, true);
     }
   }
   if (mode == 1) Line(ctx, 0, Cp(kLegend));
@@ -326,7 +183,7 @@ void RltPoss(int mode) {
                    {"CADASTRO", "CRC"},
                    {"UNIDADE", "UG"}}))
     return;
-  std::vector<uint32_t> procs = SelectProcesses(InProgress);
+  std::vector<uint32_t> procs = YearProcesses(InProgress);
   if (procs.empty()) {
     tui::Alert("NÃO HÁ PROCESSOS EM ANDAMENTO!"_cp);
     return;
@@ -431,7 +288,7 @@ void RltSconc() {
                    {"CADASTRO", "CRC"},
                    {"UNIDADE", "UG"}}))
     return;
-  std::vector<uint32_t> procs = SelectProcesses(Concluded);
+  std::vector<uint32_t> procs = YearProcesses(Concluded);
   dbf::WorkArea* pro = Area("PRO");
   dbf::WorkArea* emp = Area("EMP");
   constexpr int kPage = 34;

@@ -8,10 +8,21 @@ add_library(vnd_reports
   ${CMAKE_CURRENT_LIST_DIR}/progress_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_reports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/report_fields.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/report_rows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reports.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/process_block.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rltodos.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rltperiod.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/year_reports.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rltctr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rltne.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/controle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rltaudi.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rltlistaxl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sheet_reports.cpp
 )
 target_include_directories(vnd_reports PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(vnd_reports PUBLIC vnd_print_front vnd_ui)
+target_link_libraries(vnd_reports PUBLIC vnd_print_front vnd_ui vnd_sheet)
 set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_reports)
 
 # The report test fixture, reused by every report's tests.
@@ -26,6 +37,12 @@ vendarim_test(NAME reports_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/lic_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/progress_reports_test.cpp
   LIBS vnd_report_test_util)
+
+vendarim_test(NAME year_reports_test LABEL fast
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/year_reports_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/sheet_reports_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/report_menu_test.cpp
+  LIBS vnd_report_test_util vnd_sheet_testing)
 
 vendarim_test(NAME reports_pdf_test LABEL slow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/reports_pdf_test.cpp

@@ -3,6 +3,7 @@
 #include "reports/lic.h"
 #include "reports/prnsit.h"
 #include "reports/progress_reports.h"
+#include "reports/year_reports.h"
 
 namespace vendarim::reports {
 
@@ -10,6 +11,7 @@ void RegisterReports(expr::Registry& registry) {
   RegisterLic(registry);
   RegisterProgressReports(registry);
   RegisterPrnsit(registry);
+  RegisterYearReports(registry);
 }
 
 }  // namespace vendarim::reports

@@ -9,6 +9,7 @@
 // a cell of column A that holds something other than text): `error` holds
 // what the reader printed.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,20 @@ struct ColumnA {
 };
 
 ColumnA ReadColumnA(const std::string& path);
+
+}  // namespace vendarim::sheet::testing
+
+
+namespace vendarim::sheet::testing {
+
+// The first sheet of a workbook as openpyxl reads it, as JSON:
+//  {"cells": {"A1": {"v": text (UTF-8), "font": name, "size": n, "b": bool,
+//             "i": bool, "wrap": bool, "h": horizontal, "vert": vertical,
+//             "border": "LRTB" letters of the drawn edges}, ...},
+//   "merged": ["A1:B2", ...], "title_rows": "1:8" or null,
+//   "orientation": text, "header": {"left": text, "center": text,
+//   "right": text}, "margins": {"left": n, ...}, "widths": {"A": n, ...}}
+// On failure {"error": what the reader printed}.
+nlohmann::json ReadWorkbook(const std::string& path);
 
 }  // namespace vendarim::sheet::testing

@@ -1,0 +1,172 @@
+#include "reports/process_block.h"
+
+#include <cctype>
+
+#include "base/cp850.h"
+#include "print/device.h"
+#include "reports/progress_lines.h"
+#include "reports/report_fields.h"
+#include "reports/report_rows.h"
+
+namespace vendarim::reports {
+
+using namespace vendarim::literals;
+
+void BlockRun::Continue() {
+  if (!Full()) return;
+  header();
+  dbf::WorkArea* pro = Area("PRO");
+  Put(ctx, 0, "[B]",
+      Trim(FieldText(pro, "MODALIDADE")) + " " +
+          Zeros(FieldNumber(pro, "NUMERO"), 3) + "/" + FieldText(pro, "ANO"),
+      "[\\B]");
+  Line(ctx, print::ThePrinterDevice().Col(), "",
+       " " + Trim(FieldText(pro, "OBJETO")));
+  Line(ctx, 0, "[I]Continuação[\\I]"_cp);
+}
+
+void BlockRun::Justification(const std::string& cpf_sep) {
+  dbf::WorkArea* pro = Area("PRO");
+  std::string m = Kind4(pro);
+  if (m != "INEX" && m != "DISP") return;
+  Line(ctx, 5, "", "Fundamentação: "_cp + RTrim(FieldText(pro, "FULCRO")));
+  Line(ctx, 5, "",
+       "Fundamentador: " + RTrim(FieldText(pro, "RESPNOME")) + cpf_sep +
+           PictureText(FieldText(pro, "RESPCPF"), "@R 999.999.999-99") +
+           (cpf_sep == ", CPF: " ? "." : ""));
+}
+
+std::string WinnerText(const std::string& word, bool wide) {
+  dbf::WorkArea* emp = Area("EMP");
+  double value = FieldNumber(emp, "CONTRATADO");
+  std::string name = CompanyName(FieldText(emp, "CNPJ"));
+  if (wide) {
+    name.resize(40, ' ');
+    name = name.substr(0, 30);
+  } else {
+    name = Trim(name);
+  }
+  std::string tipo = FieldText(emp, "TIPO");
+  std::string contrato = FieldText(emp, "CONTRATO");
+  if (wide) {
+    tipo = base::Upper(tipo);
+    contrato = PictureText(contrato, "@R 999/99");
+  }
+  std::string s = word + ": " + Zeros(FieldNumber(emp, "ITEMLOTE"), 3) +
+                  " R$ " + Trim(PictureNumber(value, "@E 999,999,999.99")) +
+                  " " + name + " " + Cnpj(FieldText(emp, "CNPJ")) + " " + tipo +
+                  " " + contrato;
+  std::string ctr = FieldText(emp, "CTR");
+  if (wide && !Trim(ctr).empty())
+    s += " CONTRATO " + PictureText(ctr, "@R 999/99");
+  s += " ASSINATURA ";
+  base::Date ini = FieldDate(emp, "VIGEINI");
+  if (!ini.empty()) s += Day(ini);
+  base::Date fim = FieldDate(emp, "VIGEFIM");
+  if (!fim.empty()) s += " VIGENTE ATÉ "_cp + Day(fim);
+  return s;
+}
+
+void WinnerLines(BlockRun& run, const std::string& key, const std::string& word,
+                 bool wide, bool stop_at_esc, double* sum) {
+  dbf::WorkArea* emp = Area("EMP");
+  std::vector<uint32_t> rows = Participants(key);
+  size_t from = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    (void)emp->GoTo(rows[i]);
+    if (FieldNumber(emp, "ITEMLOTE") == 1) {
+      from = i;
+      break;
+    }
+  }
+  Put(run.ctx, 5, "Vencedor.....:");
+  for (size_t i = from; i < rows.size(); ++i) {
+    if (stop_at_esc && Escaped()) break;
+    (void)emp->GoTo(rows[i]);
+    double value = FieldNumber(emp, "CONTRATADO");
+    if (value == 0) continue;
+    run.Continue();
+    Line(run.ctx, 20, "", WinnerText(word, wide));
+    if (sum != nullptr) *sum += value;
+  }
+  run.Continue();
+}
+
+void ParticipantLines(BlockRun& run, const std::string& key,
+                      const std::string& word, bool pregao, bool stop_at_esc) {
+  dbf::WorkArea* emp = Area("EMP");
+  std::vector<uint32_t> listed;
+  for (uint32_t r : Participants(key)) {
+    (void)emp->GoTo(r);
+    bool take = pregao ? FieldNumber(emp, "CONTRATADO") == 0
+                       : FieldNumber(emp, "ITEMLOTE") == 0;
+    if (take) listed.push_back(r);
+  }
+  if (listed.empty()) return;
+  Put(run.ctx, 5, "Participantes:");
+  for (uint32_t r : listed) {
+    if (stop_at_esc && pregao && Escaped()) break;
+    (void)emp->GoTo(r);
+    if (!Trim(FieldText(emp, "EMPRESA")).empty()) run.Continue();
+    std::string s;
+    int item = static_cast<int>(FieldNumber(emp, "ITEMLOTE"));
+    if (pregao && item != 0) s = word + ": " + Zeros(item, 3) + " ";
+    s += Trim(CompanyName(FieldText(emp, "CNPJ"))) + " " +
+         Cnpj(FieldText(emp, "CNPJ"));
+    Line(run.ctx, 20, "", s);
+  }
+}
+
+void NewestEntryWide(print::ReportContext& ctx, const std::string& key) {
+  std::vector<uint32_t> entries = Entries(key);
+  if (entries.empty()) return;
+  dbf::WorkArea* pos = Area("POS");
+  (void)pos->GoTo(entries.back());
+  base::Date d = FieldDate(pos, "DATA");
+  if (d.empty()) return;
+  std::string s = Day(d);
+  if (!Trim(FieldText(pos, "HORA")).empty()) s += " " + FieldText(pos, "HORA");
+  s += " " + Trim(FieldText(pos, "HISTORICO"));
+  if (!Trim(FieldText(pos, "CONTATO")).empty())
+    s += " CONTATO: " + FieldText(pos, "CONTATO");
+  if (!Trim(FieldText(pos, "TELEFONE")).empty())
+    s += " " + FieldText(pos, "TELEFONE");
+  if (!Trim(FieldText(pos, "LUGAR")).empty())
+    s += " LUGAR: " + FieldText(pos, "LUGAR");
+  Line(ctx, 5, "", s);
+}
+
+void StartLineWide(print::ReportContext& ctx, bool monthly) {
+  dbf::WorkArea* pro = Area("PRO");
+  base::Date start = FieldDate(pro, "INICIO");
+  if (start.empty()) return;
+  double status = FieldNumber(pro, "TRESULTADO");
+  base::Date result = FieldDate(pro, "DRESULTADO");
+  std::string status_part;
+  if (status != 0 && !result.empty()) {
+    status_part =
+        monthly ? " " + StatusWide(status) + " em " + Day(result)
+                : " SITUAÇÃO: "_cp + StatusText(status) + " " + Day(result);
+  }
+  std::string s = "Início: "_cp + Day(start);
+  if (Kind4(pro) == "INEX") {
+    s += status_part;
+    base::Date pub = FieldDate(pro, "PUBLICACAO");
+    if (!pub.empty()) s += " Publicação: "_cp + Day(pub);
+  } else {
+    base::Date pub = FieldDate(pro, "PUBLICACAO");
+    if (!pub.empty()) s += " Ato convocatório: "_cp + Day(pub);
+    base::Date sessao = FieldDate(pro, "SESSAO");
+    if (!sessao.empty()) {
+      s += " Licitação "_cp + Day(sessao);
+      std::string hora = Trim(FieldText(pro, "SESSAOHORA"));
+      if (!hora.empty()) s += " às "_cp + hora;
+    }
+    s += status_part;
+  }
+  std::string req = Trim(FieldText(pro, "REQUERENTE"));
+  if (!req.empty()) s += " REQUERENTE: " + req;
+  Line(ctx, 5, "", s);
+}
+
+}  // namespace vendarim::reports

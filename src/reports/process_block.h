@@ -1,0 +1,43 @@
+#pragma once
+// The process block in the forms that the all-processes, monthly and audit
+// reports write: a report keeps one BlockRun for its run, with its page
+// header and break limit, and writes PRO's current process through it.
+
+#include <functional>
+#include <string>
+
+#include "print/report_context.h"
+
+namespace vendarim::reports {
+
+struct BlockRun {
+  print::ReportContext& ctx;
+  std::function<void()> header;  // the report's page header
+  int limit = 60;                // the header runs when LL > limit
+
+  bool Full() const { return ctx.ll() > limit; }
+  // Header when the page is full, then the continuation lines (title
+  // without complement and "Continuação").
+  void Continue();
+  // "Fundamentação" and "Fundamentador" lines for INEX and DISP.
+  void Justification(const std::string& cpf_sep = " - CPF: ");
+};
+
+// The winner line of the all-processes report (`wide` false: the progress
+// report's form, company trimmed, kind and number as stored).
+std::string WinnerText(const std::string& word, bool wide);
+// "Vencedor.....:" and every winning row from item 001 on; each row's
+// value goes to `sum`. Page breaks call Continue.
+void WinnerLines(BlockRun& run, const std::string& key, const std::string& word,
+                 bool wide, bool stop_at_esc, double* sum);
+// "Participantes:" and the participant rows, pregão style (every row
+// without value, with its item) or item-000 style.
+void ParticipantLines(BlockRun& run, const std::string& key,
+                      const std::string& word, bool pregao, bool stop_at_esc);
+// The newest progress entry of the process in the all-processes form
+// (date, time, whole history, contact, phone, place), when dated.
+void NewestEntryWide(print::ReportContext& ctx, const std::string& key);
+// The start line of the all-processes (`monthly` false) or monthly form.
+void StartLineWide(print::ReportContext& ctx, bool monthly);
+
+}  // namespace vendarim::reports

@@ -1,0 +1,114 @@
+#include "reports/report_rows.h"
+
+#include "base/cp850.h"
+#include "expr/interpreter.h"
+#include "reports/progress_lines.h"
+#include "reports/report_fields.h"
+#include "term/keys.h"
+#include "term/terminal.h"
+#include "ui/record_helpers.h"
+
+namespace vendarim::reports {
+
+using expr::Value;
+
+std::string Cp(const char* utf8) { return base::Utf8ToCp850(utf8); }
+
+bool OpenTables(std::initializer_list<std::pair<const char*, const char*>> t) {
+  for (const auto& [file, alias] : t)
+    if (!ui::AbreDbf(file, alias)) return false;
+  return true;
+}
+
+std::vector<uint32_t> ProcessesWhere(
+    const std::function<bool(dbf::WorkArea*)>& keep) {
+  std::vector<uint32_t> out;
+  dbf::WorkArea* pro = Area("PRO");
+  if (pro == nullptr || !pro->SetOrder("PROC").ok()) return out;
+  for (Status s = pro->GoTop(); s.ok() && !pro->Eof(); s = pro->Skip()) {
+    if (keep(pro)) out.push_back(pro->RecNo());
+  }
+  return out;
+}
+
+std::vector<uint32_t> YearProcesses(
+    const std::function<bool(dbf::WorkArea*)>& keep) {
+  std::string year = WorkingYear();
+  return ProcessesWhere([&](dbf::WorkArea* pro) {
+    return FieldText(pro, "ANO") == year && keep(pro);
+  });
+}
+
+namespace {
+
+std::vector<uint32_t> RowsOf(const char* alias, const char* tag,
+                             const std::string& key) {
+  std::vector<uint32_t> out;
+  dbf::WorkArea* area = Area(alias);
+  if (area == nullptr || !area->SetOrder(tag).ok()) return out;
+  if (!area->Seek(Value::Text(key)).ok() || !area->Found()) return out;
+  while (!area->Eof() && ProcessKey(area) == key) {
+    out.push_back(area->RecNo());
+    if (!area->Skip().ok()) break;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint32_t> Participants(const std::string& key) {
+  return RowsOf("EMP", "LICITACAO", key);
+}
+
+std::vector<uint32_t> Entries(const std::string& key) {
+  return RowsOf("POS", "DATA", key);
+}
+
+std::string CompanyName(const std::string& cnpj) {
+  dbf::WorkArea* crc = Area("CRC");
+  if (crc == nullptr || !crc->SetOrder("CNPJ").ok()) return "";
+  if (!crc->Seek(Value::Text(cnpj)).ok() || !crc->Found()) return "";
+  return FieldText(crc, "RAZAO");
+}
+
+std::string Cnpj(const std::string& cnpj) {
+  return PictureText(cnpj, "@R 99.999.999/9999-99");
+}
+
+bool Escaped() { return term::TheKeyboard().LastKey() == term::kKeyEsc; }
+
+std::string StatusWide(double status) {
+  std::string s = StatusText(status);
+  if (s.empty()) return s;
+  s.resize(12, ' ');
+  return s;
+}
+
+bool HasWinners(const std::string& key) {
+  dbf::WorkArea* emp = Area("EMP");
+  for (uint32_t r : Participants(key)) {
+    (void)emp->GoTo(r);
+    double item = FieldNumber(emp, "ITEMLOTE");
+    if (item >= 1 && item <= 3) return true;
+  }
+  return false;
+}
+
+std::string Kind4(dbf::WorkArea* pro) {
+  return base::Upper(FieldText(pro, "MODALIDADE").substr(0, 4));
+}
+
+std::string YearFirst(const std::string& n) {
+  std::string s = n;
+  s.resize(5, ' ');
+  return s.substr(3, 2) + s.substr(0, 3);
+}
+
+void Frame(const std::string& screen_name) {
+  auto& interp = expr::Interpreter::Get();
+  if (!interp.registry().Contains("DESKTOP")) return;
+  std::vector<Value> args = {interp.names().Get("CMAINTITLE"),
+                             Value::Text(screen_name)};
+  (void)interp.registry().Call("DESKTOP", expr::Args(args));
+}
+}  // namespace vendarim::reports

@@ -1,0 +1,594 @@
+// RLTAUDI: the processes started or concluded in a period, for an audit,
+// printed or (RLTXLS) as a workbook in the federal control body's model.
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/cp850.h"
+#include "expr/interpreter.h"
+#include "print/device.h"
+#include "reports/letterhead.h"
+#include "reports/process_block.h"
+#include "reports/progress_lines.h"
+#include "reports/report_fields.h"
+#include "reports/report_rows.h"
+#include "reports/sheet_reports.h"
+#include "reports/year_reports.h"
+#include "term/keys.h"
+#include "term/terminal.h"
+#include "tui/read.h"
+#include "ui/record_helpers.h"
+#include "ui/window_kit.h"
+
+namespace vendarim::reports {
+
+using namespace vendarim::literals;
+using expr::Value;
+
+namespace {
+
+const char* KindTitle(int kind) {
+  return kind == 1   ? "CONTRATAÇÕES DIRETAS"
+         : kind == 2 ? "LICITAÇÕES"
+                     : "LICITAÇÕES E CONTRATAÇÕES DIRETAS";
+}
+
+bool Direct(dbf::WorkArea* pro) {
+  std::string m = Kind4(pro);
+  return m == "DISP" || m == "INEX";
+}
+
+// The processes of the period (result or start date in it) of the kind, in
+// key order; kind 1 from the first key not below "DISPENSA".
+std::vector<uint32_t> AudiProcesses(int kind, const AudiOptions& o) {
+  auto in = [&](base::Date d) {
+    return !d.empty() && d >= o.ini && d <= o.fim;
+  };
+  return ProcessesWhere([&](dbf::WorkArea* pro) {
+    if (!in(FieldDate(pro, "DRESULTADO")) && !in(FieldDate(pro, "INICIO")))
+      return false;
+    if (kind == 1)
+      return FieldText(pro, "MODALIDADE") >= "DISPENSA" && Direct(pro);
+    if (kind == 2) return !Direct(pro);
+    return true;
+  });
+}
+
+// The newest execution stage of a contract dated on or before `until`:
+// its executed value and date; false when there is none.
+bool StageOf(const std::string& ctr, base::Date until, double* executed,
+             base::Date* date) {
+  dbf::WorkArea* est = Area("EST");
+  if (est == nullptr || !est->SetOrder("POSICAO").ok()) return false;
+  std::string key = YearFirst(ctr);
+  if (!est->Seek(Value::Text(key)).ok() || !est->Found()) return false;
+  for (; !est->Eof(); (void)est->Skip()) {
+    if (YearFirst(FieldText(est, "CTR")) != key) break;
+    base::Date d = FieldDate(est, "DEXECUTADO");
+    if (!d.empty() && d <= until) {
+      *executed = FieldNumber(est, "EXECUTADO");
+      *date = d;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The executed share of a contracted value with two decimals; a contract
+// without contracted value has executed no share of it.
+std::string ExecutedShare(double executed, double contracted) {
+  double share = contracted == 0 ? 0 : executed * 100 / contracted;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", share);
+  return buf;
+}
+
+struct Pairs {
+  std::array<int, 8> count{};
+  std::array<double, 8> value{};
+  void Add(double status, double v) {
+    int s = static_cast<int>(status);
+    if (s < 1 || s > 8) return;
+    ++count[s - 1];
+    value[s - 1] += v;
+  }
+  void Lines(print::ReportContext& ctx) {
+    for (int s = 1; s <= 8; ++s) {
+      if (count[s - 1] == 0) continue;
+      Line(ctx, 0, "",
+           "TOTAL " + StatusWide(s) + ": R$ " +
+               PictureNumber(value[s - 1], "@E 99,999,999.99") + " EM " +
+               Zeros(count[s - 1], 3) + " PROCESSO(S)");
+    }
+    *this = Pairs();
+  }
+};
+
+void PrintAudi(int kind, const AudiOptions& o,
+               const std::vector<uint32_t>& procs) {
+  dbf::WorkArea* pro = Area("PRO");
+  dbf::WorkArea* emp = Area("EMP");
+  print::ReportContext ctx(false);
+  ctx.MaxProw();
+  const int nmaxprow = ctx.page_length();
+  BlockRun run{ctx, nullptr, nmaxprow - 5};
+  const std::string title = std::string(
+      kind == 1   ? "[B]RELATÓRIO DE CONTRATAÇÕES DIRETAS REALIZADAS ENTRE "
+      : kind == 2 ? "[B]RELATÓRIO DE LICITAÇÕES REALIZADAS ENTRE "
+                  : "[B]RELATÓRIO DE LICITAÇÕES E CONTRATAÇÕES DIRETAS "
+                    "REALIZADAS ENTRE ");
+  run.header = [&] {
+    if (ctx.npag() > 0) {
+      ctx.SayAt(
+          nmaxprow - 1, 0,
+          Cp("*NOTA: Na linha do \"Vencedor\", temos: item/lote, valor, "
+             "empresa, CNPJ, ordem de contratação, contrato, assinatura e "
+             "vigência, estágio de execução do contrato."));
+      ctx.SayAt(nmaxprow, 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
+    }
+    ctx.set_ll(0);
+    ctx.set_npag(ctx.npag() + 1);
+    Cab(ctx);
+    Line(ctx, 0, "[10CPI][COURIER]");
+    Line(ctx, 0, Cp(title.c_str()) + Day(o.ini) + " E " + Day(o.fim) + "[\\B]");
+    Line(ctx, 0, "[20CPI]" + Emission());
+    ctx.Advance();
+  };
+  auto past = [&] {
+    if (run.Full()) run.header();
+  };
+  std::string cmodal;
+  bool first = true;
+  int mod_count = 0, count = 0;
+  Pairs mod_pairs, report_pairs;
+  auto mod_totals = [&] {
+    Line(
+        ctx, 0, "",
+        "TOTAL DE " + Zeros(mod_count, 3) + " PROCESSO(S) DE " + RTrim(cmodal));
+    mod_pairs.Lines(ctx);
+    mod_count = 0;
+  };
+  for (uint32_t rec : procs) {
+    (void)pro->GoTo(rec);
+    ui::Rodando();
+    past();
+    std::string modality = FieldText(pro, "MODALIDADE");
+    if (first || modality != cmodal) {
+      ctx.Advance();
+      if (mod_count > 0) {
+        mod_totals();
+        ctx.Advance();
+      }
+      Line(ctx, 0, "[10CPI][B]", modality, "[\\B]");
+      Line(ctx, 0, "[20CPI]");
+      cmodal = modality;
+      first = false;
+    }
+    ProcessTitle(ctx);
+    past();
+    std::string protocolo = Trim(FieldText(pro, "PROTOCOLO"));
+    std::string req = Trim(FieldText(pro, "REQUERENTE"));
+    Line(ctx, 5, "",
+         "Processo administrativo nº "_cp + Trim(FieldText(pro, "PROCESSO")) +
+             ", " +
+             (protocolo.empty() ? "." : "protocolo nº "_cp + protocolo + ".") +
+             (req.empty() ? "" : " Setor interessado: " + req + "."));
+    std::string pi = Trim(FieldText(pro, "PI")),
+                pipps = Trim(FieldText(pro, "PIPPS"));
+    std::string s =
+        "Valor estimado R$ " +
+        Trim(PictureNumber(FieldNumber(pro, "ESTIMADO"), "@E 999,999,999.99")) +
+        ".";
+    if (!pi.empty() || !pipps.empty()) s += " Recurso orçamentário: "_cp;
+    if (!pi.empty()) s += "PI: " + pi + " / ND: " + Trim(FieldText(pro, "ND"));
+    if (!pi.empty() && !pipps.empty()) s += " e ";
+    if (!pipps.empty())
+      s += "PI: " + pipps + " / ND: " + Trim(FieldText(pro, "NDPPS")) + ".";
+    Line(ctx, 5, "", s);
+    past();
+    double status = FieldNumber(pro, "TRESULTADO");
+    base::Date res = FieldDate(pro, "DRESULTADO");
+    Line(ctx, 5, "",
+         "Início do processo licitatório: "_cp + Day(FieldDate(pro, "INICIO")) +
+             (status != 0 ? ", SITUAÇÃO: "_cp + StatusText(status) : "") +
+             (res.empty() ? "." : " " + Day(res) + "."));
+    past();
+    run.Justification(", CPF: ");
+    past();
+    std::string key = ProcessKey(pro);
+    double value = 0;
+    bool winners = status == 1 && HasWinners(key);
+    if (winners) {
+      std::string word = Kind4(pro) == "DISP" ? "ITEM" : "LOTE";
+      Put(ctx, 5, "Vencedor.....:");
+      std::vector<uint32_t> rows = Participants(key);
+      for (uint32_t r : rows) {
+        if (Escaped()) break;
+        (void)emp->GoTo(r);
+        if (FieldNumber(emp, "ITEMLOTE") < 1) continue;
+        if (run.Full()) {
+          run.header();
+          ProcessTitle(ctx);
+          Line(ctx, 0, "[I]Continuação[\\I]"_cp);
+        }
+        double v = FieldNumber(emp, "CONTRATADO");
+        std::string vt = Trim(PictureNumber(v, "@E 999,999,999.99"));
+        std::string ctr = FieldText(emp, "CTR");
+        if (v != 0) {
+          std::string tipo = Trim(FieldText(emp, "TIPO"));
+          base::Date ini = FieldDate(emp, "VIGEINI"),
+                     fim = FieldDate(emp, "VIGEFIM");
+          std::string t =
+              word + ": " + Zeros(FieldNumber(emp, "ITEMLOTE"), 3) + ", R$ " +
+              vt + ", " +
+              Trim(CompanyName(FieldText(emp, "CNPJ")).substr(0, 20)) +
+              ", CNPJ " + Cnpj(FieldText(emp, "CNPJ"));
+          if (!tipo.empty())
+            t += ", " + tipo + " " +
+                 PictureText(FieldText(emp, "CONTRATO"), "@R 999/99");
+          if (!Trim(ctr).empty()) t += ", CTR " + PictureText(ctr, "@R 999/99");
+          if (!ini.empty() && !fim.empty()) {
+            t += " de " + Day(ini) + " à "_cp + Day(fim);
+          } else if (!ini.empty()) {
+            t += " em " + Day(ini);
+          }
+          Line(ctx, 20, "", t);
+        }
+        // The stage of every contract of the process, also one whose row
+        // carries no contracted value (its share is then 0).
+        if (o.lpctr && !Trim(ctr).empty()) {
+          double executed = 0;
+          base::Date when;
+          bool has = StageOf(ctr, o.fim, &executed, &when) && executed != 0;
+          std::string et =
+              PictureNumber(has ? executed : 0, "@E 999,999,999.99");
+          if (et.size() > vt.size()) et = et.substr(et.size() - vt.size());
+          std::string head =
+              "CTR " + PictureText(ctr, "@R 999/99") + " R$ " + et;
+          Line(
+              ctx, 20, "",
+              has ? head + " executados até "_cp + Day(when) +
+                        ". Estágio de Execução: "_cp +
+                        ExecutedShare(executed, v) + "%"
+                  : head + " (sem informações sobre o estágio de execução)"_cp);
+        }
+        value += v;
+      }
+      bool pregao = Kind4(pro) == "PREG";
+      std::vector<uint32_t> listed;
+      for (uint32_t r : rows) {
+        (void)emp->GoTo(r);
+        bool take = pregao ? FieldNumber(emp, "CONTRATADO") == 0
+                           : FieldNumber(emp, "ITEMLOTE") == 0;
+        if (take) listed.push_back(r);
+      }
+      if (!listed.empty()) {
+        Put(ctx, 5, "Participantes:");
+        for (uint32_t r : listed) {
+          if (pregao && Escaped()) break;
+          (void)emp->GoTo(r);
+          if (!Trim(FieldText(emp, "EMPRESA")).empty() && run.Full()) {
+            run.header();
+            ProcessTitle(ctx);
+            Line(ctx, 0, "[I]Continuação[\\I]"_cp);
+          }
+          int item = static_cast<int>(FieldNumber(emp, "ITEMLOTE"));
+          std::string t;
+          if (pregao && item != 0) t = word + " " + Zeros(item, 3) + ", ";
+          t += Trim(CompanyName(FieldText(emp, "CNPJ"))) + ", CNPJ " +
+               Cnpj(FieldText(emp, "CNPJ")) + (pregao ? "." : "");
+          Line(ctx, 20, "", t);
+        }
+      }
+    }
+    if (o.lplic && status == 6) {
+      std::vector<uint32_t> entries = Entries(key);
+      if (!entries.empty()) {
+        (void)Area("POS")->GoTo(entries.back());
+        ProgressEntry(ctx);
+      }
+    }
+    double v = status == 1 ? value : FieldNumber(pro, "ESTIMADO");
+    mod_pairs.Add(status, v);
+    report_pairs.Add(status, v);
+    ++mod_count;
+    ++count;
+  }
+  if (mod_count > 0) {
+    ctx.Advance();
+    mod_totals();
+  }
+  if (count > 0) {
+    ctx.Advance();
+    Line(ctx, 0, "", "TOTAL DE " + Zeros(count, 3) + " " + Cp(KindTitle(kind)));
+    report_pairs.Lines(ctx);
+  }
+  if (o.lpctr)
+    Line(
+        ctx, 0, "",
+        "NOTA: Só o processo que tem contrato, mostra o estágio de sua execução."_cp);
+  ctx.SayAt(nmaxprow, 0,
+            "[20CPI]Página "_cp + Whole(ctx.npag()) + "-FINAL DO RELATÓRIO"_cp);
+  (void)ctx.Close();
+}
+
+// The audit model as a workbook: the realised processes of the kind.
+void RltXls(int kind, const AudiOptions& o,
+            const std::vector<uint32_t>& procs) {
+  using sheet::CellStyle;
+  using sheet::HAlign;
+  using sheet::VAlign;
+  dbf::WorkArea* pro = Area("PRO");
+  dbf::WorkArea* emp = Area("EMP");
+  ui::MsgRoda("Preparando relatório... aguarde!"_cp);
+  sheet::Sheet xs = ReportSheet("&C");
+  InstitutionRows(xs, 0);
+  xs.Text(6, 0,
+          Cp(kind == 1 ? "RELATÓRIO DE CONTRATAÇÕES DIRETAS REALIZADAS ENTRE "
+                       : "RELATÓRIO DE LICITAÇÕES REALIZADAS ENTRE ") +
+              Day(o.ini) + " E " + Day(o.fim));
+  xs.Range(6, 0, 6, 0, [](CellStyle& s) { Font(s, "Arial", 12, true); });
+  const int last_col = o.lpctr ? 8 : 7;
+  const char* heads[] = {
+      kind == 1   ? "Modalidade e fundamento legal"
+      : kind == 2 ? "Modalidade"
+                  : "Modalidade (com fundamento legal, para dispensa e "
+                    "inexigibilidade)",
+      "N° processo",
+      "N° licitação",
+      "Objeto",
+      "Valor",
+      "Empresas participantes do certame",
+      "Empresa Vencedora (e CNPJ)",
+      "N° Contrato firmado",
+      "Estágio de Execução do Objeto do contrato"};
+  for (int c = 0; c <= last_col; ++c) {
+    xs.Text(7, c, Cp(heads[c]));
+    xs.Range(7, c, 7, c, [](CellStyle& s) {
+      s.bold = true;
+      s.v = VAlign::kCenter;
+      s.wrap = true;
+    });
+  }
+  auto centre = [](CellStyle& s) { s.h = HAlign::kCenter; };
+  xs.Columns(1, 2, centre);
+  xs.Columns(7, 8, centre);
+  const double widths[] = {17, 7.5, 6.5, 25, 12, 27, 27, 6, 8};
+  for (int c = 0; c < 9; ++c) xs.Width(c, widths[c]);
+  xs.Range(7, 0, 7, 8, centre);
+  auto left = [](CellStyle& s) { s.h = HAlign::kLeft; };
+  xs.Range(7, 0, 7, 2, left);
+  xs.Range(7, 7, 7, 8, left);
+  xs.Range(7, 0, 7, last_col,
+           [](CellStyle& s) { s.left = s.right = s.top = s.bottom = true; });
+  int row = 8;
+  std::string cmodal;
+  bool first = true;
+  int count = 0;
+  double sum = 0;
+  auto put = [&](int col, const std::string& text, bool wrap) {
+    xs.Text(row, col, text);
+    xs.Range(row, col, row, col, [wrap](CellStyle& s) {
+      s.v = VAlign::kCenter;
+      if (wrap) s.wrap = true;
+    });
+  };
+  auto total = [&] {
+    xs.Text(row, 0,
+            "TOTAL DE R$ " + Trim(PictureNumber(sum, "@E 999,999,999.99")) +
+                " EM " + Zeros(count, 3) + " PROCESSO(S) DE " + RTrim(cmodal));
+    xs.Range(row, 0, row, 0, [](CellStyle& s) { s.italic = true; });
+    ++row;
+  };
+  for (uint32_t rec : procs) {
+    (void)pro->GoTo(rec);
+    if (FieldNumber(pro, "TRESULTADO") != 1) continue;
+    std::string modality = FieldText(pro, "MODALIDADE");
+    if (first || modality != cmodal) {
+      if (count > 0) {
+        total();
+        ++row;
+      }
+      xs.Text(row, 0, Trim(modality));
+      xs.Range(row, 0, row, 0, [](CellStyle& s) { s.bold = true; });
+      ++row;
+      cmodal = modality;
+      count = 0;
+      sum = 0;
+      first = false;
+    }
+    std::string a = Trim(modality);
+    std::string fulcro = Trim(FieldText(pro, "FULCRO"));
+    if (Direct(pro) && !fulcro.empty())
+      a += ". FUNDAMENTAÇÃO: "_cp + fulcro +
+           ". FUNDAMENTADOR: " + Trim(FieldText(pro, "RESPNOME")) + ", CPF: " +
+           PictureText(FieldText(pro, "RESPCPF"), "@R 999.999.999-99") + ".";
+    put(0, a, true);
+    put(1, Trim(FieldText(pro, "PROCESSO")), false);
+    put(2,
+        Zeros(FieldNumber(pro, "NUMERO"), 3) + "/" + FieldText(pro, "ANO") +
+            RTrim(FieldText(pro, "COMPL")),
+        false);
+    put(3, Trim(FieldText(pro, "OBJETO")), true);
+    std::string e, f, g, h, i;
+    std::string key = ProcessKey(pro);
+    if (HasWinners(key)) {
+      bool pregao = Kind4(pro) == "PREG";
+      std::string word = pregao ? "LOTE" : "ITEM";
+      for (uint32_t r : Participants(key)) {
+        (void)emp->GoTo(r);
+        double item = FieldNumber(emp, "ITEMLOTE");
+        double v = FieldNumber(emp, "CONTRATADO");
+        std::string who = Trim(CompanyName(FieldText(emp, "CNPJ"))) + " (" +
+                          Cnpj(FieldText(emp, "CNPJ")) + ")";
+        if (item >= 1 && v != 0) {
+          e = "R$ " + Trim(PictureNumber(v, "@E 999,999,999.99"));
+          g = who;
+          sum += v;
+        }
+        // Contract and stage of the process's last contract row (a row
+        // without contracted value has executed no share of it).
+        std::string ctr = FieldText(emp, "CTR");
+        if (item >= 1 && (v != 0 || !Trim(ctr).empty())) {
+          h = Trim(ctr).empty() ? "" : PictureText(ctr, "@R 999/99");
+          i.clear();
+          if (o.lpctr && !Trim(ctr).empty()) {
+            double executed = 0;
+            base::Date when;
+            if (!StageOf(ctr, o.fim, &executed, &when)) executed = 0;
+            i = "R$ " + Trim(PictureNumber(executed, "@E 999,999,999.99")) +
+                " " + ExecutedShare(executed, v) + "%";
+          }
+        }
+        bool participant = pregao ? v == 0 : item == 0;
+        if (participant) {
+          if (!f.empty()) f += "; ";
+          if (pregao && item != 0) f += word + " " + Zeros(item, 3) + ", ";
+          f += who;
+        }
+      }
+    }
+    put(4, e, false);
+    put(5, f, true);
+    put(6, g, true);
+    put(7, h, false);
+    if (o.lpctr) put(8, i, true);
+    ++count;
+    ++row;
+  }
+  if (count > 0) total();
+  if (o.lpctr) {
+    ++row;
+    xs.Text(
+        row, 0,
+        "NOTA: Só o processo que tem contrato, mostra o estágio de sua execução."_cp);
+  }
+  (void)ShowWorkbook(xs);
+}
+
+bool OpenAudiTables() {
+  return OpenTables({{"ESTAGIO", "EST"},
+                     {"POSICAO", "POS"},
+                     {"PROCESSO", "PRO"},
+                     {"EMPRESAS", "EMP"},
+                     {"CADASTRO", "CRC"},
+                     {"UNIDADE", "UG"}});
+}
+
+}  // namespace
+
+void RltAudiFor(int kind, const AudiOptions& options) {
+  if (kind < 1 || kind > 3) kind = 1;
+  if (!OpenAudiTables()) return;
+  std::vector<uint32_t> procs = AudiProcesses(kind, options);
+  if (options.lxls) {
+    RltXls(kind, options, procs);
+    return;
+  }
+  PrintAudi(kind, options, procs);
+}
+
+namespace {
+bool AudiForm(int kind, AudiOptions* out);
+}  // namespace
+
+void RltAudi(int kind) {
+  if (kind < 1 || kind > 3) kind = 1;
+  AudiOptions o;
+  {
+    ScreenKeeper saved;
+    if (!AudiForm(kind, &o)) return;
+    if (!o.lxls) {
+      RltAudiFor(kind, o);
+      return;
+    }
+  }
+  // The workbook is named on the message bar of the restored screen.
+  RltAudiFor(kind, o);
+}
+
+namespace {
+
+bool AudiForm(int kind, AudiOptions* out) {
+  term::Screen& s = term::TheScreen();
+  auto& names = expr::Interpreter::Get().names();
+  int year = std::atoi(names.Text("XANO").c_str());
+  std::string title = Cp("RELATÓRIO DE ") + Cp(KindTitle(kind));
+  std::string colour = s.GetColor();
+  s.SetColor("W+/W,W/N");
+  s.Clear(2, 0, 22, s.MaxCol());
+  s.Clear(1, 0, 1, s.MaxCol());
+  int col = std::max(0, (80 - static_cast<int>(title.size())) / 2);
+  s.SayColour(1, col, title, "N/W+*");
+  ui::Win(2, 0, 5, 79, Cp("PERÍODO A RELATAR"));
+  Value ini = Value::FromDate(base::Date::FromYmd(year, 1, 1));
+  Value fim = Value::FromDate(base::Date::FromYmd(year, 12, 31));
+  Value lplic = Value::Logical(false), lpctr = Value::Logical(false),
+        lxls = Value::Logical(false);
+  {
+    tui::SavedGets gets;
+    s.Say(3, 2, "Data inicial:");
+    tui::Get g1(3, 16, tui::BindValue(&ini));
+    g1.SetHint(
+        Cp("Marco inicial, corresponde a data do início ou resultado do "
+           "processo.  "));
+    tui::AddGet(std::move(g1));
+    s.Say(4, 2, "Data final..:");
+    tui::Get g2(4, 16, tui::BindValue(&fim));
+    g2.SetHint(
+        Cp("Marco final, corresponde a data do início ou resultado do "
+           "processo.    "));
+    tui::AddGet(std::move(g2));
+    ui::Win(6, 0, 14, 79, Cp("OPÇÕES"));
+    struct Box {
+      int row;
+      Value* value;
+      const char* caption;
+      const char* hint;
+    } boxes[] = {
+        {7, &lplic, "Incluir situação das &licitações 'em andamento'.",
+         "Relata a situação atual de todas as licitações em andamento"},
+        {8, &lpctr, "Incluir situação do estágio da execução do &contrato.",
+         "Relata quanto foi pago de cada contrato."},
+        {9, &lxls, "Modelo do CGU em planilha do &Excel.",
+         "Faz o relatório no Excel no modelo do CGU automaticamente."}};
+    for (const Box& b : boxes) {
+      tui::CheckBoxDef def;
+      def.caption = Cp(b.caption);
+      def.style = "[X ]";
+      def.colours = "W+/N,W+/N,W+/W,W+/N";
+      tui::Get g(b.row, 2, tui::BindValue(b.value));
+      g.SetCheckBox(def);
+      g.SetHint(Cp(b.hint));
+      tui::AddGet(std::move(g));
+    }
+    s.Say(11, 2, Cp("<ESPAÇO> para marcar o que deseja incluir no relatório."));
+    s.Say(12, 2, "<ENTER> para continuar.");
+    s.Say(13, 2, "<ESC> para cancelar.");
+    tui::ReadOptions options;
+    options.hint_row = s.MaxRow();
+    options.hint_colour = "W+/BG";
+    tui::Read(options);
+  }
+  s.SetColor(colour);
+  if (term::TheKeyboard().LastKey() == term::kKeyEsc) return false;
+  AudiOptions& o = *out;
+  o.ini = ini.is_date() ? ini.date() : base::Date();
+  o.fim = fim.is_date() ? fim.date() : base::Date();
+  o.lplic = lplic.is_logical() && lplic.logical();
+  o.lpctr = lpctr.is_logical() && lpctr.logical();
+  o.lxls = lxls.is_logical() && lxls.logical();
+  std::string msg = Cp("Preparando relatório... aguarde!");
+  s.SayColour(s.MaxRow(),
+              std::max(0, (s.MaxCol() + 1 - static_cast<int>(msg.size())) / 2),
+              msg, "W+/BG");
+  return true;
+}
+
+}  // namespace
+
+}  // namespace vendarim::reports

@@ -1,0 +1,307 @@
+// RLTNE: the expense still to be committed: the uncommitted winning bids of
+// the realised processes and the processes in progress, by situation and
+// plan (analytic model), then the homologated bids by proposal validity.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/cp850.h"
+#include "print/device.h"
+#include "reports/letterhead.h"
+#include "reports/lic.h"
+#include "reports/progress_lines.h"
+#include "reports/report_fields.h"
+#include "reports/report_rows.h"
+#include "reports/year_reports.h"
+#include "tui/alert.h"
+#include "ui/record_helpers.h"
+#include "ui/window_kit.h"
+
+namespace vendarim::reports {
+
+using namespace vendarim::literals;
+
+namespace {
+
+struct NeRow {
+  std::string processo, objeto, pi, nd, cnpj, empresa;
+  int situacao = 0;
+  int item = 0;
+  base::Date dresultado, validade;
+  double valor = 0;
+};
+
+std::string Pad(std::string s, size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+// The proposal's validity: the result date (inexigibility) or the public
+// opening date plus the process's validity days (60 when unset). Counted
+// from an empty date it stays empty.
+base::Date Validity(dbf::WorkArea* pro) {
+  base::Date from = Kind4(pro) == "INEX" ? FieldDate(pro, "DRESULTADO")
+                                         : FieldDate(pro, "SESSAO");
+  double days = FieldNumber(pro, "VALIDADE");
+  return from + static_cast<long>(days == 0 ? 60 : days);
+}
+
+std::vector<NeRow> Select() {
+  std::vector<NeRow> rows;
+  std::string year = WorkingYear();
+  base::Date today = base::Clock::Today();
+  dbf::WorkArea* pro = Area("PRO");
+  dbf::WorkArea* emp = Area("EMP");
+  for (uint32_t rec : YearProcesses([](dbf::WorkArea* p) {
+         double st = FieldNumber(p, "TRESULTADO");
+         return st == 1 || st == 6;
+       })) {
+    (void)pro->GoTo(rec);
+    NeRow base_row;
+    base_row.processo =
+        Lic(FieldText(pro, "MODALIDADE"), FieldNumber(pro, "NUMERO"),
+            FieldText(pro, "COMPL"), FieldText(pro, "ANO"));
+    base_row.objeto = FieldText(pro, "OBJETO");
+    base_row.pi = Pad(FieldText(pro, "PI").substr(0, 10), 10);
+    base_row.nd = FieldText(pro, "ND");
+    base_row.dresultado = FieldDate(pro, "DRESULTADO");
+    base_row.validade = Validity(pro);
+    if (FieldNumber(pro, "TRESULTADO") == 1) {
+      for (uint32_t r : Participants(ProcessKey(pro))) {
+        if (Escaped()) break;
+        (void)emp->GoTo(r);
+        if (FieldNumber(emp, "ITEMLOTE") < 1) continue;
+        if (FieldNumber(emp, "CONTRATADO") == 0) continue;
+        if (FieldText(emp, "ANO") != year) continue;
+        if (!FieldDate(emp, "EMPENHO").empty()) continue;
+        NeRow row = base_row;
+        row.situacao = 1;
+        row.item = static_cast<int>(FieldNumber(emp, "ITEMLOTE"));
+        row.cnpj = FieldText(emp, "CNPJ");
+        row.empresa = Pad(CompanyName(row.cnpj), 40);
+        row.valor = FieldNumber(emp, "CONTRATADO");
+        rows.push_back(row);
+      }
+    } else {
+      NeRow row = base_row;
+      base::Date sessao = FieldDate(pro, "SESSAO");
+      row.situacao = sessao.empty() ? 4 : sessao < today ? 2 : 3;
+      row.valor = FieldNumber(pro, "ESTIMADO");
+      row.cnpj = std::string(14, ' ');
+      row.empresa = Pad("", 40);
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+const char* SituationHeading(int s) {
+  switch (s) {
+    case 1:
+      return "[12CPI][B]PROCESSOS HOMOLOGADOS[\\B]";
+    case 2:
+      return "[12CPI][B]PROCESSOS COM DISPUTA ENCERRADA[\\B]";
+    case 3:
+      return "[12CPI][B]PROCESSOS COM SESSÃO MARCADA[\\B]";
+    default:
+      return "[12CPI][B]PROCESSOS EM ANDAMENTO[\\B]";
+  }
+}
+
+std::string SituationClosing(int s, double sum, int count, const char* pic) {
+  std::string v = Trim(PictureNumber(sum, pic)) + " EM " + Zeros(count, 3);
+  switch (s) {
+    case 1:
+      return "[12CPI][B]TOTAL DE R$ " + v + " PROCESSOS HOMOLOGADOS[\\B]";
+    case 2:
+      return "[12CPI][B]TOTAL ESTIMADO DE R$ " + v +
+             " PROCESSOS COM DISPUTA ENCERRADA[\\B]";
+    case 3:
+      return "[12CPI][B]TOTAL ESTIMADO DE R$ " + v +
+             Cp(" PROCESSOS COM SESSÃO MARCADA[\\B]");
+    default:
+      return "[12CPI][B]TOTAL ESTIMADO DE R$ " + v +
+             " PROCESSOS EM ANDAMENTO[\\B]";
+  }
+}
+
+const char* SituationOpening(int s) {
+  switch (s) {
+    case 2:
+      return "[B]PROCESSOS COM DISPUTA ENCERRADA[\\B]";
+    case 3:
+      return "[B]PROCESSOS COM SESSÃO PÚBLICA MARCADA[\\B]";
+    default:
+      return "[B]PROCESSOS EM ANDAMENTO[\\B]";
+  }
+}
+
+}  // namespace
+
+void RltNe(int model) {
+  if (model != 2) model = 1;
+  ScreenKeeper saved;
+  if (!OpenTables(
+          {{"PROCESSO", "PRO"}, {"EMPRESAS", "EMP"}, {"CADASTRO", "CRC"}}))
+    return;
+  std::vector<NeRow> rows = Select();
+  if (rows.empty()) {
+    tui::Alert("NÃO HÁ PROCESSOS À EMPENHAR, NEM EM ANDAMENTO."_cp);
+    return;
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const NeRow& a, const NeRow& b) {
+                     std::string ka = std::to_string(a.situacao) + a.pi + a.nd +
+                                      a.processo + Zeros(a.item, 3);
+                     std::string kb = std::to_string(b.situacao) + b.pi + b.nd +
+                                      b.processo + Zeros(b.item, 3);
+                     return ka < kb;
+                   });
+  constexpr int kPage = 35;
+  print::ReportContext ctx(true);
+  ctx.set_page_length(kPage);
+  auto cabne = [&] {
+    if (ctx.npag() > 0) {
+      ctx.Advance();
+      ctx.SayAt(ctx.ll(), 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
+    }
+    ctx.set_ll(0);
+    ctx.set_npag(ctx.npag() + 1);
+    Cab(ctx);
+    Line(ctx, 0, "[10CPI][COURIER]");
+    Line(ctx, 0,
+         "[B]RELATÓRIO PROCESSOS À EMPENHAR / "_cp + WorkingYear() + "[\\B]");
+  };
+  auto object90 = [](const NeRow& r) {
+    return Pad(r.objeto.substr(0, 90), 90);
+  };
+  if (model == 1) {
+    std::string plan = rows.front().pi;
+    int situation = rows.front().situacao;
+    int plan_count = 0, sit_count = 0, count = 0;
+    double plan_sum = 0, sit_sum = 0, sum = 0;
+    auto plan_line = [&](const std::string& pi) {
+      Line(ctx, 0, "[17CPI][B]PLANO DE AÇÃO: "_cp, pi, "[\\B]");
+    };
+    auto plan_total = [&](const char* pic) {
+      if (plan_count > 0) {
+        Line(ctx, 0,
+             "[B]TOTAL DE R$ " + Trim(PictureNumber(plan_sum, pic)) + " EM " +
+                 Zeros(plan_count, 3) + " PROCESSOS[\\B]");
+        ctx.Advance();
+      }
+      plan_count = 0;
+      plan_sum = 0;
+    };
+    const std::string columns =
+        "[20CPI][B]LICITAÇÃO    OBJETO"_cp + std::string(85, ' ') +
+        "SITUAÇÃO   DATA  ITEM/LOTE"_cp + std::string(17, ' ') +
+        "EMPRESA VENCEDORA" + std::string(29, ' ') +
+        "VALOR PI         ND     VALIDADE[\\B]";
+    for (const NeRow& r : rows) {
+      ui::Rodando();
+      if (ctx.ll() >= kPage) {
+        cabne();
+        Line(ctx, 0, columns);
+        Line(ctx, 0, Cp(SituationHeading(r.situacao)));
+        plan_line(plan);
+      }
+      if (r.situacao != situation) {
+        plan_total("@E 999,999,999.99");
+        plan = r.pi;
+        Line(ctx, 0,
+             SituationClosing(situation, sit_sum, sit_count,
+                              "@E 999,999,999.99"));
+        ctx.Advance();
+        Line(ctx, 0, Cp(SituationOpening(r.situacao)));
+        plan_line(r.pi);
+        situation = r.situacao;
+        sit_count = 0;
+        sit_sum = 0;
+      } else if (r.pi != plan) {
+        plan_total("@E 999,999,999.99");
+        plan = r.pi;
+        plan_line(plan);
+      }
+      std::string value = PictureNumber(r.valor, "@E 9,999,999.99");
+      if (r.situacao == 1) {
+        Line(ctx, 0, "[20CPI]",
+             r.processo + " " + object90(r) + " " + Day(r.dresultado) + " " +
+                 Zeros(r.item, 3) + " " + Cnpj(r.cnpj) + " " + r.empresa + " " +
+                 value + " " + r.pi + " " + r.nd + " " + Day(r.validade));
+      } else {
+        Line(ctx, 0, "[20CPI]",
+             r.processo + " " + object90(r) + "  " + value + " " + r.pi + " " +
+                 r.nd);
+      }
+      ++plan_count;
+      ++sit_count;
+      ++count;
+      plan_sum += r.valor;
+      sit_sum += r.valor;
+      sum += r.valor;
+    }
+    plan_total("@E 99,999,999.99");
+    Line(ctx, 0,
+         SituationClosing(situation, sit_sum, sit_count, "@E 99,999,999.99"));
+    ctx.Advance();
+    Line(ctx, 0,
+         "[12CPI][B]R$ " + Trim(PictureNumber(sum, "@E 99,999,999.99")) +
+             " EM " + Whole(count) +
+             " PROCESSOS NO TOTAL, ENTRE HOMOLOGADOS E ESTIMADOS.");
+    Line(
+        ctx, 0,
+        Cp("[17CPI][U]LEGENDA:[\\U][\\B] DL=DISPENSA; DE=DISPENSA EMERGENCIAL; "
+           "IL=INEXIGIBILIDADE; CL=CONVITE; TP=TOMADA DE PREÇOS; "
+           "CP=CONCORRÊNCIA; PP=PREGÃO PRESENCIAL; PE=PREGÃO ELETRÔNICO; "
+           "CC=CONCURSO; LL=LEILÃO;"));
+    Line(ctx, 0,
+         Cp("RP=RDC PRESENCIAL; RE=RDC ELETRÔNICO e LE=LICITAÇÃO ELETRÔNICA."));
+  }
+  // By validity of the proposal: the homologated rows, soonest first.
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const NeRow& a, const NeRow& b) {
+                     if (a.situacao != b.situacao)
+                       return a.situacao < b.situacao;
+                     return base::Dtos(a.validade) < base::Dtos(b.validade);
+                   });
+  ctx.set_ll(100);
+  int count = 0;
+  double sum = 0;
+  bool opened = false;
+  for (const NeRow& r : rows) {
+    if (ctx.ll() >= kPage) {
+      cabne();
+      Line(ctx, 0,
+           Cp("[10CPI][B]RELATÓRIO SINTÉTICO DE PROCESSOS À EMPENHAR POR "
+              "VALIDADE DA PROPOSTA[\\B]"));
+      Line(ctx, 0,
+           "[20CPI][B]VALIDADE PI         ND     CNPJ" + std::string(23, ' ') +
+               "VALOR LICITAÇÃO  OBJETO[\\B]"_cp);
+    }
+    if (r.validade.empty() || r.situacao != 1) continue;
+    if (!opened) {
+      ctx.Advance();
+      Line(ctx, 0, "[10CPI]PROCESSOS HOMOLOGADOS[20CPI]");
+      opened = true;
+    }
+    Line(ctx, 0, "[20CPI]",
+         Day(r.validade) + " " + r.pi + " " + r.nd + " " + Cnpj(r.cnpj) + " " +
+             PictureNumber(r.valor, "@E 99,999,999.99") + " " + r.processo +
+             " " + object90(r) + " ");
+    ++count;
+    sum += r.valor;
+  }
+  Line(ctx, 0,
+       "[B]TOTAL: R$ " + Trim(PictureNumber(sum, "@E 99,999,999.99")) +
+           " PARA " + Whole(count) + " PESSOAS JURÍDICAS.[\\B]"_cp);
+  ctx.Advance();
+  ctx.SayAt(
+      kPage, 0,
+      "[20CPI]Página "_cp + Whole(ctx.npag()) + " - Final do relatório."_cp);
+  (void)ctx.Close();
+}
+
+}  // namespace vendarim::reports

@@ -1,0 +1,242 @@
+// Golden spools of the year's reports on one shared data folder
+// (reports_fixture.h), and the behaviours their goldens cannot show.
+#include "reports/year_reports.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/clock.h"
+#include "expr/interpreter.h"
+#include "print/device.h"
+#include "reports/reports_fixture.h"
+#include "term/keys.h"
+#include "term/terminal.h"
+
+namespace vendarim::reports {
+namespace {
+
+using expr::Value;
+using testing::YearReportsTest;
+
+base::Date Ymd(int y, int m, int d) { return base::Date::FromYmd(y, m, d); }
+
+TEST_F(YearReportsTest, RltodosGolden) {
+  YearData();
+  ExpectGolden("rltodos", Spool([] { RltTodos(); }));
+}
+
+TEST_F(YearReportsTest, RltmesGoldens) {
+  YearData();
+  // April: processes in progress, started and closed; January: the year
+  // boundary (a process of 2025 closed in January 2026).
+  for (int month : {1, 4}) {
+    std::string spool = Spool([month] { EXPECT_TRUE(RltMesFor(month, 2026)); });
+    ExpectGolden("rltmes_" + std::to_string(month), spool);
+  }
+}
+
+TEST_F(YearReportsTest, RltmesMovementOfALaterYearIsNotThisMonths) {
+  YearData();
+  // Nothing starts or is signed in June 2026; a process of June 2027 is the
+  // first one on or after 01/06/2026 and must not count as June's movement.
+  Process("CONVITE", "2027", 9, 6, D(2027, 6, 10), Value());
+  handed_ = 0;
+  EXPECT_FALSE(RltMesFor(6, 2026));
+  EXPECT_EQ(handed_, 0);
+  EXPECT_FALSE(print::ThePrinterDevice().is_open());
+}
+
+TEST_F(YearReportsTest, RltmesFormPicksTheMonthFromTheList) {
+  YearData();
+  auto& names = expr::Interpreter::Get().names();
+  names.SetPublic("CCORLIST", Value::Text("W+/B,N/W"));
+  term::TheKeyboard().Clear();
+  // Down three times: April; Enter leaves the list, Enter takes the year;
+  // then the output choice.
+  backend_->FeedKeys({term::kKeyDown, term::kKeyDown, term::kKeyDown,
+                      term::kKeyEnter, term::kKeyEnter, '2'});
+  handed_ = 0;
+  RltMes();
+  EXPECT_EQ(handed_, 1);
+  EXPECT_NE(Readable(spool_).find("RELATÓRIO MENSAL DE ABRIL/2026"),
+            std::string::npos);
+}
+
+TEST_F(YearReportsTest, MesesNamesTheMonths) {
+  EXPECT_EQ(Meses().size(), 12u);
+  EXPECT_EQ(Meses()[2], T("Março").text());
+  EXPECT_EQ(Meses(3)[11], "Dez");
+}
+
+TEST_F(YearReportsTest, PeriodReportsGoldens) {
+  YearData();
+  ExpectGolden("rltsimples", Spool([] {
+                 RltSimplesFor(Ymd(2025, 12, 1), Ymd(2026, 4, 30));
+               }));
+  ExpectGolden("rltsimples_empty",
+               Spool([] { RltSimplesFor(Ymd(2020, 1, 1), Ymd(2020, 1, 31)); }));
+  ExpectGolden("rltmod",
+               Spool([] { RltModFor(Ymd(2025, 12, 1), Ymd(2026, 4, 30)); }));
+  ExpectGolden("rltmodc",
+               Spool([] { RltModcFor(Ymd(2026, 1, 1), Ymd(2026, 5, 4)); }));
+}
+
+TEST_F(YearReportsTest, PeriodFormRefusesAnEndBeforeTheStart) {
+  YearData();
+  term::TheKeyboard().Clear();
+  // Start 01/04/26; an end of 01/03/26 is refused and the field kept, so
+  // the end typed next over it (30/04/26) is the one taken.
+  Keys("010426");
+  Keys({term::kKeyEnter});
+  Keys("010326");
+  Keys({term::kKeyEnter});
+  Keys({term::kKeyHome});
+  Keys("300426");
+  Keys({term::kKeyEnter, '2'});
+  handed_ = 0;
+  RltSimples();
+  EXPECT_EQ(handed_, 1);
+  EXPECT_NE(Readable(spool_).find("Período de 01/04/26 até 30/04/26"),
+            std::string::npos);
+}
+
+TEST_F(YearReportsTest, SessaoGoldens) {
+  YearData();
+  ExpectGolden("sessao", Spool([] { Sessao(); }));
+  base::Clock::SetFixed(Ymd(2030, 1, 1), 10 * 3600);
+  ExpectGolden("sessao_none", Spool([] { Sessao(); }));
+}
+
+TEST_F(YearReportsTest, ContractReportsGoldens) {
+  YearData();
+  ExpectGolden("rltctr", Spool([] { RltCtr(); }));
+  ExpectGolden("reltas", Spool([] { Reltas(); }));
+  ExpectGolden("rltsrp", Spool([] { RltSrp(); }));
+}
+
+// The tags between the end of `from` and the next `until` in the readable
+// spool.
+std::string TagsBetween(const std::string& text, size_t from,
+                        const std::string& until) {
+  size_t end = text.find(until, from);
+  std::string tags;
+  for (size_t i = from; i < end && i < text.size(); ++i) {
+    if (text[i] != '[') continue;
+    size_t close = text.find(']', i);
+    if (close == std::string::npos || close > end) break;
+    tags += text.substr(i, close - i + 1);
+    i = close;
+  }
+  return tags;
+}
+
+TEST_F(YearReportsTest, ReltasLaterPagesLetterheadAlignedLeft) {
+  YearData();
+  // Enough contracts in force to fill more than one landscape page.
+  for (int n = 10; n < 60; ++n) {
+    std::string ctr = std::to_string(100 + n).substr(0, 3) + "26";
+    Bid("CONVITE", "2026", 1, n, "11222333000144", 1000 + n,
+        {{"CTR", T(ctr.c_str())}, {"TIPO", T("CT")}});
+    Add("TERMOS", "TA",
+        {{"CTR", T(ctr.c_str())},
+         {"TA", T("00126")},
+         {"TOUA", T("T")},
+         {"DATA", D(2026, 4, 1)},
+         {"TIPO", T("P")},
+         {"PRAZO", D(2027, 1, 1)}});
+  }
+  std::string text = Readable(Spool([] { Reltas(); }));
+  // Every footer that centres its page number hands the next page back to
+  // the left before that page's letterhead starts.
+  int footers = 0;
+  for (size_t at = text.find("[C]Página"); at != std::string::npos;
+       at = text.find("[C]Página", at + 1)) {
+    size_t next = text.find("PREFEITURA MUNICIPAL", at);
+    if (next == std::string::npos) continue;  // the closing footer
+    ++footers;
+    std::string tags = TagsBetween(text, at + 3, "PREFEITURA MUNICIPAL");
+    size_t left = tags.rfind("[L]");
+    size_t centre = tags.rfind("[C]");
+    EXPECT_NE(left, std::string::npos) << tags;
+    EXPECT_TRUE(centre == std::string::npos || centre < left) << tags;
+  }
+  EXPECT_GE(footers, 1);
+}
+
+TEST_F(YearReportsTest, RltneGoldens) {
+  YearData();
+  ExpectGolden("rltne_1", Spool([] { RltNe(1); }));
+  ExpectGolden("rltne_2", Spool([] { RltNe(2); }));
+}
+
+TEST_F(YearReportsTest, RltneValidityFromAnEmptyDateIsEmpty) {
+  YearData();
+  // DISPENSA 001/26 is homologated without a public opening date: it has
+  // no validity, so the validity part leaves it out.
+  std::string text = Readable(Spool([] { RltNe(2); }));
+  EXPECT_NE(text.find("PROCESSOS HOMOLOGADOS"), std::string::npos);
+  EXPECT_EQ(text.find("DL 001/26"), std::string::npos) << text;
+  // Its column line spells LICITAÇÃO; the legend names RDC ELETRÔNICO.
+  EXPECT_NE(text.find("VALOR LICITAÇÃO  OBJETO"), std::string::npos);
+  // The on-site pregão (opening 30/03/26 + 60 days) is there.
+  EXPECT_NE(text.find("29/05/26"), std::string::npos) << text;
+}
+
+TEST_F(YearReportsTest, RltneLegendSpellsTheModalities) {
+  YearData();
+  std::string text = Readable(Spool([] { RltNe(1); }));
+  EXPECT_NE(text.find("RE=RDC ELETRÔNICO e LE=LICITAÇÃO ELETRÔNICA."),
+            std::string::npos);
+}
+
+TEST_F(YearReportsTest, RltneWithNothingPendingPrintsNothing) {
+  term::TheKeyboard().Clear();
+  backend_->FeedKeys({term::kKeyEnter});
+  handed_ = 0;
+  RltNe(1);
+  EXPECT_EQ(handed_, 0);
+  EXPECT_FALSE(print::ThePrinterDevice().is_open());
+}
+
+TEST_F(YearReportsTest, ControleGoldens) {
+  YearData();
+  ExpectGolden("controle", Spool([] { Controle(); }));
+  // A year whose only process is complete.
+  expr::Interpreter::Get().names().SetPublic("XANO", Value::Text("2030"));
+  Process("CONVITE", "2030", 1, 0, D(2030, 1, 2), Value(), {{"PIPPS", T("X")}});
+  ExpectGolden("controle_none", Spool([] { Controle(); }));
+}
+
+TEST_F(YearReportsTest, ControleSpellsExisteRight) {
+  YearData();
+  // A winner with an end date but no contract number.
+  std::string text = Readable(Spool([] { Controle(); }));
+  EXPECT_NE(text.find("Existe OS com data de vigência"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("Exite"), std::string::npos);
+}
+
+TEST_F(YearReportsTest, RltaudiGoldens) {
+  YearData();
+  AudiOptions o;
+  o.ini = Ymd(2026, 1, 1);
+  o.fim = Ymd(2026, 4, 30);
+  ExpectGolden("rltaudi_1", Spool([o] { RltAudiFor(1, o); }));
+  o.lplic = o.lpctr = true;
+  ExpectGolden("rltaudi_2", Spool([o] { RltAudiFor(2, o); }));
+  ExpectGolden("rltaudi_3", Spool([o] { RltAudiFor(3, o); }));
+}
+
+TEST_F(YearReportsTest, RltaudiFormEscPrintsNothing) {
+  YearData();
+  term::TheKeyboard().Clear();
+  backend_->FeedKeys({term::kKeyEsc});
+  handed_ = 0;
+  RltAudi(1);
+  EXPECT_EQ(handed_, 0);
+  EXPECT_FALSE(print::ThePrinterDevice().is_open());
+}
+
+}  // namespace
+}  // namespace vendarim::reports
