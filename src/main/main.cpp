@@ -10,6 +10,7 @@
 #include "companies/ceis.h"
 #include "companies/groups.h"
 #include "companies/webservice.h"
+#include "contracts/contracts2.h"
 #include "expr/interpreter.h"
 #include "main/login.h"
 #include "main/menu.h"
@@ -56,6 +57,7 @@ int main() {
   vendarim::maintenance::RegisterBackupRoutines(registry);
   vendarim::maintenance::RegisterRestoreRoutines(registry);
   vendarim::reports::RegisterReports(registry);
+  vendarim::contracts::RegisterContracts2(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {

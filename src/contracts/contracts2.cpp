@@ -1,0 +1,15 @@
+#include "contracts/contracts2.h"
+
+#include "contracts/consultations.h"
+#include "contracts/odcods.h"
+#include "contracts/srp.h"
+
+namespace vendarim::contracts {
+
+void RegisterContracts2(expr::Registry& registry) {
+  RegisterOdcods(registry);
+  RegisterConsultations(registry);
+  RegisterSrp(registry);
+}
+
+}  // namespace vendarim::contracts
