@@ -6,11 +6,13 @@
 add_library(vnd_contracts2
   ${CMAKE_CURRENT_LIST_DIR}/balances.cpp
   ${CMAKE_CURRENT_LIST_DIR}/contract_number.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/contrato.cpp
   ${CMAKE_CURRENT_LIST_DIR}/consultations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/contract_screens.cpp
   ${CMAKE_CURRENT_LIST_DIR}/contracts2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/in_force.cpp
   ${CMAKE_CURRENT_LIST_DIR}/odcods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/prnta.cpp
   ${CMAKE_CURRENT_LIST_DIR}/srp.cpp
 )
 target_include_directories(vnd_contracts2 PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -23,4 +25,5 @@ vendarim_test(NAME contracts2_test LABEL fast
           ${CMAKE_CURRENT_LIST_DIR}/in_force_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/odcods_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/srp_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/contract_reports_test.cpp
   LIBS vnd_contracts2 vnd_report_test_util)
