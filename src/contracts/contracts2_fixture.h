@@ -9,10 +9,8 @@
 //              contract 007/26 of 257,14 (2 units); ata 008/26 of lot 002
 //              and a contract numbered 008/26 of 300,00 drawn from it.
 
-#include <cstdio>
 #include <string>
 
-#include "base/cp850.h"
 #include "contracts/contracts2.h"
 #include "expr/interpreter.h"
 #include "reports/report_test_util.h"
@@ -122,13 +120,6 @@ class Contracts2Test : public reports::testing::ReportTest {
   }
 
   const main::testing::Snapshot& Last() { return snapshots_.back(); }
-  void Dump() {
-    for (const auto& s : snapshots_) {
-      for (const auto& r : s.rows)
-        fprintf(stderr, "|%s|\n", base::Cp850ToUtf8(r).c_str());
-      fprintf(stderr, "-----\n");
-    }
-  }
 };
 
 }  // namespace vendarim::contracts::testing
