@@ -161,9 +161,9 @@ std::vector<std::string> Texts(const Value& v) {
   return out;
 }
 
-std::string Repeat(const std::string& piece, int n) {
+std::string Repeat(const std::string& unit, int n) {
   std::string out;
-  for (int i = 0; i < n; ++i) out += piece;
+  for (int i = 0; i < n; ++i) out += unit;
   return out;
 }
 
