@@ -11,6 +11,7 @@
 #include "companies/groups.h"
 #include "companies/webservice.h"
 #include "contracts/contracts1.h"
+#include "contracts/contracts2.h"
 #include "expr/interpreter.h"
 #include "main/login.h"
 #include "main/menu.h"
@@ -68,6 +69,7 @@ int main() {
   vendarim::maintenance::RegisterUpdateRoutines(registry);
   vendarim::reports::RegisterReports(registry);
   vendarim::contracts::RegisterContracts1(registry);
+  vendarim::contracts::RegisterContracts2(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {

@@ -1,0 +1,234 @@
+// The contract sheet and the signed-contracts report as golden spools on
+// one fixture (clock 04/05/2026 10:00:00).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/number.h"
+#include "contracts/contract_number.h"
+#include "contracts/contracts2_fixture.h"
+#include "contracts/contrato.h"
+#include "contracts/prnta.h"
+#include "dbf/work_areas.h"
+#include "schema/catalogue.h"
+#include "term/keys.h"
+#include "term/terminal.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
+
+namespace vendarim::contracts {
+namespace {
+
+using expr::Value;
+
+class ContractReportsTest : public testing::Contracts2Test {
+ protected:
+  void SetUp() override {
+    Contracts2Test::SetUp();
+    Settings({{"NOME", T("PREFEITURA MUNICIPAL DE VENDARIM")}});
+    Orders();
+  }
+
+  void SheetData() {
+    Add("CADASTRO", "CRC",
+        {{"CNPJ", T("11222333000181")},
+         {"RAZAO", T("PAPELARIA CENTRAL LTDA")},
+         {"IESTADUAL", T("123456789")},
+         {"IMUNICIPAL", T("98765")},
+         {"ENDERECO", T("RUA DAS FLORES, 100")},
+         {"COMPLEMENT", T("SALA 2")},
+         {"BAIRRO", T("CENTRO")},
+         {"CIDADE", T("VENDARIM")},
+         {"UF", T("sp")},
+         {"CEP", T("12345678")},
+         {"ATIVIDADE", T("COMÉRCIO VAREJISTA DE PAPELARIA")},
+         {"NATUREZA", T("SOCIEDADE EMPRESÁRIA LIMITADA")},
+         {"FUNDACAO", D(2001, 3, 15)},
+         {"CAPITAL", N(150000)},
+         {"TELEFONE", T("1133334444")},
+         {"CELULAR", T("11999998888")},
+         {"CONTATO", T("JOÃO")},
+         {"EMAIL1", T("vendas@papelaria.com.br")},
+         {"EMAIL2", T("financeiro@papelaria.com.br")}});
+    Add("SOCIOS", "SOC",
+        {{"CNPJ", T("11222333000181")},
+         {"NOME", T("MARIA DA SILVA")},
+         {"FUNCAO", T("SÓCIA-ADMINISTRADORA")}});
+    Add("SOCIOS", "SOC",
+        {{"CNPJ", T("11222333000181")},
+         {"NOME", T("ANTONIO PEREIRA")},
+         {"FUNCAO", T("SÓCIO")}});
+    // Amendments of 012/26 by date: a value increase with an object text,
+    // the updated value (in force), a term extension with a long text.
+    Add("TERMOS", "TA",
+        {{"CTR", T("01226")},
+         {"TA", T("00026")},
+         {"TOUA", T("A")},
+         {"DATA", D(2026, 2, 10)},
+         {"TIPO", T("A")},
+         {"VALOR", N(100)},
+         {"ATUALIZADO", N(1100)},
+         {"OBJETO", Value::Memo(base::Utf8ToCp850(
+                        "ACRÉSCIMO DE CANETAS VERMELHAS AO OBJETO DO "
+                        "CONTRATO\r\nCONFORME PEDIDO DA SECRETARIA"))}});
+    Add("TERMOS", "TA",
+        {{"CTR", T("01226")},
+         {"TA", T("00226")},
+         {"TOUA", T("T")},
+         {"DATA", D(2026, 4, 1)},
+         {"TIPO", T("P")},
+         {"PRAZO", D(2027, 3, 31)},
+         {"OBJETO", Value::Memo(std::string(60, 'X') + " " +
+                                std::string(150, 'Y') + " [B]FIM")}});
+    Add(std::string(schema::kUsersTable), "US",
+        {{"CODIGO", T("005")},
+         {"USUARIO", T("CARLOS")},
+         {"NOME", T("CARLOS ALBERTO GESTOR")}});
+    Add("GESTAO", "GES",
+        {{"CODIGO", T("005")},
+         {"CTR", T("01226")},
+         {"GESTAO", T("G")},
+         {"INICIO", D(2026, 2, 1)},
+         {"NOMEACAO", T("PORTARIA 12/26")}});
+    Add("GARANTIA", "GRT",
+        {{"CTR", T("01226")},
+         {"MODALIDADE", T("CAUÇÃO")},
+         {"VALOR", N(50)},
+         {"EMISSAO", D(2026, 2, 2)},
+         {"INICIO", D(2026, 2, 2)},
+         {"FIM", D(2026, 12, 31)}});
+    Add("GARANTIA", "GRT",
+        {{"CTR", T("00826")},
+         {"MODALIDADE", T("SEGURO GARANTIA")},
+         {"VALOR", N(45)},
+         {"EMISSAO", D(2026, 3, 2)}});
+    Add("CADASTRO", "CRC",
+        {{"CNPJ", T("44555666000199")},
+         {"RAZAO", T("TONERS DO BRASIL SA")},
+         {"EMAIL2", T("contato@toners.com.br")}});
+    dbf::WorkArea* pro = Area("PRO");
+    ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("PRO").ok());
+    ASSERT_TRUE(pro->SetOrder(0).ok());
+    ASSERT_TRUE(pro->GoTop().ok());
+    ASSERT_TRUE(ui::LockReg());
+    ASSERT_TRUE(pro->PutField("GRTCTR", Value::Logical(true)).ok());
+    ASSERT_TRUE(pro->PutField("DPROCESSO", D(2026, 1, 20)).ok());
+    ASSERT_TRUE(pro->PutField("SESSAO", D(2026, 1, 28)).ok());
+    ASSERT_TRUE(pro->Unlock().ok());
+    ASSERT_TRUE(pro->Commit().ok());
+  }
+
+  static dbf::WorkArea* Area(const char* alias) {
+    return ui::TheWorkAreas().Find(alias);
+  }
+
+  // Thirty-six contracts signed this year, enough for page ends, one of
+  // the previous year still in force and one of a cancelled process with
+  // a deadline in force.
+  void ReportData() {
+    const char* companies[] = {"ALFA COMERCIO LTDA", "BETA SERVICOS SA",
+                               "GAMA OBRAS LTDA", "DELTA LIMPEZA ME"};
+    for (int n = 1; n <= 36; ++n) {
+      Add("PROCESSO", "PRO",
+          With(ProcessKey("CONCORRÊNCIA", 100 + n),
+               {{"TRESULTADO", N(n == 7 ? 5 : 1)},
+                {"OBJETO", T(("SERVIÇO " + std::string(1, char('A' + n % 26)) +
+                              " NÚMERO " + std::to_string(n))
+                                 .c_str())},
+                {"PI", T(n % 2 ? "12345678901" : "2026.0001")},
+                {"ND", T("339039")}}));
+      std::string cnpj = base::StrZero(10000000000000.0 + n, 14);
+      Add("CADASTRO", "CRC",
+          {{"CNPJ", T(cnpj.c_str())}, {"RAZAO", T(companies[n % 4])}});
+      std::string ctr = base::StrZero(100 + n, 3) + "26";
+      Add("EMPRESAS", "EMP",
+          With(ProcessKey("CONCORRÊNCIA", 100 + n),
+               {{"ITEMLOTE", N(1)},
+                {"CNPJ", T(cnpj.c_str())},
+                {"CONTRATADO", N(1000 + n * 10.5)},
+                {"CTR", T(ctr.c_str())},
+                {"VIGEINI", D(2026, 1 + n % 4, 1 + n % 28)},
+                {"VIGEFIM", D(2026, 4 + n % 9, 1 + n % 27)},
+                {"EXTRATOCTR", n % 5 ? D(2026, 1 + n % 4, 2 + n % 25)
+                                     : Value::FromDate(base::Date())}}));
+      if (n % 3 == 0)
+        Add("ESTAGIO", "EST",
+            {{"CTR", T(ctr.c_str())},
+             {"EXECUTADO", N(n * 25.25)},
+             {"DEXECUTADO", D(2026, 4, n % 28 + 1)}});
+    }
+    Add("TERMOS", "TA",
+        {{"CTR", T("10726")},
+         {"DATA", D(2026, 3, 1)},
+         {"ATUALIZADO", N(1500)},
+         {"PRAZO", D(2026, 12, 1)}});
+    Add("PROCESSO", "PRO",
+        With(
+            ProcessKey("CONVITE", 9, "2025"),
+            {{"TRESULTADO", N(1)}, {"OBJETO", T("CONTRATO DO ANO ANTERIOR")}}));
+    Add("EMPRESAS", "EMP",
+        With(ProcessKey("CONVITE", 9, "2025"), {{"ITEMLOTE", N(1)},
+                                                {"CNPJ", T("11222333000181")},
+                                                {"CONTRATADO", N(777.77)},
+                                                {"CTR", T("00925")},
+                                                {"VIGEINI", D(2025, 6, 1)},
+                                                {"VIGEFIM", D(2026, 6, 1)}}));
+  }
+};
+
+TEST_F(ContractReportsTest, PrntaWithPartnersNotesAndGuarantees) {
+  SheetData();
+  dbf::WorkArea* ta = Area("TA");
+  ASSERT_TRUE(ta->SetOrder("ULTIMO").ok());
+  ASSERT_TRUE(ta->GoTop().ok());
+  uint32_t at = ta->RecNo();
+  ASSERT_TRUE(SeekWinnerRow(Area("EMP"), "01226"));
+  std::string spool = Spool([] { Prnta(); });
+  EXPECT_EQ(ta->OrdName(), "ULTIMO");
+  EXPECT_EQ(ta->RecNo(), at);
+  ExpectGolden("prnta_full", spool);
+}
+
+TEST_F(ContractReportsTest, PrntaWithoutPartnersAmendmentsOrDemandedGuarantee) {
+  SheetData();
+  ASSERT_TRUE(SeekWinnerRow(Area("EMP"), "00826"));
+  std::string spool = Spool([] { Prnta(); });
+  ExpectGolden("prnta_plain", spool);
+}
+
+TEST_F(ContractReportsTest, ContratoInEachOrdering) {
+  ReportData();
+  for (int ordering = 1; ordering <= 6; ++ordering) {
+    std::string spool = Spool([this, ordering] {
+      term::TheKeyboard().Clear();
+      backend_->FeedKeys({'S', '2'});  // the contracts in force; the printer
+      Contrato(ordering);
+    });
+    ExpectGolden("contrato_" + std::to_string(ordering), spool);
+    EXPECT_EQ(Area("TEMP"), nullptr);
+    EXPECT_EQ(Area("TEMP2"), nullptr);
+  }
+  for (const auto& e : std::filesystem::directory_iterator(temp_))
+    ADD_FAILURE() << "left behind: " << e.path();
+}
+
+TEST_F(ContractReportsTest, ContratoWithoutTheContractsInForce) {
+  ReportData();
+  std::string spool = Spool([this] {
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys({'N', '2'});
+    Contrato(1);
+  });
+  EXPECT_EQ(spool.find("CONTRATOS VIGENTES NO MOMENTO"), std::string::npos);
+  size_t total = spool.find("[B]TOTAL DE CONTRATOS ASSINADOS:");
+  ASSERT_NE(total, std::string::npos);
+  size_t legend = spool.find("[U]LEGENDA:", total);
+  ASSERT_NE(legend, std::string::npos);
+  EXPECT_EQ(spool.substr(total, legend - total).find("TOTAL DE CONTRATOS", 10),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace vendarim::contracts

@@ -1,0 +1,69 @@
+#include "contracts/contract_screens.h"
+
+#include <vector>
+
+#include "base/number.h"
+#include "expr/interpreter.h"
+#include "reports/report_fields.h"
+#include "term/terminal.h"
+#include "tui/read.h"
+#include "ui/navegar.h"
+#include "ui/tables.h"
+
+namespace vendarim::contracts {
+
+using expr::Value;
+
+void Desktop(const std::string& name) {
+  auto& names = expr::Interpreter::Get().names();
+  names.Assign("CPROGRAMA", Value::Text(name));
+  auto& registry = expr::Interpreter::Get().registry();
+  if (registry.Contains("DESKTOP")) {
+    std::vector<Value> args = {names.Get("CMAINTITLE"), Value::Text(name)};
+    (void)registry.Call("DESKTOP", expr::Args(args));
+  }
+}
+
+void ClearRows(int top, int bottom, int left, int right) {
+  term::Screen& s = term::TheScreen();
+  if (right < 0) right = s.MaxCol();
+  for (int r = top; r <= bottom; ++r)
+    s.Say(r, left, std::string(right - left + 1, ' '));
+}
+
+std::string ProcessKeyOf(dbf::WorkArea* area) {
+  std::string m = reports::FieldText(area, "MODALIDADE");
+  m.resize(20, ' ');
+  std::string y = reports::FieldText(area, "ANO");
+  y.resize(4, ' ');
+  std::string c = reports::FieldText(area, "COMPL");
+  c.resize(1, ' ');
+  return m + y + base::StrZero(reports::FieldNumber(area, "NUMERO"), 3) + c;
+}
+
+bool SeekProcess(const std::string& key) {
+  dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
+  if (pro == nullptr || !pro->SetOrder("PROC").ok()) return false;
+  return pro->Seek(Value::Text(key)).ok() && pro->Found();
+}
+
+Value Unplugged() {
+  return ui::MakeAction([](expr::Args) {});
+}
+
+void Report(const Status& s) {
+  if (!s.ok()) tui::ReportError(s);
+}
+
+KeepPlace::KeepPlace(dbf::WorkArea* area)
+    : area_(area),
+      order_(area ? area->OrdNumber() : 0),
+      recno_(area ? area->RecNo() : 0) {}
+
+KeepPlace::~KeepPlace() {
+  if (area_ == nullptr) return;
+  (void)area_->SetOrder(order_);
+  (void)area_->GoTo(recno_);
+}
+
+}  // namespace vendarim::contracts

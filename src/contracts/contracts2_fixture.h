@@ -1,0 +1,125 @@
+#pragma once
+// Fixture of the contract screens and reports: the report fixture (data
+// folder made by the schema check, supervisor logged in, clock fixed at
+// 04/05/2026 10:00:00) with these routines registered and a small set of
+// processes, winner rows, amendments and orders:
+//   PE 012/26: contract 012/26, 1.000,00 from 01/02/26 to 31/12/26, an
+//              amendment that updates it to 1.200,00; one order of 300,00.
+//   DL 020/26 (SRP): ata 005/26 of lot 001 (900,00 for 7 units) with one
+//              contract 007/26 of 257,14 (2 units); ata 008/26 of lot 002
+//              and a contract numbered 008/26 of 300,00 drawn from it.
+
+#include <string>
+
+#include "contracts/contracts2.h"
+#include "expr/interpreter.h"
+#include "reports/report_test_util.h"
+#include "ui/navegar.h"
+
+namespace vendarim::contracts::testing {
+
+class Contracts2Test : public reports::testing::ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    auto& registry = expr::Interpreter::Get().registry();
+    ui::RegisterBrowser(registry);
+    RegisterContracts2(registry);
+  }
+
+  static reports::testing::Fields ProcessKey(const char* modality, int number,
+                                             const char* year = "2026") {
+    return {{"MODALIDADE", T(modality)},
+            {"NUMERO", N(number)},
+            {"ANO", T(year)},
+            {"COMPL", T(" ")}};
+  }
+  static reports::testing::Fields With(reports::testing::Fields a,
+                                       const reports::testing::Fields& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+
+  void Orders() {
+    Add("PROCESSO", "PRO",
+        With(ProcessKey("PREGÃO ELETRÔNICO", 12),
+             {{"SRP", T("N")},
+              {"OBJETO", T("AQUISIÇÃO DE CANETAS")},
+              {"PROCESSO", T("1234 2026")},
+              {"PROTOCOLO", T("55 2026")},
+              {"TRESULTADO", N(1)}}));
+    Add("LOTES", "LT",
+        With(ProcessKey("PREGÃO ELETRÔNICO", 12),
+             {{"ITEMLOTE", N(1)},
+              {"DESCRICAO", T("CANETAS AZUIS")},
+              {"QUANTIDADE", N(100)}}));
+    Add("EMPRESAS", "EMP",
+        With(ProcessKey("PREGÃO ELETRÔNICO", 12),
+             {{"ITEMLOTE", N(1)},
+              {"EMPRESA", T("PAPELARIA CENTRAL LTDA")},
+              {"CNPJ", T("11222333000181")},
+              {"CONTRATADO", N(1000)},
+              {"CTR", T("01226")},
+              {"TIPO", T("ODC")},
+              {"CONTRATO", T("00126")},
+              {"VIGEINI", D(2026, 2, 1)},
+              {"VIGEFIM", D(2026, 12, 31)}}));
+    Add("TERMOS", "TA",
+        {{"CTR", T("01226")},
+         {"TA", T("00126")},
+         {"TOUA", T("T")},
+         {"DATA", D(2026, 3, 1)},
+         {"TIPO", T("A")},
+         {"VALOR", N(200)},
+         {"ATUALIZADO", N(1200)}});
+    Add("EMITIDOS", "DOC",
+        {{"CTR", T("01226")},
+         {"TIPO", T("ODC")},
+         {"NDOC", T("00326")},
+         {"DATA", D(2026, 3, 10)},
+         {"VALOR", N(300)}});
+    // The price-registration process.
+    Add("PROCESSO", "PRO",
+        With(ProcessKey("DISPENSA", 20),
+             {{"SRP", T("S")},
+              {"OBJETO", T("REGISTRO DE PREÇOS DE TONER")},
+              {"TRESULTADO", N(1)}}));
+    for (int lot : {1, 2}) {
+      Add("LOTES", "LT",
+          With(ProcessKey("DISPENSA", 20),
+               {{"ITEMLOTE", N(lot)},
+                {"DESCRICAO", T(lot == 1 ? "TONER PRETO" : "TONER COLORIDO")},
+                {"QUANTIDADE", N(7)}}));
+      Add("EMPRESAS", "EMP",
+          With(ProcessKey("DISPENSA", 20),
+               {{"ITEMLOTE", N(lot)},
+                {"EMPRESA", T("TONERS DO BRASIL SA")},
+                {"CNPJ", T("44555666000199")},
+                {"CONTRATADO", N(900)},
+                {"CTR", T(lot == 1 ? "00526" : "00826")},
+                {"TIPO", T("ARP")},
+                {"VIGEINI", D(2026, 1, 10)},
+                {"VIGEFIM", D(2027, 1, 9)}}));
+    }
+    Add("CONTRATOS", "CTR",
+        With(ProcessKey("DISPENSA", 20), {{"ITEMLOTE", N(1)},
+                                          {"ATA", T("00526")},
+                                          {"CTR", T("00726")},
+                                          {"VIGEINI", D(2026, 2, 1)},
+                                          {"VIGEFIM", D(2026, 8, 1)},
+                                          {"QUANTIDADE", N(2)},
+                                          {"VALOR", N(257.14)}}));
+    Add("CONTRATOS", "CTR",
+        With(ProcessKey("DISPENSA", 20), {{"ITEMLOTE", N(2)},
+                                          {"ATA", T("00826")},
+                                          {"CTR", T("00826")},
+                                          {"VIGEINI", D(2026, 3, 1)},
+                                          {"VIGEFIM", D(2026, 9, 1)},
+                                          {"QUANTIDADE", N(3)},
+                                          {"VALOR", N(300)}}));
+  }
+
+  const main::testing::Snapshot& Last() { return snapshots_.back(); }
+};
+
+}  // namespace vendarim::contracts::testing

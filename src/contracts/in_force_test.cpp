@@ -1,0 +1,187 @@
+// The selection of the contracts in force as a table of cases on one set
+// of winner rows and amendments (clock 04/05/2026), and the signed
+// contracts of the working year.
+
+#include "contracts/in_force.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "base/date.h"
+#include "contracts/contracts2_fixture.h"
+#include "dbf/work_areas.h"
+#include "reports/report_fields.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
+
+namespace vendarim::contracts {
+namespace {
+
+using reports::FieldDate;
+using reports::FieldNumber;
+using reports::FieldText;
+
+struct Listed {
+  std::string ctr;
+  double valor;
+  std::string fim;
+  bool operator==(const Listed& o) const {
+    return ctr == o.ctr && valor == o.valor && fim == o.fim;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const Listed& r) {
+  return os << "{" << r.ctr << ", " << r.valor << ", " << r.fim << "}";
+}
+
+class InForceTest : public testing::Contracts2Test {
+ protected:
+  // A process of its own (number `n`) with result status `status` and one
+  // winner row.
+  void Winner(int n, const char* ctr, int status, expr::Value start,
+              expr::Value end, double value) {
+    Add("PROCESSO", "PRO",
+        With(ProcessKey("CONCORRÊNCIA", n),
+             {{"TRESULTADO", N(status)},
+              {"OBJETO", T(("OBJETO " + std::to_string(n)).c_str())},
+              {"PI", T("12345678901")},
+              {"ND", T("339030")}}));
+    Add("EMPRESAS", "EMP",
+        With(ProcessKey("CONCORRÊNCIA", n), {{"ITEMLOTE", N(1)},
+                                             {"CNPJ", T("11222333000181")},
+                                             {"CONTRATADO", N(value)},
+                                             {"CTR", T(ctr)},
+                                             {"VIGEINI", start},
+                                             {"VIGEFIM", end}}));
+  }
+  void Amendment(const char* ctr, expr::Value date, double updated,
+                 expr::Value deadline) {
+    Add("TERMOS", "TA",
+        {{"CTR", T(ctr)},
+         {"DATA", date},
+         {"ATUALIZADO", N(updated)},
+         {"PRAZO", deadline}});
+  }
+  void OpenSources() {
+    for (auto [file, alias] : {std::pair{"ESTAGIO", "EST"},
+                               {"PROCESSO", "PRO"},
+                               {"EMPRESAS", "EMP"},
+                               {"CADASTRO", "CRC"},
+                               {"TERMOS", "TA"}})
+      ASSERT_TRUE(ui::AbreDbf(file, alias));
+  }
+  std::vector<Listed> Rows(const WorkTable& t) {
+    std::vector<Listed> out;
+    dbf::WorkArea* w = ui::TheWorkAreas().Find(t.alias);
+    EXPECT_NE(w, nullptr);
+    if (w == nullptr) return out;
+    EXPECT_TRUE(w->SetOrder("CONTRATO").ok());
+    for (Status s = w->GoTop(); s.ok() && !w->Eof(); s = w->Skip())
+      out.push_back({FieldText(w, "CTR"), FieldNumber(w, "VALOR"),
+                     reports::Day(FieldDate(w, "VIGEFIM"))});
+    return out;
+  }
+};
+
+TEST_F(InForceTest, Selection) {
+  expr::Value jan = D(2026, 1, 10), past = D(2026, 5, 3), today = D(2026, 5, 4),
+              later = D(2026, 12, 31);
+  // Own end past, an amendment deadline today, process FRACASSADA: listed
+  // with the deadline and the newest updated value.
+  Winner(1, "00126", 3, jan, past, 1000);
+  Amendment("00126", D(2026, 2, 1), 1100, D(2026, 4, 1));
+  Amendment("00126", D(2026, 3, 1), 1250.5, today);
+  Amendment("00126", D(2026, 4, 1), 0, expr::Value());
+  // In force by their own end, one per result status 0 to 8.
+  for (int status = 0; status <= 8; ++status) {
+    std::string ctr = "01" + std::to_string(status) + "26";
+    Winner(10 + status, ctr.c_str(), status, jan, later, 100 + status);
+  }
+  // A value-only amendment: contracted value and own end.
+  Winner(30, "03026", 1, jan, later, 500);
+  Amendment("03026", D(2026, 2, 1), 900, expr::Value());
+  // In force both ways: listed once, by the amendment.
+  Winner(31, "03126", 1, jan, later, 600);
+  Amendment("03126", D(2026, 2, 1), 650, D(2027, 6, 30));
+  // Two winner rows with one number; two in force without a number.
+  Winner(32, "03226", 6, jan, later, 700);
+  Winner(33, "03226", 6, jan, later, 800);
+  Winner(34, "     ", 0, jan, later, 50);
+  Winner(35, "     ", 0, jan, later, 60);
+  // Ended yesterday; an amendment deadline that is past.
+  Winner(36, "03626", 1, jan, past, 70);
+  Winner(37, "03726", 1, jan, past, 80);
+  Amendment("03726", D(2026, 2, 1), 0, D(2026, 4, 30));
+  // Signed in other decades, in force: the key sorts by year.
+  Winner(40, "00119", 1, D(2019, 1, 2), D(2027, 1, 1), 10);
+  Winner(41, "00121", 1, D(2021, 1, 2), D(2027, 1, 1), 20);
+  OpenSources();
+
+  WorkTable t = BuildInForce("TEMP2");
+  ASSERT_FALSE(t.path.empty());
+  std::vector<Listed> expected = {
+      {"     ", 50, "31/12/26"},  {"00119", 10, "01/01/27"},
+      {"00121", 20, "01/01/27"},  {"00126", 1250.5, "04/05/26"},
+      {"01026", 100, "31/12/26"}, {"01126", 101, "31/12/26"},
+      {"01626", 106, "31/12/26"}, {"03026", 500, "31/12/26"},
+      {"03126", 650, "30/06/27"}, {"03226", 700, "31/12/26"},
+  };
+  EXPECT_EQ(Rows(t), expected);
+  EXPECT_EQ(t.count, 10);
+  EXPECT_EQ(t.cents, 1000 + 2000 + 5000 + 125050 + 10000 + 10100 + 10600 +
+                         50000 + 65000 + 70000);
+  DropWorkTable(t);
+  EXPECT_EQ(::access((t.path + ".DBF").c_str(), F_OK), -1);
+  EXPECT_EQ(::access((t.path + ".CDX").c_str(), F_OK), -1);
+}
+
+TEST_F(InForceTest, RowFieldsAndExecutedShare) {
+  Winner(1, "00526", 1, D(2026, 2, 1), D(2026, 12, 31), 1000);
+  Add("CADASTRO", "CRC",
+      {{"CNPJ", T("11222333000181")}, {"RAZAO", T("PAPELARIA CENTRAL LTDA")}});
+  Add("ESTAGIO", "EST",
+      {{"CTR", T("00526")},
+       {"EXECUTADO", N(100)},
+       {"DEXECUTADO", D(2026, 3, 1)}});
+  Add("ESTAGIO", "EST",
+      {{"CTR", T("00526")},
+       {"EXECUTADO", N(333.33)},
+       {"DEXECUTADO", D(2026, 4, 1)}});
+  OpenSources();
+  ASSERT_TRUE(ui::TheWorkAreas().Find("EST")->SetOrder("POSICAO").ok());
+  WorkTable t = BuildInForce("TEMP2");
+  dbf::WorkArea* w = ui::TheWorkAreas().Find("TEMP2");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->GoTop().ok());
+  EXPECT_EQ(FieldText(w, "PROCESSO"), "CP 001/26 ");
+  EXPECT_EQ(reports::Trim(FieldText(w, "OBJETO")), "OBJETO 1");
+  EXPECT_EQ(reports::Trim(FieldText(w, "EMPRESA")), "PAPELARIA CENTRAL LTDA");
+  EXPECT_EQ(FieldText(w, "PI"), "12345678901");
+  EXPECT_EQ(FieldText(w, "ND"), "339030");
+  EXPECT_EQ(FieldNumber(w, "EXECUTADO"), 333);
+  EXPECT_EQ(FieldNumber(w, "ESTAGIO"), 33.33);
+  DropWorkTable(t);
+}
+
+TEST_F(InForceTest, SignedInTheWorkingYear) {
+  Winner(1, "00226", 1, D(2026, 2, 1), D(2026, 12, 31), 1000);
+  Winner(2, "00126", 4, D(2026, 1, 5), D(2026, 2, 1), 300);
+  Winner(3, "00226", 1, D(2026, 3, 1), D(2026, 12, 31), 50);
+  Winner(4, "00925", 1, D(2025, 3, 1), D(2026, 12, 31), 70);
+  Winner(5, "   26", 1, D(2026, 3, 1), D(2026, 12, 31), 80);
+  OpenSources();
+  WorkTable t = BuildSigned("TEMP");
+  std::vector<Listed> expected = {{"00126", 300, "01/02/26"},
+                                  {"00226", 1000, "31/12/26"},
+                                  {"00226", 50, "31/12/26"}};
+  EXPECT_EQ(Rows(t), expected);
+  EXPECT_EQ(t.count, 3);
+  EXPECT_EQ(t.cents, 135000);
+  DropWorkTable(t);
+}
+
+}  // namespace
+}  // namespace vendarim::contracts

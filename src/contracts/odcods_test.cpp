@@ -1,0 +1,153 @@
+// ODCODS on real tables through the headless screen: the contract found
+// by its typed number, the balance from the updated value, the orders
+// browse and its two-line footer, INSODC with LIMITEAD, and the record
+// numbers that are not contracts.
+
+#include "contracts/odcods.h"
+
+#include <gtest/gtest.h>
+
+#include "base/cp850.h"
+#include "contracts/contracts2_fixture.h"
+#include "dbf/work_areas.h"
+#include "reports/report_fields.h"
+#include "term/keys.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
+
+namespace vendarim::contracts {
+namespace {
+
+using namespace vendarim::literals;
+using term::kKeyDel;
+using term::kKeyEnter;
+using term::kKeyEsc;
+using term::kKeyF12;
+using term::kKeyIns;
+
+class OdcodsTest : public testing::Contracts2Test {
+ protected:
+  void SetUp() override {
+    Contracts2Test::SetUp();
+    Orders();
+  }
+  // The live orders of a contract, as (number, value) pairs in file order.
+  std::vector<std::pair<std::string, double>> OrdersOf(const std::string& ctr) {
+    std::vector<std::pair<std::string, double>> out;
+    EXPECT_TRUE(ui::AbreDbf("EMITIDOS", "DOC"));
+    dbf::WorkArea* doc = ui::TheWorkAreas().Find("DOC");
+    (void)doc->SetOrder(0);
+    for (Status s = doc->GoTop(); s.ok() && !doc->Eof(); s = doc->Skip()) {
+      if (reports::FieldText(doc, "CTR") == ctr)
+        out.push_back({reports::FieldText(doc, "NDOC"),
+                       reports::FieldNumber(doc, "VALOR")});
+    }
+    return out;
+  }
+  void Type(const char* cp850, int then = kKeyEnter) {
+    Keys(cp850);
+    Keys(std::vector<int>{then});
+  }
+};
+
+TEST_F(OdcodsTest, AContractShowsItsUpdatedValueAndBalance) {
+  Keys("12");  // a blank before the slash addresses 012/26
+  Keys({term::kKeyRight});
+  Type("26");
+  Keys({kKeyF12, kKeyEsc, kKeyEsc});
+  Odcods();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& s = Last();
+  EXPECT_EQ(s.Text(1, 0, 80).find("AUTORIZAÇÃO DE DESPESAS CONTRATUAIS"_cp) !=
+                std::string::npos,
+            true);
+  EXPECT_EQ(s.Text(3, 14, 5), "SRP=N");
+  EXPECT_EQ(s.Text(4, 2, 11), "R$ 1.200,00");
+  EXPECT_EQ(s.Text(3, 22, 8), "01/02/26");
+  EXPECT_EQ(s.Text(4, 22, 8), "31/12/26");
+  EXPECT_EQ(s.Text(3, 33, 26), "PREGÃO ELETRÔNICO 012/2026"_cp);
+  EXPECT_EQ(s.Text(4, 33, 38), "Processo: 1234/2026 Protocolo: 55/2026");
+  EXPECT_EQ(s.Text(7, 1, 20), "AQUISIÇÃO DE CANETAS"_cp);
+  EXPECT_EQ(s.Text(8, 1, 23), "LOTE 001, CANETAS AZUIS");
+  EXPECT_TRUE(s.Shows("ORDENS EMITIDAS (ODC)"));
+  EXPECT_TRUE(s.Shows("Total: R$        300,00"));
+  EXPECT_TRUE(s.Shows("Saldo: R$        900,00"));
+}
+
+TEST_F(OdcodsTest, AnOrderEqualToTheBalanceLeavesZero) {
+  Type("01226");
+  Keys({kKeyIns, kKeyEnter, kKeyEnter});
+  Type("00426");
+  Type("90000");
+  Keys({kKeyF12, kKeyEsc, kKeyEsc});
+  Odcods();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(Last().Shows("Total: R$      1.200,00"));
+  EXPECT_TRUE(Last().Shows("Saldo: R$          0,00"));
+  auto orders = OrdersOf("01226");
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_EQ(orders[1].first, "00426 ");
+  EXPECT_EQ(orders[1].second, 900);
+}
+
+TEST_F(OdcodsTest, ARefusedValueLeftWithEscRemovesTheRow) {
+  Type("01226");
+  Keys({kKeyIns, kKeyEnter, kKeyEnter});
+  Type("00426");
+  Type("90001");  // one cent above the balance
+  Keys({kKeyF12, kKeyEsc, kKeyF12, kKeyEsc, kKeyEsc});
+  Odcods();
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("Limite excedido! Corrija o valor."));
+  EXPECT_TRUE(snapshots_[0].Shows("Total: R$        300,00"));
+  EXPECT_TRUE(snapshots_[0].Shows("Saldo: R$        900,00"));
+  EXPECT_TRUE(snapshots_[1].Shows("Saldo: R$        900,00"));
+  EXPECT_FALSE(snapshots_[1].Shows("00/426"));
+  auto orders = OrdersOf("01226");
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0].first, "00326 ");
+}
+
+TEST_F(OdcodsTest, DelComputesTheFooterAfresh) {
+  Add("EMITIDOS", "DOC",
+      {{"CTR", T("01226")},
+       {"TIPO", T("ODC")},
+       {"NDOC", T("00526")},
+       {"DATA", D(2026, 4, 10)},
+       {"VALOR", N(200)}});
+  Type("01226");
+  Keys({kKeyF12, kKeyDel, kKeyEnter, kKeyF12, kKeyEsc, kKeyEsc});
+  Odcods();
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("Saldo: R$        700,00"));
+  EXPECT_TRUE(snapshots_[1].Shows("Total: R$        200,00"));
+  EXPECT_TRUE(snapshots_[1].Shows("Saldo: R$      1.000,00"));
+  EXPECT_EQ(OrdersOf("01226").size(), 1u);
+}
+
+TEST_F(OdcodsTest, RecordNumbersAreNotContracts) {
+  // 005/26 is only an ata: refused. 008/26 is an ata and also a contract
+  // drawn from another one: the contract opens with its own value. 007/26
+  // is a contract of ata 005/26. 099/26 does not exist.
+  Type("00526");
+  Keys({kKeyF12, kKeyEnter});
+  Type("00826");
+  Keys({kKeyF12, kKeyEsc});
+  Type("00726");
+  Keys({kKeyF12, kKeyEsc});
+  Type("09926");
+  Keys({kKeyF12, kKeyEnter, kKeyEsc});
+  Odcods();
+  ASSERT_EQ(snapshots_.size(), 4u);
+  EXPECT_TRUE(snapshots_[0].Shows("Ata de Registro de Preços"_cp));
+  EXPECT_EQ(snapshots_[1].Text(4, 2, 9), "R$ 300,00");
+  EXPECT_EQ(snapshots_[1].Text(3, 14, 5), "SRP=S");
+  EXPECT_EQ(snapshots_[1].Text(8, 1, 24), "LOTE 002, TONER COLORIDO");
+  EXPECT_TRUE(snapshots_[1].Shows("ORDENS EMITIDAS (ARP)"));
+  EXPECT_EQ(snapshots_[2].Text(4, 2, 9), "R$ 257,14");
+  EXPECT_EQ(snapshots_[2].Text(4, 22, 8), "01/08/26");
+  EXPECT_TRUE(snapshots_[3].Shows("Contrato não existe!"_cp));
+}
+
+}  // namespace
+}  // namespace vendarim::contracts

@@ -1,0 +1,351 @@
+#include "contracts/prnta.h"
+
+#include <string>
+#include <vector>
+
+#include "base/cp850.h"
+#include "base/date.h"
+#include "base/number.h"
+#include "contracts/contract_number.h"
+#include "contracts/contract_screens.h"
+#include "dbf/work_areas.h"
+#include "expr/interpreter.h"
+#include "print/device.h"
+#include "print/markup.h"
+#include "print/report_context.h"
+#include "reports/letterhead.h"
+#include "reports/report_fields.h"
+#include "schema/catalogue.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
+#include "ui/window_kit.h"
+
+namespace vendarim::contracts {
+
+using namespace vendarim::literals;
+using expr::Value;
+using print::EscapeData;
+using reports::Day;
+using reports::FieldDate;
+using reports::FieldNumber;
+using reports::FieldText;
+using reports::PictureNumber;
+using reports::PictureText;
+using reports::Trim;
+
+namespace {
+
+dbf::WorkArea* Area(const char* alias) {
+  return ui::TheWorkAreas().Find(alias);
+}
+
+std::string Memo(dbf::WorkArea* area, const char* field) {
+  if (area == nullptr || area->Eof() || area->FieldPos(field) < 0) return "";
+  auto v = area->GetField(field);
+  return v.ok() && (v->is_text() || v->is_memo()) ? v->text() : "";
+}
+
+std::string DayOrBlank(base::Date d) {
+  return d.empty() ? std::string(8, ' ') : Day(d);
+}
+
+// One line at LL from `col`, markup as given; LL advances.
+void Out(print::ReportContext& ctx, int col, const std::string& markup) {
+  ctx.Say(col, markup);
+  ctx.Advance();
+}
+
+// The first GESTAO row of the contract with `role` ("G" or "F").
+std::string Manager(const std::string& key, const char* role,
+                    const std::string& label, const std::string& missing) {
+  dbf::WorkArea* ges = Area("GES");
+  dbf::WorkArea* us = Area("US");
+  if (ges == nullptr || !ges->SetOrder("GESTAO").ok() ||
+      !ges->Seek(Value::Text(key + role)).ok() || !ges->Found())
+    return missing;
+  std::string name;
+  if (us != nullptr && us->SetOrder("CODIGO").ok() &&
+      us->Seek(Value::Text(FieldText(ges, "CODIGO"))).ok() && us->Found())
+    name = FieldText(us, "NOME").substr(0, 35);
+  name.resize(35, ' ');
+  return label + EscapeData(name) + " desde: " + Day(FieldDate(ges, "INICIO")) +
+         " via " + EscapeData(FieldText(ges, "NOMEACAO"));
+}
+
+void Sheet(print::ReportContext& ctx, const std::string& number) {
+  dbf::WorkArea* emp = Area("EMP");
+  dbf::WorkArea* pro = Area("PRO");
+  dbf::WorkArea* crc = Area("CRC");
+  dbf::WorkArea* soc = Area("SOC");
+  dbf::WorkArea* ta = Area("TA");
+  dbf::WorkArea* grt = Area("GRT");
+  const std::string key = ContractKey(number);
+  const std::string shown = PictureText(number, "@R 999/99");
+  ContractState st = ReadContractState(number, false);
+  double current = st.current_value != 0 ? st.current_value : st.initial_value;
+  base::Date end = !st.current_end.empty() ? st.current_end : st.initial_end;
+
+  Out(ctx, 0,
+      "[*CPI(25)][TIMES][C][B]CONTRATO Nº "_cp + shown + " " +
+          EscapeData(Trim(FieldText(pro, "OBJETO"))) + "[\\B]");
+  Out(ctx, 0, "[12CPI][COURIER][L]");
+  std::string adm =
+      "PROCESSO ADMINISTRATIVO: " + Trim(FieldText(pro, "PROCESSO")) +
+      ". PROTOCOLO: " + Trim(FieldText(pro, "PROTOCOLO"));
+  if (!FieldDate(pro, "DPROCESSO").empty())
+    adm += ". DATA: " + Day(FieldDate(pro, "DPROCESSO"));
+  Out(ctx, 0, EscapeData(adm));
+  std::string compl_ = Trim(FieldText(pro, "COMPL"));
+  Out(ctx, 0,
+      "LICITAÇÃO: "_cp +
+          EscapeData(Trim(FieldText(pro, "MODALIDADE")) + " Nº "_cp +
+                     reports::Zeros(FieldNumber(pro, "NUMERO"), 3) + compl_ +
+                     "/" + FieldText(pro, "ANO")));
+  Out(ctx, 0,
+      "DATA DA APRESENTAÇÃO DA PROPOSTA: "_cp + Day(FieldDate(pro, "SESSAO")));
+  ctx.Advance();
+  Out(ctx, 0, "[BIU]EMPRESA CONTRATADA[\\BIU]");
+  std::string company = Trim(FieldText(emp, "EMPRESA"));
+  if (company.empty()) company = Trim(FieldText(crc, "RAZAO"));
+  Out(ctx, 0, EscapeData(company));
+  std::string line =
+      "CNPJ: " + PictureText(FieldText(emp, "CNPJ"), "@R 99.999.999/9999-99");
+  if (!Trim(FieldText(crc, "IESTADUAL")).empty())
+    line += "   Inscrição Estadual: "_cp + Trim(FieldText(crc, "IESTADUAL"));
+  if (!Trim(FieldText(crc, "IMUNICIPAL")).empty())
+    line += "   Inscrição Municipal: "_cp + FieldText(crc, "IMUNICIPAL");
+  Out(ctx, 0, EscapeData(line));
+  line = "Endereço: "_cp + Trim(FieldText(crc, "ENDERECO")) + ". ";
+  if (!Trim(FieldText(crc, "COMPLEMENT")).empty())
+    line += "Complemento: " + Trim(FieldText(crc, "COMPLEMENT")) + ".";
+  Out(ctx, 0, EscapeData(line));
+  Out(ctx, 0,
+      EscapeData("Bairro: " + Trim(FieldText(crc, "BAIRRO")) +
+                 ". Cidade: " + Trim(FieldText(crc, "CIDADE")) + "/" +
+                 base::Upper(FieldText(crc, "UF")) + ". CEP: " +
+                 PictureText(FieldText(crc, "CEP"), "@R 99999-999")));
+  ctx.Advance();
+  Out(ctx, 0, "[BIU]DADOS EMPRESARIAIS[\\BIU]");
+  Out(ctx, 0,
+      "Atividade Principal: " + EscapeData(FieldText(crc, "ATIVIDADE")));
+  Out(ctx, 0,
+      "Natureza Jurídica..: "_cp + EscapeData(FieldText(crc, "NATUREZA")));
+  Out(ctx, 0, "Data de Abertura...: " + Day(FieldDate(crc, "FUNDACAO")));
+  Out(ctx, 0,
+      "Capital Social.....: R$ " +
+          Trim(PictureNumber(FieldNumber(crc, "CAPITAL"),
+                             "@E 999,999,999,999.99")));
+  ctx.Advance();
+  // Partners, in the partners table's order (CNPJ, then name).
+  std::string cnpj = FieldText(emp, "CNPJ");
+  if (soc != nullptr && soc->SetOrder(1).ok() && !Trim(cnpj).empty() &&
+      soc->Seek(Value::Text(cnpj)).ok() && soc->Found()) {
+    Out(ctx, 0, "[BIU]ADMINISTRAÇÃO[\\BIU]"_cp);
+    for (; !soc->Eof() && FieldText(soc, "CNPJ") == cnpj; (void)soc->Skip()) {
+      ctx.Say(0, EscapeData(FieldText(soc, "NOME")));
+      ctx.Say(40, EscapeData(FieldText(soc, "FUNCAO")));
+      ctx.Advance();
+    }
+  }
+  ctx.Advance();
+  Out(ctx, 0, "[BIU]CONTATO[\\BIU]");
+  line.clear();
+  if (!Trim(FieldText(crc, "TELEFONE")).empty())
+    line = "Telefone: " + Trim(FieldText(crc, "TELEFONE"));
+  if (!Trim(FieldText(crc, "CELULAR")).empty())
+    line += "  Celular: " + Trim(FieldText(crc, "CELULAR"));
+  Out(ctx, 0, EscapeData(line));
+  if (!Trim(FieldText(crc, "CONTATO")).empty())
+    Out(ctx, 0, "Falar com: " + EscapeData(FieldText(crc, "CONTATO")));
+  if (!Trim(FieldText(crc, "EMAIL1")).empty())
+    ctx.Say(0, "Email 1:" + EscapeData(Trim(FieldText(crc, "EMAIL1"))));
+  if (!Trim(FieldText(crc, "EMAIL2")).empty())
+    ctx.Say(45, "Email 2:" + EscapeData(Trim(FieldText(crc, "EMAIL2"))));
+  ctx.Advance();
+  ctx.Advance();
+  Out(ctx, 0, "[BIU]DADOS CONTRATUAIS[\\BIU]");
+  Out(ctx, 0,
+      "Contrato Nº.....: "_cp + shown + ", " +
+          EscapeData(Trim(FieldText(emp, "TIPO"))) + " " +
+          PictureText(FieldText(emp, "CONTRATO"), "@R 999/99") + ".");
+  ctx.Say(0, "Valor contratado: R$ " +
+                 Trim(PictureNumber(FieldNumber(emp, "CONTRATADO"),
+                                    "@E 999,999,999.99")));
+  if (st.current_value != 0)
+    ctx.Say(40, "Valor atualizado: R$ " +
+                    Trim(PictureNumber(st.current_value, "@E 999,999,999.99")));
+  ctx.Advance();
+  ctx.Say(0, "Vigência........: "_cp + Day(st.initial_start) + " à "_cp +
+                 Day(st.initial_end));
+  if (!st.current_end.empty())
+    ctx.Say(40, "Prorrogado até..: "_cp + Day(st.current_end));
+  ctx.Advance();
+  {
+    KeepPlace keep_users(Area("US"));
+    Out(ctx, 0,
+        Manager(key, "G", "Gestor..........: ", "GESTOR NÃO CADASTRADO"_cp));
+    Out(ctx, 0,
+        Manager(key, "F", "Fiscal..........: ", "FISCAL NÃO CADASTRADO"_cp));
+  }
+  ctx.Advance();
+  Out(ctx, 0, "[BIU]TERMOS ADITIVOS DO CONTRATO[\\BIU]");
+  ctx.Advance();
+  Out(ctx, 0,
+      "[B]   *     TA     DATA   TIPO   ATUALIZADO        VALOR VIGÊNCIA "
+      "OBJETO[\\B]"_cp);
+  std::vector<std::string> notes;
+  if (ta != nullptr && ta->SetOrder("PRIMEIRO").ok() &&
+      ta->Seek(Value::Text(key)).ok() && ta->Found()) {
+    for (; !ta->Eof() && ContractKey(FieldText(ta, "CTR")) == key;
+         (void)ta->Skip()) {
+      std::string ta_number = FieldText(ta, "TA");
+      double updated = FieldNumber(ta, "ATUALIZADO");
+      double value = FieldNumber(ta, "VALOR");
+      base::Date deadline = FieldDate(ta, "PRAZO");
+      std::string updated_text = PictureNumber(updated, "@E 9,999,999.99");
+      if (base::MoneyEqual(updated, current))
+        updated_text = "[B]" + updated_text + "[\\B]";
+      std::string deadline_text = DayOrBlank(deadline);
+      if (!deadline.empty() && deadline == end)
+        deadline_text = "[B]" + deadline_text + "[\\B]";
+      std::string s =
+          EscapeData(FieldText(ta, "TOUA")) + " " +
+          (Trim(ta_number).empty() ? std::string(6, ' ')
+                                   : PictureText(ta_number, "@R 999/99")) +
+          " " + DayOrBlank(FieldDate(ta, "DATA")) + "   " +
+          EscapeData(FieldText(ta, "TIPO")) + "    " + updated_text + " " +
+          (value == 0 ? std::string(12, ' ')
+                      : PictureNumber(value, "@E 9,999,999.99")) +
+          " " + deadline_text + " ";
+      std::string memo = Memo(ta, "OBJETO");
+      if (!Trim(memo).empty()) {
+        notes.push_back(memo);
+        std::vector<std::string> first = MemoLines(memo, 79);
+        std::string ref = first.empty() ? "" : first[0].substr(0, 35);
+        s += EscapeData(Trim(ref)) + "[SOB]" + std::to_string(notes.size()) +
+             "[\\SOB]";
+      }
+      Out(ctx, 3, s);
+    }
+  }
+  ctx.Advance();
+  for (size_t i = 0; i < notes.size(); ++i) {
+    std::vector<std::string> lines = MemoLines(notes[i], 190);
+    Out(ctx, 0,
+        "[*CPI(23)][SOB]" + std::to_string(i + 1) + "[\\SOB]" +
+            EscapeData(lines.empty() ? "" : lines[0]));
+    for (size_t j = 1; j < lines.size(); ++j)
+      Out(ctx, 1, "[*CPI(23)]" + EscapeData(lines[j]));
+  }
+  if (!notes.empty()) ctx.Advance();
+  Out(ctx, 0, "[*CPI(25)]T=Termo Aditivo, A=Apostilamento.");
+  Out(ctx, 0,
+      "[*CPI(25)]TIPO: [B]A[\\B]=Acréscimo [B]S[\\B]=Supressão [B]R[\\B]="
+      "Reajuste/Repactuação/Reequilíbrio [B]P[\\B]=Prazo/Renovação/Vigência "
+      "[B]O[\\B]=Objeto"_cp);
+  Out(ctx, 0,
+      "[*CPI(25)]VIGÊNCIA: Vigência, prorrogação ou efeitos do Termo "
+      "Aditivo"_cp);
+  ctx.Advance();
+  auto demands = pro != nullptr && !pro->Eof() ? pro->GetField("GRTCTR")
+                                               : Result<Value>(Value());
+  if (demands.ok() && demands->is_logical() && demands->logical()) {
+    Out(ctx, 0, "[12CPI][BIU]GARANTIAS DE CONTRATO[\\BIU]");
+    ctx.Advance();
+    Out(ctx, 3,
+        "[B] EMISSÃO MODALIDADE               VALOR  INÍCIO    FIM[\\B]"_cp);
+    if (grt != nullptr && grt->SetOrder(1).ok() &&
+        grt->Seek(Value::Text(key)).ok() && grt->Found()) {
+      for (; !grt->Eof() && ContractKey(FieldText(grt, "CTR")) == key;
+           (void)grt->Skip()) {
+        std::string modality = FieldText(grt, "MODALIDADE");
+        modality.resize(15, ' ');
+        Out(ctx, 3,
+            Day(FieldDate(grt, "EMISSAO")) + " " + EscapeData(modality) + " " +
+                PictureNumber(FieldNumber(grt, "VALOR"), "@E 999,999,999.99") +
+                " " + Day(FieldDate(grt, "INICIO")) + " " +
+                Day(FieldDate(grt, "FIM")));
+      }
+    }
+  }
+  ctx.Say(0, "--x--x--");
+}
+
+}  // namespace
+
+std::vector<std::string> MemoLines(const std::string& text, int width) {
+  std::vector<std::string> out;
+  std::string paragraph;
+  auto flush = [&](std::string p) {
+    while (static_cast<int>(p.size()) > width) {
+      size_t cut = p.rfind(' ', width);
+      if (cut == std::string::npos || cut == 0) {
+        out.push_back(p.substr(0, width));
+        p = p.substr(width);
+      } else {
+        out.push_back(p.substr(0, cut));
+        p = p.substr(cut + 1);
+      }
+    }
+    out.push_back(p);
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      flush(paragraph);
+      paragraph.clear();
+    } else {
+      paragraph += c;
+    }
+  }
+  flush(paragraph);
+  while (!out.empty() && Trim(out.back()).empty()) out.pop_back();
+  return out;
+}
+
+void Prnta() {
+  ui::MsgRoda("FICHA COMPLETA DO CONTRATO");
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
+  int selected = areas.selected();
+  for (auto [file, alias] : {std::pair{"EMPRESAS", "EMP"},
+                             {"PROCESSO", "PRO"},
+                             {"CADASTRO", "CRC"},
+                             {"SOCIOS", "SOC"},
+                             {"GESTAO", "GES"},
+                             {"TERMOS", "TA"},
+                             {"GARANTIA", "GRT"},
+                             {"UNIDADE", "UG"}}) {
+    if (areas.Find(alias) == nullptr && !ui::AbreDbf(file, alias)) {
+      areas.SelectNumber(selected);
+      return;
+    }
+  }
+  if (areas.Find("US") == nullptr)
+    (void)ui::AbreDbf(std::string(schema::kUsersTable), "US");
+  areas.SelectNumber(selected);
+  dbf::WorkArea* emp = Area("EMP");
+  KeepPlace keep_ta(Area("TA"));
+  std::string number = FieldText(emp, "CTR");
+  if (!SeekWinnerRow(emp, number)) (void)emp->GoTo(0);
+  if (emp->Eof() || !SeekProcess(ProcessKeyOf(emp))) (void)Area("PRO")->GoTo(0);
+  dbf::WorkArea* crc = Area("CRC");
+  if (!crc->SetOrder("CNPJ").ok() ||
+      !crc->Seek(Value::Text(FieldText(emp, "CNPJ"))).ok() || !crc->Found())
+    (void)crc->GoTo(0);
+  print::ReportContext ctx(false);
+  ctx.set_ll(0);
+  reports::Cab(ctx);
+  ctx.set_ll(print::ThePrinterDevice().Row() + 2);
+  Sheet(ctx, number);
+  (void)ctx.Close();
+}
+
+void RegisterPrnta(expr::Registry& registry) {
+  registry.Register("PRNTA", [](expr::Args) -> Result<Value> {
+    Prnta();
+    return Value();
+  });
+}
+
+}  // namespace vendarim::contracts

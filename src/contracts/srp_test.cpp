@@ -1,0 +1,166 @@
+// SRP on real tables through the headless screen: the process and lot
+// choice, the ata's number and validity filled in on the winner row, the
+// contracts browse with its two footers, INSCT with LIMITECT, and the
+// rows a walk left with Esc removes.
+
+#include "contracts/srp.h"
+
+#include <gtest/gtest.h>
+
+#include "base/cp850.h"
+#include "contracts/contracts2_fixture.h"
+#include "dbf/work_areas.h"
+#include "reports/report_fields.h"
+#include "term/keys.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
+
+namespace vendarim::contracts {
+namespace {
+
+using namespace vendarim::literals;
+using reports::FieldDate;
+using reports::FieldNumber;
+using reports::FieldText;
+using term::kKeyEnter;
+using term::kKeyEsc;
+using term::kKeyF12;
+using term::kKeyIns;
+
+class SrpTest : public testing::Contracts2Test {
+ protected:
+  void SetUp() override {
+    Contracts2Test::SetUp();
+    Orders();
+  }
+  void Process(const char* number) {
+    Keys({kKeyEnter});  // DISPENSA, the first modality
+    Keys(number);
+    Keys({kKeyEnter, kKeyEnter, kKeyEnter});  // complement, year 2026
+  }
+  // The contracts of a lot in file order: (number, quantity, value).
+  std::vector<std::tuple<std::string, double, double>> ContractsOf(
+      const std::string& ata) {
+    std::vector<std::tuple<std::string, double, double>> out;
+    EXPECT_TRUE(ui::AbreDbf("CONTRATOS", "CTR"));
+    dbf::WorkArea* ctr = ui::TheWorkAreas().Find("CTR");
+    (void)ctr->SetOrder(0);
+    for (Status s = ctr->GoTop(); s.ok() && !ctr->Eof(); s = ctr->Skip())
+      if (FieldText(ctr, "ATA") == ata)
+        out.push_back({FieldText(ctr, "CTR"), FieldNumber(ctr, "QUANTIDADE"),
+                       FieldNumber(ctr, "VALOR")});
+    return out;
+  }
+};
+
+TEST_F(SrpTest, TheLastUnitsOfAnAtaOf900For7) {
+  Process("020");
+  Keys({kKeyEnter});  // lot 001
+  Keys({kKeyF12, kKeyIns});
+  Keys("00926");
+  Keys({kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter});  // dates, quantity 0
+  Keys("64286");
+  Keys({kKeyEnter, kKeyF12, kKeyEnter, kKeyF12, kKeyEsc, kKeyEsc});
+  Srp();
+  ASSERT_EQ(snapshots_.size(), 3u);
+  const auto& s = snapshots_[0];
+  EXPECT_EQ(s.screen_rows, 43);
+  EXPECT_TRUE(
+      s.Shows("CADASTRO DE CONTRATOS ORIUNDOS DE ATA DE REGISTRO DE "
+              "PREÇOS"_cp));
+  EXPECT_EQ(s.Text(7, 1, 27), "REGISTRO DE PREÇOS DE TONER"_cp);
+  EXPECT_EQ(s.Text(10, 1, 18), "001  │TONER PRETO "_cp);
+  EXPECT_EQ(s.Text(4, 16, 17), "Ata SRP nº 005/26"_cp);
+  EXPECT_EQ(s.Text(3, 45, 8), "10/01/26");
+  EXPECT_EQ(s.Text(4, 45, 8), "09/01/27");
+  EXPECT_EQ(s.Text(4, 65, 13), "       128,57");
+  EXPECT_EQ(s.Text(13, 1, 38), "44.555.666/0001-99 TONERS DO BRASIL SA");
+  EXPECT_TRUE(s.Shows("Contratos desta ata"));
+  EXPECT_TRUE(s.Shows("Total:             2"));
+  EXPECT_TRUE(s.Shows("Saldo:             5"));
+  EXPECT_TRUE(s.Shows("Total: R$        257,14"));
+  EXPECT_TRUE(s.Shows("Saldo: R$        642,86"));
+  // The typed value is not a whole number of units at the exact price.
+  EXPECT_TRUE(snapshots_[1].Shows(
+      "O valor foi readequado à Quantidade x Preço Unitário."_cp));
+  EXPECT_TRUE(snapshots_[2].Shows("Saldo:             0"));
+  EXPECT_TRUE(snapshots_[2].Shows("Saldo: R$          0,00"));
+  auto rows = ContractsOf("00526");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1], std::make_tuple(std::string("00926"), 5.0, 642.86));
+}
+
+TEST_F(SrpTest, AnInsertLeftWithEscBeforeAValueLeavesNoRow) {
+  Process("020");
+  Keys({kKeyEnter, kKeyIns, kKeyEsc});  // at the number
+  Keys({kKeyIns});
+  Keys("01526");
+  Keys({kKeyEnter, kKeyEsc});  // at the start date
+  Keys({kKeyF12, kKeyEsc, kKeyEsc});
+  Srp();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_FALSE(snapshots_[0].Shows("015/26"));
+  EXPECT_TRUE(snapshots_[0].Shows("Saldo: R$        642,86"));
+  auto rows = ContractsOf("00526");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(std::get<0>(rows[0]), "00726");
+}
+
+TEST_F(SrpTest, RefusedProcesses) {
+  Add("PROCESSO", "PRO", With(ProcessKey("DISPENSA", 30), {{"SRP", T("n")}}));
+  Process("030");
+  Keys({kKeyF12, kKeyEnter});
+  Process("099");
+  Keys({kKeyF12, kKeyEnter, kKeyEsc});
+  Srp();
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("NÃO É SRP!"_cp));
+  EXPECT_TRUE(snapshots_[1].Shows("PROCESSO NÃO CADASTRADO!"_cp));
+}
+
+TEST_F(SrpTest, TheAtaNumberAndValidityAreFilledIn) {
+  // A blank SRP flag is accepted; the winner row has no ata number and no
+  // validity yet.
+  Add("PROCESSO", "PRO",
+      With(ProcessKey("DISPENSA", 31),
+           {{"SRP", T(" ")}, {"OBJETO", T("REGISTRO DE CADEIRAS")}}));
+  Add("LOTES", "LT",
+      With(ProcessKey("DISPENSA", 31), {{"ITEMLOTE", N(1)},
+                                        {"DESCRICAO", T("CADEIRAS")},
+                                        {"QUANTIDADE", N(100)}}));
+  Add("EMPRESAS", "EMP",
+      With(ProcessKey("DISPENSA", 31), {{"ITEMLOTE", N(1)},
+                                        {"EMPRESA", T("MOVEIS SA")},
+                                        {"CNPJ", T("77888999000100")},
+                                        {"CONTRATADO", N(1250)}}));
+  Process("031");
+  Keys({kKeyEnter, kKeyF12, kKeyEnter});  // lot 001; the number alert
+  Keys("01026");
+  Keys({kKeyEnter, kKeyEnter});  // the number; the validity alert
+  Keys("010226");
+  Keys({kKeyEnter});
+  Keys("010227");
+  Keys({kKeyEnter, kKeyIns});
+  Keys("01126");
+  Keys({kKeyEnter, kKeyEnter, kKeyEnter});
+  Keys("10");  // 10 units at 12,50
+  Keys({kKeyEnter, kKeyEnter, kKeyF12, kKeyEsc, kKeyEsc});
+  Srp();
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("Número da Ata não cadastrado"_cp));
+  EXPECT_TRUE(snapshots_[1].Shows("Total: R$        125,00"));
+  EXPECT_TRUE(snapshots_[1].Shows("Saldo:            90"));
+  ASSERT_TRUE(ui::AbreDbf("EMPRESAS", "EMP"));
+  dbf::WorkArea* emp = ui::TheWorkAreas().Find("EMP");
+  ASSERT_TRUE(emp->SetOrder("CTR").ok());
+  ASSERT_TRUE(emp->Seek(expr::Value::Text("26010")).ok());
+  ASSERT_TRUE(emp->Found());
+  EXPECT_EQ(reports::Day(FieldDate(emp, "VIGEINI")), "01/02/26");
+  EXPECT_EQ(reports::Day(FieldDate(emp, "VIGEFIM")), "01/02/27");
+  auto rows = ContractsOf("01026");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], std::make_tuple(std::string("01126"), 10.0, 125.0));
+}
+
+}  // namespace
+}  // namespace vendarim::contracts
