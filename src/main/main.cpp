@@ -11,6 +11,8 @@
 #include "companies/groups.h"
 #include "companies/webservice.h"
 #include "expr/interpreter.h"
+#include "mail/mailing_screens.h"
+#include "mail/transp_screen.h"
 #include "main/login.h"
 #include "main/menu.h"
 #include "main/startup.h"
@@ -56,6 +58,8 @@ int main() {
   vendarim::maintenance::RegisterBackupRoutines(registry);
   vendarim::maintenance::RegisterRestoreRoutines(registry);
   vendarim::reports::RegisterReports(registry);
+  vendarim::mail::RegisterMailing(registry);
+  vendarim::mail::RegisterTransp(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {
