@@ -23,3 +23,8 @@ add_library(vnd_mailing ${CMAKE_CURRENT_LIST_DIR}/mailing_screens.cpp)
 target_include_directories(vnd_mailing PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vnd_mailing PUBLIC vnd_mail_core vnd_browser vnd_groups vnd_main_lib)
 set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_mailing)
+
+vendarim_test(NAME mailing_screens_test LABEL peers
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/mailing_screens_test.cpp
+          ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
+  LIBS vnd_mailing vnd_schema vnd_testpeers)

@@ -130,11 +130,8 @@ std::string ProcessText(const Process& p) {
          AllTrim(p.complement) + "/" + p.ano;
 }
 
-std::string StatusText(const Value& v) { return TextOf(v); }
-
 // The process prompt; nullopt on Esc. The process record is current in PRO.
 std::optional<Process> AskProcess(Screen kind, int right) {
-  static const std::vector<std::string> kNone;
   std::vector<std::string> modal = Modalities();
   Value mod = Value::Text(
       modal.empty()
@@ -513,7 +510,7 @@ class MailList {
     for (Report(m->GoTop()); !m->Eof(); Report(m->Skip())) {
       if (m->Deleted()) continue;
       Company c = CompanyFromRegister(Field("MAIL", "CNPJ"));
-      c.name = Field("MAIL", "NOME");
+      c.name = RightTrim(Field("MAIL", "NOME"));
       c.email1 = Field("MAIL", "EMAIL1");
       c.email2 = Field("MAIL", "EMAIL2");
       out.push_back(c);
@@ -588,6 +585,10 @@ bool SendToSuppliers(Run& r, int group, int subgroup, int list_top,
     auto nothing = ui::MakeAction([](expr::Args) {});
     a.actions = {nothing, nothing, Value(), nothing};
     Report(Areas().SelectAlias("MAIL"));
+    if (dbf::WorkArea* m = Areas().Find("MAIL")) {
+      Report(m->SetOrder("NOME"));
+      Report(m->GoTop());
+    }
     ui::MsgRoda(
         "Você pode retirar [Delete] empresas desta lista que não atenderão "
         "esse objeto"_cp);

@@ -24,3 +24,8 @@ add_library(vnd_transp ${CMAKE_CURRENT_LIST_DIR}/transp_screen.cpp)
 target_include_directories(vnd_transp PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vnd_transp PUBLIC vnd_transp_core vnd_browser vnd_main_lib)
 set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_transp)
+
+vendarim_test(NAME transp_screen_test LABEL peers
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/transp_screen_test.cpp
+          ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
+  LIBS vnd_transp vnd_schema vnd_testpeers)

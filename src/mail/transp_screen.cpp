@@ -1,7 +1,15 @@
 #include "mail/transp_screen.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include "base/cp850.h"
+#include "base/date.h"
 #include "base/number.h"
+#include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "mail/portal_secret.h"
@@ -61,6 +69,106 @@ void EachRecord(const char* alias, F&& fn) {
     if (!a->Deleted()) fn(a);
   }
   Report(a->SetOrder(order));
+}
+
+// The read-back tables of the validation: a table named like the export
+// file (".DBF") with one tag in its own compound index, made anew for each
+// export and left in the folder. A crash while it is made leaves a scratch
+// table that the next export makes again.
+struct Column {
+  const char* name;
+  char type;
+  int len;
+};
+
+Status MakeReadBack(const PortalFile& f, const char* alias, const char* tag,
+                    const char* key, const std::vector<Column>& columns) {
+  std::string base = f.path.substr(0, f.path.size() - 4);
+  std::string table = base + ".DBF";
+  ::unlink((base + ".CDX").c_str());
+  ::unlink(table.c_str());
+  dbf::Structure fields;
+  // Character fields of a table hold at most 254 bytes: the longer text
+  // columns (object, description) keep their first 254 there; the
+  // validation reads them whole from the text file.
+  for (const Column& c : columns)
+    fields.push_back({c.name, c.type,
+                      c.type == 'D'   ? 8
+                      : c.type == 'C' ? std::min(c.len, 254)
+                                      : c.len,
+                      0});
+  VND_RETURN_IF_ERROR(dbf::Table::Create(table, fields));
+  dbf::UseOptions o;
+  o.exclusive = true;
+  VND_RETURN_IF_ERROR(Areas().Use(table, alias, o));
+  dbf::WorkArea* a = Areas().Find(alias);
+  std::ifstream in(f.path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)),
+                    std::istreambuf_iterator<char>());
+  size_t pos = bytes.compare(0, 2, "\r\n") == 0 ? 2 : 0;
+  while (pos < bytes.size()) {
+    size_t eol = bytes.find("\r\n", pos);
+    if (eol == std::string::npos) eol = bytes.size();
+    std::string line = base::Cp1252ToCp850(bytes.substr(pos, eol - pos));
+    pos = eol + 2;
+    VND_RETURN_IF_ERROR(a->Append(true));
+    size_t at = 0;
+    for (const Column& c : columns) {
+      std::string cell = FitLeft(at < line.size() ? line.substr(at) : "",
+                                 static_cast<size_t>(c.len));
+      at += static_cast<size_t>(c.len);
+      Value v = c.type == 'N'   ? Value::Number(base::Val(cell))
+                : c.type == 'D' ? Value::FromDate(base::Stod(cell))
+                                : Value::Text(cell.substr(0, 254));
+      VND_RETURN_IF_ERROR(a->PutField(c.name, v));
+    }
+  }
+  dbf::OrderSpec spec;
+  spec.tag = tag;
+  spec.key = key;
+  VND_RETURN_IF_ERROR(a->OrdCreate(spec));
+  VND_RETURN_IF_ERROR(a->Commit());
+  return Areas().Close(alias);
+}
+
+Status MakeReadBackLc(const PortalFile& f) {
+  return MakeReadBack(f, "TEMPLC", "LC", "STR(NUMEROLIC,14)+STR(MODALIDADE,2)",
+                      {{"CORGS", 'N', 5},
+                       {"CORG", 'N', 10},
+                       {"TORG", 'N', 1},
+                       {"UASG", 'N', 6},
+                       {"MODALIDADE", 'N', 2},
+                       {"NUMEROLIC", 'N', 14},
+                       {"NUMEROPROC", 'C', 25},
+                       {"OBJETO", 'C', 1000},
+                       {"DABERTURA", 'D', 8},
+                       {"HABERTURA", 'C', 4},
+                       {"LOCAL", 'C', 100},
+                       {"MUNICIPIO", 'C', 4},
+                       {"UF", 'C', 2},
+                       {"DPUBEDITAL", 'D', 8},
+                       {"SITUACAO", 'C', 20},
+                       {"RESPONSA", 'C', 80},
+                       {"DATAREG", 'D', 8},
+                       {"HORAREG", 'C', 4}});
+}
+
+Status MakeReadBackLi(const PortalFile& f) {
+  return MakeReadBack(f, "TEMPLI", "LI",
+                      "STR(NUMEROLIC,14)+STR(MODALIDADE,2)+STR(NUMEROITEM,5)",
+                      {{"CORG", 'N', 10},
+                       {"TORG", 'N', 1},
+                       {"UASG", 'N', 6},
+                       {"MODALIDADE", 'N', 2},
+                       {"NUMEROLIC", 'N', 14},
+                       {"NUMEROITEM", 'N', 5},
+                       {"DESCRICAO", 'C', 500},
+                       {"QUANTIDADE", 'N', 10},
+                       {"VALORITEM", 'N', 19},
+                       {"CNPJ_CPF", 'N', 14},
+                       {"RAZAOSOC", 'C', 80},
+                       {"DATAREG", 'D', 8},
+                       {"HORAREG", 'C', 4}});
 }
 
 void Line(int row, const std::string& text) {
@@ -250,9 +358,15 @@ void Transp() {
     return;
   }
   Line(7, "Importando TXT para DBF para viabilizar depuração... AGUARDE!"_cp);
+  Status made = MakeReadBackLc(files->lc);
   Line(8, "Preparando arquivo de licitantes... AGUARDE!");
   Line(9, "Importando TXT para DBF para viabilizar depuração... AGUARDE!"_cp);
+  if (made.ok()) made = MakeReadBackLi(files->li);
   Line(10, "Preparando arquivo de controle... AGUARDE!");
+  if (!made.ok()) {
+    tui::Alert("Os arquivos não foram gerados: "_cp + made.ToString());
+    return;
+  }
 
   std::vector<std::string> report = ReportLines(*files);
   ui::MsgBox(report, "SUCESSO! ARQUIVOS CRIADOS COM ÊXITO."_cp, "W+/G", "G*/W");
