@@ -268,6 +268,15 @@ Status SendMessage(const MailAccount& account, const MailMessage& message) {
     // Names the part by the file's bare name (Content-Disposition
     // attachment; filename=...).
     curl_mime_filedata(part, path.c_str());
+    // libcurl writes the name into the header as given and has no RFC 2231
+    // encoding: bytes outside printable ASCII, quotes and backslashes
+    // become "_" so the header stays 7-bit and well formed.
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    for (char& ch : name) {
+      auto u = static_cast<unsigned char>(ch);
+      if (u < 0x20 || u >= 0x7F || ch == '"' || ch == '\\') ch = '_';
+    }
+    curl_mime_filename(part, name.c_str());
     curl_mime_type(part, "application/octet-stream");
     curl_mime_encoder(part, "base64");
   }

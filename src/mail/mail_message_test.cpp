@@ -93,11 +93,12 @@ TEST_F(MailMessageTest, HeadersBodyAndAttachmentArriveAsBuilt) {
   std::string zip = std::string("PK\x03\x04", 4) + std::string(3000, '\x7f') +
                     "\r\n.\r\n" + std::string(200, '\0');
   WriteFileBytes(files_ / "EDITAL.ZIP", zip);
+  WriteFileBytes(files_ / "OR\x80" "AMENTO.TXT", "x");  // "Ç" in code page 850
   MailMessage m = Message();
   // A line break smuggled into the subject must not open a header of its
   // own.
   m.subject += "\r\nBcc: intruso@example.net";
-  m.attachments = {files_ / "EDITAL.ZIP"};
+  m.attachments = {files_ / "EDITAL.ZIP", files_ / "OR\x80" "AMENTO.TXT"};
   m.priority = 1;
   m.read_receipt = true;
   Status st = SendMessage(Account(), m);
@@ -137,6 +138,7 @@ TEST_F(MailMessageTest, HeadersBodyAndAttachmentArriveAsBuilt) {
   EXPECT_EQ(ReadFileBytes(out + "/body.txt"),
             "Prezados,\n\nSolicitação de orçamento.\nFim.");
   EXPECT_EQ(ReadFileBytes(out + "/attachments/EDITAL.ZIP"), zip);
+  EXPECT_EQ(ReadFileBytes(out + "/attachments/OR_AMENTO.TXT"), "x");
   // Envelope: the copy goes to the sender too.
   EXPECT_EQ(ReadFileBytes(spool_ / "1.env"),
             "compras@example.org\nfornecedor@example.com\nvendas@example.com\n"

@@ -285,6 +285,68 @@ TEST_F(MailingScreensTest, EmailicSendsOnceToACompanyInterestedTwice) {
   EXPECT_TRUE(ReadFileBytes(dir_ + "/EMAILIC.LOG").empty());
 }
 
+TEST_F(MailingScreensTest, OrcamentoClassifiesTheProcessAndSends) {
+  ui::testing::WriteTable(
+      dir_, "PROCESSO", StructureOf("PROCESSO"),
+      {Row("PROCESSO", {{"MODALIDADE", T("DISPENSA")},
+                        {"TIPO", T("MENOR PREÇO"_cp)},
+                        {"NUMERO", N(1)},
+                        {"COMPL", T(" ")},
+                        {"ANO", T("2026")},
+                        {"OBJETO", T("CAFÉ E AÇÚCAR"_cp)}})},
+      {{"PROC", "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL"}});
+  ui::testing::WriteTable(dir_, "GRUPOS", StructureOf("GRUPOS"),
+                          {Row("GRUPOS", {{"GRUPO", N(1)},
+                                          {"NOMEGRP", T("ALIMENTOS")}})},
+                          {{"GRUPO", "STRZERO(GRUPO,2)"}});
+  ui::testing::WriteTable(
+      dir_, "SUBGRUPO", StructureOf("SUBGRUPO"),
+      {Row("SUBGRUPO", {{"GRUPO", N(1)},
+                        {"SUBGRUPO", N(2)},
+                        {"NOMESGRP", T("CAFÉ"_cp)}})},
+      {{"SUBGRUPO", "STRZERO(GRUPO,2)+STRZERO(SUBGRUPO,2)"}});
+  Feed(ProcessKeys());
+  Type("0102");  // group and subgroup
+  Feed({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});
+  Type("pa55word");
+  Feed({term::kKeyEnter, term::kKeyF10, term::kKeyEnter, term::kKeyEnter});
+  Feed({term::kKeyAltS, term::kKeyEsc, 'S', term::kKeyEsc});
+  Finish();
+  Orcamento();
+  EXPECT_EQ(term::TheScreen().Rows(), 25);
+  ASSERT_EQ(Delivered(), 2);
+  ASSERT_FALSE(shots_.empty());
+  EXPECT_NE(shots_[0].find("SOLICITAÇÃO DE ORÇAMENTO POR EMAIL"),
+            std::string::npos)
+      << shots_[0];
+  EXPECT_NE(shots_[0].find("EMAIL, SERVIDOR E DADOS DE LOGIN DO REMETENTE"),
+            std::string::npos);
+  std::string log = base::Cp850ToUtf8(
+      base::Cp1252ToCp850(ReadFileBytes(dir_ + "/ORCAMENT.LOG")));
+  EXPECT_EQ(log.rfind("SOLICITAÇÃO DE ORÇAMENTO\r\n", 0), 0u) << log;
+  EXPECT_NE(log.find("22.333.444/0001-90 BETA SA\r\n"), std::string::npos);
+  // The classification was written into the process.
+  std::string out;
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
+                        "import dbfread,sys\n"
+                        "r=list(dbfread.DBF(sys.argv[1]))[0]\n"
+                        "print(r['GRUPO'], r['SUBGRUPO'])",
+                        dir_ + "/PROCESSO.DBF"},
+                       &out),
+            0);
+  EXPECT_EQ(out, "1 2\n");
+  TempDir dump;
+  ASSERT_EQ(RunPython("mail_dump.py", {spool_ / "1.eml", "--out", dump.path()}),
+            0);
+  EXPECT_NE(ReadFileBytes(dump / "headers.txt")
+                .find("Subject: PEDIDO DE COTAÇÃO P/ CAFÉ E AÇÚCAR\n"),
+            std::string::npos);
+  std::string body = ReadFileBytes(dump / "body.txt");
+  EXPECT_NE(body.find("o critério é 'MENOR PREÇO'."), std::string::npos)
+      << body;
+  EXPECT_NE(body.find("CNPJ: 00.394.460/0058-87   IE: "), std::string::npos);
+}
+
 TEST_F(MailingScreensTest, MeditStatusLineAndKeys) {
   term::TheKeyboard().Clear();
   tui::TheSettings().insert = true;

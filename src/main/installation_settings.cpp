@@ -34,7 +34,7 @@ constexpr char kTlsRequired[] = "required";
 constexpr char kCnpj[] = "company_register";
 constexpr char kCertificates[] = "certificates";
 constexpr char kWeb[] = "web_requests";
-constexpr char kPortal[] = "portal";
+constexpr char kPortal[] = "transparency_portal";
 
 struct Default {
   const char* section;
@@ -158,7 +158,7 @@ Result<InstallationSettings> FromIni(os::IniFile ini, const std::string& path) {
   std::string portal_port = Text(ini, kPortal, "smtp_port");
   long pp = std::strtol(portal_port.c_str(), &end, 10);
   if (portal_port.empty() || *end != '\0' || pp <= 0 || pp > 65535) {
-    return InvalidArgument(path + ": [portal] smtp_port is not a port number");
+    return InvalidArgument(path + ": [transparency_portal] smtp_port is not a port number");
   }
   s.portal_smtp_port = static_cast<int>(pp);
   s.portal_smtp_user = Text(ini, kPortal, "smtp_user");

@@ -77,9 +77,9 @@ struct InstallationSettings {
   int web_connect_timeout = 10;
   int web_timeout = 30;
 
-  // Transparency portal ([portal]): the municipality code (4 characters)
-  // and state (2 letters) written into the export files, and the mail
-  // account the export files are sent from. The password is held here in
+  // Transparency portal ([transparency_portal]): the municipality code (4
+  // characters) and state (2 letters) written into the export files, and
+  // the mail account the export files are sent from. The password is held here in
   // its protected form only (see mail/portal_secret.h); it is never shown
   // or logged.
   std::string portal_municipio;
