@@ -65,7 +65,7 @@ class MailMessageTest : public ::testing::Test {
     m.to = {"fornecedor@example.com", "vendas@example.com"};
     m.cc = {"compras@example.org"};
     m.subject = "PEDIDO DE COTAÇÃO P/ AQUISIÇÃO DE CAFÉ"_cp;
-    m.body = "Prezados,\n\nSolicitação de orçamento.\r\nFim."_cp;
+    m.body = "Prezados,\n\nSolicitação de orçamento.\rFim."_cp;
     return m;
   }
   // Decodes delivered message n into files_/out<n>.
