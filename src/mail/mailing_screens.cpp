@@ -811,7 +811,7 @@ void Orcamento() {
         "Informe o email do remetente desta mensagem eletrônica."_cp);
     Say(15, 1, "Servidor SMTP...:", &server, "@S45",
         "Só altere se você não usa o email institucional.       "_cp);
-    Say(15, 60, "Porta:", &port, "99999", "");
+    Say(15, 67, "Porta:", &port, "99999", "");
     Say(16, 1, "Usuário do email:"_cp, &user, "",
         "Informe esses dados do seu login para enviar o email.  "_cp);
     ReadForm();
