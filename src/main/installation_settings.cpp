@@ -34,6 +34,7 @@ constexpr char kTlsRequired[] = "required";
 constexpr char kCnpj[] = "company_register";
 constexpr char kCertificates[] = "certificates";
 constexpr char kWeb[] = "web_requests";
+constexpr char kPortal[] = "transparency_portal";
 
 struct Default {
   const char* section;
@@ -71,6 +72,20 @@ constexpr Default kDefaults[] = {
     {kWeb, "connect_timeout", "10",
      "Time-outs of the web service requests, in seconds"},
     {kWeb, "timeout", "30", nullptr},
+    {kPortal, "municipio", "",
+     "Transparency portal: municipality code and state of the export, and "
+     "the mail account the export is sent from (the password is kept "
+     "protected: write it in clear once, the program protects it)"},
+    {kPortal, "uf", "", nullptr},
+    {kPortal, "smtp_server", "", nullptr},
+    {kPortal, "smtp_port", "25", nullptr},
+    {kPortal, "smtp_user", "", nullptr},
+    {kPortal, "smtp_password", "", nullptr},
+    {kPortal, "sender", "", nullptr},
+    {kPortal, "subject", "", nullptr},
+    {kPortal, "signature1", "", nullptr},
+    {kPortal, "signature2", "", nullptr},
+    {kPortal, "signature3", "", nullptr},
 };
 
 bool IsPasswordKey(const std::string& key) {
@@ -136,6 +151,23 @@ Result<InstallationSettings> FromIni(os::IniFile ini, const std::string& path) {
                              " is not a number of seconds from 1 to 3600");
     }
     *out = static_cast<int>(seconds);
+  }
+  s.portal_municipio = Text(ini, kPortal, "municipio");
+  s.portal_uf = Text(ini, kPortal, "uf");
+  s.portal_smtp_server = Text(ini, kPortal, "smtp_server");
+  std::string portal_port = Text(ini, kPortal, "smtp_port");
+  long pp = std::strtol(portal_port.c_str(), &end, 10);
+  if (portal_port.empty() || *end != '\0' || pp <= 0 || pp > 65535) {
+    return InvalidArgument(path + ": [transparency_portal] smtp_port is not a port number");
+  }
+  s.portal_smtp_port = static_cast<int>(pp);
+  s.portal_smtp_user = Text(ini, kPortal, "smtp_user");
+  s.portal_smtp_password_protected = ini.GetOr(kPortal, "smtp_password", "");
+  s.portal_sender = Text(ini, kPortal, "sender");
+  s.portal_subject = Text(ini, kPortal, "subject");
+  for (int i = 0; i < 3; ++i) {
+    s.portal_signature[i] =
+        Text(ini, kPortal, ("signature" + std::to_string(i + 1)).c_str());
   }
   s.ini = std::move(ini);
   return s;
@@ -275,6 +307,18 @@ Status InstallationSettings::Save() {
   ini.Set(kCertificates, "address", base::Cp850ToUtf8(certificate_address));
   ini.Set(kWeb, "connect_timeout", std::to_string(web_connect_timeout));
   ini.Set(kWeb, "timeout", std::to_string(web_timeout));
+  ini.Set(kPortal, "municipio", base::Cp850ToUtf8(portal_municipio));
+  ini.Set(kPortal, "uf", base::Cp850ToUtf8(portal_uf));
+  ini.Set(kPortal, "smtp_server", base::Cp850ToUtf8(portal_smtp_server));
+  ini.Set(kPortal, "smtp_port", std::to_string(portal_smtp_port));
+  ini.Set(kPortal, "smtp_user", base::Cp850ToUtf8(portal_smtp_user));
+  ini.Set(kPortal, "smtp_password", portal_smtp_password_protected);
+  ini.Set(kPortal, "sender", base::Cp850ToUtf8(portal_sender));
+  ini.Set(kPortal, "subject", base::Cp850ToUtf8(portal_subject));
+  for (int i = 0; i < 3; ++i) {
+    ini.Set(kPortal, "signature" + std::to_string(i + 1),
+            base::Cp850ToUtf8(portal_signature[i]));
+  }
   return ini.Save(path, kFileMode);
 }
 

@@ -77,6 +77,21 @@ struct InstallationSettings {
   int web_connect_timeout = 10;
   int web_timeout = 30;
 
+  // Transparency portal ([transparency_portal]): the municipality code (4
+  // characters) and state (2 letters) written into the export files, and
+  // the mail account the export files are sent from. The password is held here in
+  // its protected form only (see mail/portal_secret.h); it is never shown
+  // or logged.
+  std::string portal_municipio;
+  std::string portal_uf;
+  std::string portal_smtp_server;
+  int portal_smtp_port = 25;
+  std::string portal_smtp_user;
+  std::string portal_smtp_password_protected;
+  std::string portal_sender;
+  std::string portal_subject;
+  std::string portal_signature[3];
+
   os::IniFile ini;  // the whole file, other modules' sections included
 
   // Path of the settings file for this data folder (see above).

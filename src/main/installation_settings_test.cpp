@@ -117,6 +117,7 @@ TEST_F(SettingsTest, RefusesAFileItCannotTrust) {
       {"[passwords\n", "line 1"},
       {"[passwords]\nkey = ABCDEFGH\n[web_requests]\ntimeout = 0\n", "timeout"},
       {"[passwords]\nkey = ABCDEFGH\n[web_requests]\nconnect_timeout = 5s\n", "connect_timeout"},
+      {"[passwords]\nkey = ABCDEFGH\n[transparency_portal]\nsmtp_port = 0\n", "smtp_port"},
   };
   std::string path = dir_ + "/VENDARIM.INI";
   for (const auto& c : cases) {
@@ -363,6 +364,35 @@ TEST_F(SettingsTest, WebServicesHaveDefaultsAndKeepTheirKey) {
   struct stat st {};
   ASSERT_EQ(stat(s->path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0660u);
+}
+
+TEST_F(SettingsTest, PortalSettingsHaveDefaultsAndRoundTrip) {
+  std::ofstream(dir_ + "/VENDARIM.INI") << "[passwords]\nkey = ABCDEFGH\n";
+  auto s = InstallationSettings::LoadOrCreate(dir_);
+  ASSERT_TRUE(s.ok()) << s.status().ToString();
+  EXPECT_EQ(s->portal_municipio, "");
+  EXPECT_EQ(s->portal_smtp_port, 25);
+  s->portal_municipio = "9701";
+  s->portal_uf = "DF";
+  s->portal_smtp_server = "smtp.example.gov.br";
+  s->portal_smtp_port = 587;
+  s->portal_smtp_user = "portal";
+  s->portal_smtp_password_protected = "v1:AAAA";
+  s->portal_sender = "compras@example.gov.br";
+  s->portal_subject = "EXPORTAÇÃO"_cp;
+  s->portal_signature[2] = "(61) 3333-0000";
+  ASSERT_TRUE(s->Save().ok());
+  auto back = InstallationSettings::Load(s->path);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back->portal_municipio, "9701");
+  EXPECT_EQ(back->portal_uf, "DF");
+  EXPECT_EQ(back->portal_smtp_server, "smtp.example.gov.br");
+  EXPECT_EQ(back->portal_smtp_port, 587);
+  EXPECT_EQ(back->portal_smtp_user, "portal");
+  EXPECT_EQ(back->portal_smtp_password_protected, "v1:AAAA");
+  EXPECT_EQ(back->portal_sender, "compras@example.gov.br");
+  EXPECT_EQ(back->portal_subject, "EXPORTAÇÃO"_cp);
+  EXPECT_EQ(back->portal_signature[2], "(61) 3333-0000");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "contracts/contracts1.h"
 #include "contracts/contracts2.h"
 #include "expr/interpreter.h"
+#include "mail/mailing_screens.h"
+#include "mail/transp_screen.h"
 #include "main/login.h"
 #include "main/menu.h"
 #include "main/startup.h"
@@ -70,6 +72,8 @@ int main() {
   vendarim::reports::RegisterReports(registry);
   vendarim::contracts::RegisterContracts1(registry);
   vendarim::contracts::RegisterContracts2(registry);
+  vendarim::mail::RegisterMailing(registry);
+  vendarim::mail::RegisterTransp(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {

@@ -52,16 +52,18 @@ class MemoEditor {
         if (r != kMemoDefault) act = r;
       }
       if (act == term::kKeyEsc) {
-        return {std::string(original), false};
+        return {std::string(original), false, {}};
       }
       if (act == term::kKeyCtrlW || act == term::kKeyAltW) {
-        return {Text(), true};
+        std::vector<size_t> soft;
+        std::string text = Text(&soft);
+        return {std::move(text), true, std::move(soft)};
       }
       if (Handles(act)) Act(act);
     }
   }
 
-  std::string Text() const {
+  std::string Text(std::vector<size_t>* soft = nullptr) const {
     std::string out;
     for (size_t p = 0; p < paras_.size(); ++p) {
       if (p) out += "\r\n";
@@ -72,7 +74,10 @@ class MemoEditor {
       bool first = true;
       for (const Line& l : lines_) {
         if (l.para != static_cast<int>(p)) continue;
-        if (!first) out += std::string(1, kSoftReturn) + "\n";
+        if (!first) {
+          if (soft != nullptr) soft->push_back(out.size());
+          out += std::string(1, kSoftReturn) + "\n";
+        }
         std::string piece = paras_[p].substr(l.start, l.length);
         // A break at a blank: the soft return stands for the blank.
         if (l.soft && !piece.empty() && piece.back() == ' ') piece.pop_back();

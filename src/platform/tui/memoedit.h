@@ -29,6 +29,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vendarim::tui {
 
@@ -54,6 +55,10 @@ struct MemoOptions {
 struct MemoResult {
   std::string text;    // the edited text, or the original after Esc
   bool saved = false;  // ended with Ctrl+W (or its substitutes)
+  // Offsets in `text` of the soft-return bytes the editor put at its wrap
+  // points (after a save), so a caller can tell them from a typed byte 141
+  // ("ì" in code page 850) without looking at the bytes.
+  std::vector<size_t> soft_returns;
 };
 
 MemoResult MemoEdit(std::string_view text, int top, int left, int bottom,

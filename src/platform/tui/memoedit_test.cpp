@@ -35,6 +35,22 @@ TEST_F(MemoTest, TypingWrapsAtTheWidthAndSaves) {
   EXPECT_EQ(backend_->Text(7, 2, 10), "jumps     ");
 }
 
+TEST_F(MemoTest, SoftReturnsAreListedApartFromTypedBytes) {
+  // "ì" is byte 141 in code page 850, the same byte as the soft return:
+  // only the listed offsets are wrap points.
+  const std::string i_grave(1, static_cast<char>(141));
+  Type("aqu" + i_grave + " quick brown " + i_grave);
+  Keys({term::kKeyCtrlW});
+  MemoResult r = MemoEdit("", 5, 2, 9, 11);
+  EXPECT_EQ(r.text,
+            "aqu" + i_grave + kSoft + "quick" + kSoft + "brown " + i_grave);
+  EXPECT_EQ(r.soft_returns, (std::vector<size_t>{4, 11}));
+  // Esc gives the original and no wrap points.
+  Type("x");
+  Keys({term::kKeyEsc});
+  EXPECT_TRUE(MemoEdit("a b c d e f g h i j k", 5, 2, 9, 6).soft_returns.empty());
+}
+
 TEST_F(MemoTest, HardLinesAndEditingKeys) {
   Keys({term::kKeyDown, term::kKeyEnd});
   Type("!");

@@ -1,0 +1,249 @@
+// Mail messages against real servers on 127.0.0.1 (aiosmtpd, the POP3
+// responder of tests/peers). What arrived is read both raw (header lines,
+// line ends) and through Python's own MIME parser.
+
+#include "mail/mail_message.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "base/cp850.h"
+#include "peers/peer.h"
+
+namespace vendarim::mail {
+namespace {
+
+using namespace vendarim::literals;
+using testpeers::Peer;
+using testpeers::PeerScript;
+using testpeers::ReadFileBytes;
+using testpeers::RunPython;
+using testpeers::TempDir;
+using testpeers::WriteFileBytes;
+
+// The headers of a raw message, unfolded, one "Name: value" each.
+std::vector<std::string> RawHeaders(const std::string& raw) {
+  std::string head = raw.substr(0, raw.find("\r\n\r\n"));
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos <= head.size()) {
+    size_t eol = head.find("\r\n", pos);
+    std::string line = head.substr(
+        pos, eol == std::string::npos ? std::string::npos : eol - pos);
+    if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !out.empty())
+      out.back() += line;
+    else
+      out.push_back(line);
+    if (eol == std::string::npos) break;
+    pos = eol + 2;
+  }
+  return out;
+}
+
+class MailMessageTest : public ::testing::Test {
+ protected:
+  void StartSmtp(bool tls) {
+    std::vector<std::string> args = {
+        "--spool",    spool_.path(), "--user",     "compras",
+        "--password", "pa55word",    "--commands", files_ / "commands"};
+    if (tls) args.push_back("--tls");
+    smtp_ = std::make_unique<Peer>("smtp_server.py", args);
+    ASSERT_TRUE(smtp_->Start()) << smtp_->error();
+  }
+  MailAccount Account(std::string password = "pa55word") {
+    MailAccount a;
+    a.server = "127.0.0.1";
+    a.port = smtp_->port();
+    a.user = "compras";
+    a.password = std::move(password);
+    return a;
+  }
+  MailMessage Message() {
+    MailMessage m;
+    m.from = "compras@example.org";
+    m.to = {"fornecedor@example.com", "vendas@example.com"};
+    m.cc = {"compras@example.org"};
+    m.subject = "PEDIDO DE COTAÇÃO P/ AQUISIÇÃO DE CAFÉ"_cp;
+    m.body = "Prezados,\n\nSolicitação de orçamento.\rFim."_cp;
+    return m;
+  }
+  // Decodes delivered message n into files_/out<n>.
+  std::string Dump(int n) {
+    std::string out = files_ / ("out" + std::to_string(n));
+    EXPECT_EQ(RunPython("mail_dump.py",
+                        {spool_ / (std::to_string(n) + ".eml"), "--out", out}),
+              0);
+    return out;
+  }
+  int Delivered() {
+    int n = 0;
+    while (!ReadFileBytes(spool_ / (std::to_string(n + 1) + ".eml")).empty())
+      ++n;
+    return n;
+  }
+
+  TempDir spool_;
+  TempDir files_;
+  std::unique_ptr<Peer> smtp_;
+};
+
+TEST_F(MailMessageTest, HeadersBodyAndAttachmentArriveAsBuilt) {
+  StartSmtp(false);
+  std::string zip = std::string("PK\x03\x04", 4) + std::string(3000, '\x7f') +
+                    "\r\n.\r\n" + std::string(200, '\0');
+  WriteFileBytes(files_ / "EDITAL.ZIP", zip);
+  WriteFileBytes(files_ / "OR\x80" "AMENTO.TXT", "x");  // "Ç" in code page 850
+  MailMessage m = Message();
+  // A line break smuggled into the subject must not open a header of its
+  // own.
+  m.subject += "\r\nBcc: intruso@example.net";
+  m.attachments = {files_ / "EDITAL.ZIP", files_ / "OR\x80" "AMENTO.TXT"};
+  m.priority = 1;
+  m.read_receipt = true;
+  Status st = SendMessage(Account(), m);
+  ASSERT_TRUE(st.ok()) << st.ToString();
+  ASSERT_EQ(Delivered(), 1);
+
+  std::string raw = ReadFileBytes(spool_ / "1.eml");
+  // Every line of the message ends in CR LF.
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\n') ASSERT_TRUE(i > 0 && raw[i - 1] == '\r') << i;
+    if (raw[i] == '\r') ASSERT_TRUE(i + 1 < raw.size() && raw[i + 1] == '\n');
+  }
+  std::vector<std::string> headers = RawHeaders(raw);
+  std::string subject;
+  for (const auto& h : headers) {
+    EXPECT_NE(h.rfind("Bcc:", 0), 0u) << h;
+    if (h.rfind("Subject: ", 0) == 0) subject = h;
+  }
+  EXPECT_EQ(subject.rfind("Subject: =?ISO-8859-1?B?", 0), 0u) << subject;
+  for (unsigned char c : raw.substr(0, raw.find("\r\n\r\n")))
+    EXPECT_LT(c, 0x80);
+
+  std::string out = Dump(1);
+  std::string decoded = ReadFileBytes(out + "/headers.txt");
+  EXPECT_NE(decoded.find("Subject: PEDIDO DE COTAÇÃO P/ AQUISIÇÃO DE CAFÉ  "
+                         "Bcc: intruso@example.net\n"),
+            std::string::npos)
+      << decoded;
+  EXPECT_NE(decoded.find("From: compras@example.org\n"), std::string::npos);
+  EXPECT_NE(decoded.find("To: fornecedor@example.com, vendas@example.com\n"),
+            std::string::npos);
+  EXPECT_NE(decoded.find("Cc: compras@example.org\n"), std::string::npos);
+  EXPECT_NE(decoded.find("X-Priority: 1"), std::string::npos);
+  EXPECT_NE(decoded.find("Disposition-Notification-To: <compras@example.org>"),
+            std::string::npos);
+  EXPECT_EQ(ReadFileBytes(out + "/charset.txt"), "iso-8859-1");
+  EXPECT_EQ(ReadFileBytes(out + "/body.txt"),
+            "Prezados,\n\nSolicitação de orçamento.\nFim.");
+  EXPECT_EQ(ReadFileBytes(out + "/attachments/EDITAL.ZIP"), zip);
+  EXPECT_EQ(ReadFileBytes(out + "/attachments/OR_AMENTO.TXT"), "x");
+  // Envelope: the copy goes to the sender too.
+  EXPECT_EQ(ReadFileBytes(spool_ / "1.env"),
+            "compras@example.org\nfornecedor@example.com\nvendas@example.com\n"
+            "compras@example.org\n");
+}
+
+TEST_F(MailMessageTest, MalformedAddressesNeverReachTheServer) {
+  StartSmtp(false);
+  const char* kBad[] = {"",
+                        "semarroba.example.com",
+                        "a@b",
+                        "x@example.com\r\nRCPT TO:<y@example.com>",
+                        "dois@@example.com",
+                        "espaco no@example.com",
+                        "<x@example.com>",
+                        "x@example.com, y@example.com",
+                        ".x@example.com",
+                        "x@-example.com"};
+  for (const char* bad : kBad) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(IsMailAddress(bad));
+    MailMessage m = Message();
+    m.to = {bad};
+    Status st = SendMessage(Account(), m);
+    EXPECT_EQ(st.code(), StatusCode::kInvalidArgument) << st.ToString();
+    m = Message();
+    m.from = bad;
+    EXPECT_EQ(SendMessage(Account(), m).code(), StatusCode::kInvalidArgument);
+  }
+  EXPECT_EQ(Delivered(), 0);
+  EXPECT_EQ(ReadFileBytes(files_ / "commands"), "");  // never connected
+  for (const char* good : {"compras@example.org", "a.b+c@sub.example.com.br",
+                           "Fornecedor_1@Example.COM"})
+    EXPECT_TRUE(IsMailAddress(good)) << good;
+}
+
+TEST_F(MailMessageTest, EveryRefusalIsAFailure) {
+  StartSmtp(false);
+  // Wrong password: the log-in is refused, nothing is delivered.
+  Status st = SendMessage(Account("errada"), Message());
+  EXPECT_EQ(st.code(), StatusCode::kPermissionDenied) << st.ToString();
+  EXPECT_EQ(st.ToString().find("errada"), std::string::npos);
+  // One refused recipient among good ones refuses the message.
+  MailMessage m = Message();
+  m.to = {"fornecedor@example.com", "refused@example.com"};
+  st = SendMessage(Account(), m);
+  EXPECT_EQ(st.code(), StatusCode::kPermissionDenied) << st.ToString();
+  // An unreadable attachment: nothing sent.
+  m = Message();
+  m.attachments = {files_ / "NAOEXISTE.PDF"};
+  EXPECT_EQ(SendMessage(Account(), m).code(), StatusCode::kIoError);
+  EXPECT_EQ(Delivered(), 0);
+}
+
+TEST_F(MailMessageTest, StartTlsIsUsedWhenOffered) {
+  StartSmtp(true);
+  // Untrusted certificate: the session fails, which shows TLS was started
+  // before the log-in (the server saw no AUTH).
+  Status st = SendMessage(Account(), Message());
+  EXPECT_FALSE(st.ok());
+  EXPECT_EQ(ReadFileBytes(files_ / "commands"), "");
+  // Trusting the test certificate: delivered over the encrypted session.
+  MailAccount a = Account();
+  a.ca_file = PeerScript("test_tls.crt");
+  st = SendMessage(a, Message());
+  ASSERT_TRUE(st.ok()) << st.ToString();
+  EXPECT_EQ(Delivered(), 1);
+  EXPECT_EQ(ReadFileBytes(files_ / "commands"), "AUTH compras\n");
+}
+
+TEST_F(MailMessageTest, RefusedPop3LogInFailsTheMessage) {
+  StartSmtp(false);
+  Peer pop3("pop3_server.py", {"--user", "compras", "--password", "pa55word",
+                               "--log", files_ / "pop3.log"});
+  ASSERT_TRUE(pop3.Start()) << pop3.error();
+  MailAccount a = Account("errada");
+  a.pop3_server = "127.0.0.1";
+  a.pop3_port = pop3.port();
+  EXPECT_EQ(SendMessage(a, Message()).code(), StatusCode::kPermissionDenied);
+  a = Account();
+  a.pop3_server = "127.0.0.1";
+  a.pop3_port = pop3.port();
+  ASSERT_TRUE(SendMessage(a, Message()).ok());
+  EXPECT_EQ(ReadFileBytes(files_ / "pop3.log"), "compras\n");
+  EXPECT_EQ(Delivered(), 1);
+}
+
+TEST(MailTextTest, SubjectEncodingAndLineEnds) {
+  EXPECT_EQ(EncodeSubject("PEDIDO 12"), "PEDIDO 12");
+  EXPECT_EQ(EncodeSubject("A\r\nB"), "A  B");
+  // "Ç" is 0xC7 in the Windows code page.
+  EXPECT_EQ(EncodeSubject("Ç"_cp), "=?ISO-8859-1?B?xw==?=");
+  std::string longer = EncodeSubject(std::string(100, '\x87'));  // "ç"
+  std::istringstream in(longer);
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    ++lines;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == ' ') line.erase(0, 1);
+    EXPECT_LE(line.size(), 75u) << line;  // one encoded word a line
+  }
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(CrLfLines("a\nb\rc\r\nd"), "a\r\nb\r\nc\r\nd");
+}
+
+}  // namespace
+}  // namespace vendarim::mail

@@ -1,0 +1,384 @@
+// The mailing screens driven headless with scripted keys over real tables,
+// sending to the SMTP server of tests/peers; and MEDIT's status line.
+
+#include "mail/mailing_screens.h"
+
+#include <gtest/gtest.h>
+
+#include "base/cp850.h"
+#include "expr/interpreter.h"
+#include "main/vocabulary.h"
+#include "peers/peer.h"
+#include "schema/catalogue.h"
+#include "term/keys.h"
+#include "term/terminal.h"
+#include "tui/read.h"
+#include "ui/browser_test_util.h"
+#include "ui/tables.h"
+
+namespace vendarim::mail {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+using testpeers::Peer;
+using testpeers::ReadFileBytes;
+using testpeers::RunProgram;
+using testpeers::RunPython;
+using testpeers::TempDir;
+using testpeers::WriteFileBytes;
+
+dbf::Structure StructureOf(const char* table) {
+  dbf::Structure s;
+  for (const auto& f : schema::FindTable(table)->fields)
+    s.push_back({f.name, f.type, f.len, f.dec});
+  return s;
+}
+
+// A row of `table` from field names and values.
+std::vector<Value> Row(const char* table,
+                       std::vector<std::pair<const char*, Value>> values) {
+  dbf::Structure s = StructureOf(table);
+  std::vector<Value> row(s.size());
+  for (auto& [name, v] : values) {
+    for (size_t i = 0; i < s.size(); ++i)
+      if (s[i].name == name) row[i] = v;
+  }
+  return row;
+}
+
+Value T(const std::string& s) { return Value::Text(s); }
+Value N(double n) { return Value::Number(n); }
+
+class MailingScreensTest : public ui::testing::BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    ASSERT_TRUE(smtp_.Start()) << smtp_.error();
+    auto& names = expr::Interpreter::Get().names();
+    main::BuildVocabularyLists(names);
+    names.SetPublic("XANO", T("2026"));
+    names.SetPublic("XPATH", T(dir_));
+    Login("001");
+    RegisterMailing(expr::Interpreter::Get().registry());
+    ui::testing::WriteRights(dir_, {{"001", "SUPERVISOR", "001"}},
+                             {{"001", true, true, true, true, true}});
+    ui::testing::WriteTable(
+        dir_, "USUARIOS", StructureOf("USUARIOS"),
+        {Row("USUARIOS", {{"CODIGO", T("001")},
+                          {"USUARIO", T("SUPERVISOR")},
+                          {"NOME", T("ANA COMPRADORA")},
+                          {"GRUPO", T("001")},
+                          {"CARGO", T("PREGOEIRA")},
+                          {"LOTACAO", T("CPL")},
+                          {"EMAIL", T("Compras@Example.org")},
+                          {"TELEFONE", T("6133330000")},
+                          {"ATIVO", Value::Logical(true)}})},
+        {{"CODIGO", "CODIGO"}});
+    ui::testing::WriteTable(dir_, "UNIDADE", StructureOf("UNIDADE"),
+                            {Row("UNIDADE", {{"NOME", T("PREFEITURA DE TESTE")},
+                                             {"SMTP", T("127.0.0.1")},
+                                             {"PORTA", N(smtp_.port())},
+                                             {"CNPJ", T("00394460005887")}})});
+    ui::testing::WriteTable(
+        dir_, "PROCESSO", StructureOf("PROCESSO"),
+        {Row("PROCESSO", {{"MODALIDADE", T("DISPENSA")},
+                          {"TIPO", T("MENOR PREÇO"_cp)},
+                          {"NUMERO", N(1)},
+                          {"COMPL", T(" ")},
+                          {"ANO", T("2026")},
+                          {"OBJETO", T("CAFÉ E AÇÚCAR"_cp)},
+                          {"PI", T("PI0001")},
+                          {"ND", T("339030")},
+                          {"FULCRO", T("ART. 75, II")},
+                          {"GRUPO", N(1)},
+                          {"SUBGRUPO", N(2)}})},
+        {{"PROC", "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL"}});
+    auto company = [](const char* cnpj, const char* razao, const char* e1,
+                      const char* e2) {
+      return Row("CADASTRO", {{"CNPJ", T(cnpj)},
+                              {"RAZAO", T(razao)},
+                              {"FANTASIA", T(razao)},
+                              {"EMAIL1", T(e1)},
+                              {"EMAIL2", T(e2)}});
+    };
+    ui::testing::WriteTable(
+        dir_, "CADASTRO", StructureOf("CADASTRO"),
+        {company("11222333000181", "ALFA LTDA", "vendas@alfa.com.br", ""),
+         company("22333444000190", "BETA SA", "beta@beta.com.br",
+                 "refused@beta.com.br"),
+         company("33444555000102", "GAMA ME", "gama@gama.com.br",
+                 "Contato@Gama.com.br"),
+         company("44555666000103", "DELTA EPP", "", "")},
+        {{"CNPJ", "CNPJ"}});
+    auto speciality = [](const char* cnpj, int g, int s) {
+      return Row("ESPECIAL",
+                 {{"CNPJ", T(cnpj)}, {"GRUPO", N(g)}, {"SUBGRUPO", N(s)}});
+    };
+    ui::testing::WriteTable(
+        dir_, "ESPECIAL", StructureOf("ESPECIAL"),
+        {speciality("33444555000102", 1, 2), speciality("11222333000181", 1, 2),
+         speciality("22333444000190", 1, 2), speciality("44555666000103", 1, 2),
+         speciality("33444555000102", 1, 2),
+         speciality("55666777000104", 3, 3)},
+        {{"CNPJ", "CNPJ+STRZERO(GRUPO,2)+STRZERO(SUBGRUPO,2)"}});
+    ui::testing::WriteTable(dir_, "GRUPOS", StructureOf("GRUPOS"), {},
+                            {{"GRUPO", "STRZERO(GRUPO,2)"}});
+    ui::testing::WriteTable(
+        dir_, "SUBGRUPO", StructureOf("SUBGRUPO"), {},
+        {{"SUBGRUPO", "STRZERO(GRUPO,2)+STRZERO(SUBGRUPO,2)"}});
+    ui::testing::WriteTable(
+        dir_, "CADLIC", StructureOf("CADLIC"),
+        {Row("CADLIC", {{"MODALIDADE", T("DISPENSA")},
+                        {"NUMERO", N(1)},
+                        {"ANO", T("2026")},
+                        {"COMPL", T(" ")},
+                        {"CNPJ", T("33444555000102")}}),
+         Row("CADLIC", {{"MODALIDADE", T("DISPENSA")},
+                        {"NUMERO", N(1)},
+                        {"ANO", T("2026")},
+                        {"COMPL", T(" ")},
+                        {"CNPJ", T("11222333000181")}}),
+         // Interested twice.
+         Row("CADLIC", {{"MODALIDADE", T("DISPENSA")},
+                        {"NUMERO", N(1)},
+                        {"ANO", T("2026")},
+                        {"COMPL", T(" ")},
+                        {"CNPJ", T("33444555000102")}})},
+        {{"PROLIC", "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL"}});
+    WriteFileBytes(dir_ + "/edital.pdf", "%PDF-1.4 edital\n");
+    term::TheKeyboard().SetKey(
+        term::kKeyF10, [this](int) { shots_.push_back(backend_->DumpUtf8()); });
+  }
+  void TearDown() override {
+    term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+    BrowserTest::TearDown();
+  }
+  // The process prompt for DISPENSA 001/2026.
+  std::vector<int> ProcessKeys() {
+    return {term::kKeyEnter, '0', '0', '1', term::kKeyEnter, term::kKeyEnter};
+  }
+  void Feed(const std::vector<int>& keys) { backend_->FeedKeys(keys); }
+  void Type(const std::string& text) { backend_->FeedText(text); }
+  void Finish() { Feed({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc}); }
+  int Delivered() {
+    int n = 0;
+    while (!ReadFileBytes(spool_ / (std::to_string(n + 1) + ".eml")).empty())
+      ++n;
+    return n;
+  }
+
+  TempDir spool_;
+  Peer smtp_{"smtp_server.py",
+             {"--spool", spool_.path(), "--user", "compras", "--password",
+              "pa55word"}};
+  std::vector<std::string> shots_;
+};
+
+TEST_F(MailingScreensTest, CotacaoSendsOnePerSupplierAndLogsTheRest) {
+  Feed(ProcessKeys());
+  Feed({term::kKeyEnter, term::kKeyEnter});  // sender and user as offered
+  Type("pa55word");
+  Feed({term::kKeyEnter, term::kKeyEnter});  // password, subject
+  Type(dir_ + "/edital.pdf");
+  Feed({term::kKeyEnter, 'S'});           // attachment, pack it
+  Feed({term::kKeyF10, term::kKeyAltS});  // status line, then save
+  Feed({term::kKeyF10, term::kKeyEsc});   // the supplier list
+  Feed({'S'});                            // confirm
+  Feed({term::kKeyF10, term::kKeyEsc});   // the failure log
+  Finish();
+  Cotacao();
+
+  ASSERT_EQ(Delivered(), 2);
+  EXPECT_EQ(ReadFileBytes(spool_ / "1.env"),
+            "compras@example.org\nvendas@alfa.com.br\ncompras@example.org\n");
+  EXPECT_EQ(ReadFileBytes(spool_ / "2.env"),
+            "compras@example.org\ngama@gama.com.br\ncontato@gama.com.br\n"
+            "compras@example.org\n");
+  TempDir out;
+  ASSERT_EQ(RunPython("mail_dump.py", {spool_ / "1.eml", "--out", out.path()}),
+            0);
+  EXPECT_NE(ReadFileBytes(out / "headers.txt")
+                .find("Subject: CONTRATAÇÃO DE: CAFÉ E AÇÚCAR\n"),
+            std::string::npos);
+  std::string body = ReadFileBytes(out / "body.txt");
+  // The company header (no contact: its line stays empty), then the body
+  // as the editor wrapped it: each wrap point a blank before the line end.
+  EXPECT_EQ(body.rfind("11.222.333/0001-81 ALFA LTDA\n\n\nPrezados,\n\n"
+                       "Estamos solicitando cotação do objeto epigrafado no "
+                       "assunto deste email cujas \nespecificações",
+                       0),
+            0u)
+      << body;
+  EXPECT_NE(body.find("O recurso orçamentário está previsto no Plano Interno  "
+                      "PI0001 e Natureza de \nDespesa  339030, contido no "
+                      "processo de DISPENSA 001/2026 e fundamentado no \nART. "
+                      "75, II.\n"),
+            std::string::npos)
+      << body;
+  std::string listing;
+  ASSERT_EQ(
+      RunProgram({"unzip", "-Z1", out / "attachments/edital.ZIP"}, &listing),
+      0);
+  EXPECT_EQ(listing, "edital.pdf\n");
+
+  // The log: the company without e-mail and the refused one.
+  EXPECT_EQ(base::Cp850ToUtf8(
+                base::Cp1252ToCp850(ReadFileBytes(dir_ + "/COTACAO.LOG"))),
+            "COTAÇÃO P/ DISPENSA 001/2026 - CAFÉ E AÇÚCAR\r\n"
+            "FALHA NO ENVIO DE EMAIL P/ AS SEGUINTES EMPRESAS:\r\n\r\n"
+            "44.555.666/0001-03 não tem email cadastrado.\r\n"
+            "22.333.444/0001-90 BETA SA\r\n");
+  ASSERT_EQ(shots_.size(), 3u);
+  EXPECT_NE(shots_[0].find("Alt+W = Termina edição com mudanças. Esc = "
+                           "Termina sem mudanças."),
+            std::string::npos)
+      << shots_[0];
+  EXPECT_NE(shots_[1].find("LISTA DE FORNECEDORES ENCONTRADOS"),
+            std::string::npos)
+      << shots_[1];
+  EXPECT_NE(shots_[1].find("ALFA LTDA"), std::string::npos) << shots_[1];
+  EXPECT_NE(shots_[2].find("FALHAS NO ENVIO DE EMAIL"), std::string::npos);
+  EXPECT_NE(shots_[2].find("22.333.444/0001-90 BETA SA"), std::string::npos)
+      << shots_[2];
+  // The packed attachment went with the run.
+  EXPECT_EQ(RunProgram({"sh", "-c", "ls " + dir_ + "/ZIP* 2>/dev/null"}), 2);
+}
+
+TEST_F(MailingScreensTest, WrongPasswordSendsNothingAndReportsEveryCompany) {
+  Feed(ProcessKeys());
+  Feed({term::kKeyEnter, term::kKeyEnter});
+  Type("errada");
+  Feed({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});  // no file
+  Feed({term::kKeyAltS, term::kKeyEsc, 'S', term::kKeyF10, term::kKeyEsc});
+  Finish();
+  Cotacao();
+  EXPECT_EQ(Delivered(), 0);
+  std::string log = ReadFileBytes(dir_ + "/COTACAO.LOG");
+  for (const char* want :
+       {"11.222.333/0001-81 ALFA LTDA", "22.333.444/0001-90 BETA SA",
+        "33.444.555/0001-02 GAMA ME"})
+    EXPECT_NE(log.find(want), std::string::npos) << want << log;
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_EQ(shots_[0].find("TODOS OS EMAILS"), std::string::npos);
+}
+
+TEST_F(MailingScreensTest, EmailicSendsOnceToACompanyInterestedTwice) {
+  Feed({'D'});  // the list starts on CONVITE
+  Feed(ProcessKeys());
+  Feed({term::kKeyEnter, term::kKeyEnter});
+  Type("pa55word");
+  Feed({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});
+  Feed({term::kKeyAltS, 'S', term::kKeyF10, term::kKeyEsc});
+  Finish();
+  Emailic();
+  ASSERT_EQ(Delivered(), 2) << (shots_.empty() ? "" : shots_[0]);
+  EXPECT_EQ(ReadFileBytes(spool_ / "1.env"),
+            "compras@example.org\nvendas@alfa.com.br\ncompras@example.org\n");
+  EXPECT_EQ(ReadFileBytes(spool_ / "2.env"),
+            "compras@example.org\ngama@gama.com.br\ncontato@gama.com.br\n"
+            "compras@example.org\n");
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_NE(shots_[0].find("TODOS OS EMAILS FORAM ENVIADOS COM SUCESSO."),
+            std::string::npos)
+      << shots_[0];
+  EXPECT_TRUE(ReadFileBytes(dir_ + "/EMAILIC.LOG").empty());
+}
+
+TEST_F(MailingScreensTest, OrcamentoClassifiesTheProcessAndSends) {
+  ui::testing::WriteTable(
+      dir_, "PROCESSO", StructureOf("PROCESSO"),
+      {Row("PROCESSO", {{"MODALIDADE", T("DISPENSA")},
+                        {"TIPO", T("MENOR PREÇO"_cp)},
+                        {"NUMERO", N(1)},
+                        {"COMPL", T(" ")},
+                        {"ANO", T("2026")},
+                        {"OBJETO", T("CAFÉ E AÇÚCAR"_cp)}})},
+      {{"PROC", "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL"}});
+  ui::testing::WriteTable(dir_, "GRUPOS", StructureOf("GRUPOS"),
+                          {Row("GRUPOS", {{"GRUPO", N(1)},
+                                          {"NOMEGRP", T("ALIMENTOS")}})},
+                          {{"GRUPO", "STRZERO(GRUPO,2)"}});
+  ui::testing::WriteTable(
+      dir_, "SUBGRUPO", StructureOf("SUBGRUPO"),
+      {Row("SUBGRUPO", {{"GRUPO", N(1)},
+                        {"SUBGRUPO", N(2)},
+                        {"NOMESGRP", T("CAFÉ"_cp)}})},
+      {{"SUBGRUPO", "STRZERO(GRUPO,2)+STRZERO(SUBGRUPO,2)"}});
+  Feed(ProcessKeys());
+  Type("0102");  // group and subgroup
+  Feed({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});
+  Type("pa55word");
+  Feed({term::kKeyEnter, term::kKeyF10, term::kKeyEnter, term::kKeyEnter});
+  Feed({term::kKeyAltS, term::kKeyEsc, 'S', term::kKeyEsc});
+  Finish();
+  Orcamento();
+  EXPECT_EQ(term::TheScreen().Rows(), 25);
+  ASSERT_EQ(Delivered(), 2);
+  ASSERT_FALSE(shots_.empty());
+  EXPECT_NE(shots_[0].find("SOLICITAÇÃO DE ORÇAMENTO POR EMAIL"),
+            std::string::npos)
+      << shots_[0];
+  EXPECT_NE(shots_[0].find("EMAIL, SERVIDOR E DADOS DE LOGIN DO REMETENTE"),
+            std::string::npos);
+  std::string log = base::Cp850ToUtf8(
+      base::Cp1252ToCp850(ReadFileBytes(dir_ + "/ORCAMENT.LOG")));
+  EXPECT_EQ(log.rfind("SOLICITAÇÃO DE ORÇAMENTO\r\n", 0), 0u) << log;
+  EXPECT_NE(log.find("22.333.444/0001-90 BETA SA\r\n"), std::string::npos);
+  // The classification was written into the process.
+  std::string out;
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
+                        "import dbfread,sys\n"
+                        "r=list(dbfread.DBF(sys.argv[1]))[0]\n"
+                        "print(r['GRUPO'], r['SUBGRUPO'])",
+                        dir_ + "/PROCESSO.DBF"},
+                       &out),
+            0);
+  EXPECT_EQ(out, "1 2\n");
+  TempDir dump;
+  ASSERT_EQ(RunPython("mail_dump.py", {spool_ / "1.eml", "--out", dump.path()}),
+            0);
+  EXPECT_NE(ReadFileBytes(dump / "headers.txt")
+                .find("Subject: PEDIDO DE COTAÇÃO P/ CAFÉ E AÇÚCAR\n"),
+            std::string::npos);
+  std::string body = ReadFileBytes(dump / "body.txt");
+  EXPECT_NE(body.find("o critério é 'MENOR PREÇO'."), std::string::npos)
+      << body;
+  EXPECT_NE(body.find("CNPJ: 00.394.460/0058-87   IE: "), std::string::npos);
+}
+
+TEST_F(MailingScreensTest, MeditStatusLineAndKeys) {
+  term::TheKeyboard().Clear();
+  tui::TheSettings().insert = true;
+  EXPECT_EQ(Medit(tui::MemoMode::kInit, 1, 0), tui::kMemoDefault);
+  EXPECT_FALSE(tui::TheSettings().insert);
+  Medit(tui::MemoMode::kIdle, 3, 7);
+  EXPECT_EQ(base::Cp850ToUtf8(backend_->Text(24, 0, 52)),
+            "  [Alt]+S Salva. [Esc] Sai. [Lin: 3 Col: 7]══[Sbr]  ");
+  EXPECT_EQ(backend_->ColourAt(24, 2), "W/BG");
+  // A typed character marks the text as changed.
+  backend_->FeedText("x");
+  term::TheKeyboard().Inkey();
+  Medit(tui::MemoMode::kIdle, 3, 8);
+  EXPECT_EQ(base::Cp850ToUtf8(backend_->Text(24, 45, 15)), "[Sbr]══[Mudou] ");
+  // Alt+S saves (answered with Alt+W); Esc clears the flag.
+  backend_->FeedKeys({term::kKeyAltS});
+  term::TheKeyboard().Inkey();
+  EXPECT_EQ(Medit(tui::MemoMode::kKeyChanged, 3, 8), term::kKeyAltW);
+  backend_->FeedKeys({term::kKeyEsc});
+  term::TheKeyboard().Inkey();
+  EXPECT_EQ(Medit(tui::MemoMode::kKeyChanged, 3, 8), tui::kMemoDefault);
+  Medit(tui::MemoMode::kIdle, 3, 8);
+  EXPECT_EQ(backend_->Text(24, 49, 10).find("Mudou"), std::string::npos);
+}
+
+TEST(MailingBodyTest, OnlyTheEditorsWrapPointsBecomeBlanks) {
+  const std::string i_grave(1, static_cast<char>(141));  // "ì"
+  tui::MemoResult r;
+  r.text = "aqu" + i_grave + "\r\nsoft" + i_grave + "\nnext";
+  r.soft_returns = {10};
+  EXPECT_EQ(BodyOf(r), "aqu" + i_grave + "\r\nsoft \nnext");
+}
+
+}  // namespace
+}  // namespace vendarim::mail
