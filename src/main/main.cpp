@@ -17,10 +17,12 @@
 #include "print/engine.h"
 #include "print/front_end.h"
 #include "processes/cadastro.h"
+#include "processes/conpriori.h"
 #include "processes/posicao.h"
 #include "processes/responsa.h"
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
+#include "reports/prnprio.h"
 #include "reports/reports.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
@@ -46,6 +48,7 @@ int main() {
   vendarim::processes::RegisterResponsa(registry);
   vendarim::processes::RegisterCadastro(registry);
   vendarim::processes::RegisterPosicao(registry);
+  vendarim::processes::RegisterConpriori(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
   vendarim::print::RegisterPrintEngine(registry);
@@ -56,6 +59,7 @@ int main() {
   vendarim::maintenance::RegisterBackupRoutines(registry);
   vendarim::maintenance::RegisterRestoreRoutines(registry);
   vendarim::reports::RegisterReports(registry);
+  vendarim::reports::RegisterPrnprio(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {
