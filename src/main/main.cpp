@@ -17,6 +17,7 @@
 #include "print/engine.h"
 #include "print/front_end.h"
 #include "processes/cadastro.h"
+#include "processes/cadlic.h"
 #include "processes/conpriori.h"
 #include "processes/posicao.h"
 #include "processes/responsa.h"
@@ -49,6 +50,7 @@ int main() {
   vendarim::processes::RegisterCadastro(registry);
   vendarim::processes::RegisterPosicao(registry);
   vendarim::processes::RegisterConpriori(registry);
+  vendarim::processes::RegisterCadlic(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
   vendarim::print::RegisterPrintEngine(registry);
