@@ -23,6 +23,7 @@
 #include "processes/responsa.h"
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
+#include "reports/prnlic.h"
 #include "reports/prnprio.h"
 #include "reports/reports.h"
 #include "schema/schema_routines.h"
@@ -62,6 +63,7 @@ int main() {
   vendarim::maintenance::RegisterRestoreRoutines(registry);
   vendarim::reports::RegisterReports(registry);
   vendarim::reports::RegisterPrnprio(registry);
+  vendarim::reports::RegisterPrnlic(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {
