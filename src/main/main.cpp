@@ -19,6 +19,7 @@
 #include "processes/cadastro.h"
 #include "processes/cadlic.h"
 #include "processes/conpriori.h"
+#include "processes/pcmpps.h"
 #include "processes/posicao.h"
 #include "processes/responsa.h"
 #include "maintenance/backup.h"
@@ -52,6 +53,7 @@ int main() {
   vendarim::processes::RegisterPosicao(registry);
   vendarim::processes::RegisterConpriori(registry);
   vendarim::processes::RegisterCadlic(registry);
+  vendarim::processes::RegisterPcmpps(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
   vendarim::print::RegisterPrintEngine(registry);
