@@ -8,6 +8,7 @@
 #include "base/number.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "processes/screen_helpers.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/alert.h"
@@ -28,43 +29,12 @@ namespace vendarim::processes {
 using namespace vendarim::literals;
 using expr::Value;
 
+using namespace screen;
+
 namespace {
 
 constexpr char kCnpjPicture[] = "@R 99.999.999/9999-99";
 constexpr char kCnpjValid[] = "LISTACGC(GETACTIVE():BUFFER)";
-
-expr::Names &Names() { return expr::Interpreter::Get().names(); }
-term::Screen &Scr() { return term::TheScreen(); }
-
-void Report(const Status &s) {
-  if (!s.ok()) tui::ReportError(s);
-}
-
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string TextOf(dbf::WorkArea *area, const char *field) {
-  if (area == nullptr) return "";
-  auto v = area->GetField(field);
-  return v.ok() && v->is_text() ? v->text() : "";
-}
-
-std::vector<std::string> Texts(const Value &v) {
-  std::vector<std::string> out;
-  if (!v.is_array()) return out;
-  for (const auto &item : v.array())
-    out.push_back(item.is_text() ? item.text() : "");
-  return out;
-}
-
-void ClearRows(int top, int bottom) {
-  term::Screen &s = Scr();
-  for (int r = top; r <= bottom; ++r)
-    s.Say(r, 0, std::string(s.MaxCol() + 1, ' '));
-}
 
 ui::NavegarArgs ListLists() {
   ui::NavegarArgs a;
@@ -98,16 +68,7 @@ bool ReadKey(Key &key) {
   ui::TrJanela(2, 0, 5, 40, "W+/W", "PROCESSO LICITATÓRIO"_cp);
   s.SetColor("W+/W,W/N");
   tui::SavedGets saved;
-  tui::ListBoxDef list;
-  list.items = Texts(Names().Get("AMODAL"));
-  list.bottom = 14;
-  list.right = 39;
-  list.caption = "&Modalidade";
-  list.colours = "R/W, N/W, W+/W, W/N, W+/W, W+/W, GR+/W, N/W+";
-  tui::Get modality(3, 12, tui::BindValue(&key.modality));
-  modality.SetListBox(list);
-  modality.SetHint("USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA"_cp);
-  tui::AddGet(std::move(modality));
+  AddModalityGet(&key.modality);
   s.Say(4, 1, "Nº"_cp);
   tui::Get number(4, 4, tui::BindValue(&key.number));
   number.SetPicture("999");
@@ -119,10 +80,7 @@ bool ReadKey(Key &key) {
   tui::Get year(4, 10, tui::BindValue(&key.year));
   year.SetPicture("9999");
   tui::AddGet(std::move(year));
-  tui::ReadOptions options;
-  options.hint_row = s.MaxRow();
-  options.hint_colour = "W+/BG";
-  tui::Read(options);
+  tui::Read(HintOptions());
   return term::TheKeyboard().LastKey() != term::kKeyEsc;
 }
 

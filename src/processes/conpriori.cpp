@@ -6,6 +6,7 @@
 #include "base/cp850.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "processes/screen_helpers.h"
 #include "term/terminal.h"
 #include "tui/read.h"
 #include "ui/navegar.h"
@@ -19,15 +20,11 @@ namespace vendarim::processes {
 using namespace vendarim::literals;
 using expr::Value;
 
+using namespace screen;
+
 namespace {
 
 constexpr char kProcessKey[] = "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL";
-
-expr::Names &Names() { return expr::Interpreter::Get().names(); }
-
-void Report(const Status &s) {
-  if (!s.ok()) tui::ReportError(s);
-}
 
 bool IsBlank(const std::string &s) {
   return s.find_first_not_of(' ') == std::string::npos;

@@ -8,6 +8,7 @@
 #include "base/number.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "processes/screen_helpers.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/alert.h"
@@ -26,42 +27,11 @@ namespace vendarim::processes {
 using namespace vendarim::literals;
 using expr::Value;
 
+using namespace screen;
+
 namespace {
 
-expr::Names &Names() { return expr::Interpreter::Get().names(); }
-term::Screen &Scr() { return term::TheScreen(); }
-
-void Report(const Status &s) {
-  if (!s.ok()) tui::ReportError(s);
-}
-
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string TextOf(dbf::WorkArea *area, const char *field) {
-  if (area == nullptr) return "";
-  auto v = area->GetField(field);
-  return v.ok() && v->is_text() ? v->text() : "";
-}
-
 double NumberOf(const Value &v) { return v.is_number() ? v.number() : 0; }
-
-std::vector<std::string> Texts(const Value &v) {
-  std::vector<std::string> out;
-  if (!v.is_array()) return out;
-  for (const auto &item : v.array())
-    out.push_back(item.is_text() ? item.text() : "");
-  return out;
-}
-
-void ClearRows(int top, int bottom) {
-  term::Screen &s = Scr();
-  for (int r = top; r <= bottom; ++r)
-    s.Say(r, 0, std::string(s.MaxCol() + 1, ' '));
-}
 
 ui::NavegarArgs ItemLists() {
   ui::NavegarArgs a;
@@ -72,13 +42,6 @@ ui::NavegarArgs ItemLists() {
   return a;
 }
 
-tui::ReadOptions HintOptions() {
-  tui::ReadOptions options;
-  options.hint_row = Scr().MaxRow();
-  options.hint_colour = "W+/BG";
-  return options;
-}
-
 std::string CalendarYear() {
   return std::to_string(base::Clock::Today().year());
 }
@@ -87,16 +50,7 @@ std::string CalendarYear() {
 bool ReadProcess(Value &modality, Value &number, Value &year) {
   term::Screen &s = Scr();
   tui::SavedGets saved;
-  tui::ListBoxDef list;
-  list.items = Texts(Names().Get("AMODAL"));
-  list.bottom = 14;
-  list.right = 39;
-  list.caption = "&Modalidade";
-  list.colours = "R/W, N/W, W+/W, W/N, W+/W, W+/W, GR+/W, N/W+";
-  tui::Get get(3, 12, tui::BindValue(&modality));
-  get.SetListBox(list);
-  get.SetHint("USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA"_cp);
-  tui::AddGet(std::move(get));
+  AddModalityGet(&modality);
   s.Say(4, 1, "Nº"_cp);
   tui::Get n(4, 4, tui::BindValue(&number));
   n.SetPicture("@Z 999");
