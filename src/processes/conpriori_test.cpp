@@ -193,6 +193,21 @@ TEST_F(ConprioriTest, DelIsOffEvenWithTheDeleteRight) {
   EXPECT_EQ(live, 5);
 }
 
+TEST_F(ConprioriTest, TheSupervisorGroupSeesTheAuditColumns) {
+  // Right to the last column, panning the browse.
+  std::vector<int> keys(12, term::kKeyRight);
+  keys.push_back(term::kKeyF10);
+  Login("002");
+  Run(Conpriori, keys);
+  Login("001");
+  Run(Conpriori, keys);
+  ASSERT_EQ(shots_.size(), 2u);
+  EXPECT_FALSE(Shows(0, "USUÁRIO/SISTEMA"));
+  EXPECT_TRUE(Shows(1, "USUÁRIO/SISTEMA"));
+  EXPECT_TRUE(Shows(1, "COMPUTADOR"));
+  EXPECT_TRUE(Shows(1, "MUDANÇA"));
+}
+
 TEST_F(ConprioriTest, F2PrintsOnlyWithThePrintRight) {
   Login("002");
   Run(Conpriori, {term::kKeyF2});
