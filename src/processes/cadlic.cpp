@@ -47,18 +47,7 @@ ui::NavegarArgs ListLists() {
   return a;
 }
 
-struct Key {
-  Value modality, number, complement, year;
-  std::string Text() const {
-    std::string m = modality.is_text() ? modality.text() : "";
-    m.resize(20, ' ');
-    std::string c = complement.is_text() ? complement.text() : " ";
-    c.resize(1, ' ');
-    std::string y = year.is_text() ? year.text() : "";
-    return m + y + base::StrZero(number.is_number() ? number.number() : 0, 3) +
-           c;
-  }
-};
+using Key = screen::ProcessKey;
 
 // The key form; false on Esc.
 bool ReadKey(Key &key) {

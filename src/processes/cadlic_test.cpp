@@ -78,23 +78,13 @@ class CadlicTest : public ScreenTest {
 // Rows of a table in the file: "NUMERO|COMPL|CNPJ" for CADLIC, the CNPJ for
 // CADASTRO; deleted rows are left out.
 std::vector<std::string> FileRows(const std::string &dir, const char *table) {
-  dbf::WorkAreas areas;
-  areas.set_default_dir(dir);
-  EXPECT_TRUE(areas.Use(table, "X").ok());
-  std::vector<std::string> out;
-  dbf::WorkArea *a = areas.Current();
-  for ((void)a->GoTop(); !a->Eof(); (void)a->Skip(1)) {
-    std::string cnpj = a->GetField("CNPJ")->text();
-    if (std::string(table) == "CADLIC") {
-      out.push_back(
-          std::to_string(static_cast<int>(a->GetField("NUMERO")->number())) +
-          "|" + a->GetField("COMPL")->text() + "|" + cnpj);
-    } else {
-      out.push_back(cnpj);
-    }
-  }
-  (void)areas.CloseAll();
-  return out;
+  bool interested = std::string(table) == "CADLIC";
+  return testing::FileRows(dir, table, [interested](dbf::WorkArea &a) {
+    std::string cnpj = a.GetField("CNPJ")->text();
+    if (!interested) return cnpj;
+    return std::to_string(static_cast<int>(a.GetField("NUMERO")->number())) +
+           "|" + a.GetField("COMPL")->text() + "|" + cnpj;
+  });
 }
 
 void Type(std::vector<int> &keys, const std::string &text) {

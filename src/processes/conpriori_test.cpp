@@ -81,16 +81,9 @@ class ConprioriTest : public ScreenTest {
 
 std::vector<std::string> FileField(const std::string &dir, const char *table,
                                    const char *field) {
-  dbf::WorkAreas areas;
-  areas.set_default_dir(dir);
-  EXPECT_TRUE(areas.Use(table, "X").ok());
-  std::vector<std::string> out;
-  dbf::WorkArea *a = areas.Current();
-  for ((void)a->GoTop(); !a->Eof(); (void)a->Skip(1)) {
-    out.push_back(a->GetField(field)->text());
-  }
-  (void)areas.CloseAll();
-  return out;
+  return FileRows(dir, table, [field](dbf::WorkArea &a) {
+    return a.GetField(field)->text();
+  });
 }
 
 TEST_F(ConprioriTest, ListsTheProcessesInProgressWithTheirNewestRow) {
@@ -181,16 +174,7 @@ TEST_F(ConprioriTest, DelIsOffEvenWithTheDeleteRight) {
   Run(Conpriori, {kKeyDelAndConfirm[0], kKeyDelAndConfirm[1], term::kKeyF10});
   ASSERT_EQ(shots_.size(), 1u);
   EXPECT_FALSE(Shows(0, "Confirma remover"));
-  dbf::WorkAreas areas;
-  areas.set_default_dir(dir_);
-  ASSERT_TRUE(areas.Use("PROCESSO", "X").ok());
-  int live = 0;
-  for ((void)areas.Current()->GoTop(); !areas.Current()->Eof();
-       (void)areas.Current()->Skip(1)) {
-    ++live;
-  }
-  (void)areas.CloseAll();
-  EXPECT_EQ(live, 5);
+  EXPECT_EQ(FileField(dir_, "PROCESSO", "OBJETO").size(), 5u);
 }
 
 TEST_F(ConprioriTest, TheSupervisorGroupSeesTheAuditColumns) {

@@ -68,33 +68,23 @@ std::vector<std::string> Items(const std::string &dir) {
     while (!t.empty() && t.back() == ' ') t.pop_back();
     return t;
   };
-  dbf::WorkAreas areas;
-  areas.set_default_dir(dir);
-  EXPECT_TRUE(areas.Use("PEDIDO", "X").ok());
-  std::vector<std::string> out;
-  dbf::WorkArea *a = areas.Current();
-  for ((void)a->GoTop(); !a->Eof(); (void)a->Skip(1)) {
+  return FileRows(dir, "PEDIDO", [&trim](dbf::WorkArea &a) {
     char price[32];
-    std::snprintf(price, sizeof price, "%.2f", a->GetField("PRECO")->number());
-    out.push_back(
-        std::to_string(static_cast<int>(a->GetField("NUMERO")->number())) +
-        "|" + a->GetField("COMPL")->text() + "|" + a->GetField("NOME")->text() +
-        "|" + trim(a->GetField("ITEM")->text()) + "|" +
-        trim(a->GetField("DESCRICAO")->text()) + "|" +
-        trim(a->GetField("OBJETO")->text()) + "|" + price + "|" +
-        trim(a->GetField("CONTA")->text()));
-  }
-  (void)areas.CloseAll();
-  return out;
+    std::snprintf(price, sizeof price, "%.2f", a.GetField("PRECO")->number());
+    return std::to_string(static_cast<int>(a.GetField("NUMERO")->number())) +
+           "|" + a.GetField("COMPL")->text() + "|" +
+           a.GetField("NOME")->text() + "|" + trim(a.GetField("ITEM")->text()) +
+           "|" + trim(a.GetField("DESCRICAO")->text()) + "|" +
+           trim(a.GetField("OBJETO")->text()) + "|" + price + "|" +
+           trim(a.GetField("CONTA")->text());
+  });
 }
 
 std::string Requerente(const std::string &dir) {
-  dbf::WorkAreas areas;
-  areas.set_default_dir(dir);
-  EXPECT_TRUE(areas.Use("PROCESSO", "X").ok());
-  std::string out = areas.Current()->GetField("REQUERENTE")->text();
-  (void)areas.CloseAll();
-  return out;
+  return FileRows(
+             dir, "PROCESSO",
+             [](dbf::WorkArea &a) { return a.GetField("REQUERENTE")->text(); })
+      .at(0);
 }
 
 TEST_F(PcmppsTest, FormsAndTheRequestsItems) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/cp850.h"
+#include "base/number.h"
 #include "dbf/work_area.h"
 #include "expr/interpreter.h"
 #include "term/terminal.h"
@@ -49,6 +50,21 @@ inline void ClearRows(int top, int bottom) {
   for (int r = top; r <= bottom; ++r)
     s.Say(r, 0, std::string(s.MaxCol() + 1, ' '));
 }
+
+// The process key of a key form: modality (20 characters) + year + number
+// as 3 digits + complement (1 character), the processes' key order.
+struct ProcessKey {
+  expr::Value modality, number, complement, year;
+  std::string Text() const {
+    std::string m = modality.is_text() ? modality.text() : "";
+    m.resize(20, ' ');
+    std::string c = complement.is_text() ? complement.text() : " ";
+    c.resize(1, ' ');
+    std::string y = year.is_text() ? year.text() : "";
+    return m + y + base::StrZero(number.is_number() ? number.number() : 0, 3) +
+           c;
+  }
+};
 
 // The modality list box of a key form at (3, 12), its box down to row 14
 // and column 39, over the entries of AMODAL.

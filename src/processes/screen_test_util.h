@@ -59,6 +59,20 @@ inline void WriteCatalogued(const std::string &dir, const char *table,
   ui::testing::WriteTable(dir, table, s, out, tags);
 }
 
+// Each live row of `table` in the file, as `show` writes it.
+inline std::vector<std::string> FileRows(
+    const std::string &dir, const char *table,
+    const std::function<std::string(dbf::WorkArea &)> &show) {
+  dbf::WorkAreas areas;
+  areas.set_default_dir(dir);
+  EXPECT_TRUE(areas.Use(table, "X").ok());
+  std::vector<std::string> out;
+  dbf::WorkArea *a = areas.Current();
+  for ((void)a->GoTop(); !a->Eof(); (void)a->Skip(1)) out.push_back(show(*a));
+  (void)areas.CloseAll();
+  return out;
+}
+
 class ScreenTest : public ui::testing::BrowserTest {
  protected:
   struct Shot {
