@@ -8,4 +8,4 @@ set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_cademp)
 
 vendarim_test(NAME company_cademp_test LABEL peers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/cademp_test.cpp
-  LIBS vnd_cademp vnd_ceis vnd_company_test_util)
+  LIBS vnd_cademp vnd_ceis vnd_cadlic vnd_company_test_util)

@@ -10,6 +10,7 @@
 #include "companies/groups.h"
 #include "companies/web_test_util.h"
 #include "companies/webservice.h"
+#include "processes/cadlic.h"
 #include "term/keys.h"
 #include "tui/read.h"
 #include "ui/record_helpers.h"
@@ -128,6 +129,21 @@ TEST_F(CadempTest, NewCompanyFromTheMenu) {
   EXPECT_EQ(ui::TheWorkAreas().Find("CRC")->OrdName(), "RAZAO");
   // The passes' temporary orders of the specialities are gone.
   EXPECT_EQ(ui::TheWorkAreas().Find("ESP")->OrdCount(), 1);
+}
+
+TEST_F(CadempTest, AWrongCnpjAtThePromptPicksFromTheRegistersList) {
+  // With LISTACGC registered the prompt validates through it: the check
+  // digits' alert, "SIM", and Enter in the list picks the company, whose
+  // form then opens.
+  processes::RegisterCadlic(expr::Interpreter::Get().registry());
+  AddPadaria();
+  Run("", {"12345678000100", term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+           term::kKeyF12, term::kKeyEnter, term::kKeyF12, term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(
+      snapshots_[0].Shows(" Lista de Empresas Cadastradas no Sistema "));
+  EXPECT_EQ(snapshots_[1].Text(3, 1, 23), "CNPJ 11.222.333/0001-81");
+  EXPECT_EQ(snapshots_[1].Text(4, 16, 14), "PADARIA ANTIGA");
 }
 
 TEST_F(CadempTest, EscAtThePromptLeavesAt25By80AndNaoWritesNothing) {

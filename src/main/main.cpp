@@ -24,12 +24,17 @@
 #include "processes/cadastro.h"
 #include "processes/consulta.h"
 #include "processes/empresas.h"
+#include "processes/cadlic.h"
+#include "processes/conpriori.h"
+#include "processes/pcmpps.h"
 #include "processes/posicao.h"
 #include "processes/responsa.h"
 #include "maintenance/backup.h"
 #include "maintenance/config.h"
 #include "maintenance/restore.h"
 #include "maintenance/update.h"
+#include "reports/prnlic.h"
+#include "reports/prnprio.h"
 #include "reports/reports.h"
 #include "schema/schema_routines.h"
 #include "term/terminal.h"
@@ -58,6 +63,9 @@ int main() {
   vendarim::processes::RegisterEmpresas(registry);
   vendarim::processes::RegisterConsulta(registry);
   vendarim::processes::RegisterAltera(registry);
+  vendarim::processes::RegisterConpriori(registry);
+  vendarim::processes::RegisterCadlic(registry);
+  vendarim::processes::RegisterPcmpps(registry);
   vendarim::main::RegisterLogin(registry);
   vendarim::main::RegisterMenuRoutines(registry);
   vendarim::print::RegisterPrintEngine(registry);
@@ -74,6 +82,8 @@ int main() {
   vendarim::contracts::RegisterContracts2(registry);
   vendarim::mail::RegisterMailing(registry);
   vendarim::mail::RegisterTransp(registry);
+  vendarim::reports::RegisterPrnprio(registry);
+  vendarim::reports::RegisterPrnlic(registry);
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {

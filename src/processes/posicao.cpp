@@ -22,6 +22,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
+#include "processes/screen_helpers.h"
 #include "users/rights.h"
 
 namespace vendarim::processes {
@@ -114,18 +115,7 @@ ui::NavegarArgs HistoryLists(bool supervisor) {
   return a;
 }
 
-struct Key {
-  Value modality, number, complement, year;
-  std::string Text() const {
-    std::string m = modality.is_text() ? modality.text() : "";
-    m.resize(20, ' ');
-    std::string c = complement.is_text() ? complement.text() : " ";
-    c.resize(1, ' ');
-    std::string y = year.is_text() ? year.text() : "";
-    return m + y + base::StrZero(number.is_number() ? number.number() : 0, 3) +
-           c;
-  }
-};
+using Key = screen::ProcessKey;
 
 // Step 2: the key entry; false on Esc.
 bool ReadKey(Key &key) {
