@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -393,21 +394,47 @@ Status WorkArea::WriteWithKeys(uint32_t recno, const Record* before,
   });
 }
 
-Status WorkArea::FillOrder(Order& o) {
-  VND_RETURN_IF_ERROR(table_->RefreshCount().status());
-  uint32_t n = table_->record_count();
-  Record r;
+Status IndexTag::BuildStream(
+    const std::function<Result<bool>(IndexEntry&)>& next) {
   std::vector<IndexEntry> entries;
   std::set<std::string> seen;  // unique: the first record of each key
-  for (uint32_t i = 1; i <= n; ++i) {
-    VND_RETURN_IF_ERROR(table_->ReadRecord(i, &r));
-    bool in;
-    VND_ASSIGN_OR_RETURN(std::string key, KeyOf(o, r, i, &in));
-    if (!in) continue;
-    if (o.info().unique && !seen.insert(key).second) continue;
-    entries.push_back({std::move(key), i});
+  IndexEntry e;
+  for (;;) {
+    VND_ASSIGN_OR_RETURN(bool more, next(e));
+    if (!more) break;
+    if (info().unique && !seen.insert(e.key).second) continue;
+    entries.push_back(e);
   }
-  return o.tag->Build(std::move(entries));
+  return Build(std::move(entries));
+}
+
+Status WorkArea::FillOrder(Order& o) {
+  VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+  const uint32_t n = table_->record_count();
+  const size_t len = table_->layout().record_len;
+  // Records are read in blocks of about 256 KiB, each block in one read.
+  const uint32_t per_block =
+      static_cast<uint32_t>(std::max<size_t>(1, (size_t{256} << 10) / len));
+  std::string block;
+  uint32_t block_first = 1, block_n = 0;
+  uint32_t i = 0;
+  return o.tag->BuildStream([&](IndexEntry& e) -> Result<bool> {
+    for (;;) {
+      if (i >= n) return false;
+      ++i;
+      if (i >= block_first + block_n) {
+        block_first = i;
+        block_n = std::min(per_block, n - i + 1);
+        VND_RETURN_IF_ERROR(table_->ReadRecords(i, block_n, &block));
+      }
+      Record r(&table_->layout(), block.substr(size_t{i - block_first} * len, len));
+      bool in;
+      VND_ASSIGN_OR_RETURN(e.key, KeyOf(o, r, i, &in));
+      if (!in) continue;
+      e.recno = i;
+      return true;
+    }
+  });
 }
 
 Status WorkArea::BuildOrder(Order& o) {
