@@ -115,9 +115,11 @@ class IndexBag {
     (void)completed;
     return Status();
   }
-  // True when the mark of a change is on while the caller holds the table's
-  // index lock: the writer died half-way (or gave up), and the bag must be
-  // rebuilt from its table before anybody trusts it.
+  // True when the mark of a change is on (and no update of this handle
+  // runs). While the caller holds the table's index lock this means the
+  // writer died half-way (or gave up), and the bag must be rebuilt from its
+  // table before anybody trusts it; without the lock a writer may be at
+  // work, and a reader takes the lock (docs/locking.md, invariant 7).
   virtual bool HalfChanged() const { return false; }
   // Starts the rebuild of a half-changed bag: every tag keeps its handle and
   // definition and becomes empty, inside one update that keeps the mark

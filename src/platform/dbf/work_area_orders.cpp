@@ -232,6 +232,27 @@ Status WorkArea::WithIndexLock(bool exclusive, const std::function<Status()>& fn
   return s.ok() ? u : s;
 }
 
+Status WorkArea::WithIndexRead(const std::function<Status()>& fn) {
+  if (bags_.empty() || index_lock_depth_ > 0 || table_->exclusive()) {
+    return WithIndexLock(false, fn);
+  }
+  // No lock while no open index file carries the mark of a change: every
+  // call into an index file compares its change counter and repeats a read
+  // that a change overlapped, so it sees one version. A mark (a writer at
+  // work, or a dead one), or a read that met a change in progress, sends
+  // the read to the index lock, which waits for a live writer and repairs
+  // what a dead one left.
+  bool marked = false;
+  for (Bag& b : bags_) marked = marked || b.bag->HalfChanged();
+  if (!marked) {
+    Status s = fn();
+    if (s.code() != StatusCode::kBusy && s.code() != StatusCode::kCorrupt) {
+      return s;
+    }
+  }
+  return WithIndexLock(false, fn);
+}
+
 Status WorkArea::RepairHalfChanged(bool exclusive_held) {
   bool any = false;
   for (Bag& b : bags_) any = any || b.bag->HalfChanged();
@@ -454,14 +475,13 @@ Result<bool> WorkArea::InScope(const Order& o, std::string_view key) const {
 
 Status WorkArea::Walk(Order& o, std::optional<IndexEntry> e, bool asc_next) {
   for (;;) {
-    if (!e) {
-      SetPhantom();
-      return {};
-    }
+    if (!e) return FreshPhantom();
     VND_ASSIGN_OR_RETURN(bool in_scope, InScope(o, e->key));
-    if (!in_scope) {
-      SetPhantom();
-      return {};
+    if (!in_scope) return FreshPhantom();
+    if (e->recno > table_->record_count()) {
+      // The key names a record another user appended after the count was
+      // read (the index is changed after the record is on disk).
+      VND_RETURN_IF_ERROR(table_->RefreshCount().status());
     }
     if (e->recno >= 1 && e->recno <= table_->record_count()) {
       VND_RETURN_IF_ERROR(LoadRecord(e->recno));
@@ -482,7 +502,7 @@ Status WorkArea::Walk(Order& o, std::optional<IndexEntry> e, bool asc_next) {
 
 Status WorkArea::OrderSeekFirst(bool from_top) {
   Order& o = *Controlling();
-  return WithIndexLock(false, [&]() -> Status {
+  return WithIndexRead([&]() -> Status {
     std::optional<std::string> lo = o.scope_top, hi = o.scope_bottom;
     if (lo && hi && o.tag->Compare(*lo, *hi) > 0) std::swap(lo, hi);
     bool asc_next = from_top != o.descending;
@@ -522,7 +542,7 @@ Status WorkArea::OrderSkip(long n) {
     VND_RETURN_IF_ERROR(CurrentKey(&key));
     IndexEntry cur{key, recno_};
     bool asc_next = forward != o.descending;
-    VND_RETURN_IF_ERROR(WithIndexLock(false, [&]() -> Status {
+    VND_RETURN_IF_ERROR(WithIndexRead([&]() -> Status {
       std::optional<IndexEntry> e;
       if (asc_next) {
         VND_ASSIGN_OR_RETURN(e, o.tag->Next(cur));
@@ -570,7 +590,7 @@ Result<std::string> WorkArea::EncodeSeekKey(const Order& o,
 
 Status WorkArea::Seek(const expr::Value& value, bool soft, bool last) {
   VND_RETURN_IF_ERROR(FlushRecord());
-  VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+  // The count is re-read where a key names a record past it, and at EOF.
   Order* op = Controlling();
   if (op == nullptr) return InvalidArgument(alias_ + ": seek without an order");
   Order& o = *op;
@@ -580,7 +600,7 @@ Status WorkArea::Seek(const expr::Value& value, bool soft, bool last) {
   found_ = false;
   auto attempt = [&](bool want_last) -> Status {
     bool start_low = want_last == o.descending;
-    return WithIndexLock(false, [&]() -> Status {
+    return WithIndexRead([&]() -> Status {
       std::optional<IndexEntry> e;
       if (start_low) {
         VND_ASSIGN_OR_RETURN(e, o.tag->SeekGE(key, 0));
@@ -596,7 +616,7 @@ Status WorkArea::Seek(const expr::Value& value, bool soft, bool last) {
     VND_RETURN_IF_ERROR(attempt(false));
     found_ = !eof_ && KeyMatches(cur_key_, key);
   }
-  if (!found_ && !soft) SetPhantom();
+  if (!found_ && !soft) VND_RETURN_IF_ERROR(FreshPhantom());
   return AfterMove();
 }
 
