@@ -313,8 +313,32 @@ Status WorkArea::RebuildBag(Bag& b) {
 
 Result<std::string> WorkArea::KeyOf(Order& o, const Record& rec,
                                     uint32_t recno, bool* in_for) {
-  VND_ASSIGN_OR_RETURN(expr::Value k, Eval(o.key, &rec, recno));
   const TagInfo& info = o.info();
+  if (o.key_field == -2) {
+    // A bare field name evaluates to the field of this area, whose text
+    // padded to the key length is the key.
+    std::string_view name = info.key_expr;
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    int f = FieldPos(name);
+    o.key_field = f >= 0 && info.key_type == 'C' && structure()[f].type == 'C' &&
+                          structure()[f].len == info.key_len
+                      ? f
+                      : -1;
+  }
+  if (o.key_field >= 0) {
+    *in_for = true;
+    if (!o.cond.empty()) {
+      VND_ASSIGN_OR_RETURN(expr::Value c, Eval(o.cond, &rec, recno));
+      if (!c.is_logical()) {
+        return RuntimeError("FOR condition " + info.for_expr + " of tag " +
+                            info.name + " is not logical");
+      }
+      *in_for = c.logical();
+    }
+    return std::string(rec.Raw(o.key_field));
+  }
+  VND_ASSIGN_OR_RETURN(expr::Value k, Eval(o.key, &rec, recno));
   char want = info.key_type;
   bool ok = (want == 'C' && k.is_text()) || (want == 'N' && k.is_number()) ||
             (want == 'D' && k.is_date()) || (want == 'L' && k.is_logical());
