@@ -35,6 +35,18 @@ class CdxIndexTag : public IndexTag {
     for (IndexEntry& e : entries) c.push_back({std::move(e.key), e.recno});
     return t_->Build(std::move(c));
   }
+  Status BuildStream(
+      const std::function<Result<bool>(IndexEntry&)>& next) override {
+    IndexEntry e;
+    return t_->BuildStream([&](CdxEntry& c) -> Result<bool> {
+      VND_ASSIGN_OR_RETURN(bool more, next(e));
+      if (more) {
+        c.key.swap(e.key);
+        c.recno = e.recno;
+      }
+      return more;
+    });
+  }
   Result<std::optional<IndexEntry>> SeekGE(std::string_view key,
                                            uint32_t recno) override {
     VND_ASSIGN_OR_RETURN(auto e, t_->SeekGE(key, recno));

@@ -10,8 +10,9 @@
 //   kOpenByte          shared by every open, exclusive by an exclusive open
 //   kHeaderByte        exclusive while appending / rewriting the header
 //   kMemoByte          exclusive while allocating blocks in the .FPT
-//   kIndexByte         shared while reading an index file, exclusive while
-//                      changing one
+//   kIndexByte         shared while opening index files, counting along
+//                      an order, or reading one that is marked as being
+//                      changed; exclusive while changing one
 //   kRecordBase + n    exclusive while record n (1-based) is locked
 //   [kRecordBase, kRecordBase + kRecordSpan)  the whole-file lock: exclusive,
 //                      so it conflicts with every record lock

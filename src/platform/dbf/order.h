@@ -22,6 +22,10 @@ class Order {
   expr::Expression cond;
   bool descending = false;
   std::optional<std::string> scope_top, scope_bottom;  // encoded keys
+  // A key that is one character field of the same width, read straight
+  // from the record: the field's position; -1 for other keys; -2 while not
+  // yet worked out.
+  int key_field = -2;
   const TagInfo& info() const { return tag->info(); }
 };
 

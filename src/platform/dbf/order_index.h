@@ -22,6 +22,7 @@
 // Failures: Corrupt for a damaged file, IoError for the system.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,14 @@ class IndexTag {
     for (const IndexEntry& e : entries) VND_RETURN_IF_ERROR(Insert(e.key, e.recno));
     return Status();
   }
+
+  // The same from a source that fills its argument and returns true, or
+  // returns false after the last entry (entries in record order). An
+  // implementation may keep its memory bounded however many entries come;
+  // the default collects them (on a unique tag the first record of each
+  // key) and calls Build.
+  virtual Status BuildStream(
+      const std::function<Result<bool>(IndexEntry&)>& next);
 
   // The first entry >= (key, recno) in ascending order, or nullopt past the
   // end. key may be shorter than the key length: it is compared as a prefix
@@ -106,9 +115,11 @@ class IndexBag {
     (void)completed;
     return Status();
   }
-  // True when the mark of a change is on while the caller holds the table's
-  // index lock: the writer died half-way (or gave up), and the bag must be
-  // rebuilt from its table before anybody trusts it.
+  // True when the mark of a change is on (and no update of this handle
+  // runs). While the caller holds the table's index lock this means the
+  // writer died half-way (or gave up), and the bag must be rebuilt from its
+  // table before anybody trusts it; without the lock a writer may be at
+  // work, and a reader takes the lock (docs/locking.md, invariant 7).
   virtual bool HalfChanged() const { return false; }
   // Starts the rebuild of a half-changed bag: every tag keeps its handle and
   // definition and becomes empty, inside one update that keeps the mark

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <chrono>
+#include <thread>
 #include <map>
 
 #include "dbf/cdx/cdx.h"
@@ -155,6 +157,39 @@ TEST_F(RepairTest, OpenerRebuildsAnIndexADeadWriterLeftHalfChanged) {
   EXPECT_EQ(o->RecNo(), 17u);
   ASSERT_TRUE(other.CloseAll().ok());
   expr::Interpreter::Get().set_data(&areas_);
+}
+
+// A seek reads the index without a lock only while no index file carries
+// the mark of a change. Here another open is half-way through a change (it
+// holds the index lock, the counter is odd) and finishes it well after the
+// index file's own wait for a moving counter gives up: the seek must wait
+// for the writer on the index lock and find the key the change added.
+TEST_F(RepairTest, ASeekMeetingAChangeInProgressWaitsForTheWriter) {
+  MakePeople(50);
+  WorkArea *a = OpenPeople();
+  ASSERT_TRUE(last_.ok()) << last_.ToString();
+  ASSERT_TRUE(a->Seek(Value::Text("N17")).ok());  // pages cached
+  auto writer_table = Table::Open(P("PEOPLE"));
+  ASSERT_TRUE(writer_table.ok());
+  ASSERT_TRUE((*writer_table)->LockIndex(true).ok());
+  auto f = CdxFile::Open(P("PEOPLE.CDX"), false);
+  ASSERT_TRUE(f.ok());
+  ASSERT_TRUE((*f)->BeginUpdate().ok());
+  ASSERT_TRUE(
+      (*f)->FindTag("NOME")->Insert(CdxCharacterKey("ZNEW", 12), 17).ok());
+  ASSERT_TRUE((*f)->HalfChanged() == false);  // its own update is running
+  Status ended;
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ended = (*f)->EndUpdate();
+    if (ended.ok()) ended = (*writer_table)->UnlockIndex();
+  });
+  Status s = a->Seek(Value::Text("ZNEW"));
+  writer.join();
+  ASSERT_TRUE(ended.ok()) << ended.ToString();
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_TRUE(a->Found());
+  EXPECT_EQ(a->RecNo(), 17u);
 }
 
 TEST_F(RepairTest, ARemovalThatFindsNoEntryIsReportedAndRepaired) {

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -336,22 +337,17 @@ Status Table::ReadRecord(uint32_t recno, Record* out) {
     return {};
   }
   if (options_.exclusive) {
-    // Nobody else writes an exclusive table: read ahead in blocks.
-    if (recno < cache_first_ || recno >= cache_first_ + cache_n_) {
-      uint32_t on_disk = pending_first_ != 0 ? pending_first_ - 1 : count_;
-      uint32_t n = std::max<uint32_t>(1, kReadAhead / len);
-      n = std::min(n, on_disk - recno + 1);
-      cache_.resize(size_t{n} * len);
-      off_t off = header_len_ + off_t{recno - 1} * len;
-      Status s = PreadAll(fd_, cache_.data(), cache_.size(), off, "record");
-      if (!s.ok()) {
-        cache_n_ = 0;
-        return s;
-      }
-      cache_first_ = recno;
-      cache_n_ = n;
+    // Nobody else writes an exclusive table: what was read stays valid.
+    if (chunk_recs_ == 0) chunk_recs_ = std::max<uint32_t>(1, kChunkBytes / len);
+    uint32_t chunk = (recno - 1) / chunk_recs_;
+    uint32_t slot = slots_ ? chunk % slots_ : 0;
+    if (slots_ == 0 || slot_chunk_[slot] != chunk + 1 ||
+        recno - chunk * chunk_recs_ > slot_n_[slot]) {
+      VND_RETURN_IF_ERROR(FillChunk(chunk));
+      slot = chunk % slots_;
     }
-    *out = Record(&layout_, cache_.substr(size_t{recno - cache_first_} * len, len));
+    size_t at = (size_t{slot} * chunk_recs_ + (recno - 1 - chunk * chunk_recs_)) * len;
+    *out = Record(&layout_, cache_.substr(at, len));
     return {};
   }
   std::string buf(len, ' ');
@@ -366,6 +362,75 @@ bool Table::CanWrite(uint32_t recno) const {
   return options_.exclusive || file_locked_ || record_locks_.count(recno) > 0;
 }
 
+Status Table::ReadRecords(uint32_t first, uint32_t n, std::string* out) {
+  if (first == 0 || uint64_t{first} + n - 1 > count_) {
+    VND_RETURN_IF_ERROR(RefreshCount().status());
+    if (first == 0 || uint64_t{first} + n - 1 > count_) {
+      return InvalidArgument("records " + std::to_string(first) + "+" +
+                             std::to_string(n) + " out of range");
+    }
+  }
+  const size_t len = layout_.record_len;
+  out->resize(size_t{n} * len);
+  uint32_t on_disk = pending_first_ != 0 ? pending_first_ - 1 : count_;
+  uint32_t from_disk = first > on_disk ? 0 : std::min(n, on_disk - first + 1);
+  if (from_disk > 0) {
+    off_t off = header_len_ + off_t{first - 1} * len;
+    VND_RETURN_IF_ERROR(
+        PreadAll(fd_, out->data(), size_t{from_disk} * len, off, "record"));
+  }
+  if (from_disk < n) {
+    uint32_t r = first + from_disk;
+    std::memcpy(out->data() + size_t{from_disk} * len,
+                pending_.data() + size_t{r - pending_first_} * len,
+                size_t{n - from_disk} * len);
+  }
+  return {};
+}
+
+void Table::DropCache() {
+  std::fill(slot_chunk_.begin(), slot_chunk_.end(), 0);
+  last_fill_ = UINT32_MAX;
+}
+
+Status Table::FillChunk(uint32_t chunk_hint) {
+  const size_t len = layout_.record_len;
+  uint32_t on_disk = pending_first_ != 0 ? pending_first_ - 1 : count_;
+  // Slots for the whole table up to kCacheBytes; a table that grew well
+  // past its cache is given a larger one (what was cached goes).
+  uint64_t chunks = uint64_t{on_disk} / chunk_recs_ + 1;
+  uint64_t max_slots = std::max<uint64_t>(1, kCacheBytes / (size_t{chunk_recs_} * len));
+  uint32_t want = static_cast<uint32_t>(std::min(chunks + kReadAheadChunks, max_slots));
+  if (slots_ == 0 || (want > slots_ * 2u)) {
+    slots_ = want;
+    cache_.assign(size_t{slots_} * chunk_recs_ * len, ' ');
+    slot_chunk_.assign(slots_, 0);
+    slot_n_.assign(slots_, 0);
+    last_fill_ = UINT32_MAX;
+  }
+  uint32_t chunk = chunk_hint;
+  uint32_t slot = chunk % slots_;
+  // Reading on from the last chunk fetched: read ahead (as far as the slots
+  // run without wrapping and the records on disk go).
+  uint32_t m = 1;
+  if (last_fill_ != UINT32_MAX && chunk == last_fill_ + 1) {
+    m = std::min<uint32_t>(kReadAheadChunks, slots_ - slot);
+  }
+  uint32_t first = chunk * chunk_recs_ + 1;
+  uint64_t last = std::min<uint64_t>(uint64_t{first} + uint64_t{m} * chunk_recs_ - 1, on_disk);
+  uint32_t n = static_cast<uint32_t>(last - first + 1);
+  for (uint32_t i = 0; i < m; ++i) slot_chunk_[slot + i] = 0;
+  off_t off = header_len_ + off_t{first - 1} * len;
+  VND_RETURN_IF_ERROR(PreadAll(fd_, cache_.data() + size_t{slot} * chunk_recs_ * len,
+                               size_t{n} * len, off, "record"));
+  for (uint32_t i = 0; i < m && n > i * chunk_recs_; ++i) {
+    slot_chunk_[slot + i] = chunk + i + 1;
+    slot_n_[slot + i] = std::min(chunk_recs_, n - i * chunk_recs_);
+  }
+  last_fill_ = chunk + (n - 1) / chunk_recs_;
+  return {};
+}
+
 Status Table::WriteRecord(uint32_t recno, const Record& rec) {
   if (options_.read_only) return PermissionDenied(path_ + " is read-only");
   if (recno == 0 || recno > count_) {
@@ -377,11 +442,18 @@ Status Table::WriteRecord(uint32_t recno, const Record& rec) {
     return {};
   }
   off_t off = header_len_ + off_t{recno - 1} * layout_.record_len;
-  if (recno >= cache_first_ && recno < cache_first_ + cache_n_) {
-    cache_.replace(size_t{recno - cache_first_} * layout_.record_len,
-                   layout_.record_len, rec.bytes());
+  VND_RETURN_IF_ERROR(
+      PwriteAll(fd_, rec.bytes().data(), layout_.record_len, off, "write"));
+  if (slots_ != 0) {
+    uint32_t chunk = (recno - 1) / chunk_recs_;
+    uint32_t slot = chunk % slots_;
+    if (slot_chunk_[slot] == chunk + 1 && recno - chunk * chunk_recs_ <= slot_n_[slot]) {
+      cache_.replace((size_t{slot} * chunk_recs_ + (recno - 1 - chunk * chunk_recs_)) *
+                         layout_.record_len,
+                     layout_.record_len, rec.bytes());
+    }
   }
-  return PwriteAll(fd_, rec.bytes().data(), layout_.record_len, off, "write");
+  return {};
 }
 
 Result<uint32_t> Table::AppendBlank(bool wait) {
@@ -599,7 +671,7 @@ Status Table::Pack() {
   close(fd_);
   fd_ = nfd;
   count_ = kept;
-  cache_n_ = 0;
+  DropCache();
   record_locks_.clear();
   file_locked_ = false;
   return {};
@@ -634,7 +706,7 @@ Status Table::Zap() {
   close(fd_);
   fd_ = nfd;
   count_ = 0;
-  cache_n_ = 0;
+  DropCache();
   if (memo_) VND_RETURN_IF_ERROR(MemoFile::Initialise(memo_->fd()));
   return {};
 }

@@ -14,7 +14,9 @@
 //    exclusive one; either fails at once (Busy) on conflict.
 //  - On a shared table records are read from disk on every ReadRecord
 //    (pread, no cache), so a read after a lock sees what the last holder
-//    wrote. An exclusive table reads ahead, since nobody else writes it.
+//    wrote. An exclusive table, which nobody else writes, keeps a bounded
+//    cache of what it read (about 4 KiB per random read, read-ahead for
+//    sequential reads), updated by its own writes.
 //  - WriteRecord writes straight to the file (pwrite); the caller writes
 //    before it unlocks. Commit() additionally asks the kernel to put the
 //    data on stable storage.
@@ -32,6 +34,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "dbf/record.h"
@@ -80,6 +83,11 @@ class Table {
 
   // Reads record recno (1..count) from disk into *out.
   Status ReadRecord(uint32_t recno, Record* out);
+  // Reads records first .. first + n - 1 (within the count) into *out, the
+  // images one after the other, with one read from disk (what this open
+  // appended and has not written yet comes from memory). Nothing is kept
+  // across calls.
+  Status ReadRecords(uint32_t first, uint32_t n, std::string* out);
   // Writes a record image (recno 1..count). The caller holds the record lock,
   // the file lock or an exclusive open.
   Status WriteRecord(uint32_t recno, const Record& rec);
@@ -153,19 +161,25 @@ class Table {
   std::set<uint32_t> record_locks_;
   bool file_locked_ = false;
   bool index_locked_ = false;
-  // Read-ahead of an exclusive table (records cache_first_ ..
-  // cache_first_ + cache_n_ - 1); shared tables read every record afresh.
-  static constexpr size_t kReadAhead = 64 * 1024;
-  // Records appended to an exclusive table and not yet written (records
-  // pending_first_ ..), written in blocks of kWriteBehind, on Commit and
-  // when the table closes.
   static constexpr size_t kWriteBehind = 256 * 1024;
   std::string pending_;
   uint32_t pending_first_ = 0;
   Status FlushPending();
-  std::string cache_;
-  uint32_t cache_first_ = 0;
-  uint32_t cache_n_ = 0;
+  // Record cache of an exclusive table (nobody else writes it): chunks of
+  // chunk_recs_ records (about kChunkBytes), direct-mapped to slots, at most
+  // kCacheBytes in all. A random read fetches one chunk; a read of the
+  // chunk after the last one fetched reads kReadAheadChunks at once.
+  static constexpr size_t kChunkBytes = 4096;
+  static constexpr size_t kCacheBytes = 8 << 20;
+  static constexpr uint32_t kReadAheadChunks = 16;
+  Status FillChunk(uint32_t chunk);
+  void DropCache();
+  std::string cache_;                // slots_ * chunk_recs_ records
+  std::vector<uint32_t> slot_chunk_;  // chunk + 1 held by a slot, 0 = none
+  std::vector<uint32_t> slot_n_;      // records of the chunk held
+  uint32_t chunk_recs_ = 0;
+  uint32_t slots_ = 0;
+  uint32_t last_fill_ = UINT32_MAX;
 };
 
 // Resolves a file name whatever its case: returns the existing path whose

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -340,6 +341,67 @@ TEST(TableTest, PackAndZap) {
   ASSERT_TRUE(s.ok());
   EXPECT_EQ((*s)->record_count(), 0u);
   EXPECT_EQ((*s)->Pack().code(), StatusCode::kBusy);
+}
+
+}  // namespace
+}  // namespace vendarim::dbf
+
+namespace vendarim::dbf {
+namespace {
+
+// An exclusive table keeps what it read: random reads, read-ahead, its own
+// writes, appends still in memory and a last chunk that grew after it was
+// read must all read back as a fresh open reads the file.
+TEST(TableTest, ExclusiveReadsMatchTheFileThroughTheirCache) {
+  std::string dir = MakeTempDir("cache");
+  ASSERT_TRUE(Table::Create(dir + "/c", {{"N", 'N', 7, 0}, {"T", 'C', 30, 0}}).ok());
+  auto t = Table::Open(dir + "/C.DBF", {.exclusive = true});
+  ASSERT_TRUE(t.ok()) << t.status().ToString();
+  Table& tab = **t;
+  std::vector<std::string> want;  // record images by number - 1
+  auto append = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      Record r(&tab.layout());
+      r.SetNumber(0, double(want.size() + 1));
+      r.SetText(1, "R" + std::to_string(want.size() + 1));
+      ASSERT_TRUE(tab.AppendRecord(r, false).ok());
+      want.push_back(r.bytes());
+    }
+  };
+  append(5000);
+  ASSERT_TRUE(tab.Commit().ok());
+  std::mt19937 rng(7);
+  Record r;
+  auto check = [&](uint32_t n) {
+    ASSERT_TRUE(tab.ReadRecord(n, &r).ok()) << n;
+    ASSERT_EQ(r.bytes(), want[n - 1]) << "record " << n;
+  };
+  for (int i = 0; i < 3000; ++i) check(rng() % want.size() + 1);
+  for (uint32_t n = 1; n <= want.size(); ++n) check(n);  // read-ahead
+  for (int i = 0; i < 200; ++i) {
+    uint32_t n = rng() % want.size() + 1;
+    r = Record(&tab.layout(), want[n - 1]);
+    r.SetText(1, "W" + std::to_string(i));
+    ASSERT_TRUE(tab.WriteRecord(n, r).ok());
+    want[n - 1] = r.bytes();
+    check(n);
+  }
+  check(uint32_t(want.size()));  // the last chunk, partly filled
+  append(37);                    // in memory
+  for (uint32_t n = 4990; n <= want.size(); ++n) check(n);
+  ASSERT_TRUE(tab.Commit().ok());  // now on disk: the partial chunk grows
+  for (uint32_t n = 4990; n <= want.size(); ++n) check(n);
+  std::string block;
+  ASSERT_TRUE(tab.ReadRecords(4999, 38, &block).ok());
+  EXPECT_EQ(block.substr(0, want[4998].size()), want[4998]);
+  EXPECT_EQ(block.substr(block.size() - want[5035].size()), want[5035]);
+  t->reset();
+  auto fresh = Table::Open(dir + "/C.DBF", {.read_only = true});
+  ASSERT_TRUE(fresh.ok());
+  for (uint32_t n = 1; n <= want.size(); ++n) {
+    ASSERT_TRUE((*fresh)->ReadRecord(n, &r).ok());
+    ASSERT_EQ(r.bytes(), want[n - 1]) << "record " << n << " on disk";
+  }
 }
 
 }  // namespace

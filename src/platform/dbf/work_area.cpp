@@ -6,9 +6,12 @@
 //     order loses the key of orig_ (when orig_ passed its FOR condition)
 //     and gains the key of rec_ (when rec_ passes it), so an order always
 //     holds exactly the keys of the records on disk, whoever wrote them.
-//  2. Index files are read and changed only under the table's index lock
-//     (shared to read, exclusive to change), after the bag dropped what it
-//     had cached; a change is flushed before the lock is released.
+//  2. Index files are changed only under the table's index lock held
+//     exclusively, after the bag dropped what it had cached; a change is
+//     flushed before the lock is released. A seek or a step reads without
+//     the lock while no bag carries the mark of a change, and under it
+//     (shared) otherwise (WithIndexRead); walks over a whole order read
+//     under it.
 //  3. A unique order holds the first record (in record number order) of
 //     each key at the time it was built; later writes add a key only when
 //     no entry has it and remove only the entry of their own record.
@@ -91,6 +94,12 @@ void WorkArea::SetPhantom() {
   eof_ = true;
   recno_ = table_->record_count() + 1;
   cur_key_valid_ = false;
+}
+
+Status WorkArea::FreshPhantom() {
+  VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+  SetPhantom();
+  return {};
 }
 
 Status WorkArea::LoadRecord(uint32_t recno) {
@@ -239,8 +248,8 @@ Status WorkArea::Skip(long n) {
   }
   bof_ = false;
   if (Controlling() != nullptr) {
-    // Keys may name records other users appended since the count was read.
-    VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+    // Keys may name records other users appended since the count was read:
+    // the walk re-reads the count where one does, and at EOF.
     VND_RETURN_IF_ERROR(OrderSkip(n));
     return AfterMove();
   }

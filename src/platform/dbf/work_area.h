@@ -216,6 +216,7 @@ class WorkArea {
   Status CurrentKey(std::string* key);
   Status LoadRecord(uint32_t recno);
   void SetPhantom();
+  Status FreshPhantom();  // SetPhantom after re-reading the count
   Result<bool> Visible() { return VisibleRec(rec_, recno_); }
   // Deleted / filter test of a record image of record number recno.
   Result<bool> VisibleRec(const Record& rec, uint32_t recno);
@@ -258,6 +259,9 @@ class WorkArea {
   Order* Controlling() const;
   Status CloseOrders();
   Status WithIndexLock(bool exclusive, const std::function<Status()>& fn);
+  // A read of one position of the orders (seek, step): without the index
+  // lock while no index file is marked, else under it (invariant 7).
+  Status WithIndexRead(const std::function<Status()>& fn);
 
   WorkAreas* set_;
   int number_;

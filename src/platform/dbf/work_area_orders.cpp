@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -231,6 +232,27 @@ Status WorkArea::WithIndexLock(bool exclusive, const std::function<Status()>& fn
   return s.ok() ? u : s;
 }
 
+Status WorkArea::WithIndexRead(const std::function<Status()>& fn) {
+  if (bags_.empty() || index_lock_depth_ > 0 || table_->exclusive()) {
+    return WithIndexLock(false, fn);
+  }
+  // No lock while no open index file carries the mark of a change: every
+  // call into an index file compares its change counter and repeats a read
+  // that a change overlapped, so it sees one version. A mark (a writer at
+  // work, or a dead one), or a read that met a change in progress, sends
+  // the read to the index lock, which waits for a live writer and repairs
+  // what a dead one left.
+  bool marked = false;
+  for (Bag& b : bags_) marked = marked || b.bag->HalfChanged();
+  if (!marked) {
+    Status s = fn();
+    if (s.code() != StatusCode::kBusy && s.code() != StatusCode::kCorrupt) {
+      return s;
+    }
+  }
+  return WithIndexLock(false, fn);
+}
+
 Status WorkArea::RepairHalfChanged(bool exclusive_held) {
   bool any = false;
   for (Bag& b : bags_) any = any || b.bag->HalfChanged();
@@ -291,8 +313,32 @@ Status WorkArea::RebuildBag(Bag& b) {
 
 Result<std::string> WorkArea::KeyOf(Order& o, const Record& rec,
                                     uint32_t recno, bool* in_for) {
-  VND_ASSIGN_OR_RETURN(expr::Value k, Eval(o.key, &rec, recno));
   const TagInfo& info = o.info();
+  if (o.key_field == -2) {
+    // A bare field name evaluates to the field of this area, whose text
+    // padded to the key length is the key.
+    std::string_view name = info.key_expr;
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    int f = FieldPos(name);
+    o.key_field = f >= 0 && info.key_type == 'C' && structure()[f].type == 'C' &&
+                          structure()[f].len == info.key_len
+                      ? f
+                      : -1;
+  }
+  if (o.key_field >= 0) {
+    *in_for = true;
+    if (!o.cond.empty()) {
+      VND_ASSIGN_OR_RETURN(expr::Value c, Eval(o.cond, &rec, recno));
+      if (!c.is_logical()) {
+        return RuntimeError("FOR condition " + info.for_expr + " of tag " +
+                            info.name + " is not logical");
+      }
+      *in_for = c.logical();
+    }
+    return std::string(rec.Raw(o.key_field));
+  }
+  VND_ASSIGN_OR_RETURN(expr::Value k, Eval(o.key, &rec, recno));
   char want = info.key_type;
   bool ok = (want == 'C' && k.is_text()) || (want == 'N' && k.is_number()) ||
             (want == 'D' && k.is_date()) || (want == 'L' && k.is_logical());
@@ -393,21 +439,47 @@ Status WorkArea::WriteWithKeys(uint32_t recno, const Record* before,
   });
 }
 
-Status WorkArea::FillOrder(Order& o) {
-  VND_RETURN_IF_ERROR(table_->RefreshCount().status());
-  uint32_t n = table_->record_count();
-  Record r;
+Status IndexTag::BuildStream(
+    const std::function<Result<bool>(IndexEntry&)>& next) {
   std::vector<IndexEntry> entries;
   std::set<std::string> seen;  // unique: the first record of each key
-  for (uint32_t i = 1; i <= n; ++i) {
-    VND_RETURN_IF_ERROR(table_->ReadRecord(i, &r));
-    bool in;
-    VND_ASSIGN_OR_RETURN(std::string key, KeyOf(o, r, i, &in));
-    if (!in) continue;
-    if (o.info().unique && !seen.insert(key).second) continue;
-    entries.push_back({std::move(key), i});
+  IndexEntry e;
+  for (;;) {
+    VND_ASSIGN_OR_RETURN(bool more, next(e));
+    if (!more) break;
+    if (info().unique && !seen.insert(e.key).second) continue;
+    entries.push_back(e);
   }
-  return o.tag->Build(std::move(entries));
+  return Build(std::move(entries));
+}
+
+Status WorkArea::FillOrder(Order& o) {
+  VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+  const uint32_t n = table_->record_count();
+  const size_t len = table_->layout().record_len;
+  // Records are read in blocks of about 256 KiB, each block in one read.
+  const uint32_t per_block =
+      static_cast<uint32_t>(std::max<size_t>(1, (size_t{256} << 10) / len));
+  std::string block;
+  uint32_t block_first = 1, block_n = 0;
+  uint32_t i = 0;
+  return o.tag->BuildStream([&](IndexEntry& e) -> Result<bool> {
+    for (;;) {
+      if (i >= n) return false;
+      ++i;
+      if (i >= block_first + block_n) {
+        block_first = i;
+        block_n = std::min(per_block, n - i + 1);
+        VND_RETURN_IF_ERROR(table_->ReadRecords(i, block_n, &block));
+      }
+      Record r(&table_->layout(), block.substr(size_t{i - block_first} * len, len));
+      bool in;
+      VND_ASSIGN_OR_RETURN(e.key, KeyOf(o, r, i, &in));
+      if (!in) continue;
+      e.recno = i;
+      return true;
+    }
+  });
 }
 
 Status WorkArea::BuildOrder(Order& o) {
@@ -427,14 +499,13 @@ Result<bool> WorkArea::InScope(const Order& o, std::string_view key) const {
 
 Status WorkArea::Walk(Order& o, std::optional<IndexEntry> e, bool asc_next) {
   for (;;) {
-    if (!e) {
-      SetPhantom();
-      return {};
-    }
+    if (!e) return FreshPhantom();
     VND_ASSIGN_OR_RETURN(bool in_scope, InScope(o, e->key));
-    if (!in_scope) {
-      SetPhantom();
-      return {};
+    if (!in_scope) return FreshPhantom();
+    if (e->recno > table_->record_count()) {
+      // The key names a record another user appended after the count was
+      // read (the index is changed after the record is on disk).
+      VND_RETURN_IF_ERROR(table_->RefreshCount().status());
     }
     if (e->recno >= 1 && e->recno <= table_->record_count()) {
       VND_RETURN_IF_ERROR(LoadRecord(e->recno));
@@ -455,7 +526,7 @@ Status WorkArea::Walk(Order& o, std::optional<IndexEntry> e, bool asc_next) {
 
 Status WorkArea::OrderSeekFirst(bool from_top) {
   Order& o = *Controlling();
-  return WithIndexLock(false, [&]() -> Status {
+  return WithIndexRead([&]() -> Status {
     std::optional<std::string> lo = o.scope_top, hi = o.scope_bottom;
     if (lo && hi && o.tag->Compare(*lo, *hi) > 0) std::swap(lo, hi);
     bool asc_next = from_top != o.descending;
@@ -495,7 +566,7 @@ Status WorkArea::OrderSkip(long n) {
     VND_RETURN_IF_ERROR(CurrentKey(&key));
     IndexEntry cur{key, recno_};
     bool asc_next = forward != o.descending;
-    VND_RETURN_IF_ERROR(WithIndexLock(false, [&]() -> Status {
+    VND_RETURN_IF_ERROR(WithIndexRead([&]() -> Status {
       std::optional<IndexEntry> e;
       if (asc_next) {
         VND_ASSIGN_OR_RETURN(e, o.tag->Next(cur));
@@ -543,7 +614,7 @@ Result<std::string> WorkArea::EncodeSeekKey(const Order& o,
 
 Status WorkArea::Seek(const expr::Value& value, bool soft, bool last) {
   VND_RETURN_IF_ERROR(FlushRecord());
-  VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+  // The count is re-read where a key names a record past it, and at EOF.
   Order* op = Controlling();
   if (op == nullptr) return InvalidArgument(alias_ + ": seek without an order");
   Order& o = *op;
@@ -553,7 +624,7 @@ Status WorkArea::Seek(const expr::Value& value, bool soft, bool last) {
   found_ = false;
   auto attempt = [&](bool want_last) -> Status {
     bool start_low = want_last == o.descending;
-    return WithIndexLock(false, [&]() -> Status {
+    return WithIndexRead([&]() -> Status {
       std::optional<IndexEntry> e;
       if (start_low) {
         VND_ASSIGN_OR_RETURN(e, o.tag->SeekGE(key, 0));
@@ -569,7 +640,7 @@ Status WorkArea::Seek(const expr::Value& value, bool soft, bool last) {
     VND_RETURN_IF_ERROR(attempt(false));
     found_ = !eof_ && KeyMatches(cur_key_, key);
   }
-  if (!found_ && !soft) SetPhantom();
+  if (!found_ && !soft) VND_RETURN_IF_ERROR(FreshPhantom());
   return AfterMove();
 }
 

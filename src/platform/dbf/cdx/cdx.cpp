@@ -27,7 +27,9 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -65,7 +67,7 @@ constexpr char kFileMarker[] = "VNDCDX1";  // + collation checksum at 24
 constexpr char kTagMarker[] = "VNDTAG1";   // + key type at 23
 constexpr uint8_t kOptUnique = 1, kOptFor = 8, kOptCompact = 32,
                   kOptCompound = 64, kOptDirectory = 128;
-constexpr size_t kMaxCachedNodes = 1 << 16;
+constexpr size_t kMaxCachedNodes = 1 << 13;
 constexpr int kMaxDepth = 32;
 
 uint32_t CollationChecksum() {
@@ -208,8 +210,11 @@ class CdxTagImpl {
   Status SetRoot(uint32_t root);
   Status FreeTree();
   Status NewEmptyRoot();
-  Status BuildFrom(const uint8_t* key_base, const uint32_t* index,
-                   const uint32_t* recnos, size_t count);
+  // Sorted entries (sort-space keys) one by one: sets *more = false after
+  // the last.
+  using SortedSource =
+      std::function<Status(const uint8_t** key, uint32_t* recno, bool* more)>;
+  Status BuildFrom(const SortedSource& next);
   Status LoadCounts();
   Status CheckTree(uint32_t& pages);
 };
@@ -944,14 +949,12 @@ Status CdxTagImpl::NewEmptyRoot() {
   return SetRoot(root->offset);
 }
 
-// Writes a whole tree from sorted entries at the end of the file: leaves
-// packed full, then each interior level, every level linked left to right.
-Status CdxTagImpl::BuildFrom(const uint8_t* key_base, const uint32_t* index,
-                             const uint32_t* recnos, size_t count) {
+// Writes a whole tree from sorted entries at the end of the file, bottom-up:
+// leaves packed full as the entries stream in (each leaf is written once
+// the next one begins, so that it knows whether it is the last), then each
+// interior level, every level linked left to right.
+Status CdxTagImpl::BuildFrom(const SortedSource& next) {
   const int kl = codec_.key_len;
-  auto key_of = [&](int i) { return key_base + size_t(index[i]) * kl; };
-  const int n = int(count);
-  if (n == 0) return NewEmptyRoot();
   struct Level {
     std::vector<uint8_t> keys;
     std::vector<uint32_t> recnos, children;
@@ -969,62 +972,71 @@ Status CdxTagImpl::BuildFrom(const uint8_t* key_base, const uint32_t* index,
   auto page_at = [&](size_t index) { return start + uint32_t(index) * kPageSize; };
   size_t written = 0;  // pages emitted so far
 
-  // Leaf boundaries: grow each leaf while it fits.
-  std::vector<int> bounds{0};
-  {
-    int from = 0;
-    uint32_t max_rec = 0;
-    size_t data = 0;
-    for (int i = 0; i < n; ++i) {
-      const uint8_t* k = key_of(i);
-      int trail = 0;
-      while (trail < kl && k[kl - 1 - trail] == codec_.pad_sort) ++trail;
-      int dup = 0;
-      if (i > from) {
-        const uint8_t* prev = key_of(i - 1);
-        while (dup < kl && k[dup] == prev[dup]) ++dup;
-        dup = std::min(dup, kl - trail);
-      }
-      uint32_t mr = std::max(max_rec, recnos[i]);
-      size_t d = data + (kl - trail - dup);
-      int count_bits = std::bit_width(uint32_t(kl));
-      int need = std::bit_width(std::max<uint32_t>(mr, 1)) + 2 * count_bits;
-      size_t eb = size_t(need + 7) / 8;
-      if (i > from && cdx_internal::kLeafHeader + size_t(i + 1 - from) * eb + d > kPageSize) {
-        bounds.push_back(i);
-        from = i;
-        max_rec = recnos[i];
-        data = kl - trail;
-      } else {
-        max_rec = mr;
-        data = d;
-      }
-    }
-    bounds.push_back(n);
-  }
-  const size_t leaf_count = bounds.size() - 1;
   Level up;
   uint8_t page[kPageSize];
-  std::vector<uint8_t> gathered;
-  for (size_t j = 0; j < leaf_count; ++j) {
-    int from = bounds[j], to = bounds[j + 1];
-    gathered.resize(size_t(to - from) * kl);
-    for (int i = from; i < to; ++i) {
-      std::memcpy(gathered.data() + size_t(i - from) * kl, key_of(i), kl);
-    }
-    uint32_t off = page_at(written + j);
-    if (!EncodeLeaf(codec_, gathered.data(), recnos + from,
-                    to - from, j == 0 ? kNoPage : off - kPageSize,
-                    j + 1 == leaf_count ? kNoPage : off + kPageSize,
-                    leaf_count == 1, page)) {
+  size_t leaf_count = 0;
+  auto emit_leaf = [&](const std::vector<uint8_t>& keys,
+                       const std::vector<uint32_t>& recnos, bool last) -> Status {
+    uint32_t off = page_at(leaf_count);
+    if (!EncodeLeaf(codec_, keys.data(), recnos.data(), int(recnos.size()),
+                    leaf_count == 0 ? kNoPage : off - kPageSize,
+                    last ? kNoPage : off + kPageSize, last && leaf_count == 0,
+                    page)) {
       return Internal("index leaf packed too full");
     }
     out.insert(out.end(), page, page + kPageSize);
     if (out.size() >= (1u << 20)) VND_RETURN_IF_ERROR(flush());
-    up.keys.insert(up.keys.end(), key_of(to - 1), key_of(to - 1) + kl);
-    up.recnos.push_back(recnos[to - 1]);
+    up.keys.insert(up.keys.end(), keys.end() - kl, keys.end());
+    up.recnos.push_back(recnos.back());
     up.children.push_back(off);
+    ++leaf_count;
+    return Status::Ok();
+  };
+  // The leaf being filled, and the full one before it.
+  std::vector<uint8_t> cur_keys, held_keys;
+  std::vector<uint32_t> cur_recnos, held_recnos;
+  bool held = false;
+  uint32_t max_rec = 0;
+  size_t data = 0;
+  const int count_bits = std::bit_width(uint32_t(kl));
+  for (;;) {
+    const uint8_t* k = nullptr;
+    uint32_t r = 0;
+    bool more = false;
+    VND_RETURN_IF_ERROR(next(&k, &r, &more));
+    if (!more) break;
+    int trail = 0;
+    while (trail < kl && k[kl - 1 - trail] == codec_.pad_sort) ++trail;
+    int dup = 0;
+    if (!cur_recnos.empty()) {
+      const uint8_t* prev = cur_keys.data() + cur_keys.size() - kl;
+      while (dup < kl && k[dup] == prev[dup]) ++dup;
+      dup = std::min(dup, kl - trail);
+    }
+    uint32_t mr = std::max(max_rec, r);
+    size_t d = data + (kl - trail - dup);
+    int need = std::bit_width(std::max<uint32_t>(mr, 1)) + 2 * count_bits;
+    size_t eb = size_t(need + 7) / 8;
+    if (!cur_recnos.empty() &&
+        cdx_internal::kLeafHeader + (cur_recnos.size() + 1) * eb + d > kPageSize) {
+      if (held) VND_RETURN_IF_ERROR(emit_leaf(held_keys, held_recnos, false));
+      held_keys.swap(cur_keys);
+      held_recnos.swap(cur_recnos);
+      held = true;
+      cur_keys.clear();
+      cur_recnos.clear();
+      max_rec = r;
+      data = kl - trail;
+    } else {
+      max_rec = mr;
+      data = d;
+    }
+    cur_keys.insert(cur_keys.end(), k, k + kl);
+    cur_recnos.push_back(r);
   }
+  if (cur_recnos.empty()) return NewEmptyRoot();
+  if (held) VND_RETURN_IF_ERROR(emit_leaf(held_keys, held_recnos, false));
+  VND_RETURN_IF_ERROR(emit_leaf(cur_keys, cur_recnos, true));
   written += leaf_count;
   uint32_t root = page_at(0);
   const int cap = codec_.InteriorCapacity();
@@ -1528,7 +1540,242 @@ Status CdxTag::Build(const std::vector<CdxEntry>& entries) {
   return t.file_->Write([&]() -> Status {
     VND_RETURN_IF_ERROR(t.CheckAlive());
     VND_RETURN_IF_ERROR(t.FreeTree());
-    return t.BuildFrom(sort_keys.data(), index.data(), recnos.data(), kept);
+    size_t at = 0;
+    return t.BuildFrom([&](const uint8_t** key, uint32_t* recno, bool* more) {
+      *more = at < kept;
+      if (*more) {
+        *key = sort_keys.data() + size_t(index[at]) * kl;
+        *recno = recnos[at];
+        ++at;
+      }
+      return Status::Ok();
+    });
+  });
+}
+
+namespace {
+
+// Bytes one sorted run may hold in memory (keys and sort items).
+constexpr size_t kRunBytes = size_t{8} << 20;
+// Read buffer of each run during the merge.
+constexpr size_t kMergeBuffer = size_t{64} << 10;
+
+// An unnamed scratch file for sorted runs: nothing is left behind, whatever
+// happens to the process.
+int OpenScratchFile() {
+  const char* env = std::getenv("TMPDIR");
+  std::string dir = env != nullptr && *env != 0 ? env : "/tmp";
+  int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string path = dir + "/vndsortXXXXXX";
+  fd = mkostemp(path.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(path.c_str());
+  return fd;
+}
+
+// One sorted run in the scratch file, read through a buffer.
+struct RunReader {
+  off_t next_off = 0;
+  size_t left = 0;  // entries not yet in the buffer
+  std::vector<uint8_t> buf;
+  size_t pos = 0, end = 0;  // entries in buf
+};
+
+}  // namespace
+
+Status CdxTag::BuildStream(const EntrySource& source) {
+  CdxTagImpl& t = *impl_;
+  const int kl = t.codec_.key_len;
+  const size_t rec = size_t(kl) + 4;  // run record: sort key, record number
+  struct Item {
+    uint64_t head[2];
+    uint32_t index;
+    uint32_t recno;
+  };
+  const size_t run_cap =
+      std::max<size_t>(1024, kRunBytes / (size_t(kl) + sizeof(Item) + 4));
+  std::vector<uint8_t> keys;
+  std::vector<Item> items;
+  keys.reserve(std::min<size_t>(run_cap, 4096) * kl);
+  int scratch = -1;
+  struct Closer {
+    int& fd;
+    ~Closer() {
+      if (fd >= 0) close(fd);
+    }
+  } closer{scratch};
+  std::vector<RunReader> runs;
+  off_t scratch_end = 0;
+  // Sorts the run in memory and drops repeated entries (on a unique tag,
+  // repeated keys); items[0, return) are kept.
+  auto sort_run = [&]() -> size_t {
+    auto less = [&](const Item& a, const Item& b) {
+      if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+      if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+      if (kl > 16) {
+        int c = std::memcmp(keys.data() + size_t(a.index) * kl + 16,
+                            keys.data() + size_t(b.index) * kl + 16, kl - 16);
+        if (c != 0) return c < 0;
+      }
+      return a.recno < b.recno;
+    };
+    if (!std::is_sorted(items.begin(), items.end(), less)) {
+      std::sort(items.begin(), items.end(), less);
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (kept > 0) {
+        const Item& last = items[kept - 1];
+        if (std::memcmp(keys.data() + size_t(last.index) * kl,
+                        keys.data() + size_t(items[i].index) * kl, kl) == 0 &&
+            (t.info_.unique || last.recno == items[i].recno)) {
+          continue;
+        }
+      }
+      items[kept++] = items[i];
+    }
+    return kept;
+  };
+  CdxEntry e;
+  bool more = true;
+  size_t kept = 0;
+  while (more) {
+    keys.clear();
+    items.clear();
+    while (items.size() < run_cap) {
+      VND_ASSIGN_OR_RETURN(more, source(e));
+      if (!more) break;
+      VND_RETURN_IF_ERROR(CheckKey(t, e.key, e.recno));
+      if (items.size() >= UINT32_MAX - 1) {
+        return InvalidArgument("too many entries for an index tag");
+      }
+      size_t at = keys.size();
+      keys.resize(at + kl);
+      uint8_t* k = keys.data() + at;
+      t.codec_.ToSort(reinterpret_cast<const uint8_t*>(e.key.data()), k, kl);
+      Item it;
+      uint8_t head[16] = {};
+      std::memcpy(head, k, std::min(kl, 16));
+      it.head[0] = it.head[1] = 0;
+      for (int b = 0; b < 16; ++b) it.head[b / 8] = (it.head[b / 8] << 8) | head[b];
+      it.index = uint32_t(items.size());
+      it.recno = e.recno;
+      items.push_back(it);
+    }
+    kept = sort_run();
+    if (!more && runs.empty()) break;  // one run: built from memory
+    if (scratch < 0) {
+      scratch = OpenScratchFile();
+      if (scratch < 0) return ErrnoStatus("scratch file for an index", errno);
+    }
+    RunReader r;
+    r.next_off = scratch_end;
+    r.left = kept;
+    std::vector<uint8_t> block;
+    block.reserve(kMergeBuffer);
+    for (size_t i = 0; i <= kept; ++i) {
+      if (block.size() + rec > kMergeBuffer || i == kept) {
+        size_t done = 0;
+        while (done < block.size()) {
+          ssize_t w = pwrite(scratch, block.data() + done, block.size() - done,
+                             scratch_end + off_t(done));
+          if (w < 0 && errno == EINTR) continue;
+          if (w < 0) return ErrnoStatus("writing the index scratch file", errno);
+          done += size_t(w);
+        }
+        scratch_end += off_t(block.size());
+        block.clear();
+      }
+      if (i == kept) break;
+      block.insert(block.end(), keys.data() + size_t(items[i].index) * kl,
+                   keys.data() + size_t(items[i].index + 1) * kl);
+      uint8_t rn[4];
+      std::memcpy(rn, &items[i].recno, 4);
+      block.insert(block.end(), rn, rn + 4);
+    }
+    runs.push_back(std::move(r));
+  }
+  if (runs.empty()) {
+    size_t at = 0;
+    return t.file_->Write([&]() -> Status {
+      VND_RETURN_IF_ERROR(t.CheckAlive());
+      VND_RETURN_IF_ERROR(t.FreeTree());
+      return t.BuildFrom([&](const uint8_t** key, uint32_t* recno, bool* more) {
+        *more = at < kept;
+        if (*more) {
+          *key = keys.data() + size_t(items[at].index) * kl;
+          *recno = items[at].recno;
+          ++at;
+        }
+        return Status::Ok();
+      });
+    });
+  }
+  keys = std::vector<uint8_t>();
+  items = std::vector<Item>();
+  // Merge: the smallest head of all runs, repeated entries dropped (on a
+  // unique tag the first record of a key, the lowest number, stays).
+  auto refill = [&](RunReader& r) -> Status {
+    size_t n = std::min(r.left, kMergeBuffer / rec);
+    r.buf.resize(n * rec);
+    size_t done = 0;
+    while (done < r.buf.size()) {
+      ssize_t got = pread(scratch, r.buf.data() + done, r.buf.size() - done,
+                          r.next_off + off_t(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return ErrnoStatus("reading the index scratch file", errno);
+      if (got == 0) return IoError("index scratch file cut short");
+      done += size_t(got);
+    }
+    r.next_off += off_t(r.buf.size());
+    r.left -= n;
+    r.pos = 0;
+    r.end = n;
+    return Status::Ok();
+  };
+  for (RunReader& r : runs) VND_RETURN_IF_ERROR(refill(r));
+  auto recno_of = [&](const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p + kl, 4);
+    return v;
+  };
+  std::vector<uint8_t> last(rec);
+  bool have_last = false;
+  return t.file_->Write([&]() -> Status {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    VND_RETURN_IF_ERROR(t.FreeTree());
+    return t.BuildFrom([&](const uint8_t** key, uint32_t* recno, bool* more) -> Status {
+      for (;;) {
+        RunReader* best = nullptr;
+        const uint8_t* bp = nullptr;
+        for (RunReader& r : runs) {
+          if (r.pos == r.end) continue;
+          const uint8_t* p = r.buf.data() + r.pos * rec;
+          if (best != nullptr) {
+            int c = std::memcmp(p, bp, kl);
+            if (c > 0 || (c == 0 && recno_of(p) >= recno_of(bp))) continue;
+          }
+          best = &r;
+          bp = p;
+        }
+        if (best == nullptr) {
+          *more = false;
+          return Status::Ok();
+        }
+        bool repeated = have_last && std::memcmp(last.data(), bp, kl) == 0 &&
+                        (t.info_.unique || recno_of(last.data()) == recno_of(bp));
+        std::memcpy(last.data(), bp, rec);
+        have_last = true;
+        if (++best->pos == best->end && best->left > 0) {
+          VND_RETURN_IF_ERROR(refill(*best));
+        }
+        if (repeated) continue;
+        *key = last.data();
+        *recno = recno_of(last.data());
+        *more = true;
+        return Status::Ok();
+      }
+    });
   });
 }
 

@@ -44,6 +44,7 @@
 // Not thread-safe: one thread uses a CdxFile and its tags.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,6 +114,15 @@ class CdxTag {
   // Replaces the contents with `entries` (any order; already sorted input
   // is not sorted again). The fast way to index a whole table.
   Status Build(const std::vector<CdxEntry>& entries);
+  // Entries given one by one, in any order: the source fills its argument
+  // and returns true, or returns false after the last entry.
+  using EntrySource = std::function<Result<bool>(CdxEntry&)>;
+  // The same as Build from a source, in bounded memory: the entries are
+  // sorted in runs of a few megabytes; when there is more than one run they
+  // go to an unnamed temporary file ($TMPDIR, else /tmp; the system removes
+  // it when it is closed, also on a crash) and are merged while the tree is
+  // written bottom-up. The source's failure is returned, the tag unchanged.
+  Status BuildStream(const EntrySource& next);
 
   // The first entry >= (key, recno), or nullopt past the end. A key shorter
   // than the key length is a prefix padded with the lowest weight.

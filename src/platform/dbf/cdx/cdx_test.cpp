@@ -424,6 +424,69 @@ TEST_F(CdxTest, UniqueTagKeepsTheFirstEntryOfAKey) {
   EXPECT_EQ(Forward(tag), (std::vector<CdxEntry>{{"CCCC", 1}, {"DDDD", 2}}));
 }
 
+// A build from a source larger than one sorted run (long keys make the
+// runs short) goes through the scratch file and the merge: it must give
+// the tree a build from a vector gives, repeated entries dropped, and on a
+// unique tag the lowest record of each key kept across runs.
+TEST_F(CdxTest, BuildFromASourceMergesSortedRunsLikeABuildFromAVector) {
+  auto f = CreateFile();
+  struct Case {
+    bool unique;
+    int key_len;
+    int count;
+  };
+  for (const Case& c : {Case{false, 240, 90000}, Case{true, 240, 90000},
+                        Case{false, 12, 3000}, Case{true, 12, 0}}) {
+    SCOPED_TRACE("unique " + std::to_string(c.unique) + ", " +
+                 std::to_string(c.count) + " entries");
+    CdxTagInfo a_info = Tag("A", 'C', c.key_len, "K");
+    CdxTagInfo b_info = Tag("B", 'C', c.key_len, "K");
+    a_info.unique = b_info.unique = c.unique;
+    CdxTag* a = *f->AddTag(a_info);
+    CdxTag* b = *f->AddTag(b_info);
+    std::mt19937 rng(c.count + c.unique);
+    std::vector<CdxEntry> entries;
+    for (int i = 0; i < c.count; ++i) {
+      // Few distinct keys, so that equal keys land in different runs.
+      std::string key = "K" + std::to_string(rng() % 5000);
+      key.resize(c.key_len, ' ');
+      entries.push_back({key, uint32_t(rng() % 100000 + 1)});
+      if (i % 7 == 0) entries.push_back(entries.back());  // repeated entry
+    }
+    ASSERT_TRUE(a->Build(entries).ok());
+    size_t at = 0;
+    Status s = b->BuildStream([&](CdxEntry& e) -> Result<bool> {
+      if (at == entries.size()) return false;
+      e = entries[at++];
+      return true;
+    });
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    std::vector<CdxEntry> want = Forward(a);
+    EXPECT_EQ(Forward(b), want);
+    EXPECT_EQ(*b->KeyCount(), want.size());
+    ASSERT_TRUE(f->Check().ok());
+    ASSERT_TRUE(f->DropTag("A").ok());
+    ASSERT_TRUE(f->DropTag("B").ok());
+  }
+}
+
+// A source that fails leaves the tag as it was.
+TEST_F(CdxTest, BuildFromAFailingSourceChangesNothing) {
+  auto f = CreateFile();
+  CdxTag* tag = *f->AddTag(Tag("A", 'C', 240, "K"));
+  ASSERT_TRUE(tag->Insert(std::string(240, 'Z'), 7).ok());
+  for (int fail_at : {10, 60000}) {
+    int at = 0;
+    Status s = tag->BuildStream([&](CdxEntry& e) -> Result<bool> {
+      if (at == fail_at) return RuntimeError("key expression failed");
+      e = {std::string(240, char('A' + at % 20)), uint32_t(++at)};
+      return true;
+    });
+    EXPECT_EQ(s.code(), StatusCode::kRuntime);
+    EXPECT_EQ(Forward(tag), (std::vector<CdxEntry>{{std::string(240, 'Z'), 7}}));
+  }
+}
+
 // Writes an arbitrary page of the file.
 void Scribble(const std::string& path, off_t at, const std::string& bytes) {
   int fd = open(path.c_str(), O_WRONLY);
