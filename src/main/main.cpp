@@ -6,42 +6,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "companies/cademp.h"
-#include "companies/ceis.h"
-#include "companies/groups.h"
-#include "companies/webservice.h"
-#include "contracts/contracts1.h"
-#include "contracts/contracts2.h"
 #include "expr/interpreter.h"
-#include "mail/mailing_screens.h"
-#include "mail/transp_screen.h"
-#include "main/login.h"
-#include "main/menu.h"
 #include "main/startup.h"
-#include "print/engine.h"
-#include "print/front_end.h"
-#include "processes/altera.h"
-#include "processes/cadastro.h"
-#include "processes/consulta.h"
-#include "processes/empresas.h"
-#include "processes/cadlic.h"
-#include "processes/conpriori.h"
-#include "processes/pcmpps.h"
-#include "processes/posicao.h"
-#include "processes/responsa.h"
-#include "maintenance/backup.h"
-#include "maintenance/config.h"
-#include "maintenance/restore.h"
-#include "maintenance/update.h"
-#include "reports/prnlic.h"
-#include "reports/prnprio.h"
-#include "reports/reports.h"
-#include "schema/schema_routines.h"
+#include "main/system_routines.h"
 #include "term/terminal.h"
 #include "ui/error_dialog.h"
-#include "ui/navegar.h"
-#include "ui/validar.h"
-#include "users/users_screen.h"
 
 int main() {
   std::setlocale(LC_ALL, "");
@@ -50,40 +19,7 @@ int main() {
     std::fprintf(stderr, "vendarim159: %s\n", st.message().c_str());
     return 1;
   }
-  auto& registry = vendarim::expr::Interpreter::Get().registry();
-  vendarim::main::RegisterMainRoutines(registry);
-  vendarim::ui::RegisterValidation(registry);
-  vendarim::ui::RegisterBrowser(registry);
-  vendarim::schema::RegisterSchemaRoutines(registry);
-  vendarim::users::RegisterUsersScreens(registry);
-  vendarim::companies::RegisterGroups(registry);
-  vendarim::processes::RegisterResponsa(registry);
-  vendarim::processes::RegisterCadastro(registry);
-  vendarim::processes::RegisterPosicao(registry);
-  vendarim::processes::RegisterEmpresas(registry);
-  vendarim::processes::RegisterConsulta(registry);
-  vendarim::processes::RegisterAltera(registry);
-  vendarim::processes::RegisterConpriori(registry);
-  vendarim::processes::RegisterCadlic(registry);
-  vendarim::processes::RegisterPcmpps(registry);
-  vendarim::main::RegisterLogin(registry);
-  vendarim::main::RegisterMenuRoutines(registry);
-  vendarim::print::RegisterPrintEngine(registry);
-  vendarim::print::RegisterPrintFrontEnd(registry);
-  vendarim::companies::RegisterCompanyWebService(registry);
-  vendarim::companies::RegisterCeis(registry);
-  vendarim::companies::RegisterCademp(registry);
-  vendarim::maintenance::RegisterBackupRoutines(registry);
-  vendarim::maintenance::RegisterRestoreRoutines(registry);
-  vendarim::maintenance::RegisterConfigRoutines(registry);
-  vendarim::maintenance::RegisterUpdateRoutines(registry);
-  vendarim::reports::RegisterReports(registry);
-  vendarim::contracts::RegisterContracts1(registry);
-  vendarim::contracts::RegisterContracts2(registry);
-  vendarim::mail::RegisterMailing(registry);
-  vendarim::mail::RegisterTransp(registry);
-  vendarim::reports::RegisterPrnprio(registry);
-  vendarim::reports::RegisterPrnlic(registry);
+  vendarim::main::RegisterSystemRoutines(vendarim::expr::Interpreter::Get().registry());
   try {
     vendarim::main::Main();
   } catch (const std::exception& e) {

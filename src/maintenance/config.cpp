@@ -374,7 +374,6 @@ void DrawForm(term::Screen& s, const Values& v) {
 
 bool Config() {
   term::Screen& s = term::TheScreen();
-  auto& names = expr::Interpreter::Get().names();
   ui::AbreDbf("UNIDADE", "UG");
   dbf::WorkArea* ug = ui::TheWorkAreas().Find("UG");
   if (ug == nullptr) return true;
