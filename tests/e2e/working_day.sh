@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# A clerk's working day with the real program in tmux on a fresh data
+# folder: the installation, SUPERVISOR's first login, a DISPENSA opened
+# with two lots, a progress row, a local backup, and the exit. The tables
+# are read back after each step.
+#   working_day.sh BIN_DIR
+set -euo pipefail
+bin="$1"
+e2e_name="e2e working day"
+e2e_work="$(mktemp -d /tmp/vnd-e2e-day-XXXXXX)"
+. "$(dirname "$0")/lib.sh"
+work="$e2e_work"
+session="vnd-day-$$"
+cleanup() {
+  tmux kill-session -t "$session" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/data" "$work/run" "$work/tmp"
+cp "$bin/vendarim159" "$work/run/"
+
+table() {  # python body over the rows `rows` of the table in $1
+  /usr/bin/python3 - "$work/data/$1.DBF" "$2" <<'PY'
+import sys
+from dbfread import DBF
+rows = [r for r in DBF(sys.argv[1], encoding='cp850')]
+exec(sys.argv[2])
+PY
+}
+year="$(date +%Y)"
+menu() { e2e_wait_for "$session" "M E N U  P R I N C I P A L" 10; }
+
+# ---- 1. Installation and SUPERVISOR's first login --------------------------
+e2e_start "$session" "" \
+  "cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' TERM=xterm ./vendarim159"
+e2e_install "$session"
+e2e_wait_for "$session" "Usuário:" 60
+e2e_text "$session" "SUPERVISO"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Senha..:" 5
+e2e_text "$session" "senha1"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Repita:" 5
+e2e_text "$session" "senha1"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Exercício:" 5
+e2e_keys "$session" Enter
+e2e_wait_for "$session" "ACESSO PERMITIDO" 5
+e2e_keys "$session" Enter
+# Boxes of the update check and the daily backup are closed on the way.
+for _ in $(seq 1 60); do
+  if e2e_screen "$session" | grep -qF "M E N U  P R I N C I P A L"; then break; fi
+  if e2e_screen "$session" | grep -qE "Ok|OK"; then e2e_keys "$session" Enter; fi
+  sleep 0.5
+done
+e2e_wait_for "$session" " 8. Auxiliares" 5
+table USUARIOS "
+sup = [r for r in rows if r['USUARIO'].strip() == 'SUPERVISOR']
+assert len(sup) == 1 and sup[0]['SENHA'].strip() and sup[0]['SENHA'].strip() != 'senha1', sup
+" || e2e_fail "the supervisor's password" "$session"
+
+# ---- 2. A DISPENSA with two lots (Cadastro > Licitação) --------------------
+# The activity group and subgroup are left empty: their checks say so (and
+# offer the search, declined) until the confirmation asks.
+until_confirmation() {
+  for _ in $(seq 1 50); do
+    s="$(e2e_screen "$session")"
+    if grep -qF "CONFIRMA DADOS?" <<<"$s"; then return 0; fi
+    if grep -qF "Pesquisa?" <<<"$s"; then
+      e2e_keys "$session" N; e2e_wait_gone "$session" "Pesquisa?" 5; continue
+    fi
+    for t in "Grupo não existente!" "Especialidade não existente!" \
+             "Não há grupos cadastrados!" "Não há subgrupos cadastrados!"; do
+      if grep -qF "$t" <<<"$s"; then e2e_keys "$session" Enter; e2e_wait_gone "$session" "$t" 5; continue 2; fi
+    done
+    sleep 0.2
+  done
+  e2e_fail "the confirmation was not asked" "$session"
+}
+e2e_keys "$session" 1
+e2e_wait_for "$session" " 1. Licitação" 5
+e2e_keys "$session" 1
+e2e_wait_for "$session" "CADASTRO DE ABERTURA DE LICITAÇÃO" 10
+e2e_wait_for "$session" "Selecione a modalidade" 5
+e2e_keys "$session" PageDown        # DISPENSA, this year
+e2e_wait_for "$session" "Confirme o próximo número livre" 5
+e2e_keys "$session" PageDown        # the proposed number
+e2e_wait_for "$session" "Informe o nº do processo administrativo" 10
+e2e_wait_for "$session" "Lotes da licitação" 5
+for _ in 1 2 3 4 5 6 7 8; do e2e_keys "$session" Enter; done
+e2e_wait_for "$session" "Veja no Termo de Referência" 5
+e2e_text "$session" "CANETAS E PAPEL"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Busque no PPS/PCM" 5
+e2e_text "$session" "250000"; e2e_keys "$session" Enter  # 2.500,00
+e2e_keys "$session" Enter Enter     # quantity, definition
+e2e_wait_for "$session" "Informe 'S' caso a licitação tenha mais de 1 lote" 5
+e2e_text "$session" "S"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "OBSERVE AS DICAS DE PREENCHIMENTO" 5
+for lot in CANETAS PAPEL; do
+  e2e_keys "$session" IC Enter
+  e2e_wait_for "$session" "Descrição do objeto desse lote" 5
+  e2e_text "$session" "$lot"; e2e_keys "$session" Enter
+  e2e_wait_for "$session" "Informe a quantidade desse lote" 5
+  e2e_keys "$session" Escape
+  e2e_wait_for "$session" "│ $lot" 5
+done
+e2e_keys "$session" Escape          # the lots browse; the form goes on
+e2e_wait_for "$session" "Informe o grupo da atividade" 5
+e2e_keys "$session" PageDown
+until_confirmation
+e2e_keys "$session" S
+e2e_wait_for "$session" "Selecione a modalidade" 10  # a new empty form
+e2e_keys "$session" Escape
+menu
+table PROCESSO "
+assert len(rows) == 1, rows
+p = rows[0]
+assert p['MODALIDADE'].strip() == 'DISPENSA' and p['NUMERO'] == 1, p
+assert p['ANO'] == '$year' and p['OBJETO'].strip() == 'CANETAS E PAPEL', p
+assert p['ESTIMADO'] == 2500, p
+" || e2e_fail "process record" "$session"
+table LOTES "
+lots = sorted((r['NUMERO'], r['ITEMLOTE'], r['DESCRICAO'].strip()) for r in rows)
+assert lots == [(1, 1, 'CANETAS'), (1, 2, 'PAPEL')], lots
+" || e2e_fail "lots" "$session"
+
+# ---- 3. A progress row (Andamento > Licitação) -----------------------------
+e2e_keys "$session" 2
+e2e_wait_for "$session" "Registra andamento da licitação, fase interna e externa." 5
+e2e_keys "$session" 1
+e2e_wait_for "$session" "ANDAMENTO DO PROCESSO DE LICITAÇÃO" 10
+e2e_wait_for "$session" "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
+e2e_keys "$session" Enter
+e2e_wait_for "$session" "Número da licitação" 5
+e2e_text "$session" "1"; e2e_keys "$session" Enter Enter Enter
+e2e_wait_for "$session" "Andamento do Processo" 10
+e2e_wait_for "$session" "AUTUAÇÃO DO PROCESSO LICITATÓRIO." 5
+e2e_keys "$session" IC
+e2e_wait_for "$session" "Data da movimentação ou estágio do processo" 5
+e2e_keys "$session" Enter
+e2e_wait_for "$session" "Hora da movimentação ou estágio do processo" 5
+e2e_keys "$session" Enter
+e2e_wait_for "$session" "Use <Espaço> e/ou cursor e selecione" 5
+e2e_keys "$session" Space
+e2e_wait_for "$session" "ATENDER CONDICIONANTES" 5
+e2e_keys "$session" Down Enter
+e2e_wait_for "$session" "Setor responsável / local do processo" 5
+e2e_text "$session" "JURIDICO"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Local onde está guardado o processo" 5
+e2e_keys "$session" Escape
+e2e_wait_for "$session" "│ JURIDICO" 5
+e2e_keys "$session" Escape          # the history
+e2e_wait_for "$session" "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
+e2e_keys "$session" Escape          # the key entry
+menu
+table POSICAO "
+hist = sorted(r['HISTORICO'].strip() + '|' + r['LUGAR'].strip() for r in rows)
+assert len(hist) == 2, hist
+assert 'CORRIGIR PROCESSO ADMINISTRATIVO|JURIDICO' in hist, hist
+" || e2e_fail "progress rows" "$session"
+
+# ---- 9. A local backup (Auxiliares > Backup) -------------------------------
+e2e_keys "$session" 8
+e2e_wait_for "$session" " 5. Backup" 5
+e2e_keys "$session" 5
+e2e_wait_for "$session" " 1. Backup Local" 5
+e2e_keys "$session" 1
+e2e_wait_for "$session" "Backup bem sucedido!" 60
+day="$(date +%d)"
+zip="$work/data/BAK/BACKUP$day.ZIP"
+[ -f "$zip" ] || e2e_fail "no archive $zip" "$session"
+listing="$(unzip -Z1 "$zip")" || e2e_fail "the archive does not open" "$session"
+for f in PROCESSO.DBF LOTES.DBF POSICAO.DBF USUARIOS.DBF; do
+  grep -qx "$f" <<<"$listing" || e2e_fail "$f not in the backup: $listing" "$session"
+done
+unzip -q -d "$work/unzipped" "$zip" PROCESSO.DBF
+/usr/bin/python3 - "$work/unzipped/PROCESSO.DBF" <<'PY' || e2e_fail "the backed-up process" "$session"
+import sys
+from dbfread import DBF
+rows = list(DBF(sys.argv[1], encoding='cp850'))
+assert len(rows) == 1 and rows[0]['OBJETO'].strip() == 'CANETAS E PAPEL', rows
+PY
+
+# ---- 10. The exit ------------------------------------------------------------
+# The Auxiliares menu runs its item once: the main menu has the key again.
+e2e_keys "$session" Escape
+e2e_wait_for "$session" "Você saiu do sistema." 20
+e2e_wait_for "$session" "EXIT=0" 20
+echo "e2e working day: ok"
