@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A clerk's working day with the real program in tmux on a fresh data
 # folder: the installation, SUPERVISOR's first login, a DISPENSA opened
-# with two lots, a progress row, a local backup, and the exit. The tables
-# are read back after each step.
+# with two lots, a progress row, the report of all processes to the PDF
+# destination (read back with pdftotext), a local backup (its archive
+# listed and its process table read back), and the exit. The tables are
+# read back after each step.
 #   working_day.sh BIN_DIR
 set -euo pipefail
 bin="$1"
@@ -28,11 +30,22 @@ exec(sys.argv[2])
 PY
 }
 year="$(date +%Y)"
+# log_count TEXT: how many times TEXT has been written to the terminal.
+# log_wait TEXT N SECONDS: waits until that is more than N, for lines a
+# routine shows just before the screen under it comes back.
+log_count() { { grep -aoF -- "$1" "$work/terminal.log" 2>/dev/null || true; } | wc -l; }
+log_wait() {
+  for _ in $(seq 1 $(( $3 * 20 ))); do
+    if [ "$(log_count "$1")" -gt "$2" ]; then return 0; fi
+    sleep 0.05
+  done
+  e2e_fail "never shown: $1" "$session"
+}
 menu() { e2e_wait_for "$session" "M E N U  P R I N C I P A L" 10; }
 
 # ---- 1. Installation and SUPERVISOR's first login --------------------------
-e2e_start "$session" "" \
-  "cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' TERM=xterm ./vendarim159"
+e2e_start "$session" "$work/terminal.log" \
+  "cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' CUPS_SERVER=127.0.0.1:9 TERM=xterm ./vendarim159"
 e2e_install "$session"
 e2e_wait_for "$session" "Usuário:" 60
 e2e_text "$session" "SUPERVISO"; e2e_keys "$session" Enter
@@ -156,13 +169,42 @@ assert len(hist) == 2, hist
 assert 'CORRIGIR PROCESSO ADMINISTRATIVO|JURIDICO' in hist, hist
 " || e2e_fail "progress rows" "$session"
 
-# ---- 9. A local backup (Auxiliares > Backup) -------------------------------
+# ---- 4. A report to the PDF destination (Relatórios > Todos > Todos) -------
+# No print scheduler answers (CUPS_SERVER names a closed port): the default
+# destination is the program's own PDF, written into the temporary folder.
+e2e_keys "$session" 6
+e2e_wait_for "$session" " 3. Todos" 5
+e2e_keys "$session" 3
+e2e_wait_for "$session" "Listagem em Excel" 5
+e2e_keys "$session" 1
+e2e_wait_for "$session" "2. IMPRIME NA PADRAO" 20
+e2e_keys "$session" 2
+# The file is whole once pdftotext reads the report's title from it.
+pdf_text=""
+for _ in $(seq 1 600); do
+  for f in "$work"/tmp/*.PDF; do
+    [ -f "$f" ] || continue
+    pdf_text="$(pdftotext -layout "$f" - 2>/dev/null)" || pdf_text=""
+    if grep -qF "RELATÓRIO DE TODOS OS PROCESSOS LICITATÓRIOS" <<<"$pdf_text"; then break 2; fi
+  done
+  sleep 0.1
+done
+grep -qF "RELATÓRIO DE TODOS OS PROCESSOS LICITATÓRIOS" <<<"$pdf_text" \
+  || e2e_fail "no report PDF in $work/tmp" "$session"
+grep -qF "CANETAS E PAPEL" <<<"$pdf_text" || e2e_fail "the process is not in the report: $pdf_text" "$session"
+e2e_wait_for "$session" "Lista todos os Processos de Licitação existentes" 20
+e2e_keys "$session" Escape
+e2e_wait_gone "$session" " D. Sessão" 5
+menu
+
+# ---- 5. A local backup (Auxiliares > Backup) -------------------------------
 e2e_keys "$session" 8
 e2e_wait_for "$session" " 5. Backup" 5
 e2e_keys "$session" 5
 e2e_wait_for "$session" " 1. Backup Local" 5
+done_before="$(log_count "Backup bem sucedido!")"  # the daily one at login
 e2e_keys "$session" 1
-e2e_wait_for "$session" "Backup bem sucedido!" 60
+log_wait "Backup bem sucedido!" "$done_before" 60
 day="$(date +%d)"
 zip="$work/data/BAK/BACKUP$day.ZIP"
 [ -f "$zip" ] || e2e_fail "no archive $zip" "$session"
@@ -178,8 +220,9 @@ rows = list(DBF(sys.argv[1], encoding='cp850'))
 assert len(rows) == 1 and rows[0]['OBJETO'].strip() == 'CANETAS E PAPEL', rows
 PY
 
-# ---- 10. The exit ------------------------------------------------------------
+# ---- 6. The exit ------------------------------------------------------------
 # The Auxiliares menu runs its item once: the main menu has the key again.
+e2e_wait_for "$session" " 8. Auxiliares" 5
 e2e_keys "$session" Escape
 e2e_wait_for "$session" "Você saiu do sistema." 20
 e2e_wait_for "$session" "EXIT=0" 20
