@@ -2,7 +2,8 @@
 # A clerk's working day with the real program in tmux on a fresh data
 # folder: the installation, SUPERVISOR's first login, a DISPENSA opened
 # with two lots, a progress row, the report of all processes to the PDF
-# destination (read back with pdftotext), a local backup (its archive
+# destination (read back with pdftotext), the portal export (its files and
+# findings read back), a local backup (its archive
 # listed and its process table read back), and the exit. The tables are
 # read back after each step.
 #   working_day.sh BIN_DIR
@@ -197,7 +198,37 @@ e2e_keys "$session" Escape
 e2e_wait_gone "$session" " D. Sessão" 5
 menu
 
-# ---- 5. A local backup (Auxiliares > Backup) -------------------------------
+# ---- 5. The portal export (Auxiliares > Exportar) ---------------------------
+e2e_keys "$session" 8
+e2e_wait_for "$session" " 3. Exportar" 5
+e2e_keys "$session" 3
+e2e_wait_for "$session" "PERÍODO A SER INFORMADO" 10
+e2e_keys "$session" Enter
+e2e_wait_for "$session" "Ano do período final" 5
+e2e_keys "$session" Enter
+e2e_wait_for "$session" "ARQUIVOS CRIADOS COM ÊXITO." 60
+e2e_keys "$session" Enter
+# The opening alone leaves fields the portal wants empty: the findings go
+# to PORTAL.LOG and no mail is offered.
+e2e_wait_for "$session" "Os arquivos foram gerados, mas contêm vícios." 30
+e2e_keys "$session" Enter
+e2e_wait_gone "$session" "Os arquivos foram gerados, mas contêm vícios." 10
+e2e_wait_for "$session" " 8. Auxiliares" 10
+/usr/bin/python3 - "$work/data/PORTAL" "$year" <<'PY' || e2e_fail "the portal files" "$session"
+import glob, os, sys
+year = sys.argv[2]
+from dbfread import DBF
+folder = sys.argv[1]
+lc = glob.glob(os.path.join(folder, 'LC*.DBF'))
+assert len(lc) == 1, os.listdir(folder)
+rows = list(DBF(lc[0]))
+assert [r['NUMEROLIC'] for r in rows] == [int('1' + year)], rows
+assert len(glob.glob(os.path.join(folder, 'LC*.txt'))) == 1, os.listdir(folder)
+log = open(os.path.join(folder, 'PORTAL.LOG'), 'rb').read().decode('cp1252')
+assert 'LICITAÇÃO: 1/' + year in log, log
+PY
+e2e_wait_for "$session" "Cadastra licitação." 10
+# ---- 6. A local backup (Auxiliares > Backup) -------------------------------
 e2e_keys "$session" 8
 e2e_wait_for "$session" " 5. Backup" 5
 e2e_keys "$session" 5
@@ -220,7 +251,7 @@ rows = list(DBF(sys.argv[1], encoding='cp850'))
 assert len(rows) == 1 and rows[0]['OBJETO'].strip() == 'CANETAS E PAPEL', rows
 PY
 
-# ---- 6. The exit ------------------------------------------------------------
+# ---- 7. The exit ------------------------------------------------------------
 # The Auxiliares menu runs its item once: the main menu has the key again.
 e2e_wait_for "$session" " 8. Auxiliares" 5
 e2e_keys "$session" Escape
