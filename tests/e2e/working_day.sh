@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # A clerk's working day with the real program in tmux on a fresh data
 # folder: the installation, SUPERVISOR's first login, a DISPENSA opened
-# with two lots, a progress row, the report of all processes to the PDF
-# destination (read back with pdftotext), the portal export (its files and
-# findings read back), a local backup (its archive
-# listed and its process table read back), and the exit. The tables are
-# read back after each step.
+# with two lots, a progress row, a winner of lot 1 entered in its result
+# (the company registered on the way), the report of all processes to the
+# PDF destination (read back with pdftotext), the portal export (its files
+# and findings read back), a local backup (its archive listed and its
+# process table read back), and the exit. The tables are read back with
+# dbfread after each step.
 #   working_day.sh BIN_DIR
 set -euo pipefail
 bin="$1"
@@ -171,7 +172,50 @@ assert len(hist) == 2, hist
 assert 'CORRIGIR PROCESSO ADMINISTRATIVO|JURIDICO' in hist, hist
 " || e2e_fail "progress rows" "$session"
 
-# ---- 4. A report to the PDF destination (Relatórios > Todos > Todos) -------
+# ---- 4. The result: a winner of lot 1 (Resultado > Licitação) ---------------
+# The company is not in the register: its name is asked and a register
+# record made; the look-up of its data then fails, as the installation has
+# no key for the company web service.
+e2e_keys "$session" 3
+e2e_wait_for "$session" "Cadastra empresas participantes e vencedoras" 5
+e2e_keys "$session" 1
+e2e_wait_for "$session" "RESULTADO DO PROCESSO DE LICITAÇÃO" 10
+e2e_wait_for "$session" "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
+e2e_keys "$session" Enter
+e2e_text "$session" "1"; e2e_keys "$session" Enter Enter Enter
+e2e_wait_for "$session" "│CANETAS E PAPEL" 10
+e2e_keys "$session" Enter Enter     # the status as it stands
+e2e_wait_for "$session" "OBSERVE AS DICAS DE PREENCHIMENTO DOS CAMPOS AQUI NESTA LINHA" 5
+e2e_keys "$session" IC
+e2e_wait_gone "$session" "OBSERVE AS DICAS DE PREENCHIMENTO DOS CAMPOS AQUI NESTA LINHA" 5
+e2e_text "$session" "11222333000181"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Cadastre a Razão Social da empresa." 10
+e2e_text "$session" "PADARIA"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Número do ítem ou do lote pertinente" 5
+e2e_text "$session" "1"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Proposta final (valor da contratação)" 5
+e2e_text "$session" "50000"; e2e_keys "$session" Enter   # 500,00
+e2e_wait_for "$session" "Data da emissão da Nota de Empenho" 5
+e2e_keys "$session" Escape
+e2e_wait_for "$session" "Chave API não cadastrada!" 20
+e2e_keys "$session" Escape
+e2e_wait_for "$session" "Preencha o CNPJ do participante ou vencedor" 5
+e2e_keys "$session" Escape          # the winners browse
+e2e_wait_gone "$session" "Vencedor(es) e Participante(s)" 5
+e2e_wait_for "$session" "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
+e2e_keys "$session" Escape          # the key entry
+e2e_wait_for "$session" "Cadastra licitação." 10
+table EMPRESAS "
+assert len(rows) == 1, rows
+w = rows[0]
+assert w['CNPJ'] == '11222333000181' and w['EMPRESA'].strip() == 'PADARIA', w
+assert w['ITEMLOTE'] == 1 and w['CONTRATADO'] == 500 and w['NUMERO'] == 1, w
+" || e2e_fail "the winner" "$session"
+table CADASTRO "
+assert [r['RAZAO'].strip() for r in rows if r['CNPJ'] == '11222333000181'] == ['PADARIA'], rows
+" || e2e_fail "the register record" "$session"
+
+# ---- 5. A report to the PDF destination (Relatórios > Todos > Todos) -------
 # No print scheduler answers (CUPS_SERVER names a closed port): the default
 # destination is the program's own PDF, written into the temporary folder.
 e2e_keys "$session" 6
@@ -199,7 +243,7 @@ e2e_keys "$session" Escape
 e2e_wait_gone "$session" " D. Sessão" 5
 menu
 
-# ---- 5. The portal export (Auxiliares > Exportar) ---------------------------
+# ---- 6. The portal export (Auxiliares > Exportar) ---------------------------
 e2e_keys "$session" 8
 e2e_wait_for "$session" " 3. Exportar" 5
 e2e_keys "$session" 3
@@ -229,7 +273,7 @@ log = open(os.path.join(folder, 'PORTAL.LOG'), 'rb').read().decode('cp1252')
 assert 'LICITAÇÃO: 1/' + year in log, log
 PY
 e2e_wait_for "$session" "Cadastra licitação." 10
-# ---- 6. A local backup (Auxiliares > Backup) -------------------------------
+# ---- 7. A local backup (Auxiliares > Backup) -------------------------------
 e2e_keys "$session" 8
 e2e_wait_for "$session" " 5. Backup" 5
 e2e_keys "$session" 5
@@ -252,7 +296,7 @@ rows = list(DBF(sys.argv[1], encoding='cp850'))
 assert len(rows) == 1 and rows[0]['OBJETO'].strip() == 'CANETAS E PAPEL', rows
 PY
 
-# ---- 7. The exit ------------------------------------------------------------
+# ---- 8. The exit ------------------------------------------------------------
 # The Auxiliares menu runs its item once: the main menu has the key again.
 e2e_wait_for "$session" " 8. Auxiliares" 5
 e2e_keys "$session" Escape
