@@ -2,10 +2,10 @@
 # A clerk's working day with the real program in tmux on a fresh data
 # folder: the installation, SUPERVISOR's first login, a DISPENSA opened
 # with two lots, a progress row, a winner of lot 1 entered in its result
-# (the company registered on the way), the report of all processes to the
-# PDF destination (read back with pdftotext), the portal export (its files
-# and findings read back), a local backup (its archive listed and its
-# process table read back), and the exit. The tables are read back with
+# and its contract (the company registered on the way), the report of all
+# processes to the PDF destination (read back with pdftotext), the portal
+# export (its files and findings read back), a local backup (its archive
+# listed and its process table read back), and the exit. The tables are read back with
 # dbfread after each step.
 #   working_day.sh BIN_DIR
 set -euo pipefail
@@ -196,6 +196,20 @@ e2e_text "$session" "1"; e2e_keys "$session" Enter
 e2e_wait_for "$session" "Proposta final (valor da contratação)" 5
 e2e_text "$session" "50000"; e2e_keys "$session" Enter   # 500,00
 e2e_wait_for "$session" "Data da emissão da Nota de Empenho" 5
+# The contract: no commitment or order, starting today, number 001/yy,
+# ending on the last day of next year.
+e2e_keys "$session" Enter
+e2e_wait_for "$session" "Sigla da Ordem/Autorização de Contratação" 5
+e2e_keys "$session" Enter
+e2e_wait_for "$session" "Número da Ordem da Contratação." 5
+e2e_keys "$session" Enter
+e2e_wait_for "$session" "Data inicial do Contrato ou da assinatura" 5
+e2e_text "$session" "$(date +%d%m%y)"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Número do Contrato, se houver." 5
+e2e_text "$session" "001$(date +%y)"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Data final do Contrato, se houver um." 5
+e2e_text "$session" "3112$(( $(date +%y) + 1 ))"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Data da publicação do extrato do contrato" 5
 e2e_keys "$session" Escape
 e2e_wait_for "$session" "Chave API não cadastrada!" 20
 e2e_keys "$session" Escape
@@ -210,6 +224,8 @@ assert len(rows) == 1, rows
 w = rows[0]
 assert w['CNPJ'] == '11222333000181' and w['EMPRESA'].strip() == 'PADARIA', w
 assert w['ITEMLOTE'] == 1 and w['CONTRATADO'] == 500 and w['NUMERO'] == 1, w
+assert w['CTR'] == '001' + '$year'[2:], w
+assert str(w['VIGEFIM']) == str(int('$year') + 1) + '-12-31', w
 " || e2e_fail "the winner" "$session"
 table CADASTRO "
 assert [r['RAZAO'].strip() for r in rows if r['CNPJ'] == '11222333000181'] == ['PADARIA'], rows
