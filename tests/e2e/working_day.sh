@@ -2,10 +2,11 @@
 # A clerk's working day with the real program in tmux on a fresh data
 # folder: the installation, SUPERVISOR's first login, a DISPENSA opened
 # with two lots, a progress row, a winner of lot 1 entered in its result
-# and its contract (the company registered on the way), the report of all
-# processes to the PDF destination (read back with pdftotext), the portal
-# export (its files and findings read back), a local backup (its archive
-# listed and its process table read back), and the exit. The tables are read back with
+# with its contract (the company registered on the way), an amendment past
+# the legal limit (its warning caught), the report of all processes to the
+# PDF destination (read back with pdftotext), the portal export (its files
+# and findings read back), a local backup (its archive listed and its
+# process table read back), and the exit. The tables are read back with
 # dbfread after each step.
 #   working_day.sh BIN_DIR
 set -euo pipefail
@@ -231,7 +232,50 @@ table CADASTRO "
 assert [r['RAZAO'].strip() for r in rows if r['CNPJ'] == '11222333000181'] == ['PADARIA'], rows
 " || e2e_fail "the register record" "$session"
 
-# ---- 5. A report to the PDF destination (Relatórios > Todos > Todos) -------
+# ---- 5. An amendment past the legal limit (Cadastro > Aditivos) ------------
+# 200,00 more on 500,00: 40 % against the 25 % limit, a warning on the
+# status line (written to the terminal, then gone), never a refusal.
+e2e_keys "$session" 1
+e2e_wait_for "$session" " A. Aditivos e Garantias" 5
+e2e_keys "$session" A
+e2e_wait_for "$session" "Informe o número do contrato." 10
+e2e_text "$session" "001$(date +%y)"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Pressione qualquer tecla para continuar" 10
+e2e_keys "$session" Space
+e2e_wait_for "$session" "TERMOS ADITIVOS DO CONTRATO Nº 001/" 5
+e2e_keys "$session" IC
+e2e_wait_for "$session" "Informe o número do Termo Aditivo (TA), se tiver" 5
+e2e_keys "$session" Enter         # no TA number
+e2e_wait_for "$session" "Informe T=Termo Aditivo ou A=Apostilamento" 5
+e2e_text "$session" "T"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Informe a data de assinatura do TA" 5
+e2e_keys "$session" Enter         # signed today
+e2e_wait_for "$session" "(A)créscimo (S)upressão" 5
+e2e_text "$session" "A"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Informe como ficou o valor atual do contrato" 5
+e2e_text "$session" "70000"; e2e_keys "$session" Enter   # 700,00
+e2e_wait_for "$session" "Informe o valor deste aditivo ou desta supressão" 5
+e2e_text "$session" "20000"; e2e_keys "$session" Enter   # 200,00: 40 %
+log_wait "Acréscimos acima do limite!" 0 10
+e2e_wait_for "$session" "Data da vigência, prorrogação ou efeitos" 10
+e2e_wait_for "$session" "││ 40%││" 5
+e2e_keys "$session" Enter         # no new term
+e2e_wait_for "$session" "descreva-o." 5
+e2e_keys "$session" Escape        # the object memo
+e2e_wait_gone "$session" "descreva-o." 5
+e2e_wait_for "$session" "│         700,00 │         200,00 │" 5
+e2e_keys "$session" Escape        # the amendments browse
+e2e_wait_for "$session" "┌─TERMOS ADITIVOS─────" 5
+e2e_wait_for "$session" "Informe o número do contrato." 5
+e2e_keys "$session" Escape        # the contract prompt
+e2e_wait_for "$session" "Cadastra licitação." 10
+table TERMOS "
+assert len(rows) == 1, rows
+t = rows[0]
+assert t['CTR'] == '001' + '$year'[2:] and t['TOUA'] == 'T' and t['TIPO'] == 'A', t
+assert t['ATUALIZADO'] == 700 and t['VALOR'] == 200, t
+" || e2e_fail "the amendment" "$session"
+# ---- 6. A report to the PDF destination (Relatórios > Todos > Todos) -------
 # No print scheduler answers (CUPS_SERVER names a closed port): the default
 # destination is the program's own PDF, written into the temporary folder.
 e2e_keys "$session" 6
@@ -259,7 +303,7 @@ e2e_keys "$session" Escape
 e2e_wait_gone "$session" " D. Sessão" 5
 menu
 
-# ---- 6. The portal export (Auxiliares > Exportar) ---------------------------
+# ---- 7. The portal export (Auxiliares > Exportar) ---------------------------
 e2e_keys "$session" 8
 e2e_wait_for "$session" " 3. Exportar" 5
 e2e_keys "$session" 3
@@ -289,7 +333,7 @@ log = open(os.path.join(folder, 'PORTAL.LOG'), 'rb').read().decode('cp1252')
 assert 'LICITAÇÃO: 1/' + year in log, log
 PY
 e2e_wait_for "$session" "Cadastra licitação." 10
-# ---- 7. A local backup (Auxiliares > Backup) -------------------------------
+# ---- 8. A local backup (Auxiliares > Backup) -------------------------------
 e2e_keys "$session" 8
 e2e_wait_for "$session" " 5. Backup" 5
 e2e_keys "$session" 5
@@ -312,7 +356,7 @@ rows = list(DBF(sys.argv[1], encoding='cp850'))
 assert len(rows) == 1 and rows[0]['OBJETO'].strip() == 'CANETAS E PAPEL', rows
 PY
 
-# ---- 8. The exit ------------------------------------------------------------
+# ---- 9. The exit ------------------------------------------------------------
 # The Auxiliares menu runs its item once: the main menu has the key again.
 e2e_wait_for "$session" " 8. Auxiliares" 5
 e2e_keys "$session" Escape
