@@ -11,6 +11,7 @@
 #include "base/cp850.h"
 #include "net/base64.h"
 #include "net/curl_session.h"
+#include "net/mime.h"
 #include "net/pop3.h"
 
 namespace vendarim::mail {
@@ -42,27 +43,6 @@ bool PrintableAscii(std::string_view s) {
     if (c < 0x20 || c >= 0x7F) return false;
   }
   return true;
-}
-
-// RFC 5322 date of now, with English names whatever the locale.
-std::string MailDate() {
-  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed",
-                                      "Thu", "Fri", "Sat"};
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr",
-                                        "May", "Jun", "Jul", "Aug",
-                                        "Sep", "Oct", "Nov", "Dec"};
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  long off = tm.tm_gmtoff / 60;
-  char sign = off < 0 ? '-' : '+';
-  if (off < 0) off = -off;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
-                kDays[tm.tm_wday], tm.tm_mday, kMonths[tm.tm_mon],
-                tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, sign,
-                off / 60, off % 60);
-  return buf;
 }
 
 std::string MessageId(const std::string& from) {
@@ -243,7 +223,7 @@ Status SendMessage(const MailAccount& account, const MailMessage& message) {
   // The message's own headers; libcurl adds MIME-Version and the
   // multipart Content-Type of the top level.
   ListPtr headers;
-  Append(headers, "Date: " + MailDate());
+  Append(headers, "Date: " + net::MailDateNow());
   Append(headers, "From: <" + message.from + ">");
   Append(headers, "To: " + JoinAddresses(message.to));
   if (!message.cc.empty()) Append(headers, "Cc: " + JoinAddresses(message.cc));

@@ -27,6 +27,10 @@ struct MimeOptions {
 Result<std::string> BuildMimeMessage(const MailMessage& message,
                                      const MimeOptions& options);
 
+// The current local time as an RFC 5322 date ("Mon, 14 Dec 2026 10:00:00
+// -0300"), with English day and month names whatever the locale.
+std::string MailDateNow();
+
 // MIME type of an attachment, by its file name's extension (case ignored);
 // "application/octet-stream" when unknown.
 std::string MimeTypeFor(const std::string& file_name);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "base/cp850.h"
 
 namespace vendarim::net {
@@ -97,6 +99,15 @@ TEST(MimeTest, AttachmentTypesByExtension) {
   EXPECT_EQ(MimeTypeFor("LC202601.TXT"), "text/plain");
   EXPECT_EQ(MimeTypeFor("arquivo.pdf.exe"), "application/octet-stream");
   EXPECT_EQ(MimeTypeFor("semextensao"), "application/octet-stream");
+}
+
+TEST(MimeTest, DateIsRfc5322WithEnglishNames) {
+  const std::string date = MailDateNow();
+  EXPECT_TRUE(std::regex_match(
+      date, std::regex(R"((Sun|Mon|Tue|Wed|Thu|Fri|Sat), [0-3][0-9] )"
+                       R"((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) )"
+                       R"([0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [+-][0-9]{4})")))
+      << date;
 }
 
 }  // namespace

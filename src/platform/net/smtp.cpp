@@ -25,28 +25,6 @@ size_t ReadMessage(char* buffer, size_t size, size_t n, void* p) {
   return count;
 }
 
-// RFC 5322 date of now in local time, with English names whatever the
-// locale.
-std::string MailDate() {
-  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed",
-                                      "Thu", "Fri", "Sat"};
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr",
-                                        "May", "Jun", "Jul", "Aug",
-                                        "Sep", "Oct", "Nov", "Dec"};
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  long offset = tm.tm_gmtoff / 60;
-  char sign = offset < 0 ? '-' : '+';
-  if (offset < 0) offset = -offset;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
-                kDays[tm.tm_wday], tm.tm_mday, kMonths[tm.tm_mon],
-                tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, sign,
-                offset / 60, offset % 60);
-  return buf;
-}
-
 std::string RandomHex(int bytes) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   static const char kHex[] = "0123456789abcdef";
@@ -74,7 +52,7 @@ Status SendMail(const SmtpAccount& account, const MailMessage& message) {
   }
 
   MimeOptions mime;
-  mime.date = MailDate();
+  mime.date = MailDateNow();
   mime.boundary = "----=_Part_" + RandomHex(12);
   size_t at = message.from.find('@');
   std::string domain =
