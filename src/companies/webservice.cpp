@@ -10,6 +10,7 @@
 #include "base/picture.h"
 #include "dbf/work_areas.h"
 #include "main/public_state.h"
+#include "maintenance/settings_secret.h"
 #include "net/http.h"
 #include "net/json.h"
 #include "tui/alert.h"
@@ -61,8 +62,18 @@ std::string WithSlash(std::string base) {
   return base;
 }
 
+// The caller's key, else the institution's (UG->CHAVEAPI, kept protected),
+// else the installation's.
 std::string KeyFor(const std::string &given) {
-  return given.empty() ? Trim(main::CurrentSettings().cnpj_key) : given;
+  if (!given.empty()) return given;
+  if (dbf::WorkArea *ug = ui::TheWorkAreas().Find("UG"); ug != nullptr) {
+    auto stored = ug->GetField("CHAVEAPI");
+    if (stored.ok() && stored->is_text()) {
+      std::string key = maintenance::RevealSetting(stored->text(), "CHAVEAPI");
+      if (!key.empty()) return key;
+    }
+  }
+  return Trim(main::CurrentSettings().cnpj_key);
 }
 
 // Well-formed UTF-8? A reply in another encoding is read as Windows 1252.

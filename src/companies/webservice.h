@@ -3,9 +3,10 @@
 // one company, WEBCADEMP writes such a record into CADASTRO and SOCIOS,
 // CREDITOS shows the look-ups left in the institution's plan.
 //
-// The service's base address, its web site, the API key and the request
-// time-outs are installation settings (main/installation_settings.h). The
-// key travels as the whole "Authorization" header and is never put into a
+// The service's base address, its web site and the request time-outs are
+// installation settings (main/installation_settings.h). The API key is the
+// institution's, kept protected in the settings record (UG->CHAVEAPI); while
+// the institution has none, the installation's key serves. The key travels as the whole "Authorization" header and is never put into a
 // message, a log or the screen.
 //
 // CNPJA contract:
@@ -53,7 +54,7 @@ struct Lookup {
   std::string message;  // what the message bar showed ("" for none)
 };
 
-// CNPJA: `key` empty uses the installation's key.
+// CNPJA: `key` empty uses the institution's key (see above).
 Lookup LookUpCompany(const std::string &cnpj, const std::string &key = "");
 expr::Value Cnpja(const std::string &cnpj, const std::string &key = "");
 // The outcome of the last CNPJA of this run (callers that must tell the
@@ -77,7 +78,7 @@ bool WebCadEmp(const expr::Value &record,
 // "(99) 9999-9999", any other length as "(99) 99999-9999".
 std::string PhoneText(const std::string &area, const std::string &number);
 
-// CREDITOS: `key` empty uses the installation's key.
+// CREDITOS: `key` empty uses the institution's key (see above).
 void Creditos(const std::string &key = "");
 
 // Registers CNPJA, WEBCADEMP and CREDITOS.

@@ -8,7 +8,10 @@
 #include "base/cp850.h"
 #include "companies/web_test_util.h"
 #include "net/json.h"
+#include "maintenance/settings_secret.h"
 #include "term/keys.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
 
 namespace vendarim::companies {
 namespace {
@@ -248,6 +251,38 @@ TEST_F(WebServiceTest, NoKeyAndNoCnpjAskNothing) {
   EXPECT_EQ(LookUpCompany(kCnpj, "outra-chave").outcome, LookupOutcome::kFound);
   ASSERT_EQ(Requests().size(), 1u);
   EXPECT_EQ(Requests()[0].Header("Authorization"), "outra-chave");
+}
+
+// The institution's key, entered in its settings form and kept protected
+// in UG->CHAVEAPI, is the one sent; the installation's serves only while
+// the institution has none.
+TEST_F(WebServiceTest, TheInstitutionsKeyComesBeforeTheInstallations) {
+  ASSERT_TRUE(ui::AbreDbf("UNIDADE", "UG"));
+  ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("UG").ok());
+  dbf::WorkArea *ug = ui::TheWorkAreas().Find("UG");
+  auto set_key = [&](const std::string &plain) {
+    auto stored = maintenance::ProtectSetting(plain, "CHAVEAPI", 73);
+    ASSERT_TRUE(stored.ok());
+    ASSERT_TRUE(ug->GoTop().ok());
+    ASSERT_FALSE(ug->Eof());
+    ASSERT_TRUE(ui::LockReg());
+    ASSERT_TRUE(ug->PutField("CHAVEAPI", Value::Text(*stored)).ok());
+    ASSERT_TRUE(ug->Unlock().ok());
+    ASSERT_TRUE(ug->Commit().ok());
+  };
+  Replies({{"/office/11222333000181", Reply(200, CompanyReply())},
+           {"/office/99888777000166", Reply(200, CompanyReply())}});
+  set_key("chave-da-instituicao");
+  EXPECT_EQ(Cnpja(kCnpj).map().size() > 0, true);
+  ASSERT_EQ(Requests().size(), 1u);
+  EXPECT_EQ(Requests()[0].Header("Authorization"), "chave-da-instituicao");
+  // Stored protected, never in clear text.
+  EXPECT_EQ(ug->GetField("CHAVEAPI")->text().find("chave-da-instituicao"),
+            std::string::npos);
+  set_key("");
+  LookUpCompany("99888777000166");
+  ASSERT_EQ(Requests().size(), 2u);
+  EXPECT_EQ(Requests()[1].Header("Authorization"), kKey);
 }
 
 struct CodePageCase {

@@ -4,14 +4,14 @@ add_library(vnd_maintenance
   ${CMAKE_CURRENT_LIST_DIR}/backup_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/backup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/restore.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/settings_secret.cpp
   ${CMAKE_CURRENT_LIST_DIR}/config.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update.cpp
 )
 find_package(OpenSSL REQUIRED)
 target_include_directories(vnd_maintenance PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vnd_maintenance PUBLIC vnd_menu vnd_schema vnd_ui vnd_tui
-  vnd_dbf vnd_archive vnd_net vnd_rights vnd_company_web OpenSSL::Crypto)
+  vnd_dbf vnd_archive vnd_net vnd_rights vnd_company_web vnd_settings_secret
+  OpenSSL::Crypto)
 set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_maintenance)
 
 vendarim_test(NAME maintenance_backup_test LABEL peers
