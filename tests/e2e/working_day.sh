@@ -3,11 +3,15 @@
 # folder: the installation, SUPERVISOR's first login, a DISPENSA opened
 # with two lots, a progress row, a winner of lot 1 entered in its result
 # with its contract (the company registered on the way), an amendment past
-# the legal limit (its warning caught), the report of all processes to the
-# PDF destination (read back with pdftotext), the portal export (its files
-# and findings read back), a local backup (its archive listed and its
-# process table read back), and the exit. The tables are read back with
-# dbfread after each step.
+# the legal limit (its warning caught), an order against the contract's
+# balance and one past it (refused, nothing kept), the report of all
+# processes to the PDF destination (read back with pdftotext), a mailing to
+# the interested companies through an SMTP server the script starts on
+# 127.0.0.1 (the mail server, the company's e-mail and its interest entered
+# on the program's own screens first; the message read back from the
+# server's spool), the portal export (its files and findings read back), a
+# local backup (its archive listed and its process table read back), and
+# the exit. The tables are read back with dbfread after each step.
 #   working_day.sh BIN_DIR
 set -euo pipefail
 bin="$1"
@@ -15,8 +19,11 @@ e2e_name="e2e working day"
 e2e_work="$(mktemp -d /tmp/vnd-e2e-day-XXXXXX)"
 . "$(dirname "$0")/lib.sh"
 work="$e2e_work"
+peers="$(cd "$(dirname "$0")/../peers" && pwd)"
+smtp_pid=""
 session="vnd-day-$$"
 cleanup() {
+  if [ -n "$smtp_pid" ]; then kill "$smtp_pid" 2>/dev/null || true; wait "$smtp_pid" 2>/dev/null || true; fi
   tmux kill-session -t "$session" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -275,7 +282,62 @@ t = rows[0]
 assert t['CTR'] == '001' + '$year'[2:] and t['TOUA'] == 'T' and t['TIPO'] == 'A', t
 assert t['ATUALIZADO'] == 700 and t['VALOR'] == 200, t
 " || e2e_fail "the amendment" "$session"
-# ---- 6. A report to the PDF destination (Relatórios > Todos > Todos) -------
+
+# ---- 6. An order against the balance (Resultado > Ordens parciais) ---------
+# The contract's current value is the amended 700,00: an order of 300,00
+# leaves 400,00; one of 500,00 is then refused on the status line and, left
+# with Esc, leaves no row behind.
+e2e_keys "$session" 3
+e2e_wait_for "$session" " 2. Ordens parciais" 5
+e2e_keys "$session" 2
+e2e_wait_for "$session" "AUTORIZAÇÃO DE DESPESAS CONTRATUAIS MEDIANTE EMPENHO" 10
+e2e_wait_for "$session" "Nº:" 5
+e2e_text "$session" "001$(date +%y)"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "ORDENS EMITIDAS" 10
+e2e_wait_for "$session" "R\$ 700,00" 5
+e2e_wait_for "$session" "Total: R\$          0,00" 5
+e2e_wait_for "$session" "Saldo: R\$        700,00" 5
+order() {  # order NUMBER VALUE: Ins, today, the winner's sigla, NUMBER, VALUE
+  e2e_keys "$session" IC
+  e2e_wait_for "$session" "Data da emissão da ordem/autorização" 5
+  e2e_keys "$session" Enter
+  e2e_wait_for "$session" "Sigla da ordem/autorização" 5
+  e2e_keys "$session" Enter
+  e2e_wait_for "$session" "Nº da ordem/autorização" 5
+  e2e_text "$session" "$1"; e2e_keys "$session" Enter
+  e2e_wait_for "$session" "Valor empenhado e autorizado" 5
+  e2e_text "$session" "$2"; e2e_keys "$session" Enter
+}
+order "001$(date +%y)" 30000
+e2e_wait_for "$session" "Total: R\$        300,00" 10
+e2e_wait_for "$session" "Saldo: R\$        400,00" 5
+e2e_wait_for "$session" "│ 001/$(date +%y) │       300,00" 5
+table EMITIDOS "
+assert len(rows) == 1, rows
+o = rows[0]
+assert o['CTR'] == '001' + '$year'[2:] and o['NDOC'].strip() == '001' + '$year'[2:], o
+assert o['VALOR'] == 300 and str(o['DATA']) == '$(date +%F)', o
+" || e2e_fail "the order" "$session"
+refused_before="$(log_count "Limite excedido! Corrija o valor.")"
+order "002$(date +%y)" 50000
+log_wait "Limite excedido! Corrija o valor." "$refused_before" 10
+# The value stays asked for, the footer as it was.
+e2e_wait_for "$session" "Limite excedido! Corrija o valor." 5
+e2e_wait_for "$session" "Saldo: R\$        400,00" 5
+e2e_keys "$session" Escape
+e2e_wait_gone "$session" "002/$(date +%y)" 10
+e2e_wait_for "$session" "│ 001/$(date +%y) │       300,00" 5
+e2e_wait_for "$session" "Saldo: R\$        400,00" 5
+e2e_keys "$session" Escape          # the orders browse
+e2e_wait_gone "$session" "ORDENS EMITIDAS" 5
+e2e_wait_for "$session" "Nº:" 5
+e2e_keys "$session" Escape          # the contract prompt
+e2e_wait_for "$session" "Cadastra licitação." 10
+table EMITIDOS "
+live = [r for r in rows]
+assert [(r['NDOC'].strip(), r['VALOR']) for r in live] == [('001' + '$year'[2:], 300)], live
+" || e2e_fail "the refused order was kept" "$session"
+# ---- 7. A report to the PDF destination (Relatórios > Todos > Todos) -------
 # No print scheduler answers (CUPS_SERVER names a closed port): the default
 # destination is the program's own PDF, written into the temporary folder.
 e2e_keys "$session" 6
@@ -303,7 +365,150 @@ e2e_keys "$session" Escape
 e2e_wait_gone "$session" " D. Sessão" 5
 menu
 
-# ---- 7. The portal export (Auxiliares > Exportar) ---------------------------
+# ---- 8. A mailing to the local SMTP server (Email > Licitantes) ------------
+# The clerk gives the institution its mail server (Auxiliares > Instituição),
+# the winner its e-mail (Cadastro > Empresas) and registers it as
+# interested in the DISPENSA (Cadastro > Licitantes Interessados); the
+# mailing to the interested companies then reaches the test's own SMTP
+# server on 127.0.0.1. The supervisor has no e-mail of his own: the sender
+# is typed in the mailing's form.
+mkdir -p "$work/spool"
+/usr/bin/python3 "$peers/smtp_server.py" --spool "$work/spool" > "$work/smtp.port" 2>"$work/smtp.err" &
+smtp_pid=$!
+smtp_port=""
+for _ in $(seq 1 600); do
+  smtp_port="$(sed -n 's/^PORT //p' "$work/smtp.port")"
+  [ -n "$smtp_port" ] && break
+  kill -0 "$smtp_pid" 2>/dev/null || e2e_fail "the SMTP server did not start: $(cat "$work/smtp.err")"
+  sleep 0.05
+done
+[ -n "$smtp_port" ] || e2e_fail "the SMTP server did not start"
+
+e2e_keys "$session" 8
+e2e_wait_for "$session" " 4. Instituição" 5
+e2e_keys "$session" 4
+e2e_wait_for "$session" "SERVIDOR DE EMAILS" 10
+e2e_wait_for "$session" "Nome da instituição matriz." 5
+# Twenty fields come before the mail server; its own hint shows it is the
+# one being read.
+for _ in $(seq 1 20); do e2e_keys "$session" Enter; done
+e2e_wait_for "$session" "Essa informação é necessária para que o sistema possa enviar emails" 5
+e2e_text "$session" "127.0.0.1"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Informe qual é a porta utilizada pelo servidor SMTP" 5
+e2e_text "$session" "$smtp_port"; e2e_keys "$session" C-w
+e2e_wait_gone "$session" "SERVIDOR DE EMAILS" 10
+menu
+table UNIDADE "
+assert len(rows) == 1, rows
+assert rows[0]['SMTP'].strip() == '127.0.0.1' and rows[0]['PORTA'] == $smtp_port, rows
+" || e2e_fail "the mail server setting" "$session"
+
+e2e_keys "$session" 1
+e2e_wait_for "$session" " 6. Empresas" 5
+e2e_keys "$session" 6
+e2e_wait_for "$session" "INFORME O CNPJ DA EMPRESA" 10
+e2e_text "$session" "11222333000181"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Dados desta empresa cadastrada podem ser editados" 10
+e2e_wait_for "$session" "PADARIA" 5
+# The first e-mail is the nineteenth field of the form (no hints there: the
+# typed address is then seen in its place).
+for _ in $(seq 1 18); do e2e_keys "$session" Down; done
+e2e_text "$session" "Vendas@Padaria.com.br"
+e2e_wait_for "$session" "│EMAIL Vendas@Padaria.com.br" 5
+e2e_keys "$session" Enter
+e2e_keys "$session" Enter           # no second address
+e2e_wait_for "$session" "CONFIRMA A ALTERAÇÃO DESTES DADOS?" 10
+e2e_keys "$session" S
+e2e_wait_gone "$session" "CONFIRMA A ALTERAÇÃO DESTES DADOS?" 5
+e2e_wait_for "$session" "Tecle <Insert> para inserir, <Enter> editar, <Delete> apagar e <Esc> sair" 5
+e2e_keys "$session" Escape          # no speciality
+e2e_wait_for "$session" "Nome do sócio conforme está no cartão do CNPJ" 5
+e2e_keys "$session" Escape          # no partner
+# The company comes back with its stored values; Esc leaves.
+e2e_wait_gone "$session" "Nome do sócio conforme está no cartão do CNPJ" 5
+e2e_wait_for "$session" "Dados desta empresa cadastrada podem ser editados" 5
+e2e_keys "$session" Escape
+e2e_wait_gone "$session" "CADASTRO DAS EMPRESAS" 10
+e2e_wait_for "$session" "Cadastra licitação." 10
+table CADASTRO "
+assert [r['EMAIL1'].strip() for r in rows if r['CNPJ'] == '11222333000181'] == ['Vendas@Padaria.com.br'], rows
+" || e2e_fail "the company's e-mail" "$session"
+
+e2e_keys "$session" 1
+e2e_wait_for "$session" " 7. Licitantes Interessados" 5
+e2e_keys "$session" 7
+e2e_wait_for "$session" "EMPRESAS INTERESSADAS NAS LICITAÇÕES" 10
+e2e_wait_for "$session" "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
+e2e_keys "$session" Enter          # DISPENSA
+e2e_text "$session" "1"; e2e_keys "$session" Enter Enter Enter
+e2e_wait_for "$session" "Empresas Interessadas no Processo DISPENSA 001/$year" 10
+e2e_keys "$session" IC
+e2e_text "$session" "11222333000181"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "│11.222.333/0001-81 │ PADARIA" 10
+e2e_keys "$session" Escape          # the interested companies
+e2e_wait_gone "$session" "Empresas Interessadas no Processo" 5
+e2e_wait_for "$session" "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
+e2e_keys "$session" Escape          # the process prompt
+e2e_wait_for "$session" "Cadastra licitação." 10
+table CADLIC "
+assert [(r['MODALIDADE'].strip(), r['NUMERO'], r['ANO'], r['CNPJ']) for r in rows] == [('DISPENSA', 1, '$year', '11222333000181')], rows
+" || e2e_fail "the interested company" "$session"
+
+# The mailing: the sender typed, no mail login (the server asks none), the
+# object as subject, no attachment, the body as the program writes it.
+sent_before="$(log_count "TODOS OS EMAILS FORAM ENVIADOS COM SUCESSO.")"
+e2e_keys "$session" 4
+e2e_wait_for "$session" " 1. Licitantes" 5
+e2e_keys "$session" 1
+e2e_wait_for "$session" "EMAIL AOS INTERESSADOS DO CERTAME" 10
+e2e_wait_for "$session" "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
+e2e_keys "$session" D               # the list starts on CONVITE
+e2e_wait_for "$session" "ModalidadeDISPENSA" 5
+e2e_keys "$session" Enter
+e2e_text "$session" "001"
+e2e_wait_for "$session" "│Nº 001  /$year" 5
+e2e_keys "$session" Enter Enter Enter  # the number, no complement, the year
+e2e_wait_for "$session" "Informe o email do remetente desta mensagem eletrônica." 10
+e2e_text "$session" "compras@orgao.gov.br"; e2e_keys "$session" Enter
+e2e_wait_for "$session" "Informe nome do usuário deste email." 5
+e2e_keys "$session" Enter
+e2e_wait_for "$session" "Senha do email..:" 5
+e2e_keys "$session" Enter
+e2e_wait_for "$session" "Informe o assunto do email." 5
+e2e_keys "$session" Enter
+e2e_wait_for "$session" "Informe o caminho do arquivo (path) a anexar." 5
+e2e_keys "$session" Enter
+e2e_wait_for "$session" "Este é um email automático enviado pelo nosso" 10
+e2e_keys "$session" M-s             # saves the body
+e2e_wait_for "$session" "CONFIRMA O ENVIO DESTE EMAIL?" 10
+e2e_keys "$session" S
+log_wait "TODOS OS EMAILS FORAM ENVIADOS COM SUCESSO." "$sent_before" 30
+e2e_wait_for "$session" "TODOS OS EMAILS FORAM ENVIADOS COM SUCESSO." 5
+e2e_keys "$session" Enter
+e2e_wait_gone "$session" "TODOS OS EMAILS FORAM ENVIADOS COM SUCESSO." 5
+e2e_wait_for "$session" "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
+e2e_keys "$session" Escape          # the process prompt
+e2e_wait_for "$session" "Cadastra licitação." 10
+# One message, to the winner with the sender in copy, the object as its
+# subject and the program's text (read with Python's own MIME parser).
+[ -f "$work/spool/1.eml" ] && [ ! -e "$work/spool/2.eml" ] \
+  || e2e_fail "not one message in the spool: $(ls "$work/spool")" "$session"
+[ "$(cat "$work/spool/1.env")" = "compras@orgao.gov.br
+vendas@padaria.com.br
+compras@orgao.gov.br" ] || e2e_fail "the envelope: $(cat "$work/spool/1.env")" "$session"
+/usr/bin/python3 "$peers/mail_dump.py" "$work/spool/1.eml" --out "$work/mail" \
+  || e2e_fail "the message does not parse" "$session"
+for h in "From: compras@orgao.gov.br" "To: vendas@padaria.com.br" \
+         "Cc: compras@orgao.gov.br" "Subject: CANETAS E PAPEL"; do
+  grep -qxF "$h" "$work/mail/headers.txt" || e2e_fail "no '$h' in: $(cat "$work/mail/headers.txt")" "$session"
+done
+# The editor wraps the text at its width: the words are read back joined.
+body="$(tr -s ' \r\n' ' ' < "$work/mail/body.txt")"
+grep -qF "Este é um email automático enviado pelo nosso sistema a todos os interessados na licitação DISPENSA 001/$year." <<<"$body" \
+  || e2e_fail "the body: $body" "$session"
+[ ! -s "$work/data/EMAILIC.LOG" ] || e2e_fail "failures logged: $(cat "$work/data/EMAILIC.LOG")" "$session"
+
+# ---- 9. The portal export (Auxiliares > Exportar) ---------------------------
 e2e_keys "$session" 8
 e2e_wait_for "$session" " 3. Exportar" 5
 e2e_keys "$session" 3
@@ -333,7 +538,7 @@ log = open(os.path.join(folder, 'PORTAL.LOG'), 'rb').read().decode('cp1252')
 assert 'LICITAÇÃO: 1/' + year in log, log
 PY
 e2e_wait_for "$session" "Cadastra licitação." 10
-# ---- 8. A local backup (Auxiliares > Backup) -------------------------------
+# ---- 10. A local backup (Auxiliares > Backup) -------------------------------
 e2e_keys "$session" 8
 e2e_wait_for "$session" " 5. Backup" 5
 e2e_keys "$session" 5
@@ -356,7 +561,7 @@ rows = list(DBF(sys.argv[1], encoding='cp850'))
 assert len(rows) == 1 and rows[0]['OBJETO'].strip() == 'CANETAS E PAPEL', rows
 PY
 
-# ---- 9. The exit ------------------------------------------------------------
+# ---- 11. The exit ------------------------------------------------------------
 # The Auxiliares menu runs its item once: the main menu has the key again.
 e2e_wait_for "$session" " 8. Auxiliares" 5
 e2e_keys "$session" Escape
