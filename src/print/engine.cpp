@@ -303,6 +303,8 @@ int MaxProw(bool landscape, const std::string& printer) {
 
 namespace {
 
+constexpr double kNoteSeconds = 8;
+
 // One job inside its progress window; `note` receives what the message bar
 // shows once the window is gone.
 void RunJob(const PrintCall& call, std::string* note) {
@@ -450,7 +452,11 @@ void RunJob(const PrintCall& call, std::string* note) {
 void ImpTxt(const PrintCall& call) {
   std::string note;
   RunJob(call, &note);
-  if (!note.empty()) ui::MsgRoda(note);
+  if (note.empty()) return;
+  // The caller's screen takes the message bar back at once: the clerk gets
+  // a key press or a few seconds to read where the file went.
+  ui::MsgRoda(note);
+  ui::HotInkey(kNoteSeconds);
 }
 
 void Dorva(const PrintCall& call, int rows, int cols) {

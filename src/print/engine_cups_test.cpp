@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "dbf/table.h"
 #include "expr/interpreter.h"
@@ -183,7 +184,13 @@ TEST_F(EngineCupsTest, OwnPdfDestinationWithoutDesktopNamesTheFile) {
   call.file = Spool("Visualizacao\r\n");
   call.switch_text = "/P:PDF";
   call.mode = 0;
+  // The note stays on the bar for a while before the caller's screen comes
+  // back: with the clock fixed, the wait shows as time gone by.
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 10 * 3600);
   ImpTxt(call);
+  const double waited = base::Clock::Seconds() - 10 * 3600;
+  base::Clock::UseSystem();
+  EXPECT_GE(waited, 5);
   std::string bar = backend_->Text(backend_->rows() - 1);
   bar.erase(0, bar.find_first_not_of(' '));
   const std::string prefix = "Relatório gravado em "_cp;
