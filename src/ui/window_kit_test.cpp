@@ -224,5 +224,29 @@ TEST_F(WindowKitTest, PrgShowsTheRunningRoutine) {
   EXPECT_EQ(backend_->ColourAt(24, 75), "B/BG");
 }
 
+// Desktop names the screen and hands CMAINTITLE and the name to the
+// registered DESKTOP; CallDesktop leaves CPROGRAMA alone; neither fails
+// when DESKTOP is not registered.
+TEST_F(WindowKitTest, DesktopNamesTheScreenAndCallsTheRegisteredDesktop) {
+  auto& interpreter = expr::Interpreter::Get();
+  interpreter.names().Assign("CMAINTITLE", expr::Value::Text("TITLE"));
+  interpreter.names().Assign("CPROGRAMA", expr::Value::Text("BEFORE"));
+  CallDesktop("NONE");  // not registered: nothing happens
+  EXPECT_EQ(interpreter.names().Text("CPROGRAMA"), "BEFORE");
+
+  std::vector<std::string> calls;
+  interpreter.registry().Register(
+      "DESKTOP", [&calls](expr::Args a) -> Result<expr::Value> {
+        calls.push_back(expr::Arg(a, 0).text() + "|" + expr::Arg(a, 1).text());
+        return expr::Value();
+      });
+  CallDesktop("ONLY THE FRAME");
+  EXPECT_EQ(interpreter.names().Text("CPROGRAMA"), "BEFORE");
+  Desktop("CADASTRO");
+  EXPECT_EQ(interpreter.names().Text("CPROGRAMA"), "CADASTRO");
+  EXPECT_EQ(calls, (std::vector<std::string>{"TITLE|ONLY THE FRAME",
+                                             "TITLE|CADASTRO"}));
+}
+
 }  // namespace
 }  // namespace vendarim::ui
