@@ -14,16 +14,6 @@ namespace vendarim::contracts {
 
 using expr::Value;
 
-void Desktop(const std::string& name) {
-  auto& names = expr::Interpreter::Get().names();
-  names.Assign("CPROGRAMA", Value::Text(name));
-  auto& registry = expr::Interpreter::Get().registry();
-  if (registry.Contains("DESKTOP")) {
-    std::vector<Value> args = {names.Get("CMAINTITLE"), Value::Text(name)};
-    (void)registry.Call("DESKTOP", expr::Args(args));
-  }
-}
-
 void ClearRows(int top, int bottom, int left, int right) {
   term::Screen& s = term::TheScreen();
   if (right < 0) right = s.MaxCol();

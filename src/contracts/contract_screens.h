@@ -1,18 +1,27 @@
 #pragma once
-// Small pieces the contract screens share: the screen frame with its
-// name, clearing rows, the process key of a row and the process it names,
-// the empty browse action, and an area put back on its order and record.
-// Not thread-safe (one thread).
+// Small pieces the contract screens share: the interpreter's names, the
+// screen and the open work areas by alias, clearing rows, the process key of a
+// row and the process it names, the empty browse action, and an area put back
+// on its order and record. Not thread-safe (one thread).
 
 #include <string>
 
 #include "dbf/work_area.h"
+#include "dbf/work_areas.h"
+#include "expr/interpreter.h"
 #include "expr/value.h"
+#include "term/terminal.h"
+#include "ui/tables.h"
 
 namespace vendarim::contracts {
 
-// CPROGRAMA := name, then DESKTOP (when registered).
-void Desktop(const std::string& name);
+inline expr::Names& Names() { return expr::Interpreter::Get().names(); }
+inline term::Screen& Scr() { return term::TheScreen(); }
+// The open work area of `alias`, nullptr when none.
+inline dbf::WorkArea* Area(const char* alias) {
+  return ui::TheWorkAreas().Find(alias);
+}
+
 void ClearRows(int top, int bottom, int left = 0, int right = -1);
 // MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL of the area's current record.
 std::string ProcessKeyOf(dbf::WorkArea* area);

@@ -84,6 +84,8 @@ void UsersBackOnOperator();
 #include <vector>
 
 #include "tui/browse.h"
+#include "ui/keep_place.h"
+#include "ui/navegar.h"
 
 namespace vendarim::contracts::detail {
 
@@ -116,20 +118,9 @@ void WriteLocked(const char *alias, const char *field,
 bool ReadContractNumber(std::string *ctr);
 
 // An action-list block that runs `fn` on the browse it is called for.
-expr::Value BrowseAction(void (*fn)(tui::Browse &));
+using ui::BrowseAction;
 
 // Remembers an area's order and record and puts them back when it ends.
-class KeepPosition {
- public:
-  explicit KeepPosition(dbf::WorkArea *area);
-  ~KeepPosition();
-  KeepPosition(const KeepPosition &) = delete;
-  KeepPosition &operator=(const KeepPosition &) = delete;
-
- private:
-  dbf::WorkArea *area_;
-  int order_ = 0;
-  uint32_t recno_ = 0;
-};
+using KeepPosition = ui::KeepPlace;
 
 }  // namespace vendarim::contracts::detail

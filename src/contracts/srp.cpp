@@ -38,12 +38,6 @@ using reports::Trim;
 
 namespace {
 
-expr::Names& Names() { return expr::Interpreter::Get().names(); }
-term::Screen& Scr() { return term::TheScreen(); }
-dbf::WorkArea* Area(const char* alias) {
-  return ui::TheWorkAreas().Find(alias);
-}
-
 constexpr int kQuantityColumn = 4;
 constexpr int kValueColumn = 5;
 constexpr const char* kLotKey =
@@ -132,11 +126,6 @@ ui::NavegarArgs ContractLists() {
              "Valor empenhado e autorizado. Deve ser menor ou igual ao saldo "
              "contratual."_cp};
   return a;
-}
-
-tui::Browse* BrowseArg(expr::Args args) {
-  tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0));
-  return b != nullptr ? b : ui::CurrentBrowse();
 }
 
 struct Form {
@@ -384,11 +373,8 @@ void Contracts(Lot& chosen) {
   a.no_search = true;
   a.footers = {"", "", "", QuantityFooter(), ValueFooter()};
   a.actions = {
-      ui::MakeAction([](expr::Args args) {
-        if (tui::Browse* b = BrowseArg(args)) InsCt(*b);
-      }),
-      Value(), ui::MakeAction([](expr::Args args) {
-        tui::Browse* b = BrowseArg(args);
+      ui::BrowseAction(InsCt), Value(), ui::MakeAction([](expr::Args args) {
+        tui::Browse* b = ui::BrowseArg(args);
         if (b == nullptr || !users::BrowseAllows(users::BrowseRight::kDelete))
           return;
         const ui::BrowserContext* c = ui::CurrentBrowserContext();
@@ -558,7 +544,8 @@ void Srp() {
       form.complement = Value::Text(" ");
       form.year = Value::Text(Names().Text("XANO"));
       form.modality = Value::Text(modalities.empty() ? "" : modalities[0]);
-      Desktop("CADASTRO DE CONTRATOS ORIUNDOS DE ATA DE REGISTRO DE PREÇOS"_cp);
+      ui::Desktop(
+          "CADASTRO DE CONTRATOS ORIUNDOS DE ATA DE REGISTRO DE PREÇOS"_cp);
       fresh = false;
     }
     s.SetColor("W+/W,W/N");
@@ -614,14 +601,8 @@ void Srp() {
 }
 
 void RegisterSrp(expr::Registry& registry) {
-  registry.Register("SRP", [](expr::Args) -> Result<Value> {
-    Srp();
-    return Value();
-  });
-  registry.Register("INSCT", [](expr::Args a) -> Result<Value> {
-    if (tui::Browse* b = BrowseArg(a)) InsCt(*b);
-    return Value();
-  });
+  registry.Register("SRP", ui::ScreenRoutine(Srp));
+  registry.Register("INSCT", ui::BrowseRoutine(InsCt));
   registry.Register("LIMITECT", [](expr::Args a) -> Result<Value> {
     tui::Browse* b = ui::Given(a, 1) ? ui::BrowseOf(expr::Arg(a, 1)) : nullptr;
     return Value::Logical(LimiteCt(ui::ArgNumber(a, 0), b));
