@@ -13,6 +13,7 @@
 #include "expr/value.h"
 #include "term/terminal.h"
 #include "tui/read.h"
+#include "ui/field_values.h"
 
 namespace vendarim::contracts::detail {
 
@@ -34,14 +35,8 @@ inline std::string TextOf(dbf::WorkArea &area, const char *field) {
   auto v = area.GetField(field);
   return v.ok() && (v->is_text() || v->is_memo()) ? v->text() : "";
 }
-inline double NumberOf(dbf::WorkArea &area, const char *field) {
-  auto v = area.GetField(field);
-  return v.ok() && v->is_number() ? v->number() : 0;
-}
-inline base::Date DateOf(dbf::WorkArea &area, const char *field) {
-  auto v = area.GetField(field);
-  return v.ok() && v->is_date() ? v->date() : base::Date();
-}
+using ui::DateOf;
+using ui::NumberOf;
 inline bool LogicalOf(dbf::WorkArea &area, const char *field) {
   auto v = area.GetField(field);
   return v.ok() && v->is_logical() && v->logical();

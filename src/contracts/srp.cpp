@@ -11,6 +11,7 @@
 #include "contracts/contract_screens.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "processes/screen_helpers.h"
 #include "reports/report_fields.h"
 #include "term/keys.h"
 #include "term/terminal.h"
@@ -193,27 +194,9 @@ bool ReadProcess(Form& form) {
       "Informe a modalidade, número de ordem e ano da licitação c/ "
       "SRP."_cp);
   tui::SavedGets saved;
-  tui::ListBoxDef list;
-  list.items = Texts(Names().Get("AMODAL"));
-  list.bottom = 14;
-  list.right = 39;
-  list.caption = "&Modalidade";
-  list.colours = Names().Text("CCORLIST");
-  tui::Get modality(3, 12, tui::BindValue(&form.modality));
-  modality.SetListBox(list);
-  modality.SetHint("USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA"_cp);
-  tui::AddGet(std::move(modality));
-  s.Say(4, 1, "Nº"_cp);
-  tui::Get number(4, 4, tui::BindValue(&form.number));
-  number.SetPicture("999");
-  tui::AddGet(std::move(number));
-  tui::Get complement(4, 7, tui::BindValue(&form.complement));
-  complement.SetPicture("@!");
-  tui::AddGet(std::move(complement));
-  s.Say(4, 9, "/");
-  tui::Get year(4, 10, tui::BindValue(&form.year));
-  year.SetPicture("9999");
-  tui::AddGet(std::move(year));
+  processes::screen::AddModalityGet(&form.modality, Names().Text("CCORLIST"));
+  processes::screen::AddNumberGets(&form.number, &form.complement, &form.year,
+                                   9);
   s.Say(4, 16, "SRP");
   tui::ReadOptions options;
   options.hint_row = s.MaxRow();

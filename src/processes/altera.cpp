@@ -37,7 +37,6 @@ using namespace screen;
 
 namespace {
 
-constexpr char kListColours[] = "R/W, N/W, W+/W, W/N, W+/W, W+/W, GR+/W, N/W+";
 constexpr char kListHint[] =
     "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA";
 constexpr int kLockTries = 5;

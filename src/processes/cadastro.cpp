@@ -32,7 +32,6 @@ using namespace screen;
 namespace {
 
 constexpr int kLastNumber = 999;
-constexpr char kListColours[] = "R/W, N/W, W+/W, W/N, W+/W, W+/W, GR+/W, N/W+";
 constexpr char kBright[] = "W+/BG,W+/BG";
 
 std::string Centre(const std::string& s, size_t n) {

@@ -58,17 +58,7 @@ bool ReadKey(Key &key) {
   s.SetColor("W+/W,W/N");
   tui::SavedGets saved;
   AddModalityGet(&key.modality);
-  s.Say(4, 1, "Nº"_cp);
-  tui::Get number(4, 4, tui::BindValue(&key.number));
-  number.SetPicture("999");
-  tui::AddGet(std::move(number));
-  tui::Get complement(4, 7, tui::BindValue(&key.complement));
-  complement.SetPicture("@!");
-  tui::AddGet(std::move(complement));
-  s.Say(4, 8, "/");
-  tui::Get year(4, 10, tui::BindValue(&key.year));
-  year.SetPicture("9999");
-  tui::AddGet(std::move(year));
+  AddNumberGets(&key.number, &key.complement, &key.year, 8);
   tui::Read(HintOptions());
   return term::TheKeyboard().LastKey() != term::kKeyEsc;
 }

@@ -38,7 +38,6 @@ using namespace screen;
 
 namespace {
 
-constexpr char kListColours[] = "R/W, N/W, W+/W, W/N, W+/W, W+/W, GR+/W, N/W+";
 constexpr char kCnpjMask[] = "  .   .   /    -  ";
 constexpr char kCnpjPicture[] = "@R 99.999.999/9999-99";
 
@@ -578,28 +577,9 @@ struct Key {
 bool ReadKey(Key& key) {
   term::Screen& s = Scr();
   tui::SavedGets saved;
-  tui::ListBoxDef list;
-  list.items = Texts(Names().Get("AMODAL"));
-  list.bottom = 14;
-  list.right = 39;
-  list.caption = "&Modalidade";
-  list.colours = Names().Text("CCORLIST");
-  if (list.colours.empty()) list.colours = kListColours;
-  tui::Get modality(3, 12, tui::BindValue(&key.modality));
-  modality.SetListBox(list);
-  modality.SetHint("USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA"_cp);
-  tui::AddGet(std::move(modality));
-  s.Say(4, 1, "Nº"_cp);
-  tui::Get number(4, 4, tui::BindValue(&key.number));
-  number.SetPicture("999");
-  tui::AddGet(std::move(number));
-  tui::Get complement(4, 7, tui::BindValue(&key.complement));
-  complement.SetPicture("@!");
-  tui::AddGet(std::move(complement));
-  s.Say(4, 9, "/");
-  tui::Get year(4, 10, tui::BindValue(&key.year));
-  year.SetPicture("9999");
-  tui::AddGet(std::move(year));
+  std::string colours = Names().Text("CCORLIST");
+  AddModalityGet(&key.modality, colours.empty() ? kListColours : colours);
+  AddNumberGets(&key.number, &key.complement, &key.year, 9);
   tui::ReadOptions options;
   options.hint_row = s.MaxRow();
   options.hint_colour = "W+/BG";

@@ -17,6 +17,7 @@
 #include "term/terminal.h"
 #include "tui/get.h"
 #include "tui/read.h"
+#include "ui/field_values.h"
 #include "ui/keep_place.h"
 #include "ui/navegar.h"
 #include "ui/tables.h"
@@ -49,14 +50,8 @@ inline std::string TextOf(dbf::WorkArea *area, const char *field) {
 inline std::string TextOf(dbf::WorkArea &area, const char *field) {
   return TextOf(&area, field);
 }
-inline double NumberOf(dbf::WorkArea &area, const char *field) {
-  auto v = area.GetField(field);
-  return v.ok() && v->is_number() ? v->number() : 0;
-}
-inline base::Date DateOf(dbf::WorkArea &area, const char *field) {
-  auto v = area.GetField(field);
-  return v.ok() && v->is_date() ? v->date() : base::Date();
-}
+using ui::DateOf;
+using ui::NumberOf;
 
 // `s` cut or filled with blanks to `n` characters.
 inline std::string Pad(std::string s, size_t n) {
@@ -109,20 +104,39 @@ struct ProcessKey {
   }
 };
 
+// The colours of the process forms' list boxes.
+inline constexpr char kListColours[] =
+    "R/W, N/W, W+/W, W/N, W+/W, W+/W, GR+/W, N/W+";
+
 // The modality list box of a key form at (3, 12), its box down to row 14
-// and column 39, over the entries of AMODAL.
-inline void AddModalityGet(expr::Value *modality) {
+// and column 39, over the entries of AMODAL, in `colours`.
+inline void AddModalityGet(expr::Value *modality,
+                           const std::string &colours = kListColours) {
   using namespace vendarim::literals;
   tui::ListBoxDef list;
   list.items = Texts(Names().Get("AMODAL"));
   list.bottom = 14;
   list.right = 39;
   list.caption = "&Modalidade";
-  list.colours = "R/W, N/W, W+/W, W/N, W+/W, W+/W, GR+/W, N/W+";
+  list.colours = colours;
   tui::Get get(3, 12, tui::BindValue(modality));
   get.SetListBox(list);
   get.SetHint("USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA"_cp);
   tui::AddGet(std::move(get));
+}
+
+// The rest of a key form on row 4: "Nº" at column 1, the number ("999") at
+// 4, the complement ("@!") at 7, the slash at `slash_col` and the year
+// ("9999") at 10.
+inline void AddNumberGets(expr::Value *number, expr::Value *complement,
+                          expr::Value *year, int slash_col) {
+  using namespace vendarim::literals;
+  term::Screen &s = Scr();
+  s.Say(4, 1, "Nº"_cp);
+  tui::AddGet(tui::Get(4, 4, tui::BindValue(number)).SetPicture("999"));
+  tui::AddGet(tui::Get(4, 7, tui::BindValue(complement)).SetPicture("@!"));
+  s.Say(4, slash_col, "/");
+  tui::AddGet(tui::Get(4, 10, tui::BindValue(year)).SetPicture("9999"));
 }
 
 // A check box at (row, 2) on the private variable `var`, in the process
