@@ -7,7 +7,9 @@
 #include "reports/report_fields.h"
 #include "term/terminal.h"
 #include "tui/read.h"
+#include "ui/editing.h"
 #include "ui/navegar.h"
+#include "ui/navegar_context.h"
 #include "ui/tables.h"
 
 namespace vendarim::contracts {
@@ -35,6 +37,17 @@ bool SeekProcess(const std::string& key) {
   dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
   if (pro == nullptr || !pro->SetOrder("PROC").ok()) return false;
   return pro->Seek(Value::Text(key)).ok() && pro->Found();
+}
+
+void WalkNewRow(tui::Browse& browse, const ui::NavegarArgs& lists) {
+  const ui::BrowserContext* c = ui::CurrentBrowserContext();
+  Value key = Names().Get("AWST");
+  ui::Inserir(browse, c ? c->columns : lists.columns, 1,
+              key.is_number() ? static_cast<int>(key.number()) : 0,
+              c ? c->pictures : lists.pictures,
+              c ? c->validations : lists.validations,
+              c ? c->titles : lists.titles, {}, /*no_append=*/true,
+              c ? c->hints : lists.hints);
 }
 
 Value Unplugged() {

@@ -11,6 +11,8 @@
 #include "expr/interpreter.h"
 #include "expr/value.h"
 #include "term/terminal.h"
+#include "tui/browse.h"
+#include "ui/navegar.h"
 #include "ui/tables.h"
 
 namespace vendarim::contracts {
@@ -27,6 +29,10 @@ void ClearRows(int top, int bottom, int left = 0, int right = -1);
 std::string ProcessKeyOf(dbf::WorkArea* area);
 // Positions PRO (tag PROC) on the process with that key; false when none.
 bool SeekProcess(const std::string& key);
+// INSERIR over the row just appended and shown, from column 1, with the
+// running browser's lists (those of `lists` outside a browser), no entry
+// conditions, and AWST as the key that started it.
+void WalkNewRow(tui::Browse& browse, const ui::NavegarArgs& lists);
 // An action that does nothing (UNPLUGGED).
 expr::Value Unplugged();
 // Reports a failed table operation in the error box.

@@ -310,15 +310,7 @@ void InsOdc(tui::Browse& browse) {
   ui::ShowNewRow(browse);
   browse.RefreshAll();
   browse.Stabilize();
-  const ui::BrowserContext* c = ui::CurrentBrowserContext();
-  ui::NavegarArgs lists = OrdersLists();
-  Value key = Names().Get("AWST");
-  ui::Inserir(browse, c ? c->columns : lists.columns, 1,
-              key.is_number() ? static_cast<int>(key.number()) : 0,
-              c ? c->pictures : lists.pictures,
-              c ? c->validations : lists.validations,
-              c ? c->titles : lists.titles, {}, /*no_append=*/true,
-              c ? c->hints : lists.hints);
+  WalkNewRow(browse, OrdersLists());
   bool escaped = term::TheKeyboard().LastKey() == term::kKeyEsc;
   if (escaped) {
     // Left before its value: the order would count nothing and hide among

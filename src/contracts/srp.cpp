@@ -460,15 +460,7 @@ void InsCt(tui::Browse& browse) {
   ui::ShowNewRow(browse);
   browse.RefreshCurrent();
   browse.Stabilize();
-  const ui::BrowserContext* c = ui::CurrentBrowserContext();
-  ui::NavegarArgs lists = ContractLists();
-  Value key = Names().Get("AWST");
-  ui::Inserir(browse, c ? c->columns : lists.columns, 1,
-              key.is_number() ? static_cast<int>(key.number()) : 0,
-              c ? c->pictures : lists.pictures,
-              c ? c->validations : lists.validations,
-              c ? c->titles : lists.titles, {}, /*no_append=*/true,
-              c ? c->hints : lists.hints);
+  WalkNewRow(browse, ContractLists());
   if (term::TheKeyboard().LastKey() == term::kKeyEsc) {
     // Left before a quantity or value: a contract without them (often
     // without a number too) must not stay.
