@@ -16,13 +16,6 @@ namespace vendarim::contracts {
 
 using expr::Value;
 
-void ClearRows(int top, int bottom, int left, int right) {
-  term::Screen& s = term::TheScreen();
-  if (right < 0) right = s.MaxCol();
-  for (int r = top; r <= bottom; ++r)
-    s.Say(r, left, std::string(right - left + 1, ' '));
-}
-
 std::string ProcessKeyOf(dbf::WorkArea* area) {
   std::string m = reports::FieldText(area, "MODALIDADE");
   m.resize(20, ' ');

@@ -14,6 +14,7 @@
 #include "tui/browse.h"
 #include "ui/navegar.h"
 #include "ui/tables.h"
+#include "ui/window_kit.h"
 
 namespace vendarim::contracts {
 
@@ -24,7 +25,7 @@ inline dbf::WorkArea* Area(const char* alias) {
   return ui::TheWorkAreas().Find(alias);
 }
 
-void ClearRows(int top, int bottom, int left = 0, int right = -1);
+using ui::ClearRows;
 // MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL of the area's current record.
 std::string ProcessKeyOf(dbf::WorkArea* area);
 // Positions PRO (tag PROC) on the process with that key; false when none.

@@ -20,13 +20,6 @@ std::string ProcessKeyOf(dbf::WorkArea &emp) {
   return modality + year + base::StrZero(NumberOf(emp, "NUMERO"), 3) + compl_;
 }
 
-void ClearRows(int top, int bottom, int left, int right) {
-  term::Screen &s = Scr();
-  if (right < 0) right = s.MaxCol();
-  for (int r = top; r <= bottom; ++r)
-    s.Say(r, left, std::string(right - left + 1, ' '));
-}
-
 void Frame(const std::string &program) { ui::Desktop(program); }
 
 std::string CtrPicture(const std::string &ctr) {

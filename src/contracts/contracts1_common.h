@@ -14,6 +14,7 @@
 #include "term/terminal.h"
 #include "tui/read.h"
 #include "ui/field_values.h"
+#include "ui/window_kit.h"
 
 namespace vendarim::contracts::detail {
 
@@ -59,7 +60,7 @@ inline bool CtrEquals(const std::string &stored, const std::string &ctr) {
 std::string ProcessKeyOf(dbf::WorkArea &emp);
 
 // Blanks rows top..bottom over columns left..right (right < 0: the last).
-void ClearRows(int top, int bottom, int left = 0, int right = -1);
+using ui::ClearRows;
 
 // Sets the screen name and draws the frame (DESKTOP, when registered).
 void Frame(const std::string &program);

@@ -21,6 +21,7 @@
 #include "ui/keep_place.h"
 #include "ui/navegar.h"
 #include "ui/tables.h"
+#include "ui/window_kit.h"
 
 namespace vendarim::processes::screen {
 
@@ -78,13 +79,7 @@ inline void Set(const char *name, expr::Value v) {
 }
 inline std::string Text(const char *name) { return Names().Text(name); }
 
-// Blanks rows top..bottom over columns left..right (right < 0: the last).
-inline void ClearRows(int top, int bottom, int left = 0, int right = -1) {
-  term::Screen &s = Scr();
-  if (right < 0) right = s.MaxCol();
-  for (int r = top; r <= bottom; ++r)
-    s.Say(r, left, std::string(right - left + 1, ' '));
-}
+using ui::ClearRows;
 
 // Puts an area's order and record back when it goes out of scope.
 using ui::KeepPlace;

@@ -318,6 +318,13 @@ std::string Prg() {
   return name;
 }
 
+void ClearRows(int top, int bottom, int left, int right) {
+  term::Screen& s = Scr();
+  if (right < 0) right = s.MaxCol();
+  for (int r = top; r <= bottom; ++r)
+    s.Say(r, left, std::string(right - left + 1, ' '));
+}
+
 void CallDesktop(const std::string& title) {
   auto& interpreter = expr::Interpreter::Get();
   if (!interpreter.registry().Contains("DESKTOP")) return;
