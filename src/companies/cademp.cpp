@@ -172,9 +172,7 @@ void BrowseList(const std::string &alias, const Window &w, const Lists &l,
   a.no_search = true;
   a.paint_only = !interactive;
   a.actions = {ui::MakeAction([insert](expr::Args args) {
-                 tui::Browse *b = ui::BrowseOf(expr::Arg(args, 0));
-                 if (b == nullptr) b = ui::CurrentBrowse();
-                 if (b != nullptr) insert(*b);
+                 if (tui::Browse *b = ui::BrowseArg(args)) insert(*b);
                }),
                Value(), Value(), Value()};
   ui::Navegar(a);
@@ -361,13 +359,7 @@ void Screen::Run() {
   dbf::WorkArea &esp = *areas.Find("ESP");
   dbf::WorkArea &soc = *areas.Find("SOC");
   (void)s.SetMode(43, 80);
-  auto &registry = expr::Interpreter::Get().registry();
-  if (registry.Contains("DESKTOP")) {
-    std::vector<Value> args = {
-        Names().Get("CMAINTITLE"),
-        Value::Text("CADASTRO DAS EMPRESAS (Cadastrar/editar/apagar)")};
-    (void)registry.Call("DESKTOP", expr::Args(args));
-  }
+  ui::CallDesktop("CADASTRO DAS EMPRESAS (Cadastrar/editar/apagar)");
   Report(crc.SetOrder("CNPJ"));
 
   auto leave_return_mode = [&] {
@@ -570,18 +562,8 @@ void RegisterCademp(expr::Registry &registry) {
     Cademp(cnpj);
     return Value();
   });
-  auto browse_of = [](expr::Args a) {
-    tui::Browse *b = ui::BrowseOf(expr::Arg(a, 0));
-    return b != nullptr ? b : ui::CurrentBrowse();
-  };
-  registry.Register("INSGRP", [browse_of](expr::Args a) -> Result<Value> {
-    if (tui::Browse *b = browse_of(a)) InsGrp(*b);
-    return Value();
-  });
-  registry.Register("INSSOC", [browse_of](expr::Args a) -> Result<Value> {
-    if (tui::Browse *b = browse_of(a)) InsSoc(*b);
-    return Value();
-  });
+  registry.Register("INSGRP", ui::BrowseRoutine(InsGrp));
+  registry.Register("INSSOC", ui::BrowseRoutine(InsSoc));
   registry.Register("SHOWSUB", [](expr::Args a) -> Result<Value> {
     return Value::Text(ShowSub(ui::ArgInt(a, 0)));
   });

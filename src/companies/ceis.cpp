@@ -21,6 +21,7 @@
 #include "term/terminal.h"
 #include "tui/read.h"
 #include "ui/cgc.h"
+#include "ui/routine_args.h"
 #include "ui/window_kit.h"
 
 namespace vendarim::companies {
@@ -173,10 +174,7 @@ void Ceis() {
 }
 
 void RegisterCeis(expr::Registry &registry) {
-  registry.Register("CEIS", [](expr::Args) -> Result<Value> {
-    Ceis();
-    return Value();
-  });
+  registry.Register("CEIS", ui::ScreenRoutine(Ceis));
 }
 
 }  // namespace vendarim::companies

@@ -499,13 +499,7 @@ void Cadfor(int mode) {
     s.SetColor(colour);
     return;
   }
-  auto &registry = expr::Interpreter::Get().registry();
-  if (registry.Contains("DESKTOP")) {
-    std::vector<Value> args = {
-        Names().Get("CMAINTITLE"),
-        Value::Text("TABELA DE ATIVIDADES ECONÔMICAS"_cp)};
-    (void)registry.Call("DESKTOP", expr::Args(args));
-  }
+  ui::CallDesktop("TABELA DE ATIVIDADES ECONÔMICAS"_cp);
   dbf::WorkAreas &areas = ui::TheWorkAreas();
   Report(areas.SelectAlias(mode == 1 ? "GRP" : "SGR"));
   ui::MsgRoda(mode == 1 ? "Cadastre grupos: SERVIÇOS, MATERIAL, CONSTRUTORAS, "
@@ -516,9 +510,7 @@ void Cadfor(int mode) {
   a.title = base::Utf8ToCp850(kTitle);
   a.no_search = true;
   a.actions = {ui::MakeAction([mode](expr::Args args) {
-    tui::Browse *b = ui::BrowseOf(expr::Arg(args, 0));
-    if (b == nullptr)
-      b = ui::CurrentBrowse();
+    tui::Browse *b = ui::BrowseArg(args);
     if (b == nullptr)
       return;
     if (mode == 1) {
@@ -539,11 +531,7 @@ void RegisterGroups(expr::Registry &registry) {
   });
   auto insert = [](void (*fn)(tui::Browse &)) {
     return [fn](expr::Args a) -> Result<Value> {
-      tui::Browse *b = ui::BrowseOf(expr::Arg(a, 0));
-      if (b == nullptr)
-        b = ui::CurrentBrowse();
-      if (b != nullptr)
-        fn(*b);
+      if (tui::Browse *b = ui::BrowseArg(a)) fn(*b);
       return Value();
     };
   };

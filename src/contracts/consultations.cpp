@@ -12,6 +12,7 @@
 #include "term/terminal.h"
 #include "ui/navegar.h"
 #include "ui/record_helpers.h"
+#include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
 #include "users/rights.h"
@@ -23,8 +24,6 @@ using expr::Value;
 using reports::FieldText;
 
 namespace {
-
-expr::Names& Names() { return expr::Interpreter::Get().names(); }
 
 std::vector<std::string> Cp(std::initializer_list<const char*> utf8) {
   std::vector<std::string> out;
@@ -75,7 +74,7 @@ struct Wide {
     std::string standard = Names().Text("CCOR");
     s.SetColor(standard.empty() ? "W+/W,W/N" : standard);
     Report(s.SetMode(25, 132));
-    Desktop(name);
+    ui::Desktop(name);
   }
   ~Wide() {
     term::Screen& s = term::TheScreen();
@@ -225,18 +224,9 @@ void Congrt() {
 }
 
 void RegisterConsultations(expr::Registry& registry) {
-  registry.Register("CONTRATOS", [](expr::Args) -> Result<Value> {
-    Contratos();
-    return Value();
-  });
-  registry.Register("CONTA", [](expr::Args) -> Result<Value> {
-    Conta();
-    return Value();
-  });
-  registry.Register("CONGRT", [](expr::Args) -> Result<Value> {
-    Congrt();
-    return Value();
-  });
+  registry.Register("CONTRATOS", ui::ScreenRoutine(Contratos));
+  registry.Register("CONTA", ui::ScreenRoutine(Conta));
+  registry.Register("CONGRT", ui::ScreenRoutine(Congrt));
   registry.Register("OBJETO", [](expr::Args) -> Result<Value> {
     return Value::Text(ObjectOf("TA"));
   });

@@ -7,29 +7,14 @@
 #include "reports/report_fields.h"
 #include "term/terminal.h"
 #include "tui/read.h"
+#include "ui/editing.h"
 #include "ui/navegar.h"
+#include "ui/navegar_context.h"
 #include "ui/tables.h"
 
 namespace vendarim::contracts {
 
 using expr::Value;
-
-void Desktop(const std::string& name) {
-  auto& names = expr::Interpreter::Get().names();
-  names.Assign("CPROGRAMA", Value::Text(name));
-  auto& registry = expr::Interpreter::Get().registry();
-  if (registry.Contains("DESKTOP")) {
-    std::vector<Value> args = {names.Get("CMAINTITLE"), Value::Text(name)};
-    (void)registry.Call("DESKTOP", expr::Args(args));
-  }
-}
-
-void ClearRows(int top, int bottom, int left, int right) {
-  term::Screen& s = term::TheScreen();
-  if (right < 0) right = s.MaxCol();
-  for (int r = top; r <= bottom; ++r)
-    s.Say(r, left, std::string(right - left + 1, ' '));
-}
 
 std::string ProcessKeyOf(dbf::WorkArea* area) {
   std::string m = reports::FieldText(area, "MODALIDADE");
@@ -45,6 +30,17 @@ bool SeekProcess(const std::string& key) {
   dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
   if (pro == nullptr || !pro->SetOrder("PROC").ok()) return false;
   return pro->Seek(Value::Text(key)).ok() && pro->Found();
+}
+
+void WalkNewRow(tui::Browse& browse, const ui::NavegarArgs& lists) {
+  const ui::BrowserContext* c = ui::CurrentBrowserContext();
+  Value key = Names().Get("AWST");
+  ui::Inserir(browse, c ? c->columns : lists.columns, 1,
+              key.is_number() ? static_cast<int>(key.number()) : 0,
+              c ? c->pictures : lists.pictures,
+              c ? c->validations : lists.validations,
+              c ? c->titles : lists.titles, {}, /*no_append=*/true,
+              c ? c->hints : lists.hints);
 }
 
 Value Unplugged() {

@@ -12,41 +12,21 @@ namespace vendarim::contracts {
 
 using expr::Value;
 
-namespace {
-
-expr::Routine Screen(void (*fn)()) {
-  return [fn](expr::Args) -> Result<Value> {
-    fn();
-    return Value();
-  };
-}
-
-expr::Routine OnBrowse(void (*fn)(tui::Browse&)) {
-  return [fn](expr::Args a) -> Result<Value> {
-    tui::Browse* b = ui::BrowseOf(expr::Arg(a, 0));
-    if (b == nullptr) b = ui::CurrentBrowse();
-    if (b != nullptr) fn(*b);
-    return Value();
-  };
-}
-
-}  // namespace
-
 void RegisterContracts1(expr::Registry& registry) {
   registry.Register("ATUCTR", [](expr::Args a) -> Result<Value> {
     return ContractStateMap(AtuCtr(ui::ArgText(a, 0), ui::ArgLogical(a, 1)));
   });
-  registry.Register("TERMOS", Screen(&Termos));
-  registry.Register("INTA", OnBrowse(&InTa));
-  registry.Register("INGRT", OnBrowse(&InGrt));
+  registry.Register("TERMOS", ui::ScreenRoutine(&Termos));
+  registry.Register("INTA", ui::BrowseRoutine(&InTa));
+  registry.Register("INGRT", ui::BrowseRoutine(&InGrt));
   registry.Register("LIMITES", [](expr::Args a) -> Result<Value> {
     return Value::Logical(Limites(ui::ArgLogical(a, 0)));
   });
   registry.Register("GARANTIA", [](expr::Args a) -> Result<Value> {
     return Value::Logical(Garantia(ui::ArgText(a, 0)));
   });
-  registry.Register("GESTAO", Screen(&Gestao));
-  registry.Register("GESCTR", OnBrowse(&GesCtr));
+  registry.Register("GESTAO", ui::ScreenRoutine(&Gestao));
+  registry.Register("GESCTR", ui::BrowseRoutine(&GesCtr));
   registry.Register("GESNOME", [](expr::Args a) -> Result<Value> {
     return Value::Text(GesNome(ui::ArgText(a, 0)));
   });
@@ -56,9 +36,9 @@ void RegisterContracts1(expr::Registry& registry) {
   registry.Register("VALUSER", [](expr::Args a) -> Result<Value> {
     return Value::Logical(ValUser(ui::ArgLogical(a, 3), ui::ArgText(a, 4)));
   });
-  registry.Register("EXECTR", Screen(&ExeCtr));
-  registry.Register("ESTAGIO", OnBrowse(&Estagio));
-  registry.Register("IESTCTR", OnBrowse(&IEstCtr));
+  registry.Register("EXECTR", ui::ScreenRoutine(&ExeCtr));
+  registry.Register("ESTAGIO", ui::BrowseRoutine(&Estagio));
+  registry.Register("IESTCTR", ui::BrowseRoutine(&IEstCtr));
   registry.Register("ESTPOS", [](expr::Args) -> Result<Value> {
     return Value::FromDate(EstPos());
   });

@@ -6,6 +6,7 @@
 #include "dbf/work_areas.h"
 #include "tui/edit_buffer.h"
 #include "ui/tables.h"
+#include "ui/window_kit.h"
 
 namespace vendarim::contracts::detail {
 
@@ -19,22 +20,7 @@ std::string ProcessKeyOf(dbf::WorkArea &emp) {
   return modality + year + base::StrZero(NumberOf(emp, "NUMERO"), 3) + compl_;
 }
 
-void ClearRows(int top, int bottom, int left, int right) {
-  term::Screen &s = Scr();
-  if (right < 0) right = s.MaxCol();
-  for (int r = top; r <= bottom; ++r)
-    s.Say(r, left, std::string(right - left + 1, ' '));
-}
-
-void Frame(const std::string &program) {
-  Names().Assign("CPROGRAMA", expr::Value::Text(program));
-  auto &registry = expr::Interpreter::Get().registry();
-  if (registry.Contains("DESKTOP")) {
-    std::vector<expr::Value> args = {Names().Get("CMAINTITLE"),
-                                     expr::Value::Text(program)};
-    (void)registry.Call("DESKTOP", expr::Args(args));
-  }
-}
+void Frame(const std::string &program) { ui::Desktop(program); }
 
 std::string CtrPicture(const std::string &ctr) {
   return tui::EditBuffer::Display(expr::Value::Text(ctr), "@R 999/99");
@@ -144,27 +130,6 @@ bool ReadContractNumber(std::string *ctr) {
   if (term::TheKeyboard().LastKey() == term::kKeyEsc) return false;
   *ctr = value.is_text() ? value.text() : "";
   return true;
-}
-
-expr::Value BrowseAction(void (*fn)(tui::Browse &)) {
-  return ui::MakeAction([fn](expr::Args args) {
-    tui::Browse *b = ui::BrowseOf(expr::Arg(args, 0));
-    if (b == nullptr) b = ui::CurrentBrowse();
-    if (b != nullptr) fn(*b);
-  });
-}
-
-KeepPosition::KeepPosition(dbf::WorkArea *area) : area_(area) {
-  if (area_ != nullptr) {
-    order_ = area_->OrdNumber();
-    recno_ = area_->RecNo();
-  }
-}
-
-KeepPosition::~KeepPosition() {
-  if (area_ == nullptr) return;
-  Report(area_->SetOrder(order_));
-  Report(area_->GoTo(recno_));
 }
 
 }  // namespace vendarim::contracts::detail

@@ -13,6 +13,8 @@
 #include "expr/value.h"
 #include "term/terminal.h"
 #include "tui/read.h"
+#include "ui/field_values.h"
+#include "ui/window_kit.h"
 
 namespace vendarim::contracts::detail {
 
@@ -34,14 +36,8 @@ inline std::string TextOf(dbf::WorkArea &area, const char *field) {
   auto v = area.GetField(field);
   return v.ok() && (v->is_text() || v->is_memo()) ? v->text() : "";
 }
-inline double NumberOf(dbf::WorkArea &area, const char *field) {
-  auto v = area.GetField(field);
-  return v.ok() && v->is_number() ? v->number() : 0;
-}
-inline base::Date DateOf(dbf::WorkArea &area, const char *field) {
-  auto v = area.GetField(field);
-  return v.ok() && v->is_date() ? v->date() : base::Date();
-}
+using ui::DateOf;
+using ui::NumberOf;
 inline bool LogicalOf(dbf::WorkArea &area, const char *field) {
   auto v = area.GetField(field);
   return v.ok() && v->is_logical() && v->logical();
@@ -64,7 +60,7 @@ inline bool CtrEquals(const std::string &stored, const std::string &ctr) {
 std::string ProcessKeyOf(dbf::WorkArea &emp);
 
 // Blanks rows top..bottom over columns left..right (right < 0: the last).
-void ClearRows(int top, int bottom, int left = 0, int right = -1);
+using ui::ClearRows;
 
 // Sets the screen name and draws the frame (DESKTOP, when registered).
 void Frame(const std::string &program);
@@ -84,6 +80,8 @@ void UsersBackOnOperator();
 #include <vector>
 
 #include "tui/browse.h"
+#include "ui/keep_place.h"
+#include "ui/navegar.h"
 
 namespace vendarim::contracts::detail {
 
@@ -116,20 +114,9 @@ void WriteLocked(const char *alias, const char *field,
 bool ReadContractNumber(std::string *ctr);
 
 // An action-list block that runs `fn` on the browse it is called for.
-expr::Value BrowseAction(void (*fn)(tui::Browse &));
+using ui::BrowseAction;
 
 // Remembers an area's order and record and puts them back when it ends.
-class KeepPosition {
- public:
-  explicit KeepPosition(dbf::WorkArea *area);
-  ~KeepPosition();
-  KeepPosition(const KeepPosition &) = delete;
-  KeepPosition &operator=(const KeepPosition &) = delete;
-
- private:
-  dbf::WorkArea *area_;
-  int order_ = 0;
-  uint32_t recno_ = 0;
-};
+using KeepPosition = ui::KeepPlace;
 
 }  // namespace vendarim::contracts::detail

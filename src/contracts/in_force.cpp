@@ -26,10 +26,6 @@ using reports::FieldText;
 
 namespace {
 
-dbf::WorkArea* Area(const char* alias) {
-  return ui::TheWorkAreas().Find(alias);
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;

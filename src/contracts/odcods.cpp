@@ -39,12 +39,6 @@ using reports::Trim;
 
 namespace {
 
-expr::Names& Names() { return expr::Interpreter::Get().names(); }
-term::Screen& Scr() { return term::TheScreen(); }
-dbf::WorkArea* Area(const char* alias) {
-  return ui::TheWorkAreas().Find(alias);
-}
-
 constexpr int kValueColumn = 4;
 
 // The contract the running screen shows.
@@ -194,11 +188,6 @@ ui::NavegarArgs OrdersLists() {
   return a;
 }
 
-tui::Browse* BrowseArg(expr::Args args) {
-  tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0));
-  return b != nullptr ? b : ui::CurrentBrowse();
-}
-
 // Steps 7 to 13 for the contract found.
 void ShowContract(const std::string& number, base::Date end) {
   term::Screen& s = Scr();
@@ -261,11 +250,8 @@ void ShowContract(const std::string& number, base::Date end) {
   a.footers = {"", "", "",
                Footer(Names().Number("NSOMA"), Names().Number("NLIMITE"))};
   a.actions = {
-      ui::MakeAction([](expr::Args args) {
-        if (tui::Browse* b = BrowseArg(args)) InsOdc(*b);
-      }),
-      Value(), ui::MakeAction([](expr::Args args) {
-        tui::Browse* b = BrowseArg(args);
+      ui::BrowseAction(InsOdc), Value(), ui::MakeAction([](expr::Args args) {
+        tui::Browse* b = ui::BrowseArg(args);
         if (b == nullptr || !users::BrowseAllows(users::BrowseRight::kDelete))
           return;
         const ui::BrowserContext* c = ui::CurrentBrowserContext();
@@ -324,15 +310,7 @@ void InsOdc(tui::Browse& browse) {
   ui::ShowNewRow(browse);
   browse.RefreshAll();
   browse.Stabilize();
-  const ui::BrowserContext* c = ui::CurrentBrowserContext();
-  ui::NavegarArgs lists = OrdersLists();
-  Value key = Names().Get("AWST");
-  ui::Inserir(browse, c ? c->columns : lists.columns, 1,
-              key.is_number() ? static_cast<int>(key.number()) : 0,
-              c ? c->pictures : lists.pictures,
-              c ? c->validations : lists.validations,
-              c ? c->titles : lists.titles, {}, /*no_append=*/true,
-              c ? c->hints : lists.hints);
+  WalkNewRow(browse, OrdersLists());
   bool escaped = term::TheKeyboard().LastKey() == term::kKeyEsc;
   if (escaped) {
     // Left before its value: the order would count nothing and hide among
@@ -366,7 +344,7 @@ void Odcods() {
   }
   Report(Area("EMP")->SetOrder("CTR"));
   Report(Area("CTR")->SetOrder("CONTRATO"));
-  Desktop("AUTORIZAÇÃO DE DESPESAS CONTRATUAIS MEDIANTE EMPENHO"_cp);
+  ui::Desktop("AUTORIZAÇÃO DE DESPESAS CONTRATUAIS MEDIANTE EMPENHO"_cp);
   Shown state;
   shown = &state;
   for (;;) {
@@ -412,14 +390,8 @@ void Odcods() {
 }
 
 void RegisterOdcods(expr::Registry& registry) {
-  registry.Register("ODCODS", [](expr::Args) -> Result<Value> {
-    Odcods();
-    return Value();
-  });
-  registry.Register("INSODC", [](expr::Args a) -> Result<Value> {
-    if (tui::Browse* b = BrowseArg(a)) InsOdc(*b);
-    return Value();
-  });
+  registry.Register("ODCODS", ui::ScreenRoutine(Odcods));
+  registry.Register("INSODC", ui::BrowseRoutine(InsOdc));
   registry.Register("LIMITEAD", [](expr::Args a) -> Result<Value> {
     tui::Browse* b = ui::Given(a, 1) ? ui::BrowseOf(expr::Arg(a, 1)) : nullptr;
     return Value::Logical(LimiteAd(ui::ArgNumber(a, 0), b));

@@ -17,6 +17,7 @@
 #include "reports/report_fields.h"
 #include "schema/catalogue.h"
 #include "ui/record_helpers.h"
+#include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
 
@@ -34,10 +35,6 @@ using reports::PictureText;
 using reports::Trim;
 
 namespace {
-
-dbf::WorkArea* Area(const char* alias) {
-  return ui::TheWorkAreas().Find(alias);
-}
 
 std::string Memo(dbf::WorkArea* area, const char* field) {
   if (area == nullptr || area->Eof() || area->FieldPos(field) < 0) return "";
@@ -342,10 +339,7 @@ void Prnta() {
 }
 
 void RegisterPrnta(expr::Registry& registry) {
-  registry.Register("PRNTA", [](expr::Args) -> Result<Value> {
-    Prnta();
-    return Value();
-  });
+  registry.Register("PRNTA", ui::ScreenRoutine(Prnta));
 }
 
 }  // namespace vendarim::contracts

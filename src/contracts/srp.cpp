@@ -11,6 +11,7 @@
 #include "contracts/contract_screens.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "processes/screen_helpers.h"
 #include "reports/report_fields.h"
 #include "term/keys.h"
 #include "term/terminal.h"
@@ -37,12 +38,6 @@ using reports::PictureNumber;
 using reports::Trim;
 
 namespace {
-
-expr::Names& Names() { return expr::Interpreter::Get().names(); }
-term::Screen& Scr() { return term::TheScreen(); }
-dbf::WorkArea* Area(const char* alias) {
-  return ui::TheWorkAreas().Find(alias);
-}
 
 constexpr int kQuantityColumn = 4;
 constexpr int kValueColumn = 5;
@@ -134,11 +129,6 @@ ui::NavegarArgs ContractLists() {
   return a;
 }
 
-tui::Browse* BrowseArg(expr::Args args) {
-  tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0));
-  return b != nullptr ? b : ui::CurrentBrowse();
-}
-
 struct Form {
   Value modality, number, complement, year;
   std::string Key() const {
@@ -204,27 +194,9 @@ bool ReadProcess(Form& form) {
       "Informe a modalidade, número de ordem e ano da licitação c/ "
       "SRP."_cp);
   tui::SavedGets saved;
-  tui::ListBoxDef list;
-  list.items = Texts(Names().Get("AMODAL"));
-  list.bottom = 14;
-  list.right = 39;
-  list.caption = "&Modalidade";
-  list.colours = Names().Text("CCORLIST");
-  tui::Get modality(3, 12, tui::BindValue(&form.modality));
-  modality.SetListBox(list);
-  modality.SetHint("USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA"_cp);
-  tui::AddGet(std::move(modality));
-  s.Say(4, 1, "Nº"_cp);
-  tui::Get number(4, 4, tui::BindValue(&form.number));
-  number.SetPicture("999");
-  tui::AddGet(std::move(number));
-  tui::Get complement(4, 7, tui::BindValue(&form.complement));
-  complement.SetPicture("@!");
-  tui::AddGet(std::move(complement));
-  s.Say(4, 9, "/");
-  tui::Get year(4, 10, tui::BindValue(&form.year));
-  year.SetPicture("9999");
-  tui::AddGet(std::move(year));
+  processes::screen::AddModalityGet(&form.modality, Names().Text("CCORLIST"));
+  processes::screen::AddNumberGets(&form.number, &form.complement, &form.year,
+                                   9);
   s.Say(4, 16, "SRP");
   tui::ReadOptions options;
   options.hint_row = s.MaxRow();
@@ -384,11 +356,8 @@ void Contracts(Lot& chosen) {
   a.no_search = true;
   a.footers = {"", "", "", QuantityFooter(), ValueFooter()};
   a.actions = {
-      ui::MakeAction([](expr::Args args) {
-        if (tui::Browse* b = BrowseArg(args)) InsCt(*b);
-      }),
-      Value(), ui::MakeAction([](expr::Args args) {
-        tui::Browse* b = BrowseArg(args);
+      ui::BrowseAction(InsCt), Value(), ui::MakeAction([](expr::Args args) {
+        tui::Browse* b = ui::BrowseArg(args);
         if (b == nullptr || !users::BrowseAllows(users::BrowseRight::kDelete))
           return;
         const ui::BrowserContext* c = ui::CurrentBrowserContext();
@@ -491,15 +460,7 @@ void InsCt(tui::Browse& browse) {
   ui::ShowNewRow(browse);
   browse.RefreshCurrent();
   browse.Stabilize();
-  const ui::BrowserContext* c = ui::CurrentBrowserContext();
-  ui::NavegarArgs lists = ContractLists();
-  Value key = Names().Get("AWST");
-  ui::Inserir(browse, c ? c->columns : lists.columns, 1,
-              key.is_number() ? static_cast<int>(key.number()) : 0,
-              c ? c->pictures : lists.pictures,
-              c ? c->validations : lists.validations,
-              c ? c->titles : lists.titles, {}, /*no_append=*/true,
-              c ? c->hints : lists.hints);
+  WalkNewRow(browse, ContractLists());
   if (term::TheKeyboard().LastKey() == term::kKeyEsc) {
     // Left before a quantity or value: a contract without them (often
     // without a number too) must not stay.
@@ -558,7 +519,8 @@ void Srp() {
       form.complement = Value::Text(" ");
       form.year = Value::Text(Names().Text("XANO"));
       form.modality = Value::Text(modalities.empty() ? "" : modalities[0]);
-      Desktop("CADASTRO DE CONTRATOS ORIUNDOS DE ATA DE REGISTRO DE PREÇOS"_cp);
+      ui::Desktop(
+          "CADASTRO DE CONTRATOS ORIUNDOS DE ATA DE REGISTRO DE PREÇOS"_cp);
       fresh = false;
     }
     s.SetColor("W+/W,W/N");
@@ -614,14 +576,8 @@ void Srp() {
 }
 
 void RegisterSrp(expr::Registry& registry) {
-  registry.Register("SRP", [](expr::Args) -> Result<Value> {
-    Srp();
-    return Value();
-  });
-  registry.Register("INSCT", [](expr::Args a) -> Result<Value> {
-    if (tui::Browse* b = BrowseArg(a)) InsCt(*b);
-    return Value();
-  });
+  registry.Register("SRP", ui::ScreenRoutine(Srp));
+  registry.Register("INSCT", ui::BrowseRoutine(InsCt));
   registry.Register("LIMITECT", [](expr::Args a) -> Result<Value> {
     tui::Browse* b = ui::Given(a, 1) ? ui::BrowseOf(expr::Arg(a, 1)) : nullptr;
     return Value::Logical(LimiteCt(ui::ArgNumber(a, 0), b));

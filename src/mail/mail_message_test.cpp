@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/cp850.h"
+#include "mail/smtp_peer_test_util.h"
 #include "peers/peer.h"
 
 namespace vendarim::mail {
@@ -44,20 +45,10 @@ std::vector<std::string> RawHeaders(const std::string& raw) {
 class MailMessageTest : public ::testing::Test {
  protected:
   void StartSmtp(bool tls) {
-    std::vector<std::string> args = {
-        "--spool",    spool_.path(), "--user",     "compras",
-        "--password", "pa55word",    "--commands", files_ / "commands"};
-    if (tls) args.push_back("--tls");
-    smtp_ = std::make_unique<Peer>("smtp_server.py", args);
+    std::vector<std::string> extra = {"--commands", files_ / "commands"};
+    if (tls) extra.push_back("--tls");
+    smtp_ = std::make_unique<testing::SmtpPeer>(spool_.path(), extra);
     ASSERT_TRUE(smtp_->Start()) << smtp_->error();
-  }
-  MailAccount Account(std::string password = "pa55word") {
-    MailAccount a;
-    a.server = "127.0.0.1";
-    a.port = smtp_->port();
-    a.user = "compras";
-    a.password = std::move(password);
-    return a;
   }
   MailMessage Message() {
     MailMessage m;
@@ -76,16 +67,10 @@ class MailMessageTest : public ::testing::Test {
               0);
     return out;
   }
-  int Delivered() {
-    int n = 0;
-    while (!ReadFileBytes(spool_ / (std::to_string(n + 1) + ".eml")).empty())
-      ++n;
-    return n;
-  }
 
   TempDir spool_;
   TempDir files_;
-  std::unique_ptr<Peer> smtp_;
+  std::unique_ptr<testing::SmtpPeer> smtp_;
 };
 
 TEST_F(MailMessageTest, HeadersBodyAndAttachmentArriveAsBuilt) {
@@ -101,9 +86,9 @@ TEST_F(MailMessageTest, HeadersBodyAndAttachmentArriveAsBuilt) {
   m.attachments = {files_ / "EDITAL.ZIP", files_ / "OR\x80" "AMENTO.TXT"};
   m.priority = 1;
   m.read_receipt = true;
-  Status st = SendMessage(Account(), m);
+  Status st = SendMessage(smtp_->Account(), m);
   ASSERT_TRUE(st.ok()) << st.ToString();
-  ASSERT_EQ(Delivered(), 1);
+  ASSERT_EQ(smtp_->Delivered(), 1);
 
   std::string raw = ReadFileBytes(spool_ / "1.eml");
   // Every line of the message ends in CR LF.
@@ -162,13 +147,14 @@ TEST_F(MailMessageTest, MalformedAddressesNeverReachTheServer) {
     EXPECT_FALSE(IsMailAddress(bad));
     MailMessage m = Message();
     m.to = {bad};
-    Status st = SendMessage(Account(), m);
+    Status st = SendMessage(smtp_->Account(), m);
     EXPECT_EQ(st.code(), StatusCode::kInvalidArgument) << st.ToString();
     m = Message();
     m.from = bad;
-    EXPECT_EQ(SendMessage(Account(), m).code(), StatusCode::kInvalidArgument);
+    EXPECT_EQ(SendMessage(smtp_->Account(), m).code(),
+              StatusCode::kInvalidArgument);
   }
-  EXPECT_EQ(Delivered(), 0);
+  EXPECT_EQ(smtp_->Delivered(), 0);
   EXPECT_EQ(ReadFileBytes(files_ / "commands"), "");  // never connected
   for (const char* good : {"compras@example.org", "a.b+c@sub.example.com.br",
                            "Fornecedor_1@Example.COM"})
@@ -178,34 +164,34 @@ TEST_F(MailMessageTest, MalformedAddressesNeverReachTheServer) {
 TEST_F(MailMessageTest, EveryRefusalIsAFailure) {
   StartSmtp(false);
   // Wrong password: the log-in is refused, nothing is delivered.
-  Status st = SendMessage(Account("errada"), Message());
+  Status st = SendMessage(smtp_->Account("errada"), Message());
   EXPECT_EQ(st.code(), StatusCode::kPermissionDenied) << st.ToString();
   EXPECT_EQ(st.ToString().find("errada"), std::string::npos);
   // One refused recipient among good ones refuses the message.
   MailMessage m = Message();
   m.to = {"fornecedor@example.com", "refused@example.com"};
-  st = SendMessage(Account(), m);
+  st = SendMessage(smtp_->Account(), m);
   EXPECT_EQ(st.code(), StatusCode::kPermissionDenied) << st.ToString();
   // An unreadable attachment: nothing sent.
   m = Message();
   m.attachments = {files_ / "NAOEXISTE.PDF"};
-  EXPECT_EQ(SendMessage(Account(), m).code(), StatusCode::kIoError);
-  EXPECT_EQ(Delivered(), 0);
+  EXPECT_EQ(SendMessage(smtp_->Account(), m).code(), StatusCode::kIoError);
+  EXPECT_EQ(smtp_->Delivered(), 0);
 }
 
 TEST_F(MailMessageTest, StartTlsIsUsedWhenOffered) {
   StartSmtp(true);
   // Untrusted certificate: the session fails, which shows TLS was started
   // before the log-in (the server saw no AUTH).
-  Status st = SendMessage(Account(), Message());
+  Status st = SendMessage(smtp_->Account(), Message());
   EXPECT_FALSE(st.ok());
   EXPECT_EQ(ReadFileBytes(files_ / "commands"), "");
   // Trusting the test certificate: delivered over the encrypted session.
-  MailAccount a = Account();
+  MailAccount a = smtp_->Account();
   a.ca_file = PeerScript("test_tls.crt");
   st = SendMessage(a, Message());
   ASSERT_TRUE(st.ok()) << st.ToString();
-  EXPECT_EQ(Delivered(), 1);
+  EXPECT_EQ(smtp_->Delivered(), 1);
   EXPECT_EQ(ReadFileBytes(files_ / "commands"), "AUTH compras\n");
 }
 
@@ -214,16 +200,16 @@ TEST_F(MailMessageTest, RefusedPop3LogInFailsTheMessage) {
   Peer pop3("pop3_server.py", {"--user", "compras", "--password", "pa55word",
                                "--log", files_ / "pop3.log"});
   ASSERT_TRUE(pop3.Start()) << pop3.error();
-  MailAccount a = Account("errada");
+  MailAccount a = smtp_->Account("errada");
   a.pop3_server = "127.0.0.1";
   a.pop3_port = pop3.port();
   EXPECT_EQ(SendMessage(a, Message()).code(), StatusCode::kPermissionDenied);
-  a = Account();
+  a = smtp_->Account();
   a.pop3_server = "127.0.0.1";
   a.pop3_port = pop3.port();
   ASSERT_TRUE(SendMessage(a, Message()).ok());
   EXPECT_EQ(ReadFileBytes(files_ / "pop3.log"), "compras\n");
-  EXPECT_EQ(Delivered(), 1);
+  EXPECT_EQ(smtp_->Delivered(), 1);
 }
 
 TEST(MailTextTest, SubjectEncodingAndLineEnds) {

@@ -25,6 +25,7 @@
 #include "ui/navegar.h"
 #include "ui/paths.h"
 #include "ui/record_helpers.h"
+#include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
 
@@ -638,6 +639,26 @@ bool OpenTables(std::initializer_list<std::pair<const char*, const char*>> t) {
   return true;
 }
 
+// The tables of the mailings to the suppliers of a group and subgroup
+// (COTACAO, ORCAMENTO).
+bool OpenSupplierTables() {
+  return OpenTables({{"GRUPOS", "GRP"},
+                     {"SUBGRUPO", "SGR"},
+                     {"USUARIOS", "US"},
+                     {"UNIDADE", "UG"},
+                     {"CADASTRO", "CRC"},
+                     {"ESPECIAL", "ESP"},
+                     {"PROCESSO", "PRO"}});
+}
+
+// A new message of a mailing: high priority, read receipt asked for.
+MailMessage NewMessage() {
+  MailMessage m;
+  m.priority = 1;
+  m.read_receipt = true;
+  return m;
+}
+
 }  // namespace
 
 std::string BodyOf(const tui::MemoResult& edited) {
@@ -683,23 +704,14 @@ int Medit(tui::MemoMode mode, int line, int col) {
 void Cotacao() {
   ui::RoutineScope scope("COTACAO");
   Frame frame;
-  if (!OpenTables({{"GRUPOS", "GRP"},
-                   {"SUBGRUPO", "SGR"},
-                   {"USUARIOS", "US"},
-                   {"UNIDADE", "UG"},
-                   {"CADASTRO", "CRC"},
-                   {"ESPECIAL", "ESP"},
-                   {"PROCESSO", "PRO"}}))
-    return;
+  if (!OpenSupplierTables()) return;
   Run r{Screen::kCotacao, "COTACAO", ReadSender(), {}, {}, {}, {}, 0};
   main::Desktop(main::MainTitle(), "ENVIO DE EDITAL POR EMAIL");
   while (true) {
     auto p = AskProcess(Screen::kCotacao, 40);
     if (!p) return;
     r.process = *p;
-    r.message = MailMessage{};
-    r.message.priority = 1;
-    r.message.read_receipt = true;
+    r.message = NewMessage();
     SenderForm(r, "CONTRATAÇÃO DE: "_cp + AllTrim(p->objeto),
                "Informe o objeto da cotação."_cp,
                "Informe o caminho do arquivo (path) do edital. Se vários, "
@@ -726,14 +738,7 @@ void Cotacao() {
 void Orcamento() {
   ui::RoutineScope scope("ORCAMENTO");
   Frame frame;
-  if (!OpenTables({{"GRUPOS", "GRP"},
-                   {"SUBGRUPO", "SGR"},
-                   {"USUARIOS", "US"},
-                   {"UNIDADE", "UG"},
-                   {"CADASTRO", "CRC"},
-                   {"ESPECIAL", "ESP"},
-                   {"PROCESSO", "PRO"}}))
-    return;
+  if (!OpenSupplierTables()) return;
   Run r{Screen::kOrcamento, "ORCAMENTO", ReadSender(), {}, {}, {}, {}, 0};
   Report(Scr().SetMode(43, 80));
   struct Back {
@@ -750,9 +755,7 @@ void Orcamento() {
     auto p = AskProcess(Screen::kOrcamento, 79);
     if (!p) return;
     r.process = *p;
-    r.message = MailMessage{};
-    r.message.priority = 1;
-    r.message.read_receipt = true;
+    r.message = NewMessage();
     ui::TrJanela(6, 0, 8, 79, "W+/W", "OBJETO");
     Scr().Say(7, 1, p->objeto.substr(0, 79));
     ui::TrJanela(9, 0, 12, 79, "W+/W",
@@ -877,9 +880,7 @@ void Emailic() {
       tui::Alert("NÃO HÁ INTERESSADOS NESTE CERTAME"_cp);
       return;
     }
-    r.message = MailMessage{};
-    r.message.priority = 1;
-    r.message.read_receipt = true;
+    r.message = NewMessage();
     SenderForm(r, AllTrim(p->objeto), "Informe o assunto do email.",
                "Informe o caminho do arquivo (path) a anexar. Se vários, "
                "compate-os.");
@@ -904,18 +905,9 @@ void Emailic() {
 }
 
 void RegisterMailing(expr::Registry& registry) {
-  registry.Register("COTACAO", [](expr::Args) -> Result<Value> {
-    Cotacao();
-    return Value();
-  });
-  registry.Register("ORCAMENTO", [](expr::Args) -> Result<Value> {
-    Orcamento();
-    return Value();
-  });
-  registry.Register("EMAILIC", [](expr::Args) -> Result<Value> {
-    Emailic();
-    return Value();
-  });
+  registry.Register("COTACAO", ui::ScreenRoutine(Cotacao));
+  registry.Register("ORCAMENTO", ui::ScreenRoutine(Orcamento));
+  registry.Register("EMAILIC", ui::ScreenRoutine(Emailic));
   registry.Register("MEDIT", [](expr::Args args) -> Result<Value> {
     auto num = [&](size_t i) {
       return i < args.size() && args[i].is_number()

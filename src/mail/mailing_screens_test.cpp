@@ -7,6 +7,7 @@
 
 #include "base/cp850.h"
 #include "expr/interpreter.h"
+#include "mail/smtp_peer_test_util.h"
 #include "main/vocabulary.h"
 #include "peers/peer.h"
 #include "schema/catalogue.h"
@@ -21,7 +22,6 @@ namespace {
 
 using namespace vendarim::literals;
 using expr::Value;
-using testpeers::Peer;
 using testpeers::ReadFileBytes;
 using testpeers::RunProgram;
 using testpeers::RunPython;
@@ -161,17 +161,9 @@ class MailingScreensTest : public ui::testing::BrowserTest {
   void Feed(const std::vector<int>& keys) { backend_->FeedKeys(keys); }
   void Type(const std::string& text) { backend_->FeedText(text); }
   void Finish() { Feed({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc}); }
-  int Delivered() {
-    int n = 0;
-    while (!ReadFileBytes(spool_ / (std::to_string(n + 1) + ".eml")).empty())
-      ++n;
-    return n;
-  }
 
   TempDir spool_;
-  Peer smtp_{"smtp_server.py",
-             {"--spool", spool_.path(), "--user", "compras", "--password",
-              "pa55word"}};
+  testing::SmtpPeer smtp_{spool_.path()};
   std::vector<std::string> shots_;
 };
 
@@ -189,7 +181,7 @@ TEST_F(MailingScreensTest, CotacaoSendsOnePerSupplierAndLogsTheRest) {
   Finish();
   Cotacao();
 
-  ASSERT_EQ(Delivered(), 2);
+  ASSERT_EQ(smtp_.Delivered(), 2);
   EXPECT_EQ(ReadFileBytes(spool_ / "1.env"),
             "compras@example.org\nvendas@alfa.com.br\ncompras@example.org\n");
   EXPECT_EQ(ReadFileBytes(spool_ / "2.env"),
@@ -253,7 +245,7 @@ TEST_F(MailingScreensTest, WrongPasswordSendsNothingAndReportsEveryCompany) {
   Feed({term::kKeyAltS, term::kKeyEsc, 'S', term::kKeyF10, term::kKeyEsc});
   Finish();
   Cotacao();
-  EXPECT_EQ(Delivered(), 0);
+  EXPECT_EQ(smtp_.Delivered(), 0);
   std::string log = ReadFileBytes(dir_ + "/COTACAO.LOG");
   for (const char* want :
        {"11.222.333/0001-81 ALFA LTDA", "22.333.444/0001-90 BETA SA",
@@ -272,7 +264,7 @@ TEST_F(MailingScreensTest, EmailicSendsOnceToACompanyInterestedTwice) {
   Feed({term::kKeyAltS, 'S', term::kKeyF10, term::kKeyEsc});
   Finish();
   Emailic();
-  ASSERT_EQ(Delivered(), 2) << (shots_.empty() ? "" : shots_[0]);
+  ASSERT_EQ(smtp_.Delivered(), 2) << (shots_.empty() ? "" : shots_[0]);
   EXPECT_EQ(ReadFileBytes(spool_ / "1.env"),
             "compras@example.org\nvendas@alfa.com.br\ncompras@example.org\n");
   EXPECT_EQ(ReadFileBytes(spool_ / "2.env"),
@@ -314,7 +306,7 @@ TEST_F(MailingScreensTest, OrcamentoClassifiesTheProcessAndSends) {
   Finish();
   Orcamento();
   EXPECT_EQ(term::TheScreen().Rows(), 25);
-  ASSERT_EQ(Delivered(), 2);
+  ASSERT_EQ(smtp_.Delivered(), 2);
   ASSERT_FALSE(shots_.empty());
   EXPECT_NE(shots_[0].find("SOLICITAÇÃO DE ORÇAMENTO POR EMAIL"),
             std::string::npos)

@@ -8,13 +8,13 @@
 #include <sys/stat.h>
 
 #include "base/cp850.h"
+#include "mail/smtp_peer_test_util.h"
 #include "peers/peer.h"
 
 namespace vendarim::mail {
 namespace {
 
 using namespace vendarim::literals;
-using testpeers::Peer;
 using testpeers::ReadFileBytes;
 using testpeers::RunProgram;
 using testpeers::RunPython;
@@ -38,14 +38,6 @@ Company Make(const char* cnpj, const char* name, const char* e1,
 class MailingTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(smtp_.Start()) << smtp_.error(); }
-  MailAccount Account(std::string password = "pa55word") {
-    MailAccount a;
-    a.server = "127.0.0.1";
-    a.port = smtp_.port();
-    a.user = "compras";
-    a.password = std::move(password);
-    return a;
-  }
   MailMessage Base() {
     MailMessage m;
     m.from = "compras@example.org";
@@ -67,18 +59,10 @@ class MailingTest : public ::testing::Test {
         Make("44555666000103", "DELTA EPP", "", ""),
     };
   }
-  int Delivered() {
-    int n = 0;
-    while (!ReadFileBytes(spool_ / (std::to_string(n + 1) + ".eml")).empty())
-      ++n;
-    return n;
-  }
 
   TempDir spool_;
   TempDir files_;
-  Peer smtp_{"smtp_server.py",
-             {"--spool", spool_.path(), "--user", "compras", "--password",
-              "pa55word"}};
+  testing::SmtpPeer smtp_{spool_.path()};
 };
 
 TEST_F(MailingTest, OneMessagePerCompanyAndEveryRefusalListed) {
@@ -92,14 +76,14 @@ TEST_F(MailingTest, OneMessagePerCompanyAndEveryRefusalListed) {
   base.attachments = {*packed};
   std::vector<int> progress;
   MailingOutcome r =
-      SendToCompanies(MailingKind::kCotacao, Account(), base, Companies(),
+      SendToCompanies(MailingKind::kCotacao, smtp_.Account(), base, Companies(),
                       [&](int n) { progress.push_back(n); });
   EXPECT_EQ(r.sent, 2);
   EXPECT_EQ(r.failures,
             (std::vector<std::string>{"22.333.444/0001-90 BETA SA",
                                       "44.555.666/0001-03 não tem email "
                                       "cadastrado."_cp}));
-  ASSERT_EQ(Delivered(), 2);
+  ASSERT_EQ(smtp_.Delivered(), 2);
   EXPECT_EQ(ReadFileBytes(spool_ / "1.env"),
             "compras@example.org\nvendas@alfa.com.br\noutro@alfa.com.br\n"
             "compras@example.org\n");
@@ -133,8 +117,8 @@ TEST_F(MailingTest, OneMessagePerCompanyAndEveryRefusalListed) {
 }
 
 TEST_F(MailingTest, WrongPasswordSendsNothingAndListsEveryCompany) {
-  MailingOutcome r = SendToCompanies(MailingKind::kEmailic, Account("errada"),
-                                     Base(), Companies());
+  MailingOutcome r = SendToCompanies(
+      MailingKind::kEmailic, smtp_.Account("errada"), Base(), Companies());
   EXPECT_EQ(r.sent, 0);
   EXPECT_EQ(r.failures,
             (std::vector<std::string>{
@@ -142,7 +126,7 @@ TEST_F(MailingTest, WrongPasswordSendsNothingAndListsEveryCompany) {
                 "Email para 22.333.444/0001-90 falhou.",
                 "Email para 33.444.555/0001-02 falhou.",
                 "44.555.666/0001-03 não tem email cadastrado."_cp}));
-  EXPECT_EQ(Delivered(), 0);
+  EXPECT_EQ(smtp_.Delivered(), 0);
 }
 
 TEST(MailingPackTest, ZipNamesAreRecognisedInAnyCaseAndNothingIsOverwritten) {

@@ -14,6 +14,7 @@
 #include "expr/interpreter.h"
 #include "processes/consulta.h"
 #include "processes/lots.h"
+#include "processes/screen_helpers.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/alert.h"
@@ -23,6 +24,7 @@
 #include "ui/cgc.h"
 #include "ui/getcalc.h"
 #include "ui/record_helpers.h"
+#include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
 #include "users/rights.h"
@@ -31,56 +33,13 @@ namespace vendarim::processes {
 
 using namespace vendarim::literals;
 using expr::Value;
+using namespace screen;
 
 namespace {
 
-constexpr char kListColours[] = "R/W, N/W, W+/W, W/N, W+/W, W+/W, GR+/W, N/W+";
-constexpr char kCheckColours[] = "W+/W, W+/BG, W+/W, W+/W";
 constexpr char kListHint[] =
     "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA";
 constexpr int kLockTries = 5;
-
-expr::Names& Names() { return expr::Interpreter::Get().names(); }
-term::Screen& Scr() { return term::TheScreen(); }
-dbf::WorkAreas& Areas() { return ui::TheWorkAreas(); }
-
-void Report(const Status& s) {
-  if (!s.ok()) tui::ReportError(s);
-}
-
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string Pad(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-std::string TextOf(dbf::WorkArea& a, const char* field) {
-  auto v = a.GetField(field);
-  return v.ok() && v->is_text() ? v->text() : "";
-}
-
-double NumberOf(dbf::WorkArea& a, const char* field) {
-  auto v = a.GetField(field);
-  return v.ok() && v->is_number() ? v->number() : 0;
-}
-
-std::vector<std::string> ListOf(const char* name) {
-  std::vector<std::string> out;
-  Value v = Names().Get(name);
-  if (v.is_array()) {
-    for (const auto& item : v.array())
-      out.push_back(item.is_text() ? item.text() : "");
-  }
-  return out;
-}
-
-void Set(const char* name, Value v) { Names().Assign(name, std::move(v)); }
-std::string Text(const char* name) { return Names().Text(name); }
 
 bool DirectContracting(const std::string& modality) {
   std::string four = modality.substr(0, std::min<size_t>(4, modality.size()));
@@ -300,21 +259,10 @@ void ReadForm(bool direct) {
         return companies::ValSub2(g.AsObject(), /*show_name=*/true,
                                   static_cast<int>(Names().Number("NGRUPO")));
       });
-  auto check = [](int row, const char* var, const std::string& caption) {
-    tui::CheckBoxDef def;
-    def.caption = caption;
-    def.style = "[X ]";
-    def.colours = kCheckColours;
-    return &tui::AddGet(
-        tui::Get(row, 2, tui::BindVariable(var), var)
-            .SetCheckBox(std::move(def))
-            .SetHint(
-                "Marque/Desmarque com a <barra de espaco>, use o cursor."));
-  };
-  check(28, "LGRTPROP", "&Proposta/Participação"_cp)->SetWhen([](tui::Get&) {
-    return Text("CLICITA").substr(0, 4) != "PREG";
-  });
-  check(29, "LGRTCTR", "&Contrato");
+  AddCheckBox(28, "LGRTPROP", "&Proposta/Participação"_cp)
+      ->SetWhen(
+          [](tui::Get&) { return Text("CLICITA").substr(0, 4) != "PREG"; });
+  AddCheckBox(29, "LGRTCTR", "&Contrato");
   if (direct) {
     tui::AddGet(tui::Get(32, 2, tui::BindVariable("CFULCRO"), "CFULCRO")
                     .SetPicture("@!S75"));
@@ -624,14 +572,7 @@ void Altera() {
   Value number = Value::Number(0);
   Value complement = Value::Text(" ");
   Value year = Value::Text(Text("XANO"));
-  Names().Assign("CPROGRAMA",
-                 Value::Text("EDITAR DADOS DA ABERTURA DA LICITAÇÃO"_cp));
-  auto& registry = expr::Interpreter::Get().registry();
-  if (registry.Contains("DESKTOP")) {
-    std::vector<Value> args = {Names().Get("CMAINTITLE"),
-                               Names().Get("CPROGRAMA")};
-    (void)registry.Call("DESKTOP", expr::Args(args));
-  }
+  ui::Desktop("EDITAR DADOS DA ABERTURA DA LICITAÇÃO"_cp);
   expr::Names::PrivateFrame frame(Names());
   Declare(frame);
   bool running = true;
@@ -671,10 +612,7 @@ void Altera() {
 }
 
 void RegisterAltera(expr::Registry& registry) {
-  registry.Register("ALTERA", [](expr::Args) -> Result<Value> {
-    Altera();
-    return Value();
-  });
+  registry.Register("ALTERA", ui::ScreenRoutine(Altera));
 }
 
 }  // namespace vendarim::processes

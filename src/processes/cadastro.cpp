@@ -9,6 +9,7 @@
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "processes/lots.h"
+#include "processes/screen_helpers.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/achoice.h"
@@ -26,80 +27,17 @@ namespace vendarim::processes {
 
 using namespace vendarim::literals;
 using expr::Value;
+using namespace screen;
 
 namespace {
 
 constexpr int kLastNumber = 999;
-constexpr char kListColours[] = "R/W, N/W, W+/W, W/N, W+/W, W+/W, GR+/W, N/W+";
-constexpr char kCheckColours[] = "W+/W, W+/BG, W+/W, W+/W";
 constexpr char kBright[] = "W+/BG,W+/BG";
-
-expr::Names& Names() { return expr::Interpreter::Get().names(); }
-term::Screen& Scr() { return term::TheScreen(); }
-dbf::WorkAreas& Areas() { return ui::TheWorkAreas(); }
-
-void Report(const Status& s) {
-  if (!s.ok()) tui::ReportError(s);
-}
-
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
-std::string Pad(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
 
 std::string Centre(const std::string& s, size_t n) {
   if (s.size() >= n) return s.substr(0, n);
   size_t left = (n - s.size()) / 2;
   return std::string(left, ' ') + s + std::string(n - s.size() - left, ' ');
-}
-
-std::string TextOf(dbf::WorkArea& a, const char* field) {
-  auto v = a.GetField(field);
-  return v.ok() && v->is_text() ? v->text() : std::string();
-}
-
-double NumberOf(dbf::WorkArea& a, const char* field) {
-  auto v = a.GetField(field);
-  return v.ok() && v->is_number() ? v->number() : 0;
-}
-
-base::Date DateOf(dbf::WorkArea& a, const char* field) {
-  auto v = a.GetField(field);
-  return v.ok() && v->is_date() ? v->date() : base::Date();
-}
-
-// Puts an area's order and record back when it goes out of scope.
-class KeepPlace {
- public:
-  explicit KeepPlace(dbf::WorkArea* a)
-      : a_(a), order_(a ? a->OrdNumber() : 0), recno_(a ? a->RecNo() : 0) {}
-  ~KeepPlace() {
-    if (a_ == nullptr) return;
-    Report(a_->SetOrder(order_));
-    Report(a_->GoTo(recno_));
-  }
-
- private:
-  dbf::WorkArea* a_;
-  int order_;
-  uint32_t recno_;
-};
-
-std::vector<std::string> ListOf(const char* name) {
-  std::vector<std::string> out;
-  Value v = Names().Get(name);
-  if (v.is_array()) {
-    for (const auto& item : v.array())
-      out.push_back(item.is_text() ? item.text() : "");
-  }
-  return out;
 }
 
 std::string First(const char* list) {
@@ -136,9 +74,6 @@ void Declare(expr::Names::PrivateFrame& f) {
     f.Declare(n);
   }
 }
-
-void Set(const char* name, Value v) { Names().Assign(name, std::move(v)); }
-std::string Text(const char* name) { return Names().Text(name); }
 
 // Defaults of a new form.
 void NewFormValues() {
@@ -368,21 +303,10 @@ void Read3(bool direct) {
         return companies::ValSub2(g.AsObject(), /*show_name=*/true,
                                   static_cast<int>(Names().Number("NGRUPO")));
       });
-  auto check = [](int row, const char* var, const std::string& caption) {
-    tui::CheckBoxDef def;
-    def.caption = caption;
-    def.style = "[X ]";
-    def.colours = kCheckColours;
-    return &tui::AddGet(
-        tui::Get(row, 2, tui::BindVariable(var), var)
-            .SetCheckBox(std::move(def))
-            .SetHint(
-                "Marque/Desmarque com a <barra de espaco>, use o cursor."));
-  };
-  check(28, "LGRTPROP", "&Proposta/Participação"_cp)->SetWhen([](tui::Get&) {
-    return Text("CLICITA").substr(0, 4) != "PREG";
-  });
-  check(29, "LGRTCTR", "&Contrato");
+  AddCheckBox(28, "LGRTPROP", "&Proposta/Participação"_cp)
+      ->SetWhen(
+          [](tui::Get&) { return Text("CLICITA").substr(0, 4) != "PREG"; });
+  AddCheckBox(29, "LGRTCTR", "&Contrato");
   if (direct) {
     Field(32, 2, "CFULCRO", "@!S75",
           "Informe o fundamento legal da contratação direta.      "_cp)
@@ -735,14 +659,7 @@ void Cadastro() {
     leave();
     return;
   }
-  Names().Assign("CPROGRAMA",
-                 Value::Text("CADASTRO DE ABERTURA DE LICITAÇÃO"_cp));
-  auto& registry = expr::Interpreter::Get().registry();
-  if (registry.Contains("DESKTOP")) {
-    std::vector<Value> args = {Names().Get("CMAINTITLE"),
-                               Names().Get("CPROGRAMA")};
-    (void)registry.Call("DESKTOP", expr::Args(args));
-  }
+  ui::Desktop("CADASTRO DE ABERTURA DE LICITAÇÃO"_cp);
   ui::Prg();
   dbf::WorkArea* pro = Areas().Find("PRO");
   if (pro != nullptr) {
@@ -846,10 +763,7 @@ void Cadastro() {
 }
 
 void RegisterCadastro(expr::Registry& registry) {
-  registry.Register("CADASTRO", [](expr::Args) -> Result<Value> {
-    Cadastro();
-    return Value();
-  });
+  registry.Register("CADASTRO", ui::ScreenRoutine(Cadastro));
   registry.Register("PROXPROC", [](expr::Args a) -> Result<Value> {
     return Value::Text(ProxProc(ui::ArgText(a, 0)));
   });

@@ -58,17 +58,7 @@ bool ReadKey(Key &key) {
   s.SetColor("W+/W,W/N");
   tui::SavedGets saved;
   AddModalityGet(&key.modality);
-  s.Say(4, 1, "Nº"_cp);
-  tui::Get number(4, 4, tui::BindValue(&key.number));
-  number.SetPicture("999");
-  tui::AddGet(std::move(number));
-  tui::Get complement(4, 7, tui::BindValue(&key.complement));
-  complement.SetPicture("@!");
-  tui::AddGet(std::move(complement));
-  s.Say(4, 8, "/");
-  tui::Get year(4, 10, tui::BindValue(&key.year));
-  year.SetPicture("9999");
-  tui::AddGet(std::move(year));
+  AddNumberGets(&key.number, &key.complement, &key.year, 8);
   tui::Read(HintOptions());
   return term::TheKeyboard().LastKey() != term::kKeyEsc;
 }
@@ -205,12 +195,7 @@ void Cadlic() {
   key.complement = Value::Text(" ");
   key.year = Value::Text(std::to_string(base::Clock::Today().year()));
   std::string program = "EMPRESAS INTERESSADAS NAS LICITAÇÕES"_cp;
-  Names().Assign("CPROGRAMA", Value::Text(program));
-  auto &registry = expr::Interpreter::Get().registry();
-  if (registry.Contains("DESKTOP")) {
-    std::vector<Value> args = {Names().Get("CMAINTITLE"), Value::Text(program)};
-    (void)registry.Call("DESKTOP", expr::Args(args));
-  }
+  ui::Desktop(program);
   ui::MsgRoda("Cadastro de empresas que pegaram o edital", "W+/BG");
   while (ReadKey(key)) {
     Status sought = pro->Seek(Value::Text(key.Text()));
@@ -227,11 +212,7 @@ void Cadlic() {
               Trim(TextOf(pro, "MODALIDADE")) + " " +
               base::StrZero(pro->GetField("NUMERO")->number(), 3) + "/" +
               TextOf(pro, "ANO");
-    a.actions = {ui::MakeAction([](expr::Args args) {
-                   tui::Browse *b = ui::BrowseOf(expr::Arg(args, 0));
-                   if (b == nullptr) b = ui::CurrentBrowse();
-                   if (b != nullptr) InsLic(*b);
-                 }),
+    a.actions = {ui::BrowseAction(InsLic),
                  ui::MakeAction([](expr::Args) {}),  // Enter is off
                  Value()};                           // Del: the default
     a.print_routine = ui::MakeAction([](expr::Args) {
@@ -247,16 +228,8 @@ void Cadlic() {
 }
 
 void RegisterCadlic(expr::Registry &registry) {
-  registry.Register("CADLIC", [](expr::Args) -> Result<Value> {
-    Cadlic();
-    return Value();
-  });
-  registry.Register("INSLIC", [](expr::Args a) -> Result<Value> {
-    tui::Browse *b = ui::BrowseOf(expr::Arg(a, 0));
-    if (b == nullptr) b = ui::CurrentBrowse();
-    if (b != nullptr) InsLic(*b);
-    return Value();
-  });
+  registry.Register("CADLIC", ui::ScreenRoutine(Cadlic));
+  registry.Register("INSLIC", ui::BrowseRoutine(InsLic));
   registry.Register("LISTACGC", [](expr::Args a) -> Result<Value> {
     return Value::Logical(ListaCgc(ui::ArgText(a, 0)));
   });

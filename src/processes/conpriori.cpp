@@ -11,6 +11,7 @@
 #include "tui/read.h"
 #include "ui/navegar.h"
 #include "ui/record_helpers.h"
+#include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
 #include "users/rights.h"
@@ -46,14 +47,7 @@ ui::NavegarArgs Lists(bool supervisor) {
                "POS->LUGAR"};
   a.pictures = {"9", "@!", "@!S33", "", "", "@!S33", ""};
   a.conditions = {".T.", ".F.", ".F.", ".F.", ".F.", ".F.", ".F."};
-  if (supervisor) {
-    a.titles.insert(a.titles.end(), {"USUÁRIO/SISTEMA"_cp, "COMPUTADOR",
-                                     "USUÁRIO/REDE"_cp, "MUDANÇA"_cp});
-    a.columns.insert(a.columns.end(), {"LAST_USER+' '+USER(LAST_USER)",
-                                       "REDECOM", "REDEUSU", "MUDANCA"});
-    a.pictures.insert(a.pictures.end(), {"", "", "", ""});
-    a.conditions.insert(a.conditions.end(), {".F.", ".F.", ".F.", ".F."});
-  }
+  if (supervisor) AddAuditColumns(a);
   return a;
 }
 
@@ -107,12 +101,7 @@ void Conpriori() {
   int rows = s.Rows(), cols = s.Cols();
   Report(s.SetMode(25, 132));
   std::string program = "CONSULTA DINÂMICA DE INFORMAÇÕES NA TELA"_cp;
-  Names().Assign("CPROGRAMA", Value::Text(program));
-  auto &registry = expr::Interpreter::Get().registry();
-  if (registry.Contains("DESKTOP")) {
-    std::vector<Value> args = {Names().Get("CMAINTITLE"), Value::Text(program)};
-    (void)registry.Call("DESKTOP", expr::Args(args));
-  }
+  ui::Desktop(program);
   if (OpenPriorityViews()) {
     dbf::WorkAreas &areas = ui::TheWorkAreas();
     Report(areas.SelectAlias("PRO"));
@@ -146,10 +135,7 @@ void Conpriori() {
 }
 
 void RegisterConpriori(expr::Registry &registry) {
-  registry.Register("CONPRIORI", [](expr::Args) -> Result<Value> {
-    Conpriori();
-    return Value();
-  });
+  registry.Register("CONPRIORI", ui::ScreenRoutine(Conpriori));
 }
 
 }  // namespace vendarim::processes

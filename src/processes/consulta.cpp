@@ -10,6 +10,7 @@
 #include "companies/cademp.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "processes/screen_helpers.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/edit_buffer.h"
@@ -25,56 +26,11 @@ namespace vendarim::processes {
 
 using namespace vendarim::literals;
 using expr::Value;
+using namespace screen;
 
 namespace {
 
 constexpr int kNameLines = 11;  // rows 10 to 20 of the names windows
-
-expr::Names& Names() { return expr::Interpreter::Get().names(); }
-term::Screen& Scr() { return term::TheScreen(); }
-dbf::WorkAreas& Areas() { return ui::TheWorkAreas(); }
-
-void Report(const Status& s) {
-  if (!s.ok()) tui::ReportError(s);
-}
-
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string TextOf(dbf::WorkArea& a, const char* field) {
-  auto v = a.GetField(field);
-  return v.ok() && v->is_text() ? v->text() : "";
-}
-
-double NumberOf(dbf::WorkArea& a, const char* field) {
-  auto v = a.GetField(field);
-  return v.ok() && v->is_number() ? v->number() : 0;
-}
-
-base::Date DateOf(dbf::WorkArea& a, const char* field) {
-  auto v = a.GetField(field);
-  return v.ok() && v->is_date() ? v->date() : base::Date();
-}
-
-// Puts an area's order and record back when it goes out of scope.
-class KeepPlace {
- public:
-  explicit KeepPlace(dbf::WorkArea* a)
-      : a_(a), order_(a ? a->OrdNumber() : 0), recno_(a ? a->RecNo() : 0) {}
-  ~KeepPlace() {
-    if (a_ == nullptr) return;
-    Report(a_->SetOrder(order_));
-    Report(a_->GoTo(recno_));
-  }
-
- private:
-  dbf::WorkArea* a_;
-  int order_;
-  uint32_t recno_;
-};
 
 // The name of `code` in a names table (first tag keyed by the code), or
 // blanks of the name field's width.
@@ -369,14 +325,7 @@ void Consulta(int mode) {
   std::string colour = s.GetColor();
   int rows = s.Rows(), cols = s.Cols();
   Report(s.SetMode(25, 132));
-  Names().Assign("CPROGRAMA",
-                 Value::Text("CONSULTA DINÂMICA DE INFORMAÇÕES NA TELA"_cp));
-  auto& registry = expr::Interpreter::Get().registry();
-  if (registry.Contains("DESKTOP")) {
-    std::vector<Value> args = {Names().Get("CMAINTITLE"),
-                               Names().Get("CPROGRAMA")};
-    (void)registry.Call("DESKTOP", expr::Args(args));
-  }
+  ui::Desktop("CONSULTA DINÂMICA DE INFORMAÇÕES NA TELA"_cp);
   dbf::WorkAreas& areas = Areas();
   for (auto [file, alias] : {std::pair{"POSICAO", "POS"},
                              {"PROCESSO", "PRO"},
@@ -517,10 +466,7 @@ void RegisterConsulta(expr::Registry& registry) {
     Consulta(ui::ArgInt(a, 0, 1));
     return Value();
   });
-  registry.Register("MOSTRALIC", [](expr::Args) -> Result<Value> {
-    MostraLic();
-    return Value();
-  });
+  registry.Register("MOSTRALIC", ui::ScreenRoutine(MostraLic));
 }
 
 }  // namespace vendarim::processes

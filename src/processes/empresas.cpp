@@ -12,6 +12,7 @@
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "processes/cadastro.h"
+#include "processes/screen_helpers.h"
 #include "term/keys.h"
 #include "term/sound.h"
 #include "term/terminal.h"
@@ -33,49 +34,12 @@ namespace vendarim::processes {
 
 using namespace vendarim::literals;
 using expr::Value;
+using namespace screen;
 
 namespace {
 
-constexpr char kListColours[] = "R/W, N/W, W+/W, W/N, W+/W, W+/W, GR+/W, N/W+";
 constexpr char kCnpjMask[] = "  .   .   /    -  ";
 constexpr char kCnpjPicture[] = "@R 99.999.999/9999-99";
-
-expr::Names& Names() { return expr::Interpreter::Get().names(); }
-term::Screen& Scr() { return term::TheScreen(); }
-dbf::WorkAreas& Areas() { return ui::TheWorkAreas(); }
-
-void Report(const Status& s) {
-  if (!s.ok()) tui::ReportError(s);
-}
-
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string TextOf(dbf::WorkArea& a, const char* field) {
-  auto v = a.GetField(field);
-  return v.ok() && v->is_text() ? v->text() : "";
-}
-
-double NumberOf(dbf::WorkArea& a, const char* field) {
-  auto v = a.GetField(field);
-  return v.ok() && v->is_number() ? v->number() : 0;
-}
-
-base::Date DateOf(dbf::WorkArea& a, const char* field) {
-  auto v = a.GetField(field);
-  return v.ok() && v->is_date() ? v->date() : base::Date();
-}
-
-std::vector<std::string> Texts(const Value& v) {
-  std::vector<std::string> out;
-  if (!v.is_array()) return out;
-  for (const auto& item : v.array())
-    out.push_back(item.is_text() ? item.text() : "");
-  return out;
-}
 
 std::string DigitsOf(const std::string& s) {
   std::string d;
@@ -83,23 +47,6 @@ std::string DigitsOf(const std::string& s) {
     if (std::isdigit(static_cast<unsigned char>(c))) d += c;
   return d;
 }
-
-// Puts an area's order and record back when it goes out of scope.
-class KeepPlace {
- public:
-  explicit KeepPlace(dbf::WorkArea* a)
-      : a_(a), order_(a ? a->OrdNumber() : 0), recno_(a ? a->RecNo() : 0) {}
-  ~KeepPlace() {
-    if (a_ == nullptr) return;
-    Report(a_->SetOrder(order_));
-    Report(a_->GoTo(recno_));
-  }
-
- private:
-  dbf::WorkArea* a_;
-  int order_;
-  uint32_t recno_;
-};
 
 void Redraw() {
   if (tui::Browse* b = ui::CurrentBrowse()) {
@@ -202,15 +149,9 @@ ui::NavegarArgs ParticipantLists(bool proposal, bool srp, bool supervisor) {
        "Preços no DOU"});
   for (const auto& h : hints) a.hints.push_back(base::Utf8ToCp850(h));
   if (supervisor) AddAuditColumns(a, proposal);
-  a.actions = {ui::MakeAction([](expr::Args args) {
-                 tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0));
-                 if (b == nullptr) b = ui::CurrentBrowse();
-                 if (b != nullptr) InsParts(*b);
-               }),
-               ui::MakeAction([](expr::Args args) {
-                 tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0));
-                 if (b == nullptr) b = ui::CurrentBrowse();
-                 if (b != nullptr) EdiParts(*b, ui::ArgInt(args, 2, 1));
+  a.actions = {ui::BrowseAction(InsParts), ui::MakeAction([](expr::Args args) {
+                 if (tui::Browse* b = ui::BrowseArg(args))
+                   EdiParts(*b, ui::ArgInt(args, 2, 1));
                }),
                Value()};
   return a;
@@ -636,28 +577,9 @@ struct Key {
 bool ReadKey(Key& key) {
   term::Screen& s = Scr();
   tui::SavedGets saved;
-  tui::ListBoxDef list;
-  list.items = Texts(Names().Get("AMODAL"));
-  list.bottom = 14;
-  list.right = 39;
-  list.caption = "&Modalidade";
-  list.colours = Names().Text("CCORLIST");
-  if (list.colours.empty()) list.colours = kListColours;
-  tui::Get modality(3, 12, tui::BindValue(&key.modality));
-  modality.SetListBox(list);
-  modality.SetHint("USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA"_cp);
-  tui::AddGet(std::move(modality));
-  s.Say(4, 1, "Nº"_cp);
-  tui::Get number(4, 4, tui::BindValue(&key.number));
-  number.SetPicture("999");
-  tui::AddGet(std::move(number));
-  tui::Get complement(4, 7, tui::BindValue(&key.complement));
-  complement.SetPicture("@!");
-  tui::AddGet(std::move(complement));
-  s.Say(4, 9, "/");
-  tui::Get year(4, 10, tui::BindValue(&key.year));
-  year.SetPicture("9999");
-  tui::AddGet(std::move(year));
+  std::string colours = Names().Text("CCORLIST");
+  AddModalityGet(&key.modality, colours.empty() ? kListColours : colours);
+  AddNumberGets(&key.number, &key.complement, &key.year, 9);
   tui::ReadOptions options;
   options.hint_row = s.MaxRow();
   options.hint_colour = "W+/BG";
@@ -784,13 +706,8 @@ void Empresas() {
   key.year = Value::Text(Names().Text("XANO"));
   std::string program = "RESULTADO DO PROCESSO DE LICITAÇÃO"_cp;
   Names().Assign("CPROGRAMA", Value::Text(program));
-  auto& registry = expr::Interpreter::Get().registry();
   for (;;) {
-    if (registry.Contains("DESKTOP")) {
-      std::vector<Value> args = {Names().Get("CMAINTITLE"),
-                                 Value::Text(program)};
-      (void)registry.Call("DESKTOP", expr::Args(args));
-    }
+    ui::CallDesktop(program);
     s.SetColor(Names().Text("CCOR"));
     s.Clear(2, 0, 22, s.MaxCol());
     ui::MsgRoda("Informe a modalidade, número de ordem e ano"_cp, "W+/BG");
@@ -809,20 +726,10 @@ void Empresas() {
 }
 
 void RegisterEmpresas(expr::Registry& registry) {
-  registry.Register("EMPRESAS", [](expr::Args) -> Result<Value> {
-    Empresas();
-    return Value();
-  });
-  registry.Register("INSPARTS", [](expr::Args a) -> Result<Value> {
-    tui::Browse* b = ui::BrowseOf(expr::Arg(a, 0));
-    if (b == nullptr) b = ui::CurrentBrowse();
-    if (b != nullptr) InsParts(*b);
-    return Value();
-  });
+  registry.Register("EMPRESAS", ui::ScreenRoutine(Empresas));
+  registry.Register("INSPARTS", ui::BrowseRoutine(InsParts));
   registry.Register("EDIPARTS", [](expr::Args a) -> Result<Value> {
-    tui::Browse* b = ui::BrowseOf(expr::Arg(a, 0));
-    if (b == nullptr) b = ui::CurrentBrowse();
-    if (b != nullptr) EdiParts(*b, ui::ArgInt(a, 2, 1));
+    if (tui::Browse* b = ui::BrowseArg(a)) EdiParts(*b, ui::ArgInt(a, 2, 1));
     return Value();
   });
   registry.Register("EMPRESA", [](expr::Args) -> Result<Value> {

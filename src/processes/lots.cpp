@@ -7,6 +7,7 @@
 #include "base/cp850.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "processes/screen_helpers.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/alert.h"
@@ -24,6 +25,12 @@ namespace vendarim::processes {
 
 using namespace vendarim::literals;
 using expr::Value;
+// Not the whole of screen: its ProcessKey would clash with this module's.
+using screen::KeepPlace;
+using screen::Names;
+using screen::Pad;
+using screen::Report;
+using screen::TextOf;
 
 namespace {
 
@@ -32,19 +39,8 @@ constexpr char kLotKey[] =
 constexpr char kProcessPart[] = "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL";
 constexpr int kLastLot = 999;
 
-expr::Names& Names() { return expr::Interpreter::Get().names(); }
-
-void Report(const Status& s) {
-  if (!s.ok()) tui::ReportError(s);
-}
-
 std::string At(const std::vector<std::string>& v, int i) {
   return i >= 0 && i < static_cast<int>(v.size()) ? v[i] : std::string();
-}
-
-std::string Pad(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
 }
 
 // The running browse's lists; outside a browse, the edit form's.
@@ -69,17 +65,11 @@ std::vector<uint32_t>& NewLotsList() {
 bool ProcessSaved(const std::string& key) {
   dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
   if (pro == nullptr) return true;
-  int order = pro->OrdNumber();
-  uint32_t recno = pro->RecNo();
-  bool found = true;
-  if (pro->SetOrder("PROC").ok()) {
-    Status st = pro->Seek(Value::Text(key));
-    found = st.ok() && pro->Found();
-    Report(st);
-  }
-  Report(pro->SetOrder(order));
-  Report(pro->GoTo(recno));
-  return found;
+  KeepPlace keep(pro);
+  if (!pro->SetOrder("PROC").ok()) return true;
+  Status st = pro->Seek(Value::Text(key));
+  Report(st);
+  return st.ok() && pro->Found();
 }
 
 // Deletes LT's current record under its lock.
@@ -92,17 +82,12 @@ bool DeleteCurrentLot(dbf::WorkArea& lt) {
   return true;
 }
 
-std::string TextField(dbf::WorkArea& area, const char* name) {
-  auto v = area.GetField(name);
-  return v.ok() && v->is_text() ? v->text() : std::string();
-}
-
 // The lot key's process part of LT's current record.
 std::string LotProcessKey(dbf::WorkArea& lt) {
   auto n = lt.GetField("NUMERO");
   int number = n.ok() && n->is_number() ? static_cast<int>(n->number()) : 0;
-  return ProcessKey(TextField(lt, "MODALIDADE"), TextField(lt, "ANO"), number,
-                    TextField(lt, "COMPL"));
+  return ProcessKey(TextOf(lt, "MODALIDADE"), TextOf(lt, "ANO"), number,
+                    TextOf(lt, "COMPL"));
 }
 
 }  // namespace
@@ -362,16 +347,10 @@ void RegisterLots(expr::Registry& registry) {
   // appended, hints) and EDITARLIC(browse, fields, column, key, pictures,
   // valids, whens, hints): the lists come from the running browse's
   // context.
-  registry.Register("INSLOT", [](expr::Args a) -> Result<Value> {
-    tui::Browse* b = ui::BrowseOf(expr::Arg(a, 0));
-    if (b == nullptr) b = ui::CurrentBrowse();
-    if (b != nullptr) InsLot(*b);
-    return Value();
-  });
+  registry.Register("INSLOT", ui::BrowseRoutine(InsLot));
   registry.Register("EDITARLIC", [](expr::Args a) -> Result<Value> {
-    tui::Browse* b = ui::BrowseOf(expr::Arg(a, 0));
-    if (b == nullptr) b = ui::CurrentBrowse();
-    if (b != nullptr) EditarLic(*b, ui::ArgInt(a, 2, b->col_pos()));
+    if (tui::Browse* b = ui::BrowseArg(a))
+      EditarLic(*b, ui::ArgInt(a, 2, b->col_pos()));
     return Value();
   });
 }

@@ -18,6 +18,7 @@
 #include "ui/navegar.h"
 #include "ui/navegar_context.h"
 #include "ui/record_helpers.h"
+#include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
 #include "users/rights.h"
@@ -148,12 +149,7 @@ void Pcmpps() {
   Value number = Value::Number(0);
   Value year = Value::Text(CalendarYear());
   std::string program = "CADASTRO DE PEDIDOS";
-  Names().Assign("CPROGRAMA", Value::Text(program));
-  auto &registry = expr::Interpreter::Get().registry();
-  if (registry.Contains("DESKTOP")) {
-    std::vector<Value> args = {Names().Get("CMAINTITLE"), Value::Text(program)};
-    (void)registry.Call("DESKTOP", expr::Args(args));
-  }
+  ui::Desktop(program);
   ui::TrJanela(2, 0, 5, 40, "", "PROCESSO LICITATÓRIO"_cp);
   expr::Names::PrivateFrame frame(Names());
   frame.Declare("CNOME", Value::Text(""));
@@ -202,12 +198,7 @@ void Pcmpps() {
     a.title = "Cadastro do Pedido " + Trim(TextOf(pro, "REQUERENTE")) + " " +
               base::StrZero(NumberOf(request), 3) + "/" + ry;
     // Ins is INSPCM; Enter and Del are the defaults under their rights.
-    a.actions = {ui::MakeAction([](expr::Args args) {
-                   tui::Browse *b = ui::BrowseOf(expr::Arg(args, 0));
-                   if (b == nullptr) b = ui::CurrentBrowse();
-                   if (b != nullptr) InsPcm(*b);
-                 }),
-                 Value(), Value()};
+    a.actions = {ui::BrowseAction(InsPcm), Value(), Value()};
     ui::Navegar(a);
     Report(ped->SetFilter(""));
     break;
@@ -217,16 +208,8 @@ void Pcmpps() {
 }
 
 void RegisterPcmpps(expr::Registry &registry) {
-  registry.Register("PCMPPS", [](expr::Args) -> Result<Value> {
-    Pcmpps();
-    return Value();
-  });
-  registry.Register("INSPCM", [](expr::Args a) -> Result<Value> {
-    tui::Browse *b = ui::BrowseOf(expr::Arg(a, 0));
-    if (b == nullptr) b = ui::CurrentBrowse();
-    if (b != nullptr) InsPcm(*b);
-    return Value();
-  });
+  registry.Register("PCMPPS", ui::ScreenRoutine(Pcmpps));
+  registry.Register("INSPCM", ui::BrowseRoutine(InsPcm));
 }
 
 }  // namespace vendarim::processes

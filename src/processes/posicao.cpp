@@ -29,49 +29,13 @@ namespace vendarim::processes {
 
 using namespace vendarim::literals;
 using expr::Value;
+using namespace screen;
 
 namespace {
-
-expr::Names &Names() { return expr::Interpreter::Get().names(); }
-term::Screen &Scr() { return term::TheScreen(); }
-
-void Report(const Status &s) {
-  if (!s.ok())
-    tui::ReportError(s);
-}
-
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos)
-    return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string TextOf(dbf::WorkArea &area, const char *field) {
-  auto v = area.GetField(field);
-  return v.ok() && v->is_text() ? v->text() : "";
-}
-
-std::vector<std::string> Texts(const Value &v) {
-  std::vector<std::string> out;
-  if (!v.is_array())
-    return out;
-  for (const auto &item : v.array())
-    out.push_back(item.is_text() ? item.text() : "");
-  return out;
-}
 
 bool DirectContracting(const std::string &modality) {
   std::string m = Trim(modality);
   return m == "DISPENSA" || m == "INEXIGIBILIDADE";
-}
-
-void ClearRows(int top, int bottom, int left = 0, int right = -1) {
-  term::Screen &s = Scr();
-  if (right < 0)
-    right = s.MaxCol();
-  for (int r = top; r <= bottom; ++r)
-    s.Say(r, left, std::string(right - left + 1, ' '));
 }
 
 // The history browse's lists; the supervisor group also sees the audit
@@ -96,12 +60,7 @@ ui::NavegarArgs HistoryLists(bool supervisor) {
       "Responsável atual pelo andamento processo",
       "Telefone ou ramal do responsável atual do processo"};
   if (supervisor) {
-    a.titles.insert(a.titles.end(), {"USUÁRIO/SISTEMA"_cp, "COMPUTADOR",
-                                     "USUÁRIO/REDE"_cp, "MUDANÇA"_cp});
-    a.columns.insert(a.columns.end(), {"LAST_USER+' '+USER(LAST_USER)",
-                                       "REDECOM", "REDEUSU", "MUDANCA"});
-    a.pictures.insert(a.pictures.end(), {"", "", "", ""});
-    a.conditions.insert(a.conditions.end(), {".F.", ".F.", ".F.", ".F."});
+    AddAuditColumns(a);
     hints.insert(
         hints.end(),
         {"Nome do usuário que preencheu as informações neste sistema",
@@ -241,13 +200,7 @@ void History(dbf::WorkArea &pro, dbf::WorkArea &pos, bool direct,
   a.left = 0, a.bottom = 40, a.right = 79;
   a.title = "Andamento do Processo";
   a.no_search = true;
-  a.actions = {ui::MakeAction([](expr::Args args) {
-    tui::Browse *b = ui::BrowseOf(expr::Arg(args, 0));
-    if (b == nullptr)
-      b = ui::CurrentBrowse();
-    if (b != nullptr)
-      InsPos(*b);
-  })};
+  a.actions = {ui::BrowseAction(InsPos)};
   a.print_routine = ui::MakeAction([](expr::Args) {
     // The history report lives with the other reports; it is reached by
     // name so this screen does not depend on the print system.
@@ -393,12 +346,7 @@ void Posicao() {
   Report(s.SetMode(43, 80));
   s.SetColor("W+/W,W/N");
   std::string program = "ANDAMENTO DO PROCESSO DE LICITAÇÃO"_cp;
-  Names().Assign("CPROGRAMA", Value::Text(program));
-  auto &registry = expr::Interpreter::Get().registry();
-  if (registry.Contains("DESKTOP")) {
-    std::vector<Value> args = {Names().Get("CMAINTITLE"), Value::Text(program)};
-    (void)registry.Call("DESKTOP", expr::Args(args));
-  }
+  ui::Desktop(program);
   s.SetColor("W+/W,W/N");
   ui::TrJanela(2, 0, 5, 35, "W+/W", "PROCESSO LICITATÓRIO"_cp);
   s.SetColor("W+/W,W/N");
@@ -433,18 +381,8 @@ void Posicao() {
 }
 
 void RegisterPosicao(expr::Registry &registry) {
-  registry.Register("POSICAO", [](expr::Args) -> Result<Value> {
-    Posicao();
-    return Value();
-  });
-  registry.Register("INSPOS", [](expr::Args a) -> Result<Value> {
-    tui::Browse *b = ui::BrowseOf(expr::Arg(a, 0));
-    if (b == nullptr)
-      b = ui::CurrentBrowse();
-    if (b != nullptr)
-      InsPos(*b);
-    return Value();
-  });
+  registry.Register("POSICAO", ui::ScreenRoutine(Posicao));
+  registry.Register("INSPOS", ui::BrowseRoutine(InsPos));
   registry.Register("SITUACAO", [](expr::Args a) -> Result<Value> {
     return Value::Logical(Situacao(ui::ArgText(a, 0)));
   });

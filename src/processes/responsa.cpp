@@ -10,6 +10,7 @@
 #include "tui/read.h"
 #include "ui/navegar.h"
 #include "ui/record_helpers.h"
+#include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
 #include "users/rights.h"
@@ -55,10 +56,7 @@ void Responsa() {
 }
 
 void RegisterResponsa(expr::Registry &registry) {
-  registry.Register("RESPONSA", [](expr::Args) -> Result<Value> {
-    Responsa();
-    return Value();
-  });
+  registry.Register("RESPONSA", ui::ScreenRoutine(Responsa));
 }
 
 }  // namespace vendarim::processes

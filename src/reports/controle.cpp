@@ -157,10 +157,7 @@ void Controle() {
   const int maxprow = ctx.page_length();
   auto cabcon = [&] {
     if (ctx.ll() <= maxprow - 2) return;
-    if (ctx.npag() > 0)
-      ctx.SayAt(maxprow - 1, 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
-    ctx.set_ll(0);
-    ctx.set_npag(ctx.npag() + 1);
+    NextPage(ctx, maxprow - 1);
     Cab(ctx);
     Line(ctx, 0,
          "[B]RELATÓRIO DE CONTROLE DOS REGISTROS DO ARQUIVO - CAMPOS "

@@ -56,12 +56,15 @@ void Cab(print::ReportContext& ctx) {
   ctx.set_ll(6);
 }
 
-void Cabecalho(print::ReportContext& ctx) {
-  if (ctx.npag() > 0) {
-    ctx.SayAt(ctx.ll(), 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
-  }
+void NextPage(print::ReportContext& ctx, int footer_row) {
+  if (ctx.npag() > 0)
+    ctx.SayAt(footer_row, 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
   ctx.set_ll(0);
   ctx.set_npag(ctx.npag() + 1);
+}
+
+void Cabecalho(print::ReportContext& ctx) {
+  NextPage(ctx, ctx.ll());
   (void)ui::AbreDbf("UNIDADE", "UG");
   dbf::WorkArea* ug = Area("UG");
   ctx.SayAt(0, 0, Logo(ug));

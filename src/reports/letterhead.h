@@ -5,9 +5,11 @@
 //
 //  - Cab(ctx): rows 0 to 5 of the current page from the settings record of
 //    the open UG area (the caller keeps UG open); LL ends at 6.
-//  - Cabecalho(ctx): when NPAG > 0 writes the footer "Página n" of the page
-//    that ends at row LL; LL 0, NPAG + 1 (row 0 starts the new page); opens
-//    UNIDADE as UG itself; rows 0 to 7; LL ends at 8.
+//  - NextPage(ctx, footer_row): when NPAG > 0 writes the footer "Página n"
+//    of the page in progress at footer_row; LL 0, NPAG + 1 (row 0 starts
+//    the new page).
+//  - Cabecalho(ctx): NextPage(ctx, LL); opens UNIDADE as UG itself; rows 0
+//    to 7; LL ends at 8.
 // Every line is written even when its fields are empty. Names and addresses
 // go out through the data escape; the letterhead's own markup does not.
 // Neither reports an error.
@@ -17,6 +19,7 @@
 namespace vendarim::reports {
 
 void Cab(print::ReportContext& ctx);
+void NextPage(print::ReportContext& ctx, int footer_row);
 void Cabecalho(print::ReportContext& ctx);
 
 }  // namespace vendarim::reports

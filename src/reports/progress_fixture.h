@@ -27,20 +27,7 @@ class ProgressReportsTest : public ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
-    Settings({{"NOME", T("PREFEITURA MUNICIPAL DE VENDARIM")},
-              {"FILIAL", T("SECRETARIA DE ADMINISTRAÇÃO")},
-              {"ENDERECO", T("RUA DAS FLORES, 100")},
-              {"BAIRRO", T("CENTRO")},
-              {"CIDADE", T("VENDARIM")},
-              {"UF", T("SP")},
-              {"CEP", T("12345678")},
-              {"TELEFONE", T("(11) 3333-4444")},
-              {"FAX", T("")},
-              {"CNPJ", T("12345678000199")},
-              {"IE", T("ISENTO")},
-              {"LOGOTIPO", T("LOGO.BMP")},
-              {"LOGOW", N(40)},
-              {"LOGOH", N(20)}});
+    Settings(Letterhead({{"FAX", T("")}, {"LOGOTIPO", T("LOGO.BMP")}}));
   }
 
   void Process(const char* modality, int number, double status,
@@ -57,13 +44,7 @@ class ProgressReportsTest : public ReportTest {
         {"ESTIMADO", N(1234.5 * number)},
         {"PI", T("PI2026")},
         {"ND", T(number % 2 ? "339030" : "449052")}};
-    for (const auto& m : more) {
-      bool replaced = false;
-      for (auto& e : f)
-        if (e.first == m.first) e.second = m.second, replaced = true;
-      if (!replaced) f.push_back(m);
-    }
-    Add("PROCESSO", "PRO", f);
+    Add("PROCESSO", "PRO", Merged(f, more));
   }
   void Entry(const char* modality, int number, Value date, const char* hora,
              const char* text, const char* lugar) {

@@ -18,6 +18,7 @@
 #include "term/terminal.h"
 #include "tui/alert.h"
 #include "ui/record_helpers.h"
+#include "ui/routine_args.h"
 #include "ui/window_kit.h"
 
 namespace vendarim::reports {
@@ -51,11 +52,7 @@ struct PosRun {
   bool Full() const { return ctx.ll() > ctx.page_length() - 2; }
 
   void Header() {
-    if (ctx.npag() > 0) {
-      ctx.SayAt(ctx.page_length(), 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
-    }
-    ctx.set_ll(0);
-    ctx.set_npag(ctx.npag() + 1);
+    NextPage(ctx, ctx.page_length());
     Cab(ctx);
     ctx.SayAt(6, 0, "[10CPI][COURIER]");
     const char* title =
@@ -410,10 +407,7 @@ void RegisterProgressReports(expr::Registry& registry) {
     RltPoss(mode_of(a, 2));
     return Value();
   });
-  registry.Register("RLTSCONC", [](expr::Args) -> Result<Value> {
-    RltSconc();
-    return Value();
-  });
+  registry.Register("RLTSCONC", ui::ScreenRoutine(RltSconc));
 }
 
 }  // namespace vendarim::reports

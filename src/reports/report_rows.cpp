@@ -7,6 +7,7 @@
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "ui/record_helpers.h"
+#include "ui/window_kit.h"
 
 namespace vendarim::reports {
 
@@ -104,11 +105,5 @@ std::string YearFirst(const std::string& n) {
   return s.substr(3, 2) + s.substr(0, 3);
 }
 
-void Frame(const std::string& screen_name) {
-  auto& interp = expr::Interpreter::Get();
-  if (!interp.registry().Contains("DESKTOP")) return;
-  std::vector<Value> args = {interp.names().Get("CMAINTITLE"),
-                             Value::Text(screen_name)};
-  (void)interp.registry().Call("DESKTOP", expr::Args(args));
-}
+void Frame(const std::string& screen_name) { ui::CallDesktop(screen_name); }
 }  // namespace vendarim::reports

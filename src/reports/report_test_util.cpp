@@ -100,6 +100,32 @@ void ReportTest::Settings(const Fields& fields) {
   ASSERT_TRUE(ug->Commit().ok());
 }
 
+Fields ReportTest::Merged(Fields base, const Fields& more) {
+  for (const auto& m : more) {
+    bool replaced = false;
+    for (auto& e : base)
+      if (e.first == m.first) e.second = m.second, replaced = true;
+    if (!replaced) base.push_back(m);
+  }
+  return base;
+}
+
+Fields ReportTest::Letterhead(const Fields& more) {
+  return Merged({{"NOME", T("PREFEITURA MUNICIPAL DE VENDARIM")},
+                 {"FILIAL", T("SECRETARIA DE ADMINISTRAÇÃO")},
+                 {"ENDERECO", T("RUA DAS FLORES, 100")},
+                 {"BAIRRO", T("CENTRO")},
+                 {"CIDADE", T("VENDARIM")},
+                 {"UF", T("SP")},
+                 {"CEP", T("12345678")},
+                 {"TELEFONE", T("(11) 3333-4444")},
+                 {"CNPJ", T("12345678000199")},
+                 {"IE", T("ISENTO")},
+                 {"LOGOW", N(40)},
+                 {"LOGOH", N(20)}},
+                more);
+}
+
 std::string ReportTest::Spool(const std::function<void()>& report) {
   handed_ = 0;
   spool_.clear();

@@ -40,6 +40,12 @@ class ReportTest : public main::testing::MenuFixture {
 
   // Sets fields of the settings record (UNIDADE).
   void Settings(const Fields& fields);
+  // `base` with each field of `more` put in place of the one of its name,
+  // or appended when `base` has none.
+  static Fields Merged(Fields base, const Fields& more);
+  // The settings fields of the public body the report tests print in their
+  // letterhead (name, address, CNPJ, logo size), merged with `more`.
+  static Fields Letterhead(const Fields& more);
   // Appends a record to `table` opened under `alias`.
   void Add(const std::string& table, const std::string& alias,
            const Fields& fields) {

@@ -23,21 +23,9 @@ class YearReportsTest : public ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
-    Settings({{"ANO", T("2026")},
-              {"NOME", T("PREFEITURA MUNICIPAL DE VENDARIM")},
-              {"FILIAL", T("SECRETARIA DE ADMINISTRAÇÃO")},
-              {"ENDERECO", T("RUA DAS FLORES, 100")},
-              {"BAIRRO", T("CENTRO")},
-              {"CIDADE", T("VENDARIM")},
-              {"UF", T("SP")},
-              {"CEP", T("12345678")},
-              {"TELEFONE", T("(11) 3333-4444")},
-              {"FAX", T("(11) 3333-4445")},
-              {"CNPJ", T("12345678000199")},
-              {"IE", T("ISENTO")},
-              {"LOGOTIPO", T("")},
-              {"LOGOW", N(40)},
-              {"LOGOH", N(20)}});
+    Settings(Letterhead({{"ANO", T("2026")},
+                         {"FAX", T("(11) 3333-4445")},
+                         {"LOGOTIPO", T("")}}));
   }
 
   // A process: modality, year, number, status, start, result; `more`
@@ -62,13 +50,7 @@ class YearReportsTest : public ReportTest {
                 {"PROCESSO", T(("PA-" + std::to_string(100 + number)).c_str())},
                 {"PROTOCOLO", T(number % 2 ? "P123" : "")},
                 {"TIPO", T("MENOR PREÇO")}};
-    for (const auto& m : more) {
-      bool replaced = false;
-      for (auto& e : f)
-        if (e.first == m.first) e.second = m.second, replaced = true;
-      if (!replaced) f.push_back(m);
-    }
-    Add("PROCESSO", "PRO", f);
+    Add("PROCESSO", "PRO", Merged(f, more));
   }
   void Bid(const char* modality, const char* year, int number, int item,
            const char* cnpj, double value, const Fields& more = {}) {

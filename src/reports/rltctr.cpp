@@ -94,10 +94,7 @@ void RltCtr() {
   bool partial = false;
   auto check = [&] {
     if (ctx.ll() <= nmaxprow - 4) return;
-    if (ctx.npag() > 0)
-      ctx.SayAt(nmaxprow, 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
-    ctx.set_ll(0);
-    ctx.set_npag(ctx.npag() + 1);
+    NextPage(ctx, nmaxprow);
     Cab(ctx);
     Line(ctx, 0, "[10CPI][COURIER]");
     Line(ctx, 0,
@@ -366,10 +363,7 @@ void RltSrp() {
   const std::string rule(160, '\xC4');
   auto check = [&] {
     if (ctx.ll() <= len - 4) return;
-    if (ctx.npag() > 0)
-      ctx.SayAt(len, 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
-    ctx.set_ll(0);
-    ctx.set_npag(ctx.npag() + 1);
+    NextPage(ctx, len);
     Cab(ctx);
     Line(ctx, 0, "[10CPI][COURIER]");
     Line(ctx, 0, "[B]RELATÓRIO DE CONTRATOS COM REGISTRO DE PREÇOS[\\B]"_cp);

@@ -74,10 +74,7 @@ void RltTodos() {
   const int nlinhas = nmaxprow - 7;
   BlockRun run{ctx, nullptr, nlinhas};
   run.header = [&] {
-    if (ctx.npag() > 0)
-      ctx.SayAt(nmaxprow, 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
-    ctx.set_ll(0);
-    ctx.set_npag(ctx.npag() + 1);
+    NextPage(ctx, nmaxprow);
     Cab(ctx);
     Line(ctx, 0, "[10CPI][COURIER]");
     Line(ctx, 0, Cp("[B]RELATÓRIO DE TODOS OS PROCESSOS LICITATÓRIOS[\\B]"));
@@ -240,10 +237,7 @@ void PrintMes(const std::vector<MesRow>& rows, const std::string& ctit) {
   char section = rows.empty() ? 'A' : rows.front().situacao;
   BlockRun run{ctx, nullptr, 60};
   run.header = [&] {
-    if (ctx.npag() > 0)
-      ctx.SayAt(ctx.ll() + 3, 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
-    ctx.set_ll(0);
-    ctx.set_npag(ctx.npag() + 1);
+    NextPage(ctx, ctx.ll() + 3);
     Cab(ctx);
     Line(ctx, 0, "[10CPI][COURIER]");
     Line(ctx, 0, "[B]RELATÓRIO MENSAL DE "_cp, ctit, "[\\B]");

@@ -126,10 +126,7 @@ void RltSimplesFor(base::Date ini, base::Date fim) {
   }
   print::ReportContext ctx(false);
   auto header = [&] {
-    if (ctx.npag() > 0)
-      ctx.SayAt(ctx.ll() + 3, 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
-    ctx.set_ll(0);
-    ctx.set_npag(ctx.npag() + 1);
+    NextPage(ctx, ctx.ll() + 3);
     Cab(ctx);
     Line(ctx, 0, "[10CPI][COURIER]");
     Line(ctx, 0,
@@ -260,10 +257,7 @@ void RltModFor(base::Date ini, base::Date fim) {
   std::string month = rows.empty() ? "" : MonthYear(rows.front().inicio);
   size_t at = 0;
   auto header = [&] {
-    if (ctx.npag() > 0)
-      ctx.SayAt(ctx.ll() + 3, 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
-    ctx.set_ll(0);
-    ctx.set_npag(ctx.npag() + 1);
+    NextPage(ctx, ctx.ll() + 3);
     Cab(ctx);
     Line(ctx, 0, "[10CPI][COURIER]");
     Line(ctx, 0,
@@ -527,10 +521,7 @@ void Sessao() {
   ctx.MaxProw();
   const int len = ctx.page_length();
   auto header = [&] {
-    if (ctx.npag() > 0)
-      ctx.SayAt(len, 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
-    ctx.set_ll(0);
-    ctx.set_npag(ctx.npag() + 1);
+    NextPage(ctx, len);
     Cab(ctx);
   };
   const std::string title = Cp("[12CPI][B]RELATÓRIO DE LICITAÇÕES MARCADAS");

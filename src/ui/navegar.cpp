@@ -1098,20 +1098,16 @@ void RegisterBrowser(expr::Registry& registry) {
     n.footers.clear();
     return Value::Logical(Navegar2(n));
   });
-  auto browse_arg = [](expr::Args a) -> tui::Browse* {
-    tui::Browse* b = BrowseOf(expr::Arg(a, 0));
-    return b != nullptr ? b : CurrentBrowse();
-  };
-  registry.Register("EDITAR", [browse_arg](expr::Args a) -> Result<Value> {
-    tui::Browse* b = browse_arg(a);
+  registry.Register("EDITAR", [](expr::Args a) -> Result<Value> {
+    tui::Browse* b = BrowseArg(a);
     if (b == nullptr) return Value();
     Editar(*b, Texts(expr::Arg(a, 1)), ArgInt(a, 2, 1), ArgInt(a, 3),
            Texts(expr::Arg(a, 4)), Texts(expr::Arg(a, 5)),
            Texts(expr::Arg(a, 6)), Texts(expr::Arg(a, 7)));
     return Value();
   });
-  registry.Register("INSERIR", [browse_arg](expr::Args a) -> Result<Value> {
-    tui::Browse* b = browse_arg(a);
+  registry.Register("INSERIR", [](expr::Args a) -> Result<Value> {
+    tui::Browse* b = BrowseArg(a);
     if (b == nullptr) return Value();
     Inserir(*b, Texts(expr::Arg(a, 1)), ArgInt(a, 2, 1), ArgInt(a, 3),
             Texts(expr::Arg(a, 4)), Texts(expr::Arg(a, 5)),
@@ -1119,14 +1115,14 @@ void RegisterBrowser(expr::Registry& registry) {
             Texts(expr::Arg(a, 9)));
     return Value();
   });
-  registry.Register("APAGAR", [browse_arg](expr::Args a) -> Result<Value> {
-    tui::Browse* b = browse_arg(a);
+  registry.Register("APAGAR", [](expr::Args a) -> Result<Value> {
+    tui::Browse* b = BrowseArg(a);
     if (b == nullptr) return Value();
     Apagar(*b, Texts(expr::Arg(a, 1)), ArgInt(a, 2, 1), ArgInt(a, 3));
     return Value();
   });
-  registry.Register("EDITARMEMO", [browse_arg](expr::Args a) -> Result<Value> {
-    tui::Browse* b = browse_arg(a);
+  registry.Register("EDITARMEMO", [](expr::Args a) -> Result<Value> {
+    tui::Browse* b = BrowseArg(a);
     if (b == nullptr) return Value();
     EditarMemo(*b, Texts(expr::Arg(a, 1)), Texts(expr::Arg(a, 2)),
                ArgInt(a, 3, 1), ArgInt(a, 4), Texts(expr::Arg(a, 5)),

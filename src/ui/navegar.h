@@ -92,6 +92,25 @@ tui::Browse* BrowseOf(const expr::Value& object);
 // The innermost running browser's browse object (OTBRX2 of a NAVEGAR2,
 // else OTBRX), nullptr when no browser runs.
 tui::Browse* CurrentBrowse();
+// The browse an action routine is called for: the browse object of its
+// first argument, else the innermost running browser's; nullptr for none.
+inline tui::Browse* BrowseArg(expr::Args args) {
+  tui::Browse* b = BrowseOf(expr::Arg(args, 0));
+  return b != nullptr ? b : CurrentBrowse();
+}
+// A routine, and an action list entry, that run `fn` on BrowseArg's browse
+// (nothing when there is none); the routine returns nil.
+inline expr::Routine BrowseRoutine(void (*fn)(tui::Browse&)) {
+  return [fn](expr::Args args) -> Result<expr::Value> {
+    if (tui::Browse* b = BrowseArg(args)) fn(*b);
+    return expr::Value();
+  };
+}
+inline expr::Value BrowseAction(void (*fn)(tui::Browse&)) {
+  return MakeAction([fn](expr::Args args) {
+    if (tui::Browse* b = BrowseArg(args)) fn(*b);
+  });
+}
 
 // The condition text the filter builder makes for a column: `expression`
 // is the column text, `type` its value's type ('C' text, 'D' date, 'N'

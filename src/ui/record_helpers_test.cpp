@@ -18,6 +18,7 @@
 #include "os/environment.h"
 #include "term/keys.h"
 #include "term/terminal.h"
+#include "ui/keep_place.h"
 #include "ui/tables.h"
 
 namespace vendarim::ui {
@@ -115,6 +116,32 @@ TEST_F(RecordHelpersTest, LockRegShowsTheInUseBoxAndGivesUpOnEsc) {
   // Released: the lock now succeeds at once and stamps.
   EXPECT_TRUE(LockReg());
   EXPECT_EQ(Field("LAST_USER"), "007");
+}
+
+// KeepPlace puts the order and the record back, whatever the helper in its
+// scope moved to, and leaves a null area alone.
+TEST_F(RecordHelpersTest, KeepPlacePutsOrderAndRecordBack) {
+  ASSERT_TRUE(AbreDbf("PROC", "PRO"));
+  dbf::WorkArea* area = TheWorkAreas().Current();
+  for (const char* name : {"CARLOS", "ANA", "BEATRIZ"}) {
+    ASSERT_TRUE(area->Append().ok());
+    ASSERT_TRUE(area->PutField("NOME", expr::Value::Text(name)).ok());
+    ASSERT_TRUE(area->Unlock().ok());
+  }
+  ASSERT_TRUE(area->OrdCreate({.tag = "NOME", .key = "NOME"}).ok());
+  ASSERT_TRUE(area->SetOrder(0).ok());
+  ASSERT_TRUE(area->GoTo(2).ok());
+  {
+    KeepPlace keep(area);
+    ASSERT_TRUE(area->SetOrder("NOME").ok());
+    ASSERT_TRUE(area->GoTop().ok());
+    EXPECT_EQ(Field("NOME"), "ANA       ");
+    ASSERT_TRUE(area->Skip().ok());
+    EXPECT_EQ(area->RecNo(), 3u);
+  }
+  EXPECT_EQ(area->OrdNumber(), 0);
+  EXPECT_EQ(area->RecNo(), 2u);
+  { KeepPlace none(nullptr); }
 }
 
 }  // namespace

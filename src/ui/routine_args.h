@@ -30,4 +30,13 @@ inline bool ArgLogical(expr::Args args, size_t i, bool fallback = false) {
   return v.is_logical() ? v.logical() : fallback;
 }
 
+// A routine that runs `fn` and returns nil: a screen or a report the system
+// reaches by name, whatever the arguments.
+inline expr::Routine ScreenRoutine(void (*fn)()) {
+  return [fn](expr::Args) -> Result<expr::Value> {
+    fn();
+    return expr::Value();
+  };
+}
+
 }  // namespace vendarim::ui

@@ -318,6 +318,27 @@ std::string Prg() {
   return name;
 }
 
+void ClearRows(int top, int bottom, int left, int right) {
+  term::Screen& s = Scr();
+  if (right < 0) right = s.MaxCol();
+  for (int r = top; r <= bottom; ++r)
+    s.Say(r, left, std::string(right - left + 1, ' '));
+}
+
+void CallDesktop(const std::string& title) {
+  auto& interpreter = expr::Interpreter::Get();
+  if (!interpreter.registry().Contains("DESKTOP")) return;
+  std::vector<expr::Value> args = {interpreter.names().Get("CMAINTITLE"),
+                                   expr::Value::Text(title)};
+  (void)interpreter.registry().Call("DESKTOP", expr::Args(args));
+}
+
+void Desktop(const std::string& program) {
+  expr::Interpreter::Get().names().Assign("CPROGRAMA",
+                                          expr::Value::Text(program));
+  CallDesktop(program);
+}
+
 RoutineScope::RoutineScope(std::string name) {
   RoutineStack().push_back(std::move(name));
 }

@@ -107,6 +107,16 @@ void ResetRanSeed();
 // right end of the last row.
 std::string Prg();
 
+// Blanks rows top..bottom over columns left..right (right < 0: the last
+// column) in the colour in force.
+void ClearRows(int top, int bottom, int left = 0, int right = -1);
+
+// The screen's desktop: DESKTOP(CMAINTITLE, title), when the routine is
+// registered (the main program registers it); nothing otherwise.
+void CallDesktop(const std::string& title);
+// The private variable CPROGRAMA := program, then CallDesktop(program).
+void Desktop(const std::string& program);
+
 // The names of the application routines that are running, innermost last.
 // A routine that needs PRG or hot-key context opens a scope.
 class RoutineScope {

@@ -224,5 +224,45 @@ TEST_F(WindowKitTest, PrgShowsTheRunningRoutine) {
   EXPECT_EQ(backend_->ColourAt(24, 75), "B/BG");
 }
 
+// ClearRows blanks its rectangle in the colour in force and nothing else;
+// without a right column it runs to the last one.
+TEST_F(WindowKitTest, ClearRowsBlanksOnlyItsRectangle) {
+  for (int row = 0; row < 5; ++row) screen().Say(row, 0, std::string(80, 'x'));
+  screen().SetColor("W+/B");
+  ClearRows(1, 2, 5, 9);
+  EXPECT_EQ(backend_->Text(0, 0, 12), "xxxxxxxxxxxx");
+  EXPECT_EQ(backend_->Text(1, 0, 12), "xxxxx     xx");
+  EXPECT_EQ(backend_->Text(2, 0, 12), "xxxxx     xx");
+  EXPECT_EQ(backend_->ColourAt(1, 5), "W+/B");
+  EXPECT_EQ(backend_->Text(3, 0, 12), "xxxxxxxxxxxx");
+  ClearRows(3, 3, 70);
+  EXPECT_EQ(backend_->Text(3, 66, 14), "xxxx          ");
+  EXPECT_EQ(backend_->Text(4, 0, 80), std::string(80, 'x'));
+}
+
+// Desktop names the screen and hands CMAINTITLE and the name to the
+// registered DESKTOP; CallDesktop leaves CPROGRAMA alone; neither fails
+// when DESKTOP is not registered.
+TEST_F(WindowKitTest, DesktopNamesTheScreenAndCallsTheRegisteredDesktop) {
+  auto& interpreter = expr::Interpreter::Get();
+  interpreter.names().Assign("CMAINTITLE", expr::Value::Text("TITLE"));
+  interpreter.names().Assign("CPROGRAMA", expr::Value::Text("BEFORE"));
+  CallDesktop("NONE");  // not registered: nothing happens
+  EXPECT_EQ(interpreter.names().Text("CPROGRAMA"), "BEFORE");
+
+  std::vector<std::string> calls;
+  interpreter.registry().Register(
+      "DESKTOP", [&calls](expr::Args a) -> Result<expr::Value> {
+        calls.push_back(expr::Arg(a, 0).text() + "|" + expr::Arg(a, 1).text());
+        return expr::Value();
+      });
+  CallDesktop("ONLY THE FRAME");
+  EXPECT_EQ(interpreter.names().Text("CPROGRAMA"), "BEFORE");
+  Desktop("CADASTRO");
+  EXPECT_EQ(interpreter.names().Text("CPROGRAMA"), "CADASTRO");
+  EXPECT_EQ(calls, (std::vector<std::string>{"TITLE|ONLY THE FRAME",
+                                             "TITLE|CADASTRO"}));
+}
+
 }  // namespace
 }  // namespace vendarim::ui

@@ -197,13 +197,7 @@ void Acessous() {
   std::string colour = s.GetColor();
   std::string ccor = Names().Text("CCOR");
   if (!ccor.empty()) s.SetColor(ccor);
-  auto& registry = expr::Interpreter::Get().registry();
-  if (registry.Contains("DESKTOP")) {
-    std::vector<Value> args = {
-        Names().Get("CMAINTITLE"),
-        Value::Text("CADASTRO DO PERFIL DE ACESSO DOS USUÁRIOS"_cp)};
-    (void)registry.Call("DESKTOP", expr::Args(args));
-  }
+  ui::CallDesktop("CADASTRO DO PERFIL DE ACESSO DOS USUÁRIOS"_cp);
   dbf::WorkAreas& areas = ui::TheWorkAreas();
   if (SupervisorGroup() && areas.SelectAlias("GU").ok()) {
     const Lists& l = GroupLists();
@@ -232,16 +226,8 @@ void Acessous() {
 }
 
 void RegisterGroupsScreen(expr::Registry& registry) {
-  registry.Register("ACESSOUS", [](expr::Args) -> Result<Value> {
-    Acessous();
-    return Value();
-  });
-  registry.Register("NEWGU", [](expr::Args a) -> Result<Value> {
-    tui::Browse* b = ui::BrowseOf(expr::Arg(a, 0));
-    if (b == nullptr) b = ui::CurrentBrowse();
-    if (b != nullptr) NewGu(*b);
-    return Value();
-  });
+  registry.Register("ACESSOUS", ui::ScreenRoutine(Acessous));
+  registry.Register("NEWGU", ui::BrowseRoutine(NewGu));
   const std::pair<const char*, const char*> pickers[] = {
       {"GETSN", "CONSULTAR"},
       {"GETSN2", "INSERIR"},

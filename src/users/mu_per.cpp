@@ -15,6 +15,7 @@
 #include "tui/table_browser.h"
 #include "ui/navegar.h"
 #include "ui/record_helpers.h"
+#include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
 #include "users/rights.h"
@@ -220,10 +221,7 @@ void MuPer() {
 }
 
 void RegisterMuPer(expr::Registry& registry) {
-  registry.Register("MU_PER", [](expr::Args) -> Result<Value> {
-    MuPer();
-    return Value();
-  });
+  registry.Register("MU_PER", ui::ScreenRoutine(MuPer));
 }
 
 }  // namespace vendarim::users

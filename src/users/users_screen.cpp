@@ -137,12 +137,7 @@ void Users() {
   std::string colour = s.GetColor();
   std::string ccor = Names().Text("CCOR");
   if (!ccor.empty()) s.SetColor(ccor);
-  auto& registry = expr::Interpreter::Get().registry();
-  if (registry.Contains("DESKTOP")) {
-    std::vector<Value> args = {Names().Get("CMAINTITLE"),
-                               Value::Text("TABELA DE USUÁRIOS DO SISTEMA"_cp)};
-    (void)registry.Call("DESKTOP", expr::Args(args));
-  }
+  ui::CallDesktop("TABELA DE USUÁRIOS DO SISTEMA"_cp);
   dbf::WorkAreas& areas = ui::TheWorkAreas();
   if (!areas.SelectAlias("US").ok()) {
     s.RestoreScreen(saved);
@@ -183,16 +178,8 @@ void Users() {
 }
 
 void RegisterUsersScreen(expr::Registry& registry) {
-  registry.Register("USERS", [](expr::Args) -> Result<Value> {
-    Users();
-    return Value();
-  });
-  registry.Register("NEWUSER", [](expr::Args a) -> Result<Value> {
-    tui::Browse* b = ui::BrowseOf(expr::Arg(a, 0));
-    if (b == nullptr) b = ui::CurrentBrowse();
-    if (b != nullptr) NewUser(*b);
-    return Value();
-  });
+  registry.Register("USERS", ui::ScreenRoutine(Users));
+  registry.Register("NEWUSER", ui::BrowseRoutine(NewUser));
   registry.Register("DELUSER", [](expr::Args) -> Result<Value> {
     if (tui::Browse* b = ui::CurrentBrowse()) DelUser(*b);
     return Value();
