@@ -17,6 +17,7 @@
 #include "mail/text_util.h"
 #include "main/frame.h"
 #include "main/public_state.h"
+#include "os/files.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/alert.h"
@@ -465,9 +466,10 @@ Company CompanyFromRegister(const std::string& cnpj) {
 class MailList {
  public:
   MailList() {
-    std::string dir = Areas().temp_dir();
+    std::string dir = Areas().temp_dir().empty() ? "/tmp" : Areas().temp_dir();
     for (int tries = 0; tries < 50 && path_.empty(); ++tries) {
-      std::string p = dir + "TEMP" + std::to_string(ui::Ran(9999)) + ".DBF";
+      std::string p = os::JoinPath(
+          dir, "TEMP" + std::to_string(ui::Ran(9999)) + ".DBF");
       if (::access(p.c_str(), F_OK) == 0) continue;
       if (dbf::Table::Create(p, {{"NOME", 'C', 40, 0},
                                  {"FANTASIA", 'C', 40, 0},

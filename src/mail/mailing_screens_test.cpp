@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "base/cp850.h"
 #include "expr/interpreter.h"
 #include "mail/smtp_peer_test_util.h"
@@ -233,8 +235,14 @@ TEST_F(MailingScreensTest, CotacaoSendsOnePerSupplierAndLogsTheRest) {
   EXPECT_NE(shots_[2].find("FALHAS NO ENVIO DE EMAIL"), std::string::npos);
   EXPECT_NE(shots_[2].find("22.333.444/0001-90 BETA SA"), std::string::npos)
       << shots_[2];
-  // The packed attachment went with the run.
+  // The packed attachment and the suppliers' work table went with the run,
+  // and the work table was made inside the temporary folder, never beside it.
   EXPECT_EQ(RunProgram({"sh", "-c", "ls " + dir_ + "/ZIP* 2>/dev/null"}), 2);
+  std::string beside = dir_;  // the folder's name run into the table's
+  for (size_t i = beside.rfind('/') + 1; i < beside.size(); ++i)
+    beside[i] = static_cast<char>(std::toupper(beside[i]));
+  EXPECT_EQ(RunProgram({"sh", "-c", "ls " + beside + "TEMP* 2>/dev/null"}), 2);
+  EXPECT_EQ(RunProgram({"sh", "-c", "ls " + dir_ + "/TEMP* 2>/dev/null"}), 2);
 }
 
 TEST_F(MailingScreensTest, WrongPasswordSendsNothingAndReportsEveryCompany) {
