@@ -133,6 +133,10 @@ class CdxTag {
   // that begins with prefix, or the one before where it would be.
   Result<std::optional<CdxEntry>> SeekLE(std::string_view key,
                                          uint32_t recno = UINT32_MAX);
+  // The same two seeks filling `out` in place (its key keeps its buffer):
+  // false, with `out` unspecified, where the forms above give nullopt.
+  Result<bool> SeekGEInto(std::string_view key, uint32_t recno, CdxEntry& out);
+  Result<bool> SeekLEInto(std::string_view key, uint32_t recno, CdxEntry& out);
   Result<std::optional<CdxEntry>> First();
   Result<std::optional<CdxEntry>> Last();
   // The entry after / before e. e need not be in the tag any more (another
