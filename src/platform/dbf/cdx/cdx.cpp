@@ -255,7 +255,11 @@ class CdxTagImpl {
   bool dropped_ = false;
 
   // The last entry handed out, so that Next/Prev of it need no search.
+  // A seek that read its leaf without decoding it leaves hint_.leaf null
+  // and the leaf's offset and index in hint_page_ / hint_idx_.
   Pos hint_;
+  uint32_t hint_page_ = kNoPage;
+  int hint_idx_ = 0;
   CdxEntry hint_entry_;
   uint64_t hint_generation_ = ~uint64_t(0);
 
@@ -281,8 +285,21 @@ class CdxTagImpl {
   }
 
   Result<std::shared_ptr<Node>> Get(uint32_t off);
-  Result<Pos> Locate(const uint8_t* k, uint32_t r, bool strict);
-  Result<Pos> SeekPos(std::string_view key, uint32_t recno, bool ge);
+  // An answer found in a leaf page read without decoding it.
+  struct RawHit {
+    bool hit = false;
+    uint32_t leaf = kNoPage;
+    cdx_internal::LeafScan scan;
+  };
+  // raw (reads outside updates only): a leaf that is not decoded yet is
+  // scanned up to the answer; when the answer and its checks lie inside
+  // that leaf, raw->hit is set and the Pos returned is empty.
+  Result<Pos> Locate(const uint8_t* k, uint32_t r, bool strict,
+                     RawHit* raw = nullptr);
+  Result<Pos> HintPos();
+  void RememberRaw(const RawHit& raw);
+  Result<Pos> SeekPos(std::string_view key, uint32_t recno, bool ge,
+                      RawHit* raw = nullptr);
   std::string seek_key_;  // sort-space key of the last seek (kept buffer)
   Result<Pos> Edge(bool last);
   Result<Pos> Normalize(Pos p);
@@ -419,16 +436,8 @@ class CdxFileImpl {
       return Corrupt(path_ + ": index page pointer " + std::to_string(off) +
                      " out of the file");
     }
-    pages_.Fit(file_end_);
-    const uint8_t* page = pages_.Find(off);
     uint8_t local[kPageSize];
-    if (page == nullptr) {
-      uint8_t* slot = pages_.Claim(off);
-      uint8_t* buf = slot ? slot : local;
-      VND_RETURN_IF_ERROR(ReadAt(off, buf, kPageSize));
-      if (slot) pages_.Keep(off);
-      page = buf;
-    }
+    VND_ASSIGN_OR_RETURN(const uint8_t* page, PageBytes(off, local));
     // A leaf read outside an update is decoded into the ring (reusing a
     // node nobody holds); anything else is kept with the tracked nodes.
     const bool ring = update_depth_ == 0 && (Le16(page) & 2) != 0;
@@ -446,6 +455,21 @@ class CdxFileImpl {
     node->codec = &t.codec_;
     if (!ring) cache_.emplace(off, node);
     return node;
+  }
+
+  // The bytes of a valid page offset: from the page cache, else read into
+  // it (or into local when the cache has no room).
+  Result<const uint8_t*> PageBytes(uint32_t off, uint8_t* local) {
+    pages_.Fit(file_end_);
+    if (const uint8_t* page = pages_.Find(off)) return page;
+    uint8_t* slot = pages_.Claim(off);
+    uint8_t* buf = slot ? slot : local;
+    VND_RETURN_IF_ERROR(ReadAt(off, buf, kPageSize));
+    if (slot) pages_.Keep(off);
+    return static_cast<const uint8_t*>(buf);
+  }
+  bool Decoded(uint32_t off) {
+    return cache_.count(off) != 0 || leaves_.Find(off) != nullptr;
   }
 
   Result<std::shared_ptr<Node>> Owned(const CdxTagImpl& t, uint32_t off,
@@ -739,9 +763,31 @@ Result<Pos> CdxTagImpl::Normalize(Pos p) {
   return p;
 }
 
-Result<Pos> CdxTagImpl::Locate(const uint8_t* k, uint32_t r, bool strict) {
+Result<Pos> CdxTagImpl::Locate(const uint8_t* k, uint32_t r, bool strict,
+                               RawHit* raw) {
   uint32_t off = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
+    if (raw && depth > 0 && file_->update_depth_ == 0 && !file_->Decoded(off)) {
+      if (!ValidPage(off, file_->file_end_)) {
+        return Corrupt(file_->path_ + ": index page pointer " +
+                       std::to_string(off) + " out of the file");
+      }
+      uint8_t local[kPageSize];
+      VND_ASSIGN_OR_RETURN(const uint8_t* page, file_->PageBytes(off, local));
+      if (Le16(page) & 2) {
+        // A leaf: the answer is here unless it is past its last entry, or
+        // is its first one and the leaf before must be checked.
+        Status s = cdx_internal::ScanLeaf(page, off, codec_, file_->file_end_,
+                                          k, r, strict, raw->scan);
+        if (!s.ok()) return Corrupt(file_->path_ + ": " + s.message());
+        if (raw->scan.idx < raw->scan.n &&
+            (raw->scan.idx > 0 || raw->scan.left == kNoPage)) {
+          raw->hit = true;
+          raw->leaf = off;
+          return Pos{};
+        }
+      }
+    }
     VND_ASSIGN_OR_RETURN(auto node, Get(off));
     if (depth == 0 && !node->root) {
       return Corrupt(file_->path_ + ": root of tag " + info_.name + " not marked");
@@ -839,6 +885,30 @@ std::optional<CdxEntry> CdxTagImpl::Remember(const Pos& p, bool copy) {
   hint_generation_ = file_->generation_;
   if (!copy) return CdxEntry{};
   return hint_entry_;
+}
+
+void CdxTagImpl::RememberRaw(const RawHit& raw) {
+  hint_ = Pos{};
+  hint_page_ = raw.leaf;
+  hint_idx_ = raw.scan.idx;
+  hint_entry_.key.resize(codec_.key_len);
+  codec_.ToStored(raw.scan.key, reinterpret_cast<uint8_t*>(hint_entry_.key.data()),
+                  codec_.key_len);
+  hint_entry_.recno = raw.scan.recno;
+  hint_generation_ = file_->generation_;
+}
+
+// The hint as a position (decoding the leaf a raw seek left it in).
+Result<Pos> CdxTagImpl::HintPos() {
+  if (hint_.leaf) return hint_;
+  VND_ASSIGN_OR_RETURN(auto leaf, Get(hint_page_));
+  if (!leaf->leaf || hint_idx_ >= leaf->n() ||
+      leaf->recnos[hint_idx_] != hint_entry_.recno) {
+    return Corrupt(file_->path_ + ": index leaf changed under a reader in tag " +
+                   info_.name);
+  }
+  hint_ = Pos{leaf, hint_idx_};
+  return hint_;
 }
 
 Status CdxTagImpl::Descend(const uint8_t* k, uint32_t r, std::vector<Step>& path,
@@ -1924,7 +1994,8 @@ Status CdxTag::BuildStream(const EntrySource& source) {
 // Where a seek lands: the first entry >= (key, recno) (ge), or the last
 // entry <= (key, recno). A key longer than the key length is cut and sorts
 // after every entry of its cut key.
-Result<Pos> CdxTagImpl::SeekPos(std::string_view key, uint32_t recno, bool ge) {
+Result<Pos> CdxTagImpl::SeekPos(std::string_view key, uint32_t recno, bool ge,
+                                RawHit* raw) {
   VND_RETURN_IF_ERROR(CheckAlive());
   const bool longer = int(key.size()) > codec_.key_len;
   const size_t n = std::min<size_t>(key.size(), size_t(codec_.key_len));
@@ -1932,7 +2003,7 @@ Result<Pos> CdxTagImpl::SeekPos(std::string_view key, uint32_t recno, bool ge) {
   auto* k = reinterpret_cast<uint8_t*>(seek_key_.data());
   codec_.ToSort(reinterpret_cast<const uint8_t*>(key.data()), k, int(n));
   std::memset(k + n, ge ? 0x00 : 0xFF, codec_.key_len - n);
-  if (ge) return Locate(k, longer ? UINT32_MAX : recno, longer);
+  if (ge) return Locate(k, longer ? UINT32_MAX : recno, longer, raw);
   VND_ASSIGN_OR_RETURN(Pos p, Locate(k, longer ? UINT32_MAX : recno, true));
   if (p.leaf) return StepPrev(p);
   return Edge(true);
@@ -1957,8 +2028,13 @@ Result<std::optional<CdxEntry>> CdxTag::SeekLE(std::string_view key, uint32_t re
 Result<bool> CdxTag::SeekGEInto(std::string_view key, uint32_t recno, CdxEntry& out) {
   CdxTagImpl& t = *impl_;
   return t.file_->Read([&]() -> Result<bool> {
-    VND_ASSIGN_OR_RETURN(Pos p, t.SeekPos(key, recno, true));
-    if (!t.Remember(p, false)) return false;
+    CdxTagImpl::RawHit raw;
+    VND_ASSIGN_OR_RETURN(Pos p, t.SeekPos(key, recno, true, &raw));
+    if (raw.hit) {
+      t.RememberRaw(raw);
+    } else if (!t.Remember(p, false)) {
+      return false;
+    }
     out.key.assign(t.hint_entry_.key);
     out.recno = t.hint_entry_.recno;
     return true;
@@ -2000,7 +2076,8 @@ Result<std::optional<CdxEntry>> CdxTag::Next(const CdxEntry& e) {
     VND_RETURN_IF_ERROR(t.CheckAlive());
     Pos p;
     if (t.hint_generation_ == t.file_->generation_ && t.hint_entry_ == e) {
-      VND_ASSIGN_OR_RETURN(p, t.StepNext(t.hint_));
+      VND_ASSIGN_OR_RETURN(Pos h, t.HintPos());
+      VND_ASSIGN_OR_RETURN(p, t.StepNext(h));
     } else {
       std::string k = t.SortKey(e.key, 0x00);
       VND_ASSIGN_OR_RETURN(p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),
@@ -2016,7 +2093,8 @@ Result<std::optional<CdxEntry>> CdxTag::Prev(const CdxEntry& e) {
     VND_RETURN_IF_ERROR(t.CheckAlive());
     Pos p;
     if (t.hint_generation_ == t.file_->generation_ && t.hint_entry_ == e) {
-      VND_ASSIGN_OR_RETURN(p, t.StepPrev(t.hint_));
+      VND_ASSIGN_OR_RETURN(Pos h, t.HintPos());
+      VND_ASSIGN_OR_RETURN(p, t.StepPrev(h));
     } else {
       std::string k = t.SortKey(e.key, 0x00);
       VND_ASSIGN_OR_RETURN(p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),
@@ -2037,7 +2115,8 @@ Result<bool> CdxTag::Step(CdxEntry& e, bool forward) {
     VND_RETURN_IF_ERROR(t.CheckAlive());
     Pos p;
     if (t.hint_generation_ == t.file_->generation_ && t.hint_entry_ == e) {
-      VND_ASSIGN_OR_RETURN(p, forward ? t.StepNext(t.hint_) : t.StepPrev(t.hint_));
+      VND_ASSIGN_OR_RETURN(Pos h, t.HintPos());
+      VND_ASSIGN_OR_RETURN(p, forward ? t.StepNext(h) : t.StepPrev(h));
     } else {
       std::string k = t.SortKey(e.key, 0x00);
       VND_ASSIGN_OR_RETURN(p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),

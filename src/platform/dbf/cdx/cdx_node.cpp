@@ -64,6 +64,17 @@ bool ValidPointer(uint32_t p, uint32_t file_end) {
   return p % kPageSize == 0 && p >= 2 * kPageSize && p + kPageSize <= file_end;
 }
 
+bool GoodLeafLayout(const uint8_t* p) {
+  const uint32_t rec_mask = Le32(p + 14);
+  const int rec_bits = p[20], dup_bits = p[21], trail_bits = p[22];
+  const int bytes = p[23];
+  return bytes >= 1 && bytes <= 8 && rec_bits >= 1 && rec_bits <= 32 &&
+         dup_bits <= 8 && trail_bits <= 8 &&
+         rec_bits + dup_bits + trail_bits <= bytes * 8 &&
+         rec_mask == uint32_t((uint64_t(1) << rec_bits) - 1) &&
+         p[18] == (1u << dup_bits) - 1 && p[19] == (1u << trail_bits) - 1;
+}
+
 }  // namespace
 
 KeyCodec KeyCodec::For(char key_type, int key_len, bool collated) {
@@ -147,20 +158,13 @@ Status DecodeNode(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
   out.children.clear();
   if (out.leaf) {
     const uint32_t rec_mask = Le32(p + 14);
-    const int rec_bits = p[20], dup_bits = p[21], trail_bits = p[22];
+    const int rec_bits = p[20], dup_bits = p[21];
     const int bytes = p[23];
-    if (bytes < 1 || bytes > 8 || rec_bits < 1 || rec_bits > 32 ||
-        dup_bits > 8 || trail_bits > 8 ||
-        rec_bits + dup_bits + trail_bits > bytes * 8 ||
-        rec_mask != uint32_t((uint64_t(1) << rec_bits) - 1) ||
-        p[18] != (1u << dup_bits) - 1 || p[19] != (1u << trail_bits) - 1) {
-      return Bad(offset, "bad leaf entry layout");
-    }
+    if (!GoodLeafLayout(p)) return Bad(offset, "bad leaf entry layout");
     const int info_end = kLeafHeader + n * bytes;
     if (info_end > int(kPageSize)) return Bad(offset, "too many keys");
     int data = kPageSize;
     const uint8_t* prev = nullptr;
-    std::vector<uint8_t> stored(kl);
     for (int i = 0; i < n; ++i) {
       uint64_t v = 0;
       const uint8_t* e = p + kLeafHeader + i * bytes;
@@ -286,6 +290,77 @@ bool EncodeNode(const KeyCodec& codec, const Node& node, uint8_t* page) {
                    node.children.data(), node.n(), node.left, node.right,
                    node.root, page);
   return true;
+}
+
+}  // namespace vendarim::dbf::cdx_internal
+
+namespace vendarim::dbf::cdx_internal {
+
+Status ScanLeaf(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
+                uint32_t file_end, const uint8_t* k, uint32_t r, bool strict,
+                LeafScan& out) {
+  const int kl = codec.key_len;
+  const uint16_t attr = Le16(p);
+  if (attr > 3 || !(attr & 2)) return Bad(offset, "not a leaf");
+  const int n = Le16(p + 2);
+  out.n = n;
+  out.left = Le32(p + 4);
+  out.right = Le32(p + 8);
+  for (uint32_t sib : {out.left, out.right}) {
+    if (sib != kNoPage && !ValidPointer(sib, file_end)) {
+      return Bad(offset, "sibling pointer out of the file");
+    }
+  }
+  if (!GoodLeafLayout(p)) return Bad(offset, "bad leaf entry layout");
+  const uint32_t rec_mask = Le32(p + 14);
+  const int rec_bits = p[20], dup_bits = p[21], bytes = p[23];
+  const int info_end = kLeafHeader + n * bytes;
+  if (info_end > int(kPageSize)) return Bad(offset, "too many keys");
+  // Keys alternate between the two buffers: the one before and this one.
+  uint8_t* cur = out.buf[0];
+  uint8_t* prev = out.buf[1];
+  uint32_t prev_rec = 0;
+  int data = kPageSize;
+  for (int i = 0; i < n; ++i) {
+    uint64_t v = 0;
+    const uint8_t* e = p + kLeafHeader + i * bytes;
+    for (int b = bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
+    const uint32_t rec = uint32_t(v & rec_mask);
+    const int dup = int((v >> rec_bits) & p[18]);
+    const int trail = int((v >> (rec_bits + dup_bits)) & p[19]);
+    if (dup + trail > kl || (i == 0 && dup != 0) || rec == 0) {
+      return Bad(offset, "bad leaf entry");
+    }
+    const int len = kl - dup - trail;
+    data -= len;
+    if (data < info_end) return Bad(offset, "keys overflow the node");
+    if (dup) std::memcpy(cur, prev, dup);
+    codec.ToSort(p + data, cur + dup, len);
+    std::memset(cur + dup + len, codec.pad_sort, trail);
+    if (i > 0) {
+      int c = std::memcmp(prev, cur, kl);
+      if (c > 0 || (c == 0 && prev_rec >= rec)) {
+        return Bad(offset, "keys out of order");
+      }
+    }
+    int c = std::memcmp(cur, k, kl);
+    if (c == 0) c = rec < r ? -1 : (rec > r ? 1 : 0);
+    if (c > 0 || (c == 0 && !strict)) {
+      out.idx = i;
+      out.key = cur;
+      out.recno = rec;
+      out.prev = i > 0 ? prev : nullptr;
+      out.prev_recno = prev_rec;
+      return Status::Ok();
+    }
+    std::swap(cur, prev);
+    prev_rec = rec;
+  }
+  out.idx = n;
+  out.key = nullptr;
+  out.prev = n > 0 ? prev : nullptr;
+  out.prev_recno = prev_rec;
+  return Status::Ok();
 }
 
 }  // namespace vendarim::dbf::cdx_internal
