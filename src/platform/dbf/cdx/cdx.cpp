@@ -2012,8 +2012,11 @@ Result<Pos> CdxTagImpl::SeekPos(std::string_view key, uint32_t recno, bool ge,
 Result<std::optional<CdxEntry>> CdxTag::SeekGE(std::string_view key, uint32_t recno) {
   CdxTagImpl& t = *impl_;
   return t.file_->Read([&]() -> Result<std::optional<CdxEntry>> {
-    VND_ASSIGN_OR_RETURN(Pos p, t.SeekPos(key, recno, true));
-    return t.Remember(p);
+    CdxTagImpl::RawHit raw;
+    VND_ASSIGN_OR_RETURN(Pos p, t.SeekPos(key, recno, true, &raw));
+    if (!raw.hit) return t.Remember(p);
+    t.RememberRaw(raw);
+    return std::optional<CdxEntry>(t.hint_entry_);
   });
 }
 

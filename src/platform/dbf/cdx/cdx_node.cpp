@@ -316,10 +316,13 @@ Status ScanLeaf(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
   const int rec_bits = p[20], dup_bits = p[21], bytes = p[23];
   const int info_end = kLeafHeader + n * bytes;
   if (info_end > int(kPageSize)) return Bad(offset, "too many keys");
-  // Keys alternate between the two buffers: the one before and this one.
-  uint8_t* cur = out.buf[0];
-  uint8_t* prev = out.buf[1];
-  uint32_t prev_rec = 0;
+  // One buffer: an entry keeps the first dup bytes of the one before and
+  // writes the rest. Every entry passed is below the target; m is how many
+  // leading bytes the last one shares with it, so an entry that keeps more
+  // than m bytes of its predecessor is below the target too, and one that
+  // keeps fewer is compared from where it differs.
+  uint8_t* key = out.buf;
+  int m = 0;
   int data = kPageSize;
   for (int i = 0; i < n; ++i) {
     uint64_t v = 0;
@@ -334,32 +337,23 @@ Status ScanLeaf(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
     const int len = kl - dup - trail;
     data -= len;
     if (data < info_end) return Bad(offset, "keys overflow the node");
-    if (dup) std::memcpy(cur, prev, dup);
-    codec.ToSort(p + data, cur + dup, len);
-    std::memset(cur + dup + len, codec.pad_sort, trail);
-    if (i > 0) {
-      int c = std::memcmp(prev, cur, kl);
-      if (c > 0 || (c == 0 && prev_rec >= rec)) {
-        return Bad(offset, "keys out of order");
-      }
-    }
-    int c = std::memcmp(cur, k, kl);
-    if (c == 0) c = rec < r ? -1 : (rec > r ? 1 : 0);
+    codec.ToSort(p + data, key + dup, len);
+    std::memset(key + dup + len, codec.pad_sort, trail);
+    if (i > 0 && dup > m) continue;
+    int j = dup;
+    while (j < kl && key[j] == k[j]) ++j;
+    int c = j < kl ? (key[j] < k[j] ? -1 : 1)
+                   : (rec < r ? -1 : (rec > r ? 1 : 0));
     if (c > 0 || (c == 0 && !strict)) {
       out.idx = i;
-      out.key = cur;
+      out.key = key;
       out.recno = rec;
-      out.prev = i > 0 ? prev : nullptr;
-      out.prev_recno = prev_rec;
       return Status::Ok();
     }
-    std::swap(cur, prev);
-    prev_rec = rec;
+    m = j;
   }
   out.idx = n;
   out.key = nullptr;
-  out.prev = n > 0 ? prev : nullptr;
-  out.prev_recno = prev_rec;
   return Status::Ok();
 }
 

@@ -107,18 +107,17 @@ Status DecodeNode(const uint8_t* page, uint32_t offset, const KeyCodec& codec,
 
 // Where a search for (k, r) ends in one leaf page, found by decoding its
 // entries only up to there: idx is the first entry >= (k, r) (> when
-// strict), n when there is none. key / prev point into buf (sort space),
-// prev null when idx is 0. The entries scanned are checked as DecodeNode
-// checks them; the rest of the page is not read.
+// strict), n when there is none; key (into buf, sort space) and recno are
+// that entry's. The layout of the entries scanned is checked as DecodeNode
+// checks it; their order and the rest of the page are not (DecodeNode
+// checks them when the leaf is walked).
 struct LeafScan {
   int n = 0;
   int idx = 0;
   uint32_t left = kNoPage, right = kNoPage;
   const uint8_t* key = nullptr;
   uint32_t recno = 0;
-  const uint8_t* prev = nullptr;
-  uint32_t prev_recno = 0;
-  uint8_t buf[2][240];
+  uint8_t buf[240];
 };
 Status ScanLeaf(const uint8_t* page, uint32_t offset, const KeyCodec& codec,
                 uint32_t file_end, const uint8_t* k, uint32_t r, bool strict,
