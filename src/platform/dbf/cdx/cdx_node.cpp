@@ -75,6 +75,25 @@ bool GoodLeafLayout(const uint8_t* p) {
          p[18] == (1u << dup_bits) - 1 && p[19] == (1u << trail_bits) - 1;
 }
 
+// Entry i of a leaf's info area, `bytes` long, as a little-endian number.
+inline uint64_t LeafInfo(const uint8_t* p, int i, int bytes) {
+  const int at = kLeafHeader + i * bytes;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (at + 8 <= int(kPageSize)) {
+      uint64_t v;
+      std::memcpy(&v, p + at, 8);
+      return bytes == 8 ? v : v & ((uint64_t(1) << (8 * bytes)) - 1);
+    }
+  }
+  uint64_t v = 0;
+  for (int b = bytes - 1; b >= 0; --b) v = (v << 8) | p[at + b];
+  return v;
+}
+
+inline void Fill(uint8_t* to, uint8_t byte, int n) {
+  for (int i = 0; i < n; ++i) to[i] = byte;
+}
+
 }  // namespace
 
 KeyCodec KeyCodec::For(char key_type, int key_len, bool collated) {
@@ -166,9 +185,7 @@ Status DecodeNode(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
     int data = kPageSize;
     const uint8_t* prev = nullptr;
     for (int i = 0; i < n; ++i) {
-      uint64_t v = 0;
-      const uint8_t* e = p + kLeafHeader + i * bytes;
-      for (int b = bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
+      const uint64_t v = LeafInfo(p, i, bytes);
       const uint32_t rec = uint32_t(v & rec_mask);
       const int dup = int((v >> rec_bits) & p[18]);
       const int trail = int((v >> (rec_bits + dup_bits)) & p[19]);
@@ -181,7 +198,7 @@ Status DecodeNode(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
       uint8_t* k = out.key(i);
       if (dup) std::memcpy(k, prev, dup);
       codec.ToSort(p + data, k + dup, len);
-      std::memset(k + dup + len, codec.pad_sort, trail);
+      Fill(k + dup + len, codec.pad_sort, trail);
       out.recnos[i] = rec;
       if (prev && out.Compare(i - 1, k, rec) >= 0) {
         return Bad(offset, "keys out of order");
@@ -325,9 +342,7 @@ Status ScanLeaf(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
   int m = 0;
   int data = kPageSize;
   for (int i = 0; i < n; ++i) {
-    uint64_t v = 0;
-    const uint8_t* e = p + kLeafHeader + i * bytes;
-    for (int b = bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
+    const uint64_t v = LeafInfo(p, i, bytes);
     const uint32_t rec = uint32_t(v & rec_mask);
     const int dup = int((v >> rec_bits) & p[18]);
     const int trail = int((v >> (rec_bits + dup_bits)) & p[19]);
@@ -338,7 +353,7 @@ Status ScanLeaf(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
     data -= len;
     if (data < info_end) return Bad(offset, "keys overflow the node");
     codec.ToSort(p + data, key + dup, len);
-    std::memset(key + dup + len, codec.pad_sort, trail);
+    Fill(key + dup + len, codec.pad_sort, trail);
     if (i > 0 && dup > m) continue;
     int j = dup;
     while (j < kl && key[j] == k[j]) ++j;
