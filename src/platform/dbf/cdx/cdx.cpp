@@ -438,9 +438,10 @@ class CdxFileImpl {
     }
     uint8_t local[kPageSize];
     VND_ASSIGN_OR_RETURN(const uint8_t* page, PageBytes(off, local));
-    // A leaf read outside an update is decoded into the ring (reusing a
-    // node nobody holds); anything else is kept with the tracked nodes.
-    const bool ring = update_depth_ == 0 && (Le16(page) & 2) != 0;
+    // Nodes are kept decoded up to the limit; past it a leaf read outside
+    // an update is decoded into the ring (reusing a node nobody holds).
+    const bool ring = update_depth_ == 0 && (Le16(page) & 2) != 0 &&
+                      DecodedFull();
     std::shared_ptr<Node> node;
     if (ring) {
       node = leaves_.Next();
@@ -467,6 +468,10 @@ class CdxFileImpl {
     VND_RETURN_IF_ERROR(ReadAt(off, buf, kPageSize));
     if (slot) pages_.Keep(off);
     return static_cast<const uint8_t*>(buf);
+  }
+  // Reads keep no more decoded nodes: further leaves go to the ring.
+  bool DecodedFull() const {
+    return cache_.size() >= cdx_internal::DecodedNodeLimit();
   }
   bool Decoded(uint32_t off) {
     return cache_.count(off) != 0 || leaves_.Find(off) != nullptr;
@@ -767,7 +772,8 @@ Result<Pos> CdxTagImpl::Locate(const uint8_t* k, uint32_t r, bool strict,
                                RawHit* raw) {
   uint32_t off = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
-    if (raw && depth > 0 && file_->update_depth_ == 0 && !file_->Decoded(off)) {
+    if (raw && depth > 0 && file_->update_depth_ == 0 && file_->DecodedFull() &&
+        !file_->Decoded(off)) {
       if (!ValidPage(off, file_->file_end_)) {
         return Corrupt(file_->path_ + ": index page pointer " +
                        std::to_string(off) + " out of the file");

@@ -105,6 +105,15 @@ struct Node {
 Status DecodeNode(const uint8_t* page, uint32_t offset, const KeyCodec& codec,
                   uint32_t file_end, Node& out);
 
+// How many decoded nodes reads may keep (per file). Below it every leaf a
+// read visits is decoded once and kept; at it, further leaves are scanned
+// raw (ScanLeaf) or decoded into a small ring. Tests lower it to reach the
+// raw path with small files.
+inline size_t& DecodedNodeLimit() {
+  static size_t limit = 4096;
+  return limit;
+}
+
 // Where a search for (k, r) ends in one leaf page, found by decoding its
 // entries only up to there: idx is the first entry >= (k, r) (> when
 // strict), n when there is none; key (into buf, sort space) and recno are
