@@ -26,6 +26,9 @@ class Order {
   // from the record: the field's position; -1 for other keys; -2 while not
   // yet worked out.
   int key_field = -2;
+  // Key buffer that seeks and steps borrow (moved out while in use, so a
+  // nested move on the same order simply makes its own).
+  IndexEntry spare;
   const TagInfo& info() const { return tag->info(); }
 };
 

@@ -89,6 +89,34 @@ class IndexTag {
   virtual Result<std::optional<IndexEntry>> Next(const IndexEntry& e) = 0;
   virtual Result<std::optional<IndexEntry>> Prev(const IndexEntry& e) = 0;
 
+  // The same moves filling an entry in place (its key string keeps its
+  // buffer, so seeks and steps in a loop allocate nothing): true with `out`
+  // (or e) set, false where the forms above give nullopt (then `out` / e is
+  // left in an unspecified state). Step(e, true) is Next(e), Step(e, false)
+  // is Prev(e).
+  virtual Result<bool> SeekGEInto(std::string_view key, uint32_t recno,
+                                  IndexEntry& out) {
+    VND_ASSIGN_OR_RETURN(auto e, SeekGE(key, recno));
+    if (e) out = std::move(*e);
+    return e.has_value();
+  }
+  virtual Result<bool> SeekLEInto(std::string_view key, uint32_t recno,
+                                  IndexEntry& out) {
+    VND_ASSIGN_OR_RETURN(auto e, SeekLE(key, recno));
+    if (e) out = std::move(*e);
+    return e.has_value();
+  }
+  virtual Result<bool> Step(IndexEntry& e, bool forward) {
+    std::optional<IndexEntry> n;
+    if (forward) {
+      VND_ASSIGN_OR_RETURN(n, Next(e));
+    } else {
+      VND_ASSIGN_OR_RETURN(n, Prev(e));
+    }
+    if (n) e = std::move(*n);
+    return n.has_value();
+  }
+
   virtual Result<uint32_t> KeyCount() = 0;
   // Number of entries before e (0-based position of e).
   virtual Result<uint32_t> Position(const IndexEntry& e) = 0;

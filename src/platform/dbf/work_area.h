@@ -220,7 +220,7 @@ class WorkArea {
   Result<bool> Visible() { return VisibleRec(rec_, recno_); }
   // Deleted / filter test of a record image of record number recno.
   Result<bool> VisibleRec(const Record& rec, uint32_t recno);
-  Status Walk(Order& o, std::optional<IndexEntry> e, bool asc_next);
+  Status Walk(Order& o, IndexEntry* e, bool asc_next);  // e null: none
   Result<int> OpenBag(const std::string& path, bool create, bool temporary);
   Status AddBagOrders(int bag, const std::string& except_tag);
   Status AfterMove();       // relations

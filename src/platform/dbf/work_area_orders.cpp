@@ -497,7 +497,7 @@ Result<bool> WorkArea::InScope(const Order& o, std::string_view key) const {
   return true;
 }
 
-Status WorkArea::Walk(Order& o, std::optional<IndexEntry> e, bool asc_next) {
+Status WorkArea::Walk(Order& o, IndexEntry* e, bool asc_next) {
   for (;;) {
     if (!e) return FreshPhantom();
     VND_ASSIGN_OR_RETURN(bool in_scope, InScope(o, e->key));
@@ -511,40 +511,61 @@ Status WorkArea::Walk(Order& o, std::optional<IndexEntry> e, bool asc_next) {
       VND_RETURN_IF_ERROR(LoadRecord(e->recno));
       VND_ASSIGN_OR_RETURN(bool vis, Visible());
       if (vis) {
-        cur_key_ = e->key;
+        cur_key_.assign(e->key);
         cur_key_valid_ = Controlling() == &o;
         return {};
       }
     }
-    if (asc_next) {
-      VND_ASSIGN_OR_RETURN(e, o.tag->Next(*e));
-    } else {
-      VND_ASSIGN_OR_RETURN(e, o.tag->Prev(*e));
-    }
+    VND_ASSIGN_OR_RETURN(bool more, o.tag->Step(*e, asc_next));
+    if (!more) e = nullptr;
   }
 }
 
+// The order's spare key buffer, borrowed for one move and given back.
+class SpareEntry {
+ public:
+  explicit SpareEntry(Order& o) : o_(o), e_(std::move(o.spare)) {}
+  ~SpareEntry() { o_.spare = std::move(e_); }
+  IndexEntry& operator*() { return e_; }
+  IndexEntry* get() { return &e_; }
+
+ private:
+  Order& o_;
+  IndexEntry e_;
+};
+
 Status WorkArea::OrderSeekFirst(bool from_top) {
   Order& o = *Controlling();
-  return WithIndexRead([&]() -> Status {
+  SpareEntry e(o);
+  // Captures of at most two pointers stay inside the std::function: no
+  // allocation per move.
+  struct Move {
+    Order& o;
+    IndexEntry& e;
+    bool from_top;
+  } m{o, *e, from_top};
+  return WithIndexRead([this, &m]() -> Status {
+    Order& o = m.o;
     std::optional<std::string> lo = o.scope_top, hi = o.scope_bottom;
     if (lo && hi && o.tag->Compare(*lo, *hi) > 0) std::swap(lo, hi);
-    bool asc_next = from_top != o.descending;
-    std::optional<IndexEntry> e;
+    bool asc_next = m.from_top != o.descending;
+    bool found;
     if (asc_next) {
       if (lo) {
-        VND_ASSIGN_OR_RETURN(e, o.tag->SeekGE(*lo, 0));
+        VND_ASSIGN_OR_RETURN(found, o.tag->SeekGEInto(*lo, 0, m.e));
       } else {
-        VND_ASSIGN_OR_RETURN(e, o.tag->First());
+        VND_ASSIGN_OR_RETURN(auto f, o.tag->First());
+        if ((found = f.has_value())) m.e = std::move(*f);
       }
     } else {
       if (hi) {
-        VND_ASSIGN_OR_RETURN(e, o.tag->SeekLE(*hi, UINT32_MAX));
+        VND_ASSIGN_OR_RETURN(found, o.tag->SeekLEInto(*hi, UINT32_MAX, m.e));
       } else {
-        VND_ASSIGN_OR_RETURN(e, o.tag->Last());
+        VND_ASSIGN_OR_RETURN(auto l, o.tag->Last());
+        if ((found = l.has_value())) m.e = std::move(*l);
       }
     }
-    return Walk(o, e, asc_next);
+    return Walk(o, found ? &m.e : nullptr, asc_next);
   });
 }
 
@@ -562,18 +583,22 @@ Status WorkArea::OrderSkip(long n) {
       }
       continue;
     }
-    std::string key;
-    VND_RETURN_IF_ERROR(CurrentKey(&key));
-    IndexEntry cur{key, recno_};
-    bool asc_next = forward != o.descending;
-    VND_RETURN_IF_ERROR(WithIndexRead([&]() -> Status {
-      std::optional<IndexEntry> e;
-      if (asc_next) {
-        VND_ASSIGN_OR_RETURN(e, o.tag->Next(cur));
-      } else {
-        VND_ASSIGN_OR_RETURN(e, o.tag->Prev(cur));
-      }
-      return Walk(o, e, asc_next);
+    SpareEntry cur(o);
+    VND_RETURN_IF_ERROR(CurrentKey(&(*cur).key));
+    (*cur).recno = recno_;
+    struct Move {
+      Order& o;
+      IndexEntry& e;
+      uint32_t from;
+      bool asc_next;
+    } m{o, *cur, recno_, forward != o.descending};
+    VND_RETURN_IF_ERROR(WithIndexRead([this, &m]() -> Status {
+      // Steps from the current entry on every attempt (a read repeated
+      // under the index lock starts over).
+      m.e.key.assign(cur_key_);
+      m.e.recno = m.from;
+      VND_ASSIGN_OR_RETURN(bool more, m.o.tag->Step(m.e, m.asc_next));
+      return Walk(m.o, more ? &m.e : nullptr, m.asc_next);
     }));
     if (eof_ && !forward) {
       // Ran off the top: stay on the first record of the order.
@@ -623,15 +648,22 @@ Status WorkArea::Seek(const expr::Value& value, bool soft, bool last) {
   bof_ = false;
   found_ = false;
   auto attempt = [&](bool want_last) -> Status {
-    bool start_low = want_last == o.descending;
-    return WithIndexRead([&]() -> Status {
-      std::optional<IndexEntry> e;
-      if (start_low) {
-        VND_ASSIGN_OR_RETURN(e, o.tag->SeekGE(key, 0));
+    SpareEntry e(o);
+    struct Move {
+      Order& o;
+      IndexEntry& e;
+      const std::string& key;
+      bool start_low;
+    } m{o, *e, key, want_last == o.descending};
+    return WithIndexRead([this, &m]() -> Status {
+      bool found;
+      if (m.start_low) {
+        VND_ASSIGN_OR_RETURN(found, m.o.tag->SeekGEInto(m.key, 0, m.e));
       } else {
-        VND_ASSIGN_OR_RETURN(e, o.tag->SeekLE(key, UINT32_MAX));
+        VND_ASSIGN_OR_RETURN(found,
+                             m.o.tag->SeekLEInto(m.key, UINT32_MAX, m.e));
       }
-      return Walk(o, e, start_low);
+      return Walk(m.o, found ? &m.e : nullptr, m.start_low);
     });
   };
   VND_RETURN_IF_ERROR(attempt(last));

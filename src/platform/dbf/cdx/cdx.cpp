@@ -133,6 +133,100 @@ class ScratchArray {
   size_t bytes_ = 0;
 };
 
+// Raw pages of the file as last read or written by this handle, so that a
+// page visited again costs a copy from memory instead of a system call.
+// Direct-mapped by page number; it grows with the file up to kMaxPages (a
+// million-key tag fits whole) and a page of a bigger file pushes out the one
+// sharing its slot. Memory is reserved, not touched, until pages come in.
+// The owner clears it whenever its cached pages may be stale (see
+// CdxFileImpl::DropCache) and forgets every page it writes.
+class PageCache {
+ public:
+  static constexpr uint32_t kMaxPages = 1u << 15;  // 16 MB
+
+  const uint8_t* Find(uint32_t off) const {
+    if (slots_ == 0) return nullptr;
+    uint32_t s = Slot(off);
+    return owner_[s] == off ? data_.get() + size_t(s) * kPageSize : nullptr;
+  }
+  // The buffer of off's slot, to be filled by the caller; Keep() then makes
+  // it off's page. Null when the cache has no room at all.
+  uint8_t* Claim(uint32_t off) {
+    if (slots_ == 0) return nullptr;
+    uint32_t s = Slot(off);
+    owner_[s] = kNoPage;
+    return data_.get() + size_t(s) * kPageSize;
+  }
+  void Keep(uint32_t off) {
+    if (slots_ != 0) owner_[Slot(off)] = off;
+  }
+  // Drops every page overlapping [off, off + len).
+  void Forget(uint32_t off, size_t len) {
+    if (slots_ == 0 || len == 0) return;
+    uint64_t first = off / kPageSize, last = (uint64_t(off) + len - 1) / kPageSize;
+    if (last - first >= slots_) {
+      Clear();
+      return;
+    }
+    for (uint64_t p = first; p <= last; ++p) {
+      uint32_t page = uint32_t(p * kPageSize);
+      if (owner_[Slot(page)] == page) owner_[Slot(page)] = kNoPage;
+    }
+  }
+  void Clear() { std::fill(owner_.begin(), owner_.end(), kNoPage); }
+  // Room for a file of file_end bytes (up to kMaxPages); growing drops
+  // what was cached.
+  void Fit(uint32_t file_end) {
+    uint32_t pages = file_end / kPageSize;
+    if (pages <= slots_ || slots_ == kMaxPages) return;
+    uint32_t n = std::min(kMaxPages, std::bit_ceil(std::max(pages, 64u)));
+    // new[] without a value: untouched pages of the block take no memory.
+    data_.reset(new uint8_t[size_t(n) * kPageSize]);
+    owner_.assign(n, kNoPage);
+    slots_ = n;
+  }
+
+ private:
+  uint32_t Slot(uint32_t off) const { return (off / kPageSize) & (slots_ - 1); }
+  std::unique_ptr<uint8_t[]> data_;
+  std::vector<uint32_t> owner_;  // page offset held by each slot, or kNoPage
+  uint32_t slots_ = 0;
+};
+
+// The last few leaves decoded by reads outside an update. A leaf's node
+// object is reused for the next decode once nobody else holds it, so a
+// walk or a run of seeks allocates nothing.
+class LeafRing {
+ public:
+  static constexpr int kSize = 16;
+
+  std::shared_ptr<Node>* Find(uint32_t off) {
+    for (auto& n : ring_) {
+      if (n && n->offset == off) return &n;
+    }
+    return nullptr;
+  }
+  // A node to decode into, in the slot that goes next: its old leaf is
+  // dropped from the ring.
+  std::shared_ptr<Node>& Next() {
+    next_ = (next_ + 1) % kSize;
+    std::shared_ptr<Node>& n = ring_[next_];
+    if (!n || n.use_count() > 1) n = std::make_shared<Node>();
+    n->offset = kNoPage;
+    return n;
+  }
+  void Erase(uint32_t off) {
+    if (auto* n = Find(off)) n->reset();
+  }
+  void Clear() {
+    for (auto& n : ring_) n.reset();
+  }
+
+ private:
+  std::shared_ptr<Node> ring_[kSize];
+  int next_ = 0;
+};
+
 }  // namespace
 
 // A position in the leaf level; leaf == nullptr is past either end.
@@ -161,7 +255,11 @@ class CdxTagImpl {
   bool dropped_ = false;
 
   // The last entry handed out, so that Next/Prev of it need no search.
+  // A seek that read its leaf without decoding it leaves hint_.leaf null
+  // and the leaf's offset and index in hint_page_ / hint_idx_.
   Pos hint_;
+  uint32_t hint_page_ = kNoPage;
+  int hint_idx_ = 0;
   CdxEntry hint_entry_;
   uint64_t hint_generation_ = ~uint64_t(0);
 
@@ -187,7 +285,22 @@ class CdxTagImpl {
   }
 
   Result<std::shared_ptr<Node>> Get(uint32_t off);
-  Result<Pos> Locate(const uint8_t* k, uint32_t r, bool strict);
+  // An answer found in a leaf page read without decoding it.
+  struct RawHit {
+    bool hit = false;
+    uint32_t leaf = kNoPage;
+    cdx_internal::LeafScan scan;
+  };
+  // raw (reads outside updates only): a leaf that is not decoded yet is
+  // scanned up to the answer; when the answer and its checks lie inside
+  // that leaf, raw->hit is set and the Pos returned is empty.
+  Result<Pos> Locate(const uint8_t* k, uint32_t r, bool strict,
+                     RawHit* raw = nullptr);
+  Result<Pos> HintPos();
+  void RememberRaw(const RawHit& raw);
+  Result<Pos> SeekPos(std::string_view key, uint32_t recno, bool ge,
+                      RawHit* raw = nullptr);
+  std::string seek_key_;  // sort-space key of the last seek (kept buffer)
   Result<Pos> Edge(bool last);
   Result<Pos> Normalize(Pos p);
   Result<Pos> StepNext(Pos p);
@@ -246,7 +359,12 @@ class CdxFileImpl {
   uint32_t repair_old_end_ = 0;
   bool lenient_roots_ = false;  // while reading a half-changed file
 
+  // Decoded nodes: interior ones, and every node an update reads or
+  // changes (dirty_ names those to write). Leaves read outside updates go
+  // to leaves_ instead, and raw pages to pages_.
   std::unordered_map<uint32_t, std::shared_ptr<Node>> cache_;
+  LeafRing leaves_;
+  PageCache pages_;
   std::unordered_set<uint32_t> dirty_;
   std::unique_ptr<CdxTagImpl> dir_;
   std::vector<std::unique_ptr<CdxTag>> tags_;       // creation order
@@ -276,6 +394,7 @@ class CdxFileImpl {
   }
   Status WriteAt(uint32_t off, const uint8_t* buf, size_t len) {
     BeforeWrite();
+    pages_.Forget(off, len);
     size_t done = 0;
     while (done < len) {
       ssize_t n = pwrite(fd_, buf + done, len - done, off + done);
@@ -296,30 +415,74 @@ class CdxFileImpl {
 
   void DropCache() {
     cache_.clear();
+    leaves_.Clear();
+    pages_.Clear();
     dirty_.clear();
     ++generation_;
   }
 
   Result<std::shared_ptr<Node>> GetNode(const CdxTagImpl& t, uint32_t off) {
     auto it = cache_.find(off);
-    if (it != cache_.end()) {
-      if (it->second->codec != &t.codec_) {
-        return Corrupt(path_ + ": index page " + std::to_string(off) +
-                       " belongs to two tags");
-      }
-      return it->second;
+    if (it != cache_.end()) return Owned(t, off, it->second);
+    if (std::shared_ptr<Node>* ring = leaves_.Find(off)) {
+      if (update_depth_ == 0) return Owned(t, off, *ring);
+      // An update may change it: it moves to the nodes an update tracks.
+      std::shared_ptr<Node> node = std::move(*ring);
+      ring->reset();
+      cache_.emplace(off, node);
+      return Owned(t, off, node);
     }
     if (!ValidPage(off, file_end_)) {
       return Corrupt(path_ + ": index page pointer " + std::to_string(off) +
                      " out of the file");
     }
-    uint8_t page[kPageSize];
-    VND_RETURN_IF_ERROR(ReadAt(off, page, kPageSize));
-    auto node = std::make_shared<Node>();
+    uint8_t local[kPageSize];
+    VND_ASSIGN_OR_RETURN(const uint8_t* page, PageBytes(off, local));
+    // Nodes are kept decoded up to the limit; past it a leaf read outside
+    // an update is decoded into the ring (reusing a node nobody holds).
+    const bool ring = update_depth_ == 0 && (Le16(page) & 2) != 0 &&
+                      DecodedFull();
+    std::shared_ptr<Node> node;
+    if (ring) {
+      node = leaves_.Next();
+    } else {
+      node = std::make_shared<Node>();
+    }
     Status s = DecodeNode(page, off, t.codec_, file_end_, *node);
-    if (!s.ok()) return Corrupt(path_ + ": " + s.message());
+    if (!s.ok()) {
+      node->offset = kNoPage;
+      return Corrupt(path_ + ": " + s.message());
+    }
     node->codec = &t.codec_;
-    cache_.emplace(off, node);
+    if (!ring) cache_.emplace(off, node);
+    return node;
+  }
+
+  // The bytes of a valid page offset: from the page cache, else read into
+  // it (or into local when the cache has no room).
+  Result<const uint8_t*> PageBytes(uint32_t off, uint8_t* local) {
+    pages_.Fit(file_end_);
+    if (const uint8_t* page = pages_.Find(off)) return page;
+    uint8_t* slot = pages_.Claim(off);
+    uint8_t* buf = slot ? slot : local;
+    VND_RETURN_IF_ERROR(ReadAt(off, buf, kPageSize));
+    if (slot) pages_.Keep(off);
+    return static_cast<const uint8_t*>(buf);
+  }
+  // Reads keep no more decoded nodes: further leaves go to the ring.
+  bool DecodedFull() const {
+    return cache_.size() >= cdx_internal::DecodedNodeLimit();
+  }
+  bool Decoded(uint32_t off) {
+    return cache_.count(off) != 0 || leaves_.Find(off) != nullptr;
+  }
+
+  Result<std::shared_ptr<Node>> Owned(const CdxTagImpl& t, uint32_t off,
+                                      const std::shared_ptr<Node>& node) {
+    if (node->codec != &t.codec_) {
+      return Corrupt(path_ + ": index page " + std::to_string(off) +
+                     " belongs to two tags");
+    }
     return node;
   }
 
@@ -355,6 +518,7 @@ class CdxFileImpl {
     node->leaf = leaf;
     node->key_len = t.codec_.key_len;
     node->codec = &t.codec_;
+    leaves_.Erase(off);
     cache_[off] = node;
     MarkDirty(*node);
     return node;
@@ -362,6 +526,7 @@ class CdxFileImpl {
 
   Status FreePage(uint32_t off) {
     cache_.erase(off);
+    leaves_.Erase(off);
     dirty_.erase(off);
     ++generation_;
     uint8_t page[kPageSize] = {};
@@ -377,7 +542,13 @@ class CdxFileImpl {
     if (update_depth_ > 0) return Status::Ok();
     uint32_t c = LoadCounter();
     if (loaded_ && c == counter_) {
-      if (cache_.size() > kMaxCachedNodes) DropCache();
+      if (cache_.size() > kMaxCachedNodes) {
+        // Too many decoded nodes: they go, while the raw pages (still of
+        // this counter) stay.
+        cache_.clear();
+        leaves_.Clear();
+        ++generation_;
+      }
       return Status::Ok();
     }
     if ((c & 1) && c == left_odd_) {
@@ -597,9 +768,32 @@ Result<Pos> CdxTagImpl::Normalize(Pos p) {
   return p;
 }
 
-Result<Pos> CdxTagImpl::Locate(const uint8_t* k, uint32_t r, bool strict) {
+Result<Pos> CdxTagImpl::Locate(const uint8_t* k, uint32_t r, bool strict,
+                               RawHit* raw) {
   uint32_t off = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
+    if (raw && depth > 0 && file_->update_depth_ == 0 && file_->DecodedFull() &&
+        !file_->Decoded(off)) {
+      if (!ValidPage(off, file_->file_end_)) {
+        return Corrupt(file_->path_ + ": index page pointer " +
+                       std::to_string(off) + " out of the file");
+      }
+      uint8_t local[kPageSize];
+      VND_ASSIGN_OR_RETURN(const uint8_t* page, file_->PageBytes(off, local));
+      if (Le16(page) & 2) {
+        // A leaf: the answer is here unless it is past its last entry, or
+        // is its first one and the leaf before must be checked.
+        Status s = cdx_internal::ScanLeaf(page, off, codec_, file_->file_end_,
+                                          k, r, strict, raw->scan);
+        if (!s.ok()) return Corrupt(file_->path_ + ": " + s.message());
+        if (raw->scan.idx < raw->scan.n &&
+            (raw->scan.idx > 0 || raw->scan.left == kNoPage)) {
+          raw->hit = true;
+          raw->leaf = off;
+          return Pos{};
+        }
+      }
+    }
     VND_ASSIGN_OR_RETURN(auto node, Get(off));
     if (depth == 0 && !node->root) {
       return Corrupt(file_->path_ + ": root of tag " + info_.name + " not marked");
@@ -697,6 +891,30 @@ std::optional<CdxEntry> CdxTagImpl::Remember(const Pos& p, bool copy) {
   hint_generation_ = file_->generation_;
   if (!copy) return CdxEntry{};
   return hint_entry_;
+}
+
+void CdxTagImpl::RememberRaw(const RawHit& raw) {
+  hint_ = Pos{};
+  hint_page_ = raw.leaf;
+  hint_idx_ = raw.scan.idx;
+  hint_entry_.key.resize(codec_.key_len);
+  codec_.ToStored(raw.scan.key, reinterpret_cast<uint8_t*>(hint_entry_.key.data()),
+                  codec_.key_len);
+  hint_entry_.recno = raw.scan.recno;
+  hint_generation_ = file_->generation_;
+}
+
+// The hint as a position (decoding the leaf a raw seek left it in).
+Result<Pos> CdxTagImpl::HintPos() {
+  if (hint_.leaf) return hint_;
+  VND_ASSIGN_OR_RETURN(auto leaf, Get(hint_page_));
+  if (!leaf->leaf || hint_idx_ >= leaf->n() ||
+      leaf->recnos[hint_idx_] != hint_entry_.recno) {
+    return Corrupt(file_->path_ + ": index leaf changed under a reader in tag " +
+                   info_.name);
+  }
+  hint_ = Pos{leaf, hint_idx_};
+  return hint_;
 }
 
 Status CdxTagImpl::Descend(const uint8_t* k, uint32_t r, std::vector<Step>& path,
@@ -1779,32 +1997,67 @@ Status CdxTag::BuildStream(const EntrySource& source) {
   });
 }
 
+// Where a seek lands: the first entry >= (key, recno) (ge), or the last
+// entry <= (key, recno). A key longer than the key length is cut and sorts
+// after every entry of its cut key.
+Result<Pos> CdxTagImpl::SeekPos(std::string_view key, uint32_t recno, bool ge,
+                                RawHit* raw) {
+  VND_RETURN_IF_ERROR(CheckAlive());
+  const bool longer = int(key.size()) > codec_.key_len;
+  const size_t n = std::min<size_t>(key.size(), size_t(codec_.key_len));
+  seek_key_.resize(codec_.key_len);
+  auto* k = reinterpret_cast<uint8_t*>(seek_key_.data());
+  codec_.ToSort(reinterpret_cast<const uint8_t*>(key.data()), k, int(n));
+  std::memset(k + n, ge ? 0x00 : 0xFF, codec_.key_len - n);
+  if (ge) return Locate(k, longer ? UINT32_MAX : recno, longer, raw);
+  VND_ASSIGN_OR_RETURN(Pos p, Locate(k, longer ? UINT32_MAX : recno, true));
+  if (p.leaf) return StepPrev(p);
+  return Edge(true);
+}
+
 Result<std::optional<CdxEntry>> CdxTag::SeekGE(std::string_view key, uint32_t recno) {
   CdxTagImpl& t = *impl_;
   return t.file_->Read([&]() -> Result<std::optional<CdxEntry>> {
-    VND_RETURN_IF_ERROR(t.CheckAlive());
-    bool longer = int(key.size()) > t.codec_.key_len;
-    std::string k = t.SortKey(key, 0x00);
-    VND_ASSIGN_OR_RETURN(Pos p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),
-                                         longer ? UINT32_MAX : recno, longer));
-    return t.Remember(p);
+    CdxTagImpl::RawHit raw;
+    VND_ASSIGN_OR_RETURN(Pos p, t.SeekPos(key, recno, true, &raw));
+    if (!raw.hit) return t.Remember(p);
+    t.RememberRaw(raw);
+    return std::optional<CdxEntry>(t.hint_entry_);
   });
 }
 
 Result<std::optional<CdxEntry>> CdxTag::SeekLE(std::string_view key, uint32_t recno) {
   CdxTagImpl& t = *impl_;
   return t.file_->Read([&]() -> Result<std::optional<CdxEntry>> {
-    VND_RETURN_IF_ERROR(t.CheckAlive());
-    bool longer = int(key.size()) > t.codec_.key_len;
-    std::string k = t.SortKey(key, 0xFF);
-    VND_ASSIGN_OR_RETURN(Pos p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),
-                                         longer ? UINT32_MAX : recno, true));
-    if (p.leaf) {
-      VND_ASSIGN_OR_RETURN(p, t.StepPrev(p));
-    } else {
-      VND_ASSIGN_OR_RETURN(p, t.Edge(true));
-    }
+    VND_ASSIGN_OR_RETURN(Pos p, t.SeekPos(key, recno, false));
     return t.Remember(p);
+  });
+}
+
+Result<bool> CdxTag::SeekGEInto(std::string_view key, uint32_t recno, CdxEntry& out) {
+  CdxTagImpl& t = *impl_;
+  return t.file_->Read([&]() -> Result<bool> {
+    CdxTagImpl::RawHit raw;
+    VND_ASSIGN_OR_RETURN(Pos p, t.SeekPos(key, recno, true, &raw));
+    if (raw.hit) {
+      t.RememberRaw(raw);
+    } else if (!t.Remember(p, false)) {
+      return false;
+    }
+    out.key.assign(t.hint_entry_.key);
+    out.recno = t.hint_entry_.recno;
+    return true;
+  });
+}
+
+Result<bool> CdxTag::SeekLEInto(std::string_view key, uint32_t recno, CdxEntry& out) {
+  CdxTagImpl& t = *impl_;
+  return t.file_->Read([&]() -> Result<bool> {
+    VND_ASSIGN_OR_RETURN(Pos p, t.SeekPos(key, recno, false));
+    if (!t.Remember(p, false)) return false;
+    out.key.assign(t.hint_entry_.key);
+    out.recno = t.hint_entry_.recno;
+    return true;
   });
 }
 
@@ -1832,7 +2085,8 @@ Result<std::optional<CdxEntry>> CdxTag::Next(const CdxEntry& e) {
     VND_RETURN_IF_ERROR(t.CheckAlive());
     Pos p;
     if (t.hint_generation_ == t.file_->generation_ && t.hint_entry_ == e) {
-      VND_ASSIGN_OR_RETURN(p, t.StepNext(t.hint_));
+      VND_ASSIGN_OR_RETURN(Pos h, t.HintPos());
+      VND_ASSIGN_OR_RETURN(p, t.StepNext(h));
     } else {
       std::string k = t.SortKey(e.key, 0x00);
       VND_ASSIGN_OR_RETURN(p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),
@@ -1848,7 +2102,8 @@ Result<std::optional<CdxEntry>> CdxTag::Prev(const CdxEntry& e) {
     VND_RETURN_IF_ERROR(t.CheckAlive());
     Pos p;
     if (t.hint_generation_ == t.file_->generation_ && t.hint_entry_ == e) {
-      VND_ASSIGN_OR_RETURN(p, t.StepPrev(t.hint_));
+      VND_ASSIGN_OR_RETURN(Pos h, t.HintPos());
+      VND_ASSIGN_OR_RETURN(p, t.StepPrev(h));
     } else {
       std::string k = t.SortKey(e.key, 0x00);
       VND_ASSIGN_OR_RETURN(p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),
@@ -1869,7 +2124,8 @@ Result<bool> CdxTag::Step(CdxEntry& e, bool forward) {
     VND_RETURN_IF_ERROR(t.CheckAlive());
     Pos p;
     if (t.hint_generation_ == t.file_->generation_ && t.hint_entry_ == e) {
-      VND_ASSIGN_OR_RETURN(p, forward ? t.StepNext(t.hint_) : t.StepPrev(t.hint_));
+      VND_ASSIGN_OR_RETURN(Pos h, t.HintPos());
+      VND_ASSIGN_OR_RETURN(p, forward ? t.StepNext(h) : t.StepPrev(h));
     } else {
       std::string k = t.SortKey(e.key, 0x00);
       VND_ASSIGN_OR_RETURN(p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),

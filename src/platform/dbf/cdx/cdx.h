@@ -26,12 +26,18 @@
 // last; every call compares the counter with the one its cached pages belong
 // to, drops the cache when another process moved it, and repeats a read
 // when the counter moved while it ran. So a reader never mixes pages of two
-// versions of the tree and sees a change as soon as it is written. A counter
-// left odd by a writer that died half-way makes the next change fail with
-// Corrupt; readers wait a moment and then report Busy (the process whose
-// own change failed gets Corrupt at once). A caller that keeps writers out
-// (the table engine's index lock) knows such a file is half-changed
-// (HalfChanged) and rebuilds it in place (BeginRepair).
+// versions of the tree and sees a change as soon as it is written.
+// What a handle keeps between calls: the raw bytes of the pages it read
+// (up to 16 MB per file, one slot per page number), the decoded interior
+// nodes and the last few decoded leaves. All of it belongs to one counter
+// value and is dropped together when the counter moves; the handle's own
+// writes replace the pages they touch. A seek reads the leaf it lands in
+// only up to the entry it looks for.
+// A counter left odd by a writer that died half-way makes the next change
+// fail with Corrupt; readers wait a moment and then report Busy (the
+// process whose own change failed gets Corrupt at once). A caller that
+// keeps writers out (the table engine's index lock) knows such a file is
+// half-changed (HalfChanged) and rebuilds it in place (BeginRepair).
 //
 // Failures: Corrupt for a damaged file or one written by another program
 // (wrong marker, another collation, bad node), IoError from the system,
@@ -133,6 +139,10 @@ class CdxTag {
   // that begins with prefix, or the one before where it would be.
   Result<std::optional<CdxEntry>> SeekLE(std::string_view key,
                                          uint32_t recno = UINT32_MAX);
+  // The same two seeks filling `out` in place (its key keeps its buffer):
+  // false, with `out` unspecified, where the forms above give nullopt.
+  Result<bool> SeekGEInto(std::string_view key, uint32_t recno, CdxEntry& out);
+  Result<bool> SeekLEInto(std::string_view key, uint32_t recno, CdxEntry& out);
   Result<std::optional<CdxEntry>> First();
   Result<std::optional<CdxEntry>> Last();
   // The entry after / before e. e need not be in the tag any more (another

@@ -64,6 +64,36 @@ bool ValidPointer(uint32_t p, uint32_t file_end) {
   return p % kPageSize == 0 && p >= 2 * kPageSize && p + kPageSize <= file_end;
 }
 
+bool GoodLeafLayout(const uint8_t* p) {
+  const uint32_t rec_mask = Le32(p + 14);
+  const int rec_bits = p[20], dup_bits = p[21], trail_bits = p[22];
+  const int bytes = p[23];
+  return bytes >= 1 && bytes <= 8 && rec_bits >= 1 && rec_bits <= 32 &&
+         dup_bits <= 8 && trail_bits <= 8 &&
+         rec_bits + dup_bits + trail_bits <= bytes * 8 &&
+         rec_mask == uint32_t((uint64_t(1) << rec_bits) - 1) &&
+         p[18] == (1u << dup_bits) - 1 && p[19] == (1u << trail_bits) - 1;
+}
+
+// Entry i of a leaf's info area, `bytes` long, as a little-endian number.
+inline uint64_t LeafInfo(const uint8_t* p, int i, int bytes) {
+  const int at = kLeafHeader + i * bytes;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (at + 8 <= int(kPageSize)) {
+      uint64_t v;
+      std::memcpy(&v, p + at, 8);
+      return bytes == 8 ? v : v & ((uint64_t(1) << (8 * bytes)) - 1);
+    }
+  }
+  uint64_t v = 0;
+  for (int b = bytes - 1; b >= 0; --b) v = (v << 8) | p[at + b];
+  return v;
+}
+
+inline void Fill(uint8_t* to, uint8_t byte, int n) {
+  for (int i = 0; i < n; ++i) to[i] = byte;
+}
+
 }  // namespace
 
 KeyCodec KeyCodec::For(char key_type, int key_len, bool collated) {
@@ -147,24 +177,15 @@ Status DecodeNode(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
   out.children.clear();
   if (out.leaf) {
     const uint32_t rec_mask = Le32(p + 14);
-    const int rec_bits = p[20], dup_bits = p[21], trail_bits = p[22];
+    const int rec_bits = p[20], dup_bits = p[21];
     const int bytes = p[23];
-    if (bytes < 1 || bytes > 8 || rec_bits < 1 || rec_bits > 32 ||
-        dup_bits > 8 || trail_bits > 8 ||
-        rec_bits + dup_bits + trail_bits > bytes * 8 ||
-        rec_mask != uint32_t((uint64_t(1) << rec_bits) - 1) ||
-        p[18] != (1u << dup_bits) - 1 || p[19] != (1u << trail_bits) - 1) {
-      return Bad(offset, "bad leaf entry layout");
-    }
+    if (!GoodLeafLayout(p)) return Bad(offset, "bad leaf entry layout");
     const int info_end = kLeafHeader + n * bytes;
     if (info_end > int(kPageSize)) return Bad(offset, "too many keys");
     int data = kPageSize;
     const uint8_t* prev = nullptr;
-    std::vector<uint8_t> stored(kl);
     for (int i = 0; i < n; ++i) {
-      uint64_t v = 0;
-      const uint8_t* e = p + kLeafHeader + i * bytes;
-      for (int b = bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
+      const uint64_t v = LeafInfo(p, i, bytes);
       const uint32_t rec = uint32_t(v & rec_mask);
       const int dup = int((v >> rec_bits) & p[18]);
       const int trail = int((v >> (rec_bits + dup_bits)) & p[19]);
@@ -177,7 +198,7 @@ Status DecodeNode(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
       uint8_t* k = out.key(i);
       if (dup) std::memcpy(k, prev, dup);
       codec.ToSort(p + data, k + dup, len);
-      std::memset(k + dup + len, codec.pad_sort, trail);
+      Fill(k + dup + len, codec.pad_sort, trail);
       out.recnos[i] = rec;
       if (prev && out.Compare(i - 1, k, rec) >= 0) {
         return Bad(offset, "keys out of order");
@@ -286,6 +307,69 @@ bool EncodeNode(const KeyCodec& codec, const Node& node, uint8_t* page) {
                    node.children.data(), node.n(), node.left, node.right,
                    node.root, page);
   return true;
+}
+
+}  // namespace vendarim::dbf::cdx_internal
+
+namespace vendarim::dbf::cdx_internal {
+
+Status ScanLeaf(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
+                uint32_t file_end, const uint8_t* k, uint32_t r, bool strict,
+                LeafScan& out) {
+  const int kl = codec.key_len;
+  const uint16_t attr = Le16(p);
+  if (attr > 3 || !(attr & 2)) return Bad(offset, "not a leaf");
+  const int n = Le16(p + 2);
+  out.n = n;
+  out.left = Le32(p + 4);
+  out.right = Le32(p + 8);
+  for (uint32_t sib : {out.left, out.right}) {
+    if (sib != kNoPage && !ValidPointer(sib, file_end)) {
+      return Bad(offset, "sibling pointer out of the file");
+    }
+  }
+  if (!GoodLeafLayout(p)) return Bad(offset, "bad leaf entry layout");
+  const uint32_t rec_mask = Le32(p + 14);
+  const int rec_bits = p[20], dup_bits = p[21], bytes = p[23];
+  const int info_end = kLeafHeader + n * bytes;
+  if (info_end > int(kPageSize)) return Bad(offset, "too many keys");
+  // One buffer: an entry keeps the first dup bytes of the one before and
+  // writes the rest. Every entry passed is below the target; m is how many
+  // leading bytes the last one shares with it, so an entry that keeps more
+  // than m bytes of its predecessor is below the target too, and one that
+  // keeps fewer is compared from where it differs.
+  uint8_t* key = out.buf;
+  int m = 0;
+  int data = kPageSize;
+  for (int i = 0; i < n; ++i) {
+    const uint64_t v = LeafInfo(p, i, bytes);
+    const uint32_t rec = uint32_t(v & rec_mask);
+    const int dup = int((v >> rec_bits) & p[18]);
+    const int trail = int((v >> (rec_bits + dup_bits)) & p[19]);
+    if (dup + trail > kl || (i == 0 && dup != 0) || rec == 0) {
+      return Bad(offset, "bad leaf entry");
+    }
+    const int len = kl - dup - trail;
+    data -= len;
+    if (data < info_end) return Bad(offset, "keys overflow the node");
+    codec.ToSort(p + data, key + dup, len);
+    Fill(key + dup + len, codec.pad_sort, trail);
+    if (i > 0 && dup > m) continue;
+    int j = dup;
+    while (j < kl && key[j] == k[j]) ++j;
+    int c = j < kl ? (key[j] < k[j] ? -1 : 1)
+                   : (rec < r ? -1 : (rec > r ? 1 : 0));
+    if (c > 0 || (c == 0 && !strict)) {
+      out.idx = i;
+      out.key = key;
+      out.recno = rec;
+      return Status::Ok();
+    }
+    m = j;
+  }
+  out.idx = n;
+  out.key = nullptr;
+  return Status::Ok();
 }
 
 }  // namespace vendarim::dbf::cdx_internal

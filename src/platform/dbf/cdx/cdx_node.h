@@ -105,6 +105,33 @@ struct Node {
 Status DecodeNode(const uint8_t* page, uint32_t offset, const KeyCodec& codec,
                   uint32_t file_end, Node& out);
 
+// How many decoded nodes reads may keep (per file). Below it every leaf a
+// read visits is decoded once and kept; at it, further leaves are scanned
+// raw (ScanLeaf) or decoded into a small ring. Tests lower it to reach the
+// raw path with small files.
+inline size_t& DecodedNodeLimit() {
+  static size_t limit = 4096;
+  return limit;
+}
+
+// Where a search for (k, r) ends in one leaf page, found by decoding its
+// entries only up to there: idx is the first entry >= (k, r) (> when
+// strict), n when there is none; key (into buf, sort space) and recno are
+// that entry's. The layout of the entries scanned is checked as DecodeNode
+// checks it; their order and the rest of the page are not (DecodeNode
+// checks them when the leaf is walked).
+struct LeafScan {
+  int n = 0;
+  int idx = 0;
+  uint32_t left = kNoPage, right = kNoPage;
+  const uint8_t* key = nullptr;
+  uint32_t recno = 0;
+  uint8_t buf[240];
+};
+Status ScanLeaf(const uint8_t* page, uint32_t offset, const KeyCodec& codec,
+                uint32_t file_end, const uint8_t* k, uint32_t r, bool strict,
+                LeafScan& out);
+
 // Bytes a leaf holding entries [from, to) of these arrays needs.
 size_t LeafBytes(const KeyCodec& codec, const uint8_t* keys,
                  const uint32_t* recnos, int from, int to);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "base/collation.h"
+#include "dbf/cdx/cdx_node.h"
 #include "dbf/cdx/write_fault.h"
 
 namespace vendarim::dbf {
@@ -39,8 +40,14 @@ class CdxTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     path_ = (dir_ / "T.CDX").string();
+    // Every leaf past the first few is read raw, as in a big file.
+    saved_limit_ = cdx_internal::DecodedNodeLimit();
+    cdx_internal::DecodedNodeLimit() = 4;
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    cdx_internal::DecodedNodeLimit() = saved_limit_;
+    fs::remove_all(dir_);
+  }
 
   std::unique_ptr<CdxFile> CreateFile() {
     auto f = CdxFile::Create(path_);
@@ -55,6 +62,7 @@ class CdxTest : public ::testing::Test {
 
   fs::path dir_;
   std::string path_;
+  size_t saved_limit_ = 0;
 };
 
 CdxTagInfo Tag(std::string name, char type, int len, std::string key,
@@ -886,5 +894,106 @@ TEST_F(CdxTest, TagHandlesSurviveAReloadThatFails) {
   EXPECT_EQ(f->FindTag("K"), k);
 }
 
+std::string NumberedKey(uint32_t v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "K%019u", v);
+  return b;
+}
+
+// A reader keeps the pages it read (raw and decoded) while the change
+// counter stays where it was. Another handle of the file (the same as
+// another process) rewrites every key in place, so the pages keep their
+// offsets and the file its size: a reader that kept any page from before
+// the change answers with an old key.
+TEST_F(CdxTest, ReadersServeNoPageCachedBeforeAnotherHandlesChange) {
+  // Leaves read raw (past the limit of decoded nodes), and kept decoded.
+  for (size_t limit : {size_t(4), saved_limit_}) {
+    SCOPED_TRACE(limit);
+    cdx_internal::DecodedNodeLimit() = limit;
+    constexpr uint32_t kN = 4000;  // about a hundred leaves
+    auto f = CreateFile();
+    CdxTag* tag = *f->AddTag(Tag("K", 'C', 20, "K"));
+    // Inserted one by one, so the leaves are split half full and the change
+    // below fits in every page where it stands.
+    ASSERT_TRUE(f->BeginUpdate().ok());
+    for (uint32_t i = 0; i < kN; ++i) {
+      ASSERT_TRUE(tag->Insert(NumberedKey(2 * i), i + 1).ok());
+    }
+    ASSERT_TRUE(f->EndUpdate().ok());
+    f = Reopen();  // nothing decoded yet
+    tag = f->FindTag("K");
+
+    std::vector<uint32_t> order(kN);
+    for (uint32_t i = 0; i < kN; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    auto seek_all = [&](uint32_t add) {
+      CdxEntry e;
+      for (uint32_t i : order) {
+        auto found = tag->SeekGEInto(NumberedKey(2 * i), 0, e);
+        ASSERT_TRUE(found.ok()) << found.status().ToString();
+        ASSERT_TRUE(*found);
+        ASSERT_EQ(e.key, NumberedKey(2 * i + add)) << "seek " << i;
+        ASSERT_EQ(e.recno, i + 1);
+      }
+    };
+    seek_all(0);  // every page read once, the last leaves decoded
+    ASSERT_EQ(Stepping(tag, true).size(), kN);
+
+    const auto size = fs::file_size(path_);
+    auto other = Reopen();
+    ASSERT_NE(other, nullptr);
+    CdxTag* w = other->FindTag("K");
+    ASSERT_TRUE(other->BeginUpdate().ok());
+    for (uint32_t i = 0; i < kN; ++i) {
+      ASSERT_TRUE(w->Remove(NumberedKey(2 * i), i + 1).ok());
+      ASSERT_TRUE(w->Insert(NumberedKey(2 * i + 1), i + 1).ok());
+    }
+    ASSERT_TRUE(other->EndUpdate().ok());
+    ASSERT_EQ(fs::file_size(path_), size)
+        << "pages moved: the test proves nothing";
+
+    seek_all(1);
+    auto walked = Stepping(tag, true);
+    ASSERT_EQ(walked.size(), kN);
+    for (uint32_t i = 0; i < kN; ++i) {
+      EXPECT_EQ(walked[i].key, NumberedKey(2 * i + 1));
+    }
+  }
+}
+
+// The handle's own changes: after more changed nodes than the decoded
+// cache holds, that cache is dropped while the raw pages stay, so every
+// page the handle wrote must have left the raw cache with its write.
+TEST_F(CdxTest, OwnChangesReplaceTheRawPagesOfTheirLeaves) {
+  constexpr uint32_t kN = 20000;  // long keys: a few entries per leaf
+  auto f = CreateFile();
+  CdxTag* tag = *f->AddTag(Tag("K", 'C', 200, "K"));
+  std::vector<CdxEntry> entries;
+  std::mt19937 rng(11);
+  for (uint32_t i = 0; i < kN; ++i) {
+    std::string k = NumberedKey(i);
+    while (k.size() < 200) k += char('A' + rng() % 26);
+    entries.push_back({k, i + 1});
+  }
+  ASSERT_TRUE(tag->Build(entries).ok());
+  CdxEntry e;
+  for (const CdxEntry& x : entries) {
+    auto found = tag->SeekGEInto(x.key, 0, e);
+    ASSERT_TRUE(found.ok() && *found);
+    ASSERT_EQ(e, x);
+  }
+  for (uint32_t i = 0; i < kN; i += 2) {
+    ASSERT_TRUE(tag->Remove(entries[i].key, entries[i].recno).ok());
+  }
+  for (uint32_t i = 0; i < kN; ++i) {
+    auto found = tag->SeekGEInto(entries[i].key, 0, e);
+    ASSERT_TRUE(found.ok()) << found.status().ToString();
+    ASSERT_TRUE(*found);
+    ASSERT_EQ(e, entries[i % 2 ? i : i + 1]) << "seek " << i;
+  }
+  EXPECT_TRUE(f->Check().ok());
+}
+
 }  // namespace
 }  // namespace vendarim::dbf
+
