@@ -402,6 +402,7 @@ void Table::SizeCache(uint32_t on_disk) {
       std::min<uint64_t>(uint64_t{on_disk} + ahead, max_slots));
   if (slots_ != 0 && want <= uint64_t{slots_} * 2) return;
   slots_ = want;
+  cache_full_size_ = slots_ == max_slots;
   cache_.reset(new char[size_t{slots_} * len]);
   slot_recno_.assign(slots_, 0);
   last_read_ = 0;
@@ -410,7 +411,9 @@ void Table::SizeCache(uint32_t on_disk) {
 Status Table::CachedRecord(uint32_t recno, const char** at) {
   const size_t len = layout_.record_len;
   const uint32_t on_disk = pending_first_ != 0 ? pending_first_ - 1 : count_;
-  if (slots_ == 0 || on_disk > uint64_t{slots_} * 2) SizeCache(on_disk);
+  if (slots_ == 0 || (!cache_full_size_ && on_disk > uint64_t{slots_} * 2)) {
+    SizeCache(on_disk);
+  }
   const uint32_t slot = (recno - 1) % slots_;
   *at = cache_.get() + size_t{slot} * len;
   if (slot_recno_[slot] != recno) {
