@@ -17,7 +17,8 @@ Record::Record(const Layout* layout, std::string bytes)
 
 void Record::Assign(const Layout* layout, std::string_view bytes) {
   layout_ = layout;
-  bytes_.assign(bytes.data(), std::min<size_t>(bytes.size(), layout->record_len));
+  bytes_.assign(bytes.data(),
+                std::min<size_t>(bytes.size(), layout->record_len));
   bytes_.resize(layout->record_len, ' ');
 }
 

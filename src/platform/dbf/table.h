@@ -186,8 +186,8 @@ class Table {
   std::vector<uint32_t> slot_recno_;  // record held by a slot, 0 = none
   uint32_t slots_ = 0;
   bool cache_full_size_ = false;  // slots_ holds kCacheBytes of records
-  uint32_t last_read_ = 0;  // record of the previous cached read
-  std::string scratch_;     // a shared open's record read
+  uint32_t last_read_ = 0;        // record of the previous cached read
+  std::string scratch_;           // a shared open's record read
   uint64_t records_version_ = 0;
 };
 

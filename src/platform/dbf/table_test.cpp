@@ -412,7 +412,9 @@ TEST(TableTest, ExclusiveReadsMatchTheFileThroughTheirCache) {
 TEST(TableTest, ExclusiveCacheOfATableLargerThanItStaysTrue) {
   std::string dir = MakeTempDir("bigcache");
   Structure wide = {{"N", 'N', 7, 0}};
-  for (int f = 0; f < 16; ++f) wide.push_back({"C" + std::to_string(f), 'C', 250, 0});
+  for (int f = 0; f < 16; ++f) {
+    wide.push_back({"C" + std::to_string(f), 'C', 250, 0});
+  }
   ASSERT_TRUE(Table::Create(dir + "/w", wide).ok());
   auto t = Table::Open(dir + "/W.DBF", {.exclusive = true});
   ASSERT_TRUE(t.ok()) << t.status().ToString();
@@ -459,7 +461,8 @@ TEST(TableTest, ExclusiveCacheOfATableLargerThanItStaysTrue) {
 // what another open wrote since, whatever the pattern of reads before it.
 TEST(TableTest, SharedReadsShowEveryWriteOfAnotherOpen) {
   std::string dir = MakeTempDir("sharedread");
-  ASSERT_TRUE(Table::Create(dir + "/s", {{"N", 'N', 7, 0}, {"T", 'C', 30, 0}}).ok());
+  ASSERT_TRUE(
+      Table::Create(dir + "/s", {{"N", 'N', 7, 0}, {"T", 'C', 30, 0}}).ok());
   auto reader = Table::Open(dir + "/S.DBF");
   auto writer = Table::Open(dir + "/S.DBF");
   ASSERT_TRUE(reader.ok() && writer.ok());
@@ -499,14 +502,35 @@ TEST(TableTest, SharedReadsShowEveryWriteOfAnotherOpen) {
 // Stored numbers read exactly as the text conversion reads them, for every
 // shape a field may hold: blanks, signs, points, junk, long digit strings.
 TEST(TableTest, StoredNumbersReadAsTheTextConversionReadsThem) {
-  std::vector<std::string> cases = {
-      "",           "          ", "         0", "        -0", "      12.5",
-      "     -12.50", "  +7",       "1.",         ".5",         "-.25",
-      "-",          "+",          ".",          "1 2",        "12x4",
-      "--5",        "  1e5",      "0.1",        "0.3",        "123456789012345",
-      "1234567890123456", "9007199254740993", "0.000000000000001",
-      "99999999.99999999", "-0.0000", "*****", "12345.6789012345678",
-      "  3.14159265358979", "1234567890.12345"};
+  std::vector<std::string> cases = {"",
+                                    "          ",
+                                    "         0",
+                                    "        -0",
+                                    "      12.5",
+                                    "     -12.50",
+                                    "  +7",
+                                    "1.",
+                                    ".5",
+                                    "-.25",
+                                    "-",
+                                    "+",
+                                    ".",
+                                    "1 2",
+                                    "12x4",
+                                    "--5",
+                                    "  1e5",
+                                    "0.1",
+                                    "0.3",
+                                    "123456789012345",
+                                    "1234567890123456",
+                                    "9007199254740993",
+                                    "0.000000000000001",
+                                    "99999999.99999999",
+                                    "-0.0000",
+                                    "*****",
+                                    "12345.6789012345678",
+                                    "  3.14159265358979",
+                                    "1234567890.12345"};
   std::mt19937 rng(3);
   const std::string alphabet = "0123456789 -+.x";
   for (int i = 0; i < 20000; ++i) {
@@ -522,10 +546,10 @@ TEST(TableTest, StoredNumbersReadAsTheTextConversionReadsThem) {
     Record r(&layout);
     r.SetRaw(0, text);
     std::string stored(r.Raw(0));
-    double want = base::Val(stored.substr(stored.find_first_not_of(' ') ==
-                                                  std::string::npos
-                                              ? stored.size()
-                                              : stored.find_first_not_of(' ')));
+    double want = base::Val(
+        stored.substr(stored.find_first_not_of(' ') == std::string::npos
+                          ? stored.size()
+                          : stored.find_first_not_of(' ')));
     double got = r.Number(0);
     ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0)
         << "'" << stored << "' read " << got << ", want " << want;
