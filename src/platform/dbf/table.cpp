@@ -386,6 +386,7 @@ Status Table::ReadRecords(uint32_t first, uint32_t n, std::string* out) {
 void Table::DropCache() {
   std::fill(slot_recno_.begin(), slot_recno_.end(), 0);
   last_read_ = 0;
+  run_n_ = 0;
   ++records_version_;
 }
 
@@ -406,6 +407,7 @@ void Table::SizeCache(uint32_t on_disk) {
   cache_.reset(new char[size_t{slots_} * len]);
   slot_recno_.assign(slots_, 0);
   last_read_ = 0;
+  run_n_ = 0;
 }
 
 Status Table::CachedRecord(uint32_t recno, const char** at) {
@@ -413,6 +415,19 @@ Status Table::CachedRecord(uint32_t recno, const char** at) {
   const uint32_t on_disk = pending_first_ != 0 ? pending_first_ - 1 : count_;
   if (slots_ == 0 || (!cache_full_size_ && on_disk > uint64_t{slots_} * 2)) {
     SizeCache(on_disk);
+  }
+  const bool neighbour = last_read_ != 0 && (recno == last_read_ + 1 ||
+                                             recno + 1 == last_read_);
+  if (on_disk > slots_ && !neighbour && recno - run_first_ >= run_n_) {
+    // A table larger than its cache keeps only what it read ahead: a random
+    // read would seldom be asked for again before its slot is taken, and
+    // filling slots all over the cache costs more than it saves.
+    scratch_.resize(len);
+    off_t off = header_len_ + off_t{recno - 1} * len;
+    VND_RETURN_IF_ERROR(PreadAll(fd_, scratch_.data(), len, off, "record"));
+    *at = scratch_.data();
+    last_read_ = recno;
+    return {};
   }
   const uint32_t slot = (recno - 1) % slots_;
   *at = cache_.get() + size_t{slot} * len;
@@ -433,6 +448,8 @@ Status Table::CachedRecord(uint32_t recno, const char** at) {
     VND_RETURN_IF_ERROR(PreadAll(fd_, cache_.get() + size_t{first_slot} * len,
                                  size_t{n} * len, off, "record"));
     for (uint32_t k = 0; k < n; ++k) slot_recno_[first_slot + k] = first + k;
+    run_first_ = first;
+    run_n_ = n;
   }
   last_read_ = recno;
   return {};

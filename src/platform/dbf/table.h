@@ -177,6 +177,9 @@ class Table {
   // that misses fetches the record alone, unless it is the record after (or
   // before) the one read last: then kReadAheadBytes of records run on in
   // that direction with one read, as far as the slots go without wrapping.
+  // A table with more records than slots keeps only the records read ahead
+  // (the last run is served from its slots); its other reads fetch the
+  // record into scratch_ and keep nothing.
   static constexpr size_t kCacheBytes = 8 << 20;
   static constexpr size_t kReadAheadBytes = 64 << 10;
   Status CachedRecord(uint32_t recno, const char** at);
@@ -187,7 +190,9 @@ class Table {
   uint32_t slots_ = 0;
   bool cache_full_size_ = false;  // slots_ holds kCacheBytes of records
   uint32_t last_read_ = 0;        // record of the previous cached read
-  std::string scratch_;           // a shared open's record read
+  uint32_t run_first_ = 0;        // the last records read into the slots
+  uint32_t run_n_ = 0;
+  std::string scratch_;           // a record read that is not kept
   uint64_t records_version_ = 0;
 };
 
