@@ -17,7 +17,8 @@
 //    the last holder wrote. An exclusive table, which nobody else writes,
 //    keeps a bounded cache of the records it read (a random read fetches
 //    just the record; a read of the record next to the previous one, either
-//    way, reads ahead), updated by its own writes.
+//    way, reads ahead; a table larger than the cache keeps only what it
+//    read ahead), updated by its own writes.
 //  - WriteRecord writes straight to the file (pwrite); the caller writes
 //    before it unlocks. Commit() additionally asks the kernel to put the
 //    data on stable storage.
