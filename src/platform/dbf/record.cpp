@@ -15,6 +15,13 @@ Record::Record(const Layout* layout, std::string bytes)
   bytes_.resize(layout->record_len, ' ');
 }
 
+void Record::Assign(const Layout* layout, std::string_view bytes) {
+  layout_ = layout;
+  bytes_.assign(bytes.data(),
+                std::min<size_t>(bytes.size(), layout->record_len));
+  bytes_.resize(layout->record_len, ' ');
+}
+
 void Record::Blank() { bytes_.assign(layout_->record_len, ' '); }
 
 std::string_view Record::Raw(int i) const {
@@ -32,11 +39,44 @@ void Record::SetRaw(int i, std::string_view v) {
   std::fill(p + n, p + len, ' ');
 }
 
+namespace {
+
+// Powers of ten a double holds exactly.
+constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+}  // namespace
+
 double Record::Number(int i) const {
   std::string_view r = Raw(i);
   size_t k = 0;
   while (k < r.size() && r[k] == ' ') ++k;
-  return base::Val(r.substr(k));
+  // Stored numbers read as base::Val reads them: blanks, a sign, digits, a
+  // point and digits, anything after ignored. With at most 15 digits the
+  // digits form an integer a double holds exactly and the power of ten is
+  // exact, so one division rounds the quotient once: the same nearest
+  // double that converting the decimal text gives. Longer numbers take the
+  // text conversion.
+  const size_t start = k, n = r.size();
+  bool negative = false;
+  if (k < n && (r[k] == '-' || r[k] == '+')) negative = r[k++] == '-';
+  uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  for (; k < n && r[k] >= '0' && r[k] <= '9'; ++k, ++count) {
+    digits = digits * 10 + static_cast<unsigned>(r[k] - '0');
+    if (count == 15) return base::Val(r.substr(start));
+  }
+  if (k < n && r[k] == '.') {
+    for (++k; k < n && r[k] >= '0' && r[k] <= '9'; ++k, ++count, ++decimals) {
+      digits = digits * 10 + static_cast<unsigned>(r[k] - '0');
+      if (count == 15) return base::Val(r.substr(start));
+    }
+  }
+  if (count == 0) return 0;
+  double v = static_cast<double>(digits);
+  if (decimals > 0) v /= kPow10[decimals];
+  if (negative) v = -v;
+  return v == 0 ? 0 : v;  // no -0
 }
 
 base::Date Record::DateValue(int i) const { return base::Stod(Raw(i)); }

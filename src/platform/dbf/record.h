@@ -29,6 +29,10 @@ class Record {
   explicit Record(const Layout* layout);
   // Wraps stored bytes (size must equal the record length).
   Record(const Layout* layout, std::string bytes);
+  // Becomes a copy of stored bytes of `layout` (padded or cut to the record
+  // length), reusing the buffer it has: no allocation once it held a record
+  // of that length.
+  void Assign(const Layout* layout, std::string_view bytes);
 
   const Layout& layout() const { return *layout_; }
   const Structure& fields() const { return layout_->fields; }

@@ -333,27 +333,22 @@ Status Table::ReadRecord(uint32_t recno, Record* out) {
   }
   const size_t len = layout_.record_len;
   if (pending_first_ != 0 && recno >= pending_first_) {
-    *out = Record(&layout_, pending_.substr(size_t{recno - pending_first_} * len, len));
+    out->Assign(&layout_, std::string_view(pending_).substr(
+                              size_t{recno - pending_first_} * len, len));
     return {};
   }
   if (options_.exclusive) {
     // Nobody else writes an exclusive table: what was read stays valid.
-    if (chunk_recs_ == 0) chunk_recs_ = std::max<uint32_t>(1, kChunkBytes / len);
-    uint32_t chunk = (recno - 1) / chunk_recs_;
-    uint32_t slot = slots_ ? chunk % slots_ : 0;
-    if (slots_ == 0 || slot_chunk_[slot] != chunk + 1 ||
-        recno - chunk * chunk_recs_ > slot_n_[slot]) {
-      VND_RETURN_IF_ERROR(FillChunk(chunk));
-      slot = chunk % slots_;
-    }
-    size_t at = (size_t{slot} * chunk_recs_ + (recno - 1 - chunk * chunk_recs_)) * len;
-    *out = Record(&layout_, cache_.substr(at, len));
+    const char* at;
+    VND_RETURN_IF_ERROR(CachedRecord(recno, &at));
+    out->Assign(&layout_, std::string_view(at, len));
     return {};
   }
-  std::string buf(len, ' ');
+  // Shared: one pread of the record, kept for no later call.
+  scratch_.resize(len);
   off_t off = header_len_ + off_t{recno - 1} * len;
-  VND_RETURN_IF_ERROR(PreadAll(fd_, buf.data(), buf.size(), off, "record"));
-  *out = Record(&layout_, std::move(buf));
+  VND_RETURN_IF_ERROR(PreadAll(fd_, scratch_.data(), len, off, "record"));
+  out->Assign(&layout_, scratch_);
   return {};
 }
 
@@ -389,45 +384,74 @@ Status Table::ReadRecords(uint32_t first, uint32_t n, std::string* out) {
 }
 
 void Table::DropCache() {
-  std::fill(slot_chunk_.begin(), slot_chunk_.end(), 0);
-  last_fill_ = UINT32_MAX;
+  std::fill(slot_recno_.begin(), slot_recno_.end(), 0);
+  last_read_ = 0;
+  run_n_ = 0;
+  ++records_version_;
 }
 
-Status Table::FillChunk(uint32_t chunk_hint) {
+void Table::SizeCache(uint32_t on_disk) {
   const size_t len = layout_.record_len;
-  uint32_t on_disk = pending_first_ != 0 ? pending_first_ - 1 : count_;
-  // Slots for the whole table up to kCacheBytes; a table that grew well
-  // past its cache is given a larger one (what was cached goes).
-  uint64_t chunks = uint64_t{on_disk} / chunk_recs_ + 1;
-  uint64_t max_slots = std::max<uint64_t>(1, kCacheBytes / (size_t{chunk_recs_} * len));
-  uint32_t want = static_cast<uint32_t>(std::min(chunks + kReadAheadChunks, max_slots));
-  if (slots_ == 0 || (want > slots_ * 2u)) {
-    slots_ = want;
-    cache_.assign(size_t{slots_} * chunk_recs_ * len, ' ');
-    slot_chunk_.assign(slots_, 0);
-    slot_n_.assign(slots_, 0);
-    last_fill_ = UINT32_MAX;
+  const uint32_t max_slots =
+      static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / len));
+  const uint32_t ahead =
+      static_cast<uint32_t>(std::max<size_t>(1, kReadAheadBytes / len));
+  // Slots for the whole table (and what reads ahead past it), up to
+  // kCacheBytes; a table that grew well past its slots is given more (what
+  // was cached goes).
+  uint32_t want = static_cast<uint32_t>(
+      std::min<uint64_t>(uint64_t{on_disk} + ahead, max_slots));
+  if (slots_ != 0 && want <= uint64_t{slots_} * 2) return;
+  slots_ = want;
+  cache_full_size_ = slots_ == max_slots;
+  cache_.reset(new char[size_t{slots_} * len]);
+  slot_recno_.assign(slots_, 0);
+  last_read_ = 0;
+  run_n_ = 0;
+}
+
+Status Table::CachedRecord(uint32_t recno, const char** at) {
+  const size_t len = layout_.record_len;
+  const uint32_t on_disk = pending_first_ != 0 ? pending_first_ - 1 : count_;
+  if (slots_ == 0 || (!cache_full_size_ && on_disk > uint64_t{slots_} * 2)) {
+    SizeCache(on_disk);
   }
-  uint32_t chunk = chunk_hint;
-  uint32_t slot = chunk % slots_;
-  // Reading on from the last chunk fetched: read ahead (as far as the slots
-  // run without wrapping and the records on disk go).
-  uint32_t m = 1;
-  if (last_fill_ != UINT32_MAX && chunk == last_fill_ + 1) {
-    m = std::min<uint32_t>(kReadAheadChunks, slots_ - slot);
+  const bool neighbour = last_read_ != 0 && (recno == last_read_ + 1 ||
+                                             recno + 1 == last_read_);
+  if (on_disk > slots_ && !neighbour && recno - run_first_ >= run_n_) {
+    // A table larger than its cache keeps only what it read ahead: a random
+    // read would seldom be asked for again before its slot is taken, and
+    // filling slots all over the cache costs more than it saves.
+    scratch_.resize(len);
+    off_t off = header_len_ + off_t{recno - 1} * len;
+    VND_RETURN_IF_ERROR(PreadAll(fd_, scratch_.data(), len, off, "record"));
+    *at = scratch_.data();
+    last_read_ = recno;
+    return {};
   }
-  uint32_t first = chunk * chunk_recs_ + 1;
-  uint64_t last = std::min<uint64_t>(uint64_t{first} + uint64_t{m} * chunk_recs_ - 1, on_disk);
-  uint32_t n = static_cast<uint32_t>(last - first + 1);
-  for (uint32_t i = 0; i < m; ++i) slot_chunk_[slot + i] = 0;
-  off_t off = header_len_ + off_t{first - 1} * len;
-  VND_RETURN_IF_ERROR(PreadAll(fd_, cache_.data() + size_t{slot} * chunk_recs_ * len,
-                               size_t{n} * len, off, "record"));
-  for (uint32_t i = 0; i < m && n > i * chunk_recs_; ++i) {
-    slot_chunk_[slot + i] = chunk + i + 1;
-    slot_n_[slot + i] = std::min(chunk_recs_, n - i * chunk_recs_);
+  const uint32_t slot = (recno - 1) % slots_;
+  *at = cache_.get() + size_t{slot} * len;
+  if (slot_recno_[slot] != recno) {
+    const uint32_t ahead =
+        static_cast<uint32_t>(std::max<size_t>(1, kReadAheadBytes / len));
+    uint32_t first = recno, n = 1;
+    if (last_read_ != 0 && recno == last_read_ + 1) {
+      n = std::min({ahead, slots_ - slot, on_disk - recno + 1});
+    } else if (recno + 1 == last_read_) {
+      n = std::min({ahead, slot + 1, recno});
+      first = recno - n + 1;
+    }
+    const uint32_t first_slot = slot - (recno - first);
+    // Slots being filled hold nothing until the read succeeded.
+    std::fill_n(slot_recno_.begin() + first_slot, n, 0);
+    off_t off = header_len_ + off_t{first - 1} * len;
+    VND_RETURN_IF_ERROR(PreadAll(fd_, cache_.get() + size_t{first_slot} * len,
+                                 size_t{n} * len, off, "record"));
+    for (uint32_t k = 0; k < n; ++k) slot_recno_[first_slot + k] = first + k;
+    run_first_ = first;
+    run_n_ = n;
   }
-  last_fill_ = chunk + (n - 1) / chunk_recs_;
+  last_read_ = recno;
   return {};
 }
 
@@ -437,21 +461,23 @@ Status Table::WriteRecord(uint32_t recno, const Record& rec) {
     return InvalidArgument("record " + std::to_string(recno) + " out of range");
   }
   if (pending_first_ != 0 && recno >= pending_first_) {
+    ++records_version_;
     pending_.replace(size_t{recno - pending_first_} * layout_.record_len,
                      layout_.record_len, rec.bytes());
     return {};
   }
-  off_t off = header_len_ + off_t{recno - 1} * layout_.record_len;
-  VND_RETURN_IF_ERROR(
-      PwriteAll(fd_, rec.bytes().data(), layout_.record_len, off, "write"));
-  if (slots_ != 0) {
-    uint32_t chunk = (recno - 1) / chunk_recs_;
-    uint32_t slot = chunk % slots_;
-    if (slot_chunk_[slot] == chunk + 1 && recno - chunk * chunk_recs_ <= slot_n_[slot]) {
-      cache_.replace((size_t{slot} * chunk_recs_ + (recno - 1 - chunk * chunk_recs_)) *
-                         layout_.record_len,
-                     layout_.record_len, rec.bytes());
-    }
+  ++records_version_;
+  const size_t len = layout_.record_len;
+  off_t off = header_len_ + off_t{recno - 1} * len;
+  // A cached copy goes while the write runs (a failed write may leave the
+  // record half-written) and comes back with the new image.
+  const uint32_t slot = slots_ != 0 ? (recno - 1) % slots_ : 0;
+  const bool cached = slots_ != 0 && slot_recno_[slot] == recno;
+  if (cached) slot_recno_[slot] = 0;
+  VND_RETURN_IF_ERROR(PwriteAll(fd_, rec.bytes().data(), len, off, "write"));
+  if (cached) {
+    std::memcpy(cache_.get() + size_t{slot} * len, rec.bytes().data(), len);
+    slot_recno_[slot] = recno;
   }
   return {};
 }

@@ -13,10 +13,12 @@
 //  - Open() takes a shared OFD lock on kOpenByte, an exclusive open an
 //    exclusive one; either fails at once (Busy) on conflict.
 //  - On a shared table records are read from disk on every ReadRecord
-//    (pread, no cache), so a read after a lock sees what the last holder
-//    wrote. An exclusive table, which nobody else writes, keeps a bounded
-//    cache of what it read (about 4 KiB per random read, read-ahead for
-//    sequential reads), updated by its own writes.
+//    (one pread of the record, no cache), so a read after a lock sees what
+//    the last holder wrote. An exclusive table, which nobody else writes,
+//    keeps a bounded cache of the records it read (a random read fetches
+//    just the record; a read of the record next to the previous one, either
+//    way, reads ahead; a table larger than the cache keeps only what it
+//    read ahead), updated by its own writes.
 //  - WriteRecord writes straight to the file (pwrite); the caller writes
 //    before it unlocks. Commit() additionally asks the kernel to put the
 //    data on stable storage.
@@ -81,8 +83,13 @@ class Table {
   uint32_t record_count() const { return count_; }
   Result<uint32_t> RefreshCount();
 
-  // Reads record recno (1..count) from disk into *out.
+  // Reads record recno (1..count) from disk into *out (through the cache of
+  // an exclusive table); *out is left as it was when the read fails.
   Status ReadRecord(uint32_t recno, Record* out);
+  // Changes whenever a record of this open may have changed (a write, a
+  // pack, a zap): an exclusive open's reader that holds a record read at
+  // the same version holds what the file holds.
+  uint64_t records_version() const { return records_version_; }
   // Reads records first .. first + n - 1 (within the count) into *out, the
   // images one after the other, with one read from disk (what this open
   // appended and has not written yet comes from memory). Nothing is kept
@@ -165,21 +172,29 @@ class Table {
   std::string pending_;
   uint32_t pending_first_ = 0;
   Status FlushPending();
-  // Record cache of an exclusive table (nobody else writes it): chunks of
-  // chunk_recs_ records (about kChunkBytes), direct-mapped to slots, at most
-  // kCacheBytes in all. A random read fetches one chunk; a read of the
-  // chunk after the last one fetched reads kReadAheadChunks at once.
-  static constexpr size_t kChunkBytes = 4096;
+  // Record cache of an exclusive table (nobody else writes it): slots of
+  // one record each, record r in slot (r - 1) % slots_, at most kCacheBytes
+  // of records in all (their memory is touched only as slots fill). A read
+  // that misses fetches the record alone, unless it is the record after (or
+  // before) the one read last: then kReadAheadBytes of records run on in
+  // that direction with one read, as far as the slots go without wrapping.
+  // A table with more records than slots keeps only the records read ahead
+  // (the last run is served from its slots); its other reads fetch the
+  // record into scratch_ and keep nothing.
   static constexpr size_t kCacheBytes = 8 << 20;
-  static constexpr uint32_t kReadAheadChunks = 16;
-  Status FillChunk(uint32_t chunk);
+  static constexpr size_t kReadAheadBytes = 64 << 10;
+  Status CachedRecord(uint32_t recno, const char** at);
+  void SizeCache(uint32_t on_disk);
   void DropCache();
-  std::string cache_;                // slots_ * chunk_recs_ records
-  std::vector<uint32_t> slot_chunk_;  // chunk + 1 held by a slot, 0 = none
-  std::vector<uint32_t> slot_n_;      // records of the chunk held
-  uint32_t chunk_recs_ = 0;
+  std::unique_ptr<char[]> cache_;     // slots_ record images
+  std::vector<uint32_t> slot_recno_;  // record held by a slot, 0 = none
   uint32_t slots_ = 0;
-  uint32_t last_fill_ = UINT32_MAX;
+  bool cache_full_size_ = false;  // slots_ holds kCacheBytes of records
+  uint32_t last_read_ = 0;        // record of the previous cached read
+  uint32_t run_first_ = 0;        // the last records read into the slots
+  uint32_t run_n_ = 0;
+  std::string scratch_;           // a record read that is not kept
+  uint64_t records_version_ = 0;
 };
 
 // Resolves a file name whatever its case: returns the existing path whose

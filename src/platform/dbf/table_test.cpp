@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "base/date.h"
+#include "base/number.h"
 #include "dbf/dbf_test_util.h"
 
 namespace vendarim::dbf {
@@ -401,6 +403,156 @@ TEST(TableTest, ExclusiveReadsMatchTheFileThroughTheirCache) {
   for (uint32_t n = 1; n <= want.size(); ++n) {
     ASSERT_TRUE((*fresh)->ReadRecord(n, &r).ok());
     ASSERT_EQ(r.bytes(), want[n - 1]) << "record " << n << " on disk";
+  }
+}
+
+// A table larger than the exclusive cache: records share slots, read-ahead
+// stops where the slots wrap, and walks forwards and backwards, jumps and
+// the table's own writes must all read what the file holds.
+TEST(TableTest, ExclusiveCacheOfATableLargerThanItStaysTrue) {
+  std::string dir = MakeTempDir("bigcache");
+  Structure wide = {{"N", 'N', 7, 0}};
+  for (int f = 0; f < 16; ++f) {
+    wide.push_back({"C" + std::to_string(f), 'C', 250, 0});
+  }
+  ASSERT_TRUE(Table::Create(dir + "/w", wide).ok());
+  auto t = Table::Open(dir + "/W.DBF", {.exclusive = true});
+  ASSERT_TRUE(t.ok()) << t.status().ToString();
+  Table& tab = **t;
+  const uint32_t total = 5000;  // about 20 MB: more than twice the cache
+  std::vector<std::string> want;
+  for (uint32_t i = 1; i <= total; ++i) {
+    Record r(&tab.layout());
+    r.SetNumber(0, i);
+    r.SetText(1 + i % 16, "R" + std::to_string(i));
+    ASSERT_TRUE(tab.AppendRecord(r, false).ok());
+    want.push_back(r.bytes());
+  }
+  ASSERT_TRUE(tab.Commit().ok());
+  Record r;
+  auto check = [&](uint32_t n) {
+    ASSERT_TRUE(tab.ReadRecord(n, &r).ok()) << n;
+    ASSERT_EQ(r.bytes(), want[n - 1]) << "record " << n;
+  };
+  std::mt19937 rng(11);
+  for (int round = 0; round < 2; ++round) {
+    for (uint32_t n = 1; n <= total; ++n) check(n);  // forwards
+    for (uint32_t n = total; n >= 1; --n) check(n);  // backwards
+    for (int i = 0; i < 4000; ++i) check(rng() % total + 1);
+    // Short runs both ways from random places.
+    for (int i = 0; i < 300; ++i) {
+      uint32_t at = rng() % total + 1;
+      for (uint32_t k = at; k < std::min(total + 1, at + 40); ++k) check(k);
+      for (uint32_t k = at; k >= 1 && k + 40 > at; --k) check(k);
+    }
+    for (int i = 0; i < 300; ++i) {
+      uint32_t n = rng() % total + 1;
+      Record w(&tab.layout(), want[n - 1]);
+      w.SetText(0 + 1 + rng() % 16, "W" + std::to_string(round * 1000 + i));
+      ASSERT_TRUE(tab.WriteRecord(n, w).ok());
+      want[n - 1] = w.bytes();
+      check(n);
+      check(n % total + 1);
+    }
+  }
+}
+
+// A shared open never answers from what it read before: every read shows
+// what another open wrote since, whatever the pattern of reads before it.
+TEST(TableTest, SharedReadsShowEveryWriteOfAnotherOpen) {
+  std::string dir = MakeTempDir("sharedread");
+  ASSERT_TRUE(
+      Table::Create(dir + "/s", {{"N", 'N', 7, 0}, {"T", 'C', 30, 0}}).ok());
+  auto reader = Table::Open(dir + "/S.DBF");
+  auto writer = Table::Open(dir + "/S.DBF");
+  ASSERT_TRUE(reader.ok() && writer.ok());
+  Table& w = **writer;
+  Table& rd = **reader;
+  const uint32_t total = 3000;
+  for (uint32_t i = 1; i <= total; ++i) {
+    Record r(&w.layout());
+    r.SetNumber(0, i);
+    ASSERT_TRUE(w.AppendRecord(r, false).ok());
+  }
+  ASSERT_TRUE(w.UnlockAll().ok());
+  ASSERT_TRUE(rd.RefreshCount().ok());
+  std::mt19937 rng(5);
+  Record r;
+  for (int i = 0; i < 600; ++i) {
+    uint32_t n = rng() % total + 1;
+    // The reader has just read the record (and, every other time, its
+    // neighbours in order, as a walk does).
+    ASSERT_TRUE(rd.ReadRecord(n, &r).ok());
+    if (i % 2) {
+      for (uint32_t k = n; k <= std::min(total, n + 8); ++k) {
+        ASSERT_TRUE(rd.ReadRecord(k, &r).ok());
+      }
+    }
+    ASSERT_TRUE(w.LockRecord(n, false).ok());
+    Record c(&w.layout());
+    c.SetNumber(0, n);
+    c.SetText(1, "CHANGE " + std::to_string(i));
+    ASSERT_TRUE(w.WriteRecord(n, c).ok());
+    ASSERT_TRUE(w.UnlockRecord(n).ok());
+    ASSERT_TRUE(rd.ReadRecord(n, &r).ok());
+    ASSERT_EQ(r.bytes(), c.bytes()) << "record " << n << " after change " << i;
+  }
+}
+
+// Stored numbers read exactly as the text conversion reads them, for every
+// shape a field may hold: blanks, signs, points, junk, long digit strings.
+TEST(TableTest, StoredNumbersReadAsTheTextConversionReadsThem) {
+  std::vector<std::string> cases = {"",
+                                    "          ",
+                                    "         0",
+                                    "        -0",
+                                    "      12.5",
+                                    "     -12.50",
+                                    "  +7",
+                                    "1.",
+                                    ".5",
+                                    "-.25",
+                                    "-",
+                                    "+",
+                                    ".",
+                                    "1 2",
+                                    "12x4",
+                                    "--5",
+                                    "  1e5",
+                                    "0.1",
+                                    "0.3",
+                                    "123456789012345",
+                                    "1234567890123456",
+                                    "9007199254740993",
+                                    "0.000000000000001",
+                                    "99999999.99999999",
+                                    "-0.0000",
+                                    "*****",
+                                    "12345.6789012345678",
+                                    "  3.14159265358979",
+                                    "1234567890.12345"};
+  std::mt19937 rng(3);
+  const std::string alphabet = "0123456789 -+.x";
+  for (int i = 0; i < 20000; ++i) {
+    std::string s(rng() % 21, ' ');
+    for (char& c : s) {
+      int k = rng() % 40;
+      c = k < 10 ? alphabet[k] : k < 30 ? alphabet[k % 10] : alphabet[k % 15];
+    }
+    cases.push_back(s);
+  }
+  for (const std::string& text : cases) {
+    Layout layout(Structure{{"N", 'N', 20, 5}});
+    Record r(&layout);
+    r.SetRaw(0, text);
+    std::string stored(r.Raw(0));
+    double want = base::Val(
+        stored.substr(stored.find_first_not_of(' ') == std::string::npos
+                          ? stored.size()
+                          : stored.find_first_not_of(' ')));
+    double got = r.Number(0);
+    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+        << "'" << stored << "' read " << got << ", want " << want;
   }
 }
 

@@ -103,10 +103,17 @@ Status WorkArea::FreshPhantom() {
 }
 
 Status WorkArea::LoadRecord(uint32_t recno) {
-  Record r;
-  VND_RETURN_IF_ERROR(table_->ReadRecord(recno, &r));
-  rec_ = r;
-  orig_ = std::move(r);
+  // An exclusive table changes only through this open: the record the area
+  // stands on, unchanged and read at the table's current version, is what
+  // the file holds, and is not read again. A shared table is read every
+  // time (what another user wrote since must show).
+  if (!table_->exclusive() || eof_ || dirty_ || recno != recno_ ||
+      loaded_version_ != table_->records_version()) {
+    // orig_ stays as it was when the read fails.
+    VND_RETURN_IF_ERROR(table_->ReadRecord(recno, &orig_));
+    rec_ = orig_;  // reuses rec_'s buffer
+    loaded_version_ = table_->records_version();
+  }
   dirty_ = false;
   eof_ = false;
   recno_ = recno;
@@ -131,6 +138,7 @@ Status WorkArea::FlushRecord() {
   if (written) {
     // On disk now; a failure of the index update left its mark.
     orig_ = rec_;
+    loaded_version_ = table_->records_version();
     dirty_ = false;
     cur_key_valid_ = false;
   }
@@ -297,7 +305,7 @@ Result<expr::Value> WorkArea::GetField(int i) {
     return InvalidArgument(alias_ + ": no field number " + std::to_string(i + 1));
   }
   expr::Value v;
-  VND_RETURN_IF_ERROR(set_->ReadField(number_, i, &v));
+  VND_RETURN_IF_ERROR(ReadFieldValue(eval_rec_ ? *eval_rec_ : rec_, i, &v));
   return v;
 }
 

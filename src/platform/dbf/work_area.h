@@ -272,6 +272,7 @@ class WorkArea {
   Record orig_;       // the record as read, for the old index keys
   bool dirty_ = false;
   uint32_t recno_ = 0;
+  uint64_t loaded_version_ = UINT64_MAX;  // table version orig_ was read at
   bool bof_ = false, eof_ = true, found_ = false;
   bool net_error_ = false;
   const Record* eval_rec_ = nullptr;  // record expressions read

@@ -452,6 +452,54 @@ TEST_P(WorkAreaTest, PackAndZapRebuildOrders) {
   EXPECT_EQ(*a->OrdKeyCount(), 0u);
 }
 
+// Going to the record an area already stands on: an exclusive area keeps
+// the copy it holds only while the table is unchanged since it was read (a
+// pack renumbers, a write through the table changes it); a shared area
+// reads it again, since another user may have written it.
+TEST_P(WorkAreaTest, GoingToTheSameRecordShowsWhatTheFileHolds) {
+  auto name = [](WorkArea* a) {
+    std::string n = a->GetField("NAME")->text();
+    return n.substr(0, n.find_last_not_of(' ') + 1);
+  };
+  WorkArea* a = MakePeople({{"ANA", 1}, {"BIA", 2}, {"CAIO", 3}});
+  // Shared: another open writes record 2 between two visits.
+  ASSERT_TRUE(a->GoTo(2).ok());
+  EXPECT_EQ(name(a), "BIA");
+  ASSERT_TRUE(areas_.Use("PEOPLE", "P2").ok());
+  WorkArea* b = areas_.Current();
+  ASSERT_TRUE(b->GoTo(2).ok());
+  ASSERT_TRUE(b->Lock().ok());
+  ASSERT_TRUE(b->PutField("NAME", Value::Text("BETO")).ok());
+  ASSERT_TRUE(b->Unlock().ok());
+  ASSERT_TRUE(a->GoTo(2).ok());
+  EXPECT_EQ(name(a), "BETO");
+  ASSERT_TRUE(areas_.CloseAll().ok());
+  // Exclusive: a write through the table, then a pack.
+  ASSERT_TRUE(areas_.Use("PEOPLE", "", {.exclusive = true}).ok());
+  a = areas_.Current();
+  areas_.set_hide_deleted(false);
+  ASSERT_TRUE(a->GoTo(3).ok());
+  EXPECT_EQ(name(a), "CAIO");
+  Record r = a->record();
+  r.SetText(0, "CELSO");
+  ASSERT_TRUE(a->table().WriteRecord(3, r).ok());
+  ASSERT_TRUE(a->GoTo(3).ok());
+  EXPECT_EQ(name(a), "CELSO");
+  ASSERT_TRUE(a->GoTo(1).ok());
+  ASSERT_TRUE(a->Delete().ok());
+  ASSERT_TRUE(a->Pack().ok());  // BETO is record 1 now
+  ASSERT_TRUE(a->GoTo(1).ok());
+  EXPECT_EQ(name(a), "BETO");
+  EXPECT_FALSE(a->Deleted());
+  // Its own change, written when the pointer moved, reads back.
+  ASSERT_TRUE(a->PutField("NAME", Value::Text("BRUNO")).ok());
+  ASSERT_TRUE(a->GoTo(2).ok());
+  ASSERT_TRUE(a->GoTo(1).ok());
+  EXPECT_EQ(name(a), "BRUNO");
+  ASSERT_TRUE(a->Skip(0).ok());
+  EXPECT_EQ(name(a), "BRUNO");
+}
+
 INSTANTIATE_TEST_SUITE_P(Indexes, WorkAreaTest, ::testing::Values(false, true),
                          [](const auto& info) {
                            return info.param ? "DefaultIndex" : "MemoryIndex";
