@@ -94,6 +94,68 @@ inline void Fill(uint8_t* to, uint8_t byte, int n) {
   for (int i = 0; i < n; ++i) to[i] = byte;
 }
 
+// Reads a leaf's entries in page order. Each entry keeps the first `dup`
+// bytes of the key before it, drops `trail` pad bytes at the end, and stores
+// the `len` bytes between, counted down from the end of the page. Every
+// reader of a leaf makes the same checks on them.
+class LeafEntries {
+ public:
+  struct Entry {
+    uint32_t rec;
+    int dup, trail, len;
+    const uint8_t* stored;  // the entry's own `len` bytes
+  };
+
+  LeafEntries(const uint8_t* p, uint32_t offset, int key_len)
+      : p_(p), offset_(offset), kl_(key_len) {}
+
+  // The layout bytes and the entry count against the page size.
+  Status Start(int n) {
+    if (!GoodLeafLayout(p_)) return Bad(offset_, "bad leaf entry layout");
+    rec_mask_ = Le32(p_ + 14);
+    rec_bits_ = p_[20];
+    dup_bits_ = p_[21];
+    bytes_ = p_[23];
+    info_end_ = kLeafHeader + n * bytes_;
+    if (info_end_ > int(kPageSize)) return Bad(offset_, "too many keys");
+    return Status::Ok();
+  }
+
+  // Entry i; the entries before it must have been read, in order. False
+  // on a damaged entry: Error() says what.
+  bool Next(int i, Entry* e) {
+    const uint64_t v = LeafInfo(p_, i, bytes_);
+    e->rec = uint32_t(v & rec_mask_);
+    e->dup = int((v >> rec_bits_) & p_[18]);
+    e->trail = int((v >> (rec_bits_ + dup_bits_)) & p_[19]);
+    if (e->dup + e->trail > kl_ || (i == 0 && e->dup != 0) || e->rec == 0) {
+      why_ = "bad leaf entry";
+      return false;
+    }
+    e->len = kl_ - e->dup - e->trail;
+    data_ -= e->len;
+    if (data_ < info_end_) {
+      why_ = "keys overflow the node";
+      return false;
+    }
+    e->stored = p_ + data_;
+    return true;
+  }
+  Status Error() const { return Bad(offset_, why_); }
+
+  // Free bytes between the info area and the stored keys read so far.
+  int free_space() const { return data_ - info_end_; }
+
+ private:
+  const uint8_t* p_;
+  uint32_t offset_;
+  int kl_;
+  uint32_t rec_mask_ = 0;
+  int rec_bits_ = 0, dup_bits_ = 0, bytes_ = 0;
+  int info_end_ = 0, data_ = kPageSize;
+  const char* why_ = "";
+};
+
 }  // namespace
 
 KeyCodec KeyCodec::For(char key_type, int key_len, bool collated) {
@@ -176,36 +238,25 @@ Status DecodeNode(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
   out.recnos.resize(n);
   out.children.clear();
   if (out.leaf) {
-    const uint32_t rec_mask = Le32(p + 14);
-    const int rec_bits = p[20], dup_bits = p[21];
-    const int bytes = p[23];
-    if (!GoodLeafLayout(p)) return Bad(offset, "bad leaf entry layout");
-    const int info_end = kLeafHeader + n * bytes;
-    if (info_end > int(kPageSize)) return Bad(offset, "too many keys");
-    int data = kPageSize;
+    LeafEntries entries(p, offset, kl);
+    VND_RETURN_IF_ERROR(entries.Start(n));
     const uint8_t* prev = nullptr;
+    LeafEntries::Entry e;
     for (int i = 0; i < n; ++i) {
-      const uint64_t v = LeafInfo(p, i, bytes);
-      const uint32_t rec = uint32_t(v & rec_mask);
-      const int dup = int((v >> rec_bits) & p[18]);
-      const int trail = int((v >> (rec_bits + dup_bits)) & p[19]);
-      if (dup + trail > kl || (i == 0 && dup != 0) || rec == 0) {
-        return Bad(offset, "bad leaf entry");
-      }
-      const int len = kl - dup - trail;
-      data -= len;
-      if (data < info_end) return Bad(offset, "keys overflow the node");
+      if (!entries.Next(i, &e)) return entries.Error();
       uint8_t* k = out.key(i);
-      if (dup) std::memcpy(k, prev, dup);
-      codec.ToSort(p + data, k + dup, len);
-      Fill(k + dup + len, codec.pad_sort, trail);
-      out.recnos[i] = rec;
-      if (prev && out.Compare(i - 1, k, rec) >= 0) {
+      if (e.dup) std::memcpy(k, prev, e.dup);
+      codec.ToSort(e.stored, k + e.dup, e.len);
+      Fill(k + e.dup + e.len, codec.pad_sort, e.trail);
+      out.recnos[i] = e.rec;
+      if (prev && out.Compare(i - 1, k, e.rec) >= 0) {
         return Bad(offset, "keys out of order");
       }
       prev = k;
     }
-    if (Le16(p + 12) != data - info_end) return Bad(offset, "bad free space");
+    if (Le16(p + 12) != entries.free_space()) {
+      return Bad(offset, "bad free space");
+    }
   } else {
     if (n < 1 || n > codec.InteriorCapacity()) {
       return Bad(offset, "bad key count");
@@ -328,11 +379,8 @@ Status ScanLeaf(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
       return Bad(offset, "sibling pointer out of the file");
     }
   }
-  if (!GoodLeafLayout(p)) return Bad(offset, "bad leaf entry layout");
-  const uint32_t rec_mask = Le32(p + 14);
-  const int rec_bits = p[20], dup_bits = p[21], bytes = p[23];
-  const int info_end = kLeafHeader + n * bytes;
-  if (info_end > int(kPageSize)) return Bad(offset, "too many keys");
+  LeafEntries entries(p, offset, kl);
+  VND_RETURN_IF_ERROR(entries.Start(n));
   // One buffer: an entry keeps the first dup bytes of the one before and
   // writes the rest. Every entry passed is below the target; m is how many
   // leading bytes the last one shares with it, so an entry that keeps more
@@ -340,20 +388,13 @@ Status ScanLeaf(const uint8_t* p, uint32_t offset, const KeyCodec& codec,
   // keeps fewer is compared from where it differs.
   uint8_t* key = out.buf;
   int m = 0;
-  int data = kPageSize;
+  LeafEntries::Entry e;
   for (int i = 0; i < n; ++i) {
-    const uint64_t v = LeafInfo(p, i, bytes);
-    const uint32_t rec = uint32_t(v & rec_mask);
-    const int dup = int((v >> rec_bits) & p[18]);
-    const int trail = int((v >> (rec_bits + dup_bits)) & p[19]);
-    if (dup + trail > kl || (i == 0 && dup != 0) || rec == 0) {
-      return Bad(offset, "bad leaf entry");
-    }
-    const int len = kl - dup - trail;
-    data -= len;
-    if (data < info_end) return Bad(offset, "keys overflow the node");
-    codec.ToSort(p + data, key + dup, len);
-    Fill(key + dup + len, codec.pad_sort, trail);
+    if (!entries.Next(i, &e)) return entries.Error();
+    const uint32_t rec = e.rec;
+    const int dup = e.dup;
+    codec.ToSort(e.stored, key + dup, e.len);
+    Fill(key + dup + e.len, codec.pad_sort, e.trail);
     if (i > 0 && dup > m) continue;
     int j = dup;
     while (j < kl && key[j] == k[j]) ++j;
