@@ -5,11 +5,13 @@
 #include "base/number.h"
 #include "expr/interpreter.h"
 #include "reports/report_fields.h"
+#include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/read.h"
 #include "ui/editing.h"
 #include "ui/navegar.h"
 #include "ui/navegar_context.h"
+#include "ui/record_helpers.h"
 #include "ui/tables.h"
 
 namespace vendarim::contracts {
@@ -41,6 +43,23 @@ void WalkNewRow(tui::Browse& browse, const ui::NavegarArgs& lists) {
               c ? c->validations : lists.validations,
               c ? c->titles : lists.titles, {}, /*no_append=*/true,
               c ? c->hints : lists.hints);
+}
+
+void DropRowLeftBeforeAValue(tui::Browse& browse, dbf::WorkArea* area,
+                             uint32_t appended,
+                             std::initializer_list<const char*> value_fields) {
+  if (term::TheKeyboard().LastKey() != term::kKeyEsc) return;
+  Report(area->GoTo(appended));
+  if (area->Eof()) return;
+  for (const char* field : value_fields) {
+    if (reports::FieldNumber(area, field) != 0) return;
+  }
+  if (!ui::LockReg()) return;
+  Report(area->Delete());
+  Report(area->Unlock());
+  Report(area->Commit());
+  Report(area->GoTop());
+  browse.GoTop();
 }
 
 Value Unplugged() {

@@ -4,6 +4,8 @@
 // row and the process it names, the empty browse action, and an area put back
 // on its order and record. Not thread-safe (one thread).
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "dbf/work_area.h"
@@ -34,6 +36,13 @@ bool SeekProcess(const std::string& key);
 // running browser's lists (those of `lists` outside a browser), no entry
 // conditions, and AWST as the key that started it.
 void WalkNewRow(tui::Browse& browse, const ui::NavegarArgs& lists);
+// After WalkNewRow: a walk left with Esc while every one of `value_fields`
+// of the appended record is still zero would leave a row that counts
+// nothing among the real ones. Deletes it (under its lock) and puts the
+// browse on its first row.
+void DropRowLeftBeforeAValue(tui::Browse& browse, dbf::WorkArea* area,
+                             uint32_t appended,
+                             std::initializer_list<const char*> value_fields);
 // An action that does nothing (UNPLUGGED).
 expr::Value Unplugged();
 // Reports a failed table operation in the error box.

@@ -311,19 +311,7 @@ void InsOdc(tui::Browse& browse) {
   browse.RefreshAll();
   browse.Stabilize();
   WalkNewRow(browse, OrdersLists());
-  bool escaped = term::TheKeyboard().LastKey() == term::kKeyEsc;
-  if (escaped) {
-    // Left before its value: the order would count nothing and hide among
-    // the real ones.
-    Report(doc->GoTo(appended));
-    if (!doc->Eof() && FieldNumber(doc, "VALOR") == 0 && ui::LockReg()) {
-      Report(doc->Delete());
-      Report(doc->Unlock());
-      Report(doc->Commit());
-      Report(doc->GoTop());
-      browse.GoTop();
-    }
-  }
+  DropRowLeftBeforeAValue(browse, doc, appended, {"VALOR"});
   RefreshFooter(browse);
 }
 

@@ -461,19 +461,9 @@ void InsCt(tui::Browse& browse) {
   browse.RefreshCurrent();
   browse.Stabilize();
   WalkNewRow(browse, ContractLists());
-  if (term::TheKeyboard().LastKey() == term::kKeyEsc) {
-    // Left before a quantity or value: a contract without them (often
-    // without a number too) must not stay.
-    Report(ctr->GoTo(appended));
-    if (!ctr->Eof() && FieldNumber(ctr, "VALOR") == 0 &&
-        FieldNumber(ctr, "QUANTIDADE") == 0 && ui::LockReg()) {
-      Report(ctr->Delete());
-      Report(ctr->Unlock());
-      Report(ctr->Commit());
-      Report(ctr->GoTop());
-      browse.GoTop();
-    }
-  }
+  // A contract without a quantity or value (often without a number too)
+  // must not stay.
+  DropRowLeftBeforeAValue(browse, ctr, appended, {"VALOR", "QUANTIDADE"});
   RefreshFooters(browse);
 }
 
