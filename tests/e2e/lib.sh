@@ -96,3 +96,23 @@ e2e_install() {
   e2e_keys "$s" Enter
   e2e_wait_gone "$s" "Na próxima tela" 5
 }
+
+# e2e_until_process_confirmation SESSION: on the process form, answers the
+# activity group's and subgroup's checks (declining the search) until
+# "CONFIRMA DADOS?" is asked.
+e2e_until_process_confirmation() {
+  local session="$1" s
+  for _ in $(seq 1 50); do
+    s="$(e2e_screen "$session")"
+    if grep -qF "CONFIRMA DADOS?" <<<"$s"; then return 0; fi
+    if grep -qF "Pesquisa?" <<<"$s"; then
+      e2e_keys "$session" N; e2e_wait_gone "$session" "Pesquisa?" 5; continue
+    fi
+    for t in "Grupo não existente!" "Especialidade não existente!" \
+             "Não há grupos cadastrados!" "Não há subgrupos cadastrados!"; do
+      if grep -qF "$t" <<<"$s"; then e2e_keys "$session" Enter; e2e_wait_gone "$session" "$t" 5; continue 2; fi
+    done
+    sleep 0.2
+  done
+  e2e_fail "the confirmation was not asked" "$session"
+}

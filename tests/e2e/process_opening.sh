@@ -50,23 +50,6 @@ login() {
   done
   e2e_wait_for "$session" " 8. Auxiliares" 5
 }
-# The activity group and subgroup were left empty: their checks say so (and
-# offer the search, declined) until the confirmation asks.
-until_confirmation() {
-  for _ in $(seq 1 50); do
-    s="$(e2e_screen "$session")"
-    if grep -qF "CONFIRMA DADOS?" <<<"$s"; then return 0; fi
-    if grep -qF "Pesquisa?" <<<"$s"; then
-      e2e_keys "$session" N; e2e_wait_gone "$session" "Pesquisa?" 5; continue
-    fi
-    for t in "Grupo não existente!" "Especialidade não existente!" \
-             "Não há grupos cadastrados!" "Não há subgrupos cadastrados!"; do
-      if grep -qF "$t" <<<"$s"; then e2e_keys "$session" Enter; e2e_wait_gone "$session" "$t" 5; continue 2; fi
-    done
-    sleep 0.2
-  done
-  e2e_fail "the confirmation was not asked" "$session"
-}
 open_form() {
   e2e_keys "$session" 1
   e2e_wait_for "$session" " 1. Licitação" 5
@@ -154,7 +137,9 @@ e2e_wait_for "$session" "  2  │ PAPEL" 5
 e2e_keys "$session" Escape          # the lots browse; the form goes on
 e2e_wait_for "$session" "Informe o grupo da atividade" 5
 e2e_keys "$session" PageDown
-until_confirmation
+# The activity group and subgroup were left empty: their checks say so (and
+# offer the search, declined) until the confirmation asks.
+e2e_until_process_confirmation "$session"
 e2e_wait_for "$session" "Sim=Grava. Não=Corrige. Aborta=Descarta. Sai=sai do cadastro." 1
 e2e_keys "$session" S
 e2e_wait_for "$session" "Selecione a modalidade" 10  # a new empty form
