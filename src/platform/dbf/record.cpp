@@ -22,6 +22,12 @@ void Record::Assign(const Layout* layout, std::string_view bytes) {
   bytes_.resize(layout->record_len, ' ');
 }
 
+char* Record::Reserve(const Layout* layout) {
+  layout_ = layout;
+  bytes_.resize(layout->record_len);
+  return bytes_.data();
+}
+
 void Record::Blank() { bytes_.assign(layout_->record_len, ' '); }
 
 std::string_view Record::Raw(int i) const {

@@ -33,6 +33,9 @@ class Record {
   // length), reusing the buffer it has: no allocation once it held a record
   // of that length.
   void Assign(const Layout* layout, std::string_view bytes);
+  // Sized for a record of `layout`, with bytes the caller fills at once (a
+  // read straight into the buffer); no allocation once it held one.
+  char* Reserve(const Layout* layout);
 
   const Layout& layout() const { return *layout_; }
   const Structure& fields() const { return layout_->fields; }

@@ -344,12 +344,10 @@ Status Table::ReadRecord(uint32_t recno, Record* out) {
     out->Assign(&layout_, std::string_view(at, len));
     return {};
   }
-  // Shared: one pread of the record, kept for no later call.
-  scratch_.resize(len);
+  // Shared: one pread of the record, straight into the caller's record and
+  // kept for no later call.
   off_t off = header_len_ + off_t{recno - 1} * len;
-  VND_RETURN_IF_ERROR(PreadAll(fd_, scratch_.data(), len, off, "record"));
-  out->Assign(&layout_, scratch_);
-  return {};
+  return PreadAll(fd_, out->Reserve(&layout_), len, off, "record");
 }
 
 bool Table::CanWrite(uint32_t recno) const {

@@ -109,9 +109,19 @@ Status WorkArea::LoadRecord(uint32_t recno) {
   // time (what another user wrote since must show).
   if (!table_->exclusive() || eof_ || dirty_ || recno != recno_ ||
       loaded_version_ != table_->records_version()) {
-    // orig_ stays as it was when the read fails.
-    VND_RETURN_IF_ERROR(table_->ReadRecord(recno, &orig_));
-    rec_ = orig_;  // reuses rec_'s buffer
+    // orig_ stays as it was when the read fails. Read into rec_ (unless it
+    // holds changes still to be written) and copy to orig_ on success.
+    if (dirty_) {
+      VND_RETURN_IF_ERROR(table_->ReadRecord(recno, &orig_));
+      rec_ = orig_;
+    } else {
+      Status s = table_->ReadRecord(recno, &rec_);
+      if (!s.ok()) {
+        rec_ = orig_;
+        return s;
+      }
+      orig_ = rec_;  // reuses orig_'s buffer
+    }
     loaded_version_ = table_->records_version();
   }
   dirty_ = false;
@@ -247,7 +257,7 @@ Status WorkArea::GoBottom() {
 }
 
 Status WorkArea::Skip(long n) {
-  VND_RETURN_IF_ERROR(FlushRecord());
+  if (dirty_) VND_RETURN_IF_ERROR(FlushRecord());
   found_ = false;
   if (n == 0) {
     // SKIP 0 re-reads the current record.
@@ -259,7 +269,7 @@ Status WorkArea::Skip(long n) {
     // Keys may name records other users appended since the count was read:
     // the walk re-reads the count where one does, and at EOF.
     VND_RETURN_IF_ERROR(OrderSkip(n));
-    return AfterMove();
+    return relations_.empty() ? Status() : AfterMove();
   }
   // In record order the count is re-read only where it matters: at the end
   // of the known records (other users may have appended) and from EOF.
@@ -304,8 +314,14 @@ Result<expr::Value> WorkArea::GetField(int i) {
   if (i < 0 || i >= FieldCount()) {
     return InvalidArgument(alias_ + ": no field number " + std::to_string(i + 1));
   }
+  const Record& rec = eval_rec_ ? *eval_rec_ : rec_;
+  const FieldDef& f = structure()[i];
+  if (f.type == 'N' || f.type == 'F') {
+    // The common case built in place.
+    return expr::Value::Number(rec.Number(i), f.len, f.dec);
+  }
   expr::Value v;
-  VND_RETURN_IF_ERROR(ReadFieldValue(eval_rec_ ? *eval_rec_ : rec_, i, &v));
+  VND_RETURN_IF_ERROR(ReadFieldValue(rec, i, &v));
   return v;
 }
 

@@ -260,8 +260,20 @@ class WorkArea {
   Status CloseOrders();
   Status WithIndexLock(bool exclusive, const std::function<Status()>& fn);
   // A read of one position of the orders (seek, step): without the index
-  // lock while no index file is marked, else under it (invariant 7).
-  Status WithIndexRead(const std::function<Status()>& fn);
+  // lock while no index file is marked, else under it (invariant 7). The
+  // lock-free attempt calls fn directly; only a read sent to the lock pays
+  // for the std::function.
+  template <class Fn>
+  Status WithIndexRead(Fn&& fn) {
+    if (CanReadIndexWithoutLock()) {
+      Status s = fn();
+      if (s.code() != StatusCode::kBusy && s.code() != StatusCode::kCorrupt) {
+        return s;
+      }
+    }
+    return WithIndexLock(false, fn);
+  }
+  bool CanReadIndexWithoutLock() const;
 
   WorkAreas* set_;
   int number_;

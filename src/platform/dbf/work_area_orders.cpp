@@ -232,25 +232,19 @@ Status WorkArea::WithIndexLock(bool exclusive, const std::function<Status()>& fn
   return s.ok() ? u : s;
 }
 
-Status WorkArea::WithIndexRead(const std::function<Status()>& fn) {
-  if (bags_.empty() || index_lock_depth_ > 0 || table_->exclusive()) {
-    return WithIndexLock(false, fn);
-  }
+bool WorkArea::CanReadIndexWithoutLock() const {
+  if (bags_.empty() || index_lock_depth_ > 0) return false;
   // No lock while no open index file carries the mark of a change: every
   // call into an index file compares its change counter and repeats a read
   // that a change overlapped, so it sees one version. A mark (a writer at
   // work, or a dead one), or a read that met a change in progress, sends
   // the read to the index lock, which waits for a live writer and repairs
-  // what a dead one left.
-  bool marked = false;
-  for (Bag& b : bags_) marked = marked || b.bag->HalfChanged();
-  if (!marked) {
-    Status s = fn();
-    if (s.code() != StatusCode::kBusy && s.code() != StatusCode::kCorrupt) {
-      return s;
-    }
+  // what a dead one left. An exclusive open reads the same way: its index
+  // files change only through it, and a mark is its own failed change.
+  for (const Bag& b : bags_) {
+    if (b.bag->HalfChanged()) return false;
   }
-  return WithIndexLock(false, fn);
+  return true;
 }
 
 Status WorkArea::RepairHalfChanged(bool exclusive_held) {
@@ -500,8 +494,10 @@ Result<bool> WorkArea::InScope(const Order& o, std::string_view key) const {
 Status WorkArea::Walk(Order& o, IndexEntry* e, bool asc_next) {
   for (;;) {
     if (!e) return FreshPhantom();
-    VND_ASSIGN_OR_RETURN(bool in_scope, InScope(o, e->key));
-    if (!in_scope) return FreshPhantom();
+    if (o.scope_top || o.scope_bottom) {
+      VND_ASSIGN_OR_RETURN(bool in_scope, InScope(o, e->key));
+      if (!in_scope) return FreshPhantom();
+    }
     if (e->recno > table_->record_count()) {
       // The key names a record another user appended after the count was
       // read (the index is changed after the record is on disk).
@@ -511,7 +507,8 @@ Status WorkArea::Walk(Order& o, IndexEntry* e, bool asc_next) {
       VND_RETURN_IF_ERROR(LoadRecord(e->recno));
       VND_ASSIGN_OR_RETURN(bool vis, Visible());
       if (vis) {
-        cur_key_.assign(e->key);
+        // The entry is the order's spare: its buffer may take the old key.
+        cur_key_.swap(e->key);
         cur_key_valid_ = Controlling() == &o;
         return {};
       }
@@ -583,9 +580,12 @@ Status WorkArea::OrderSkip(long n) {
       }
       continue;
     }
+    if (!cur_key_valid_) {
+      bool in_for;
+      VND_ASSIGN_OR_RETURN(cur_key_, KeyOf(o, rec_, recno_, &in_for));
+      cur_key_valid_ = true;
+    }
     SpareEntry cur(o);
-    VND_RETURN_IF_ERROR(CurrentKey(&(*cur).key));
-    (*cur).recno = recno_;
     struct Move {
       Order& o;
       IndexEntry& e;

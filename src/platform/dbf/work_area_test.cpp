@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "base/date.h"
@@ -498,6 +501,34 @@ TEST_P(WorkAreaTest, GoingToTheSameRecordShowsWhatTheFileHolds) {
   EXPECT_EQ(name(a), "BRUNO");
   ASSERT_TRUE(a->Skip(0).ok());
   EXPECT_EQ(name(a), "BRUNO");
+}
+
+// A read that fails half-way (another program cut the file inside the next
+// record) leaves the area on the record it stood on, with that record's
+// values, and a change made then still writes that record.
+TEST_P(WorkAreaTest, AFailedReadLeavesTheAreaOnItsRecord) {
+  WorkArea* a = MakePeople({{"ANA", 1}, {"BIA", 2}, {"CAIO", 3}});
+  ASSERT_TRUE(a->GoTo(2).ok());
+  const Layout& layout = a->table().layout();
+  std::string path = dir_ + "/PEOPLE.DBF";
+  off_t cut = static_cast<off_t>(a->table().header_len()) +
+              2 * layout.record_len + 5;
+  ASSERT_EQ(::truncate(path.c_str(), cut), 0);
+  EXPECT_FALSE(a->Skip().ok());
+  EXPECT_EQ(a->RecNo(), 2u);
+  EXPECT_EQ(a->GetField("NAME")->text(), "BIA       ");
+  EXPECT_EQ(a->GetField("AGE")->number(), 2);
+  ASSERT_TRUE(a->Lock().ok());
+  ASSERT_TRUE(a->PutField("AGE", Value::Number(20)).ok());
+  ASSERT_TRUE(a->Unlock().ok());
+  // The cut file no longer opens (its count passes its end): read the bytes.
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)),
+                    std::istreambuf_iterator<char>());
+  Record r(&layout, bytes.substr(a->table().header_len() + layout.record_len,
+                                 layout.record_len));
+  EXPECT_EQ(r.Text(0), "BIA       ");
+  EXPECT_EQ(r.Number(1), 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, WorkAreaTest, ::testing::Values(false, true),
