@@ -507,8 +507,7 @@ Status WorkArea::Walk(Order& o, IndexEntry* e, bool asc_next) {
       VND_RETURN_IF_ERROR(LoadRecord(e->recno));
       VND_ASSIGN_OR_RETURN(bool vis, Visible());
       if (vis) {
-        // The entry is the order's spare: its buffer may take the old key.
-        cur_key_.swap(e->key);
+        cur_key_.assign(e->key);
         cur_key_valid_ = Controlling() == &o;
         return {};
       }
