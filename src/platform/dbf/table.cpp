@@ -340,8 +340,8 @@ Status Table::ReadRecord(uint32_t recno, Record* out) {
   if (options_.exclusive) {
     // Nobody else writes an exclusive table: what was read stays valid.
     const char* at;
-    VND_RETURN_IF_ERROR(CachedRecord(recno, &at));
-    out->Assign(&layout_, std::string_view(at, len));
+    VND_RETURN_IF_ERROR(CachedRecord(recno, &at, out));
+    if (at != nullptr) out->Assign(&layout_, std::string_view(at, len));
     return {};
   }
   // Shared: one pread of the record, straight into the caller's record and
@@ -408,7 +408,7 @@ void Table::SizeCache(uint32_t on_disk) {
   run_n_ = 0;
 }
 
-Status Table::CachedRecord(uint32_t recno, const char** at) {
+Status Table::CachedRecord(uint32_t recno, const char** at, Record* out) {
   const size_t len = layout_.record_len;
   const uint32_t on_disk = pending_first_ != 0 ? pending_first_ - 1 : count_;
   if (slots_ == 0 || (!cache_full_size_ && on_disk > uint64_t{slots_} * 2)) {
@@ -420,10 +420,10 @@ Status Table::CachedRecord(uint32_t recno, const char** at) {
     // A table larger than its cache keeps only what it read ahead: a random
     // read would seldom be asked for again before its slot is taken, and
     // filling slots all over the cache costs more than it saves.
-    scratch_.resize(len);
     off_t off = header_len_ + off_t{recno - 1} * len;
-    VND_RETURN_IF_ERROR(PreadAll(fd_, scratch_.data(), len, off, "record"));
-    *at = scratch_.data();
+    VND_RETURN_IF_ERROR(
+        PreadAll(fd_, out->Reserve(&layout_), len, off, "record"));
+    *at = nullptr;
     last_read_ = recno;
     return {};
   }

@@ -180,10 +180,10 @@ class Table {
   // that direction with one read, as far as the slots go without wrapping.
   // A table with more records than slots keeps only the records read ahead
   // (the last run is served from its slots); its other reads fetch the
-  // record into scratch_ and keep nothing.
+  // record straight into `out` (*at is then null) and keep nothing.
   static constexpr size_t kCacheBytes = 8 << 20;
   static constexpr size_t kReadAheadBytes = 64 << 10;
-  Status CachedRecord(uint32_t recno, const char** at);
+  Status CachedRecord(uint32_t recno, const char** at, Record* out);
   void SizeCache(uint32_t on_disk);
   void DropCache();
   std::unique_ptr<char[]> cache_;     // slots_ record images
@@ -193,7 +193,6 @@ class Table {
   uint32_t last_read_ = 0;        // record of the previous cached read
   uint32_t run_first_ = 0;        // the last records read into the slots
   uint32_t run_n_ = 0;
-  std::string scratch_;           // a record read that is not kept
   uint64_t records_version_ = 0;
 };
 
