@@ -86,8 +86,7 @@ class CdxIndexTag : public IndexTag {
     return t_->SeekLEInto(key, recno, scratch_);
   }
   Result<bool> Step(IndexEntry& e, bool forward) override {
-    Lend lend(e, scratch_);
-    return t_->Step(scratch_, forward);
+    return t_->Step(e.key, e.recno, forward);
   }
   Result<uint32_t> KeyCount() override { return t_->KeyCount(); }
   Result<uint32_t> Position(const IndexEntry& e) override {

@@ -307,6 +307,10 @@ class CdxTagImpl {
   Result<Pos> StepPrev(Pos p);
   // Makes p the hint and returns its entry (an empty one when !copy).
   std::optional<CdxEntry> Remember(const Pos& p, bool copy = true);
+  // A step that stays inside the hint's decoded leaf, done without a page,
+  // a search or a reference count; false (nothing changed for the caller)
+  // when the slow way must answer.
+  bool StepInLeaf(std::string& key, uint32_t& recno, bool forward);
   Status Descend(const uint8_t* k, uint32_t r, std::vector<Step>& path,
                  std::shared_ptr<Node>& leaf);
 
@@ -902,6 +906,43 @@ void CdxTagImpl::RememberRaw(const RawHit& raw) {
                   codec_.key_len);
   hint_entry_.recno = raw.scan.recno;
   hint_generation_ = file_->generation_;
+}
+
+// The hint's leaf is this handle's own memory, decoded from pages of the
+// counter value counter_ and kept alive by hint_ (a ring slot held by
+// somebody is never reused), and generation_ moves with every change of the
+// decoded nodes (own writes, cache drops). So while the mapped counter is
+// counter_ and the generation the hint's, the leaf is the file's current
+// version, and the caller's entry is at hint_.idx when it equals
+// hint_entry_. The counter is compared again after the copy, as every read
+// does; a change in between leaves the hint invalid for the slow way.
+bool CdxTagImpl::StepInLeaf(std::string& key, uint32_t& recno, bool forward) {
+  CdxFileImpl& f = *file_;
+  const Node* leaf = hint_.leaf.get();
+  if (leaf == nullptr || hint_generation_ != f.generation_ ||
+      f.update_depth_ != 0 || !f.loaded_ || dropped_) {
+    return false;
+  }
+  const uint32_t c = f.LoadCounter();
+  if (c != f.counter_) return false;
+  const int i = forward ? hint_.idx + 1 : hint_.idx - 1;
+  if (i < 0 || i >= leaf->n()) return false;
+  const size_t kl = size_t(codec_.key_len);
+  if (recno != hint_entry_.recno || key.size() != kl ||
+      std::memcmp(key.data(), hint_entry_.key.data(), kl) != 0) {
+    return false;
+  }
+  auto* out = reinterpret_cast<uint8_t*>(hint_entry_.key.data());
+  codec_.ToStored(leaf->key(i), out, int(kl));
+  hint_entry_.recno = leaf->recnos[i];
+  hint_.idx = i;
+  if (f.LoadCounter() != c) {
+    hint_generation_ = ~uint64_t(0);
+    return false;
+  }
+  std::memcpy(key.data(), out, kl);
+  recno = hint_entry_.recno;
+  return true;
 }
 
 // The hint as a position (decoding the leaf a raw seek left it in).
@@ -2119,17 +2160,23 @@ Result<std::optional<CdxEntry>> CdxTag::Prev(const CdxEntry& e) {
 }
 
 Result<bool> CdxTag::Step(CdxEntry& e, bool forward) {
+  return Step(e.key, e.recno, forward);
+}
+
+Result<bool> CdxTag::Step(std::string& key, uint32_t& recno, bool forward) {
   CdxTagImpl& t = *impl_;
+  if (t.StepInLeaf(key, recno, forward)) return true;
   return t.file_->Read([&]() -> Result<bool> {
     VND_RETURN_IF_ERROR(t.CheckAlive());
     Pos p;
-    if (t.hint_generation_ == t.file_->generation_ && t.hint_entry_ == e) {
+    if (t.hint_generation_ == t.file_->generation_ &&
+        t.hint_entry_.recno == recno && t.hint_entry_.key == key) {
       VND_ASSIGN_OR_RETURN(Pos h, t.HintPos());
       VND_ASSIGN_OR_RETURN(p, forward ? t.StepNext(h) : t.StepPrev(h));
     } else {
-      std::string k = t.SortKey(e.key, 0x00);
+      std::string k = t.SortKey(key, 0x00);
       VND_ASSIGN_OR_RETURN(p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),
-                                       e.recno, forward));
+                                       recno, forward));
       if (!forward) {
         if (p.leaf) {
           VND_ASSIGN_OR_RETURN(p, t.StepPrev(p));
@@ -2139,8 +2186,8 @@ Result<bool> CdxTag::Step(CdxEntry& e, bool forward) {
       }
     }
     if (!t.Remember(p, false)) return false;
-    e.key.assign(t.hint_entry_.key);
-    e.recno = t.hint_entry_.recno;
+    key.assign(t.hint_entry_.key);
+    recno = t.hint_entry_.recno;
     return true;
   });
 }

@@ -155,6 +155,13 @@ class CdxTag {
   // string keeps its buffer, so a long walk allocates nothing. false, with
   // e unchanged, past the end. Same neighbours as Next / Prev.
   Result<bool> Step(CdxEntry& e, bool forward = true);
+  // The same on a key and record number held apart: the caller's own
+  // buffers are written in place.
+  // A step inside the leaf of the entry handed out last (the common case
+  // of a walk) reads no page and searches nothing: it compares the mapped
+  // change counter and the handle's generation of cached nodes, checks
+  // that (key, recno) is that entry, and copies out the next one.
+  Result<bool> Step(std::string& key, uint32_t& recno, bool forward = true);
 
   Result<uint32_t> KeyCount();
   // Number of entries before e (e need not be in the tag).
