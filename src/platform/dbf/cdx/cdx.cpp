@@ -306,7 +306,7 @@ class CdxTagImpl {
   Result<Pos> StepNext(Pos p);
   Result<Pos> StepPrev(Pos p);
   // Makes p the hint and returns its entry (an empty one when !copy).
-  std::optional<CdxEntry> Remember(const Pos& p, bool copy = true);
+  std::optional<CdxEntry> Remember(Pos p, bool copy = true);
   // A step that stays inside the hint's decoded leaf, done without a page,
   // a search or a reference count; false (nothing changed for the caller)
   // when the slow way must answer.
@@ -423,6 +423,16 @@ class CdxFileImpl {
     pages_.Clear();
     dirty_.clear();
     ++generation_;
+  }
+
+  // A node of cache_ of tag t without taking a reference, or null (not
+  // there, or of another tag: GetNode says which). The pointer stays valid
+  // for the rest of a read: only changes, Sync and DropCache take nodes out
+  // of cache_, and an insert moves none.
+  const std::shared_ptr<Node>* Cached(const CdxTagImpl& t, uint32_t off) const {
+    auto it = cache_.find(off);
+    if (it == cache_.end() || it->second->codec != &t.codec_) return nullptr;
+    return &it->second;
   }
 
   Result<std::shared_ptr<Node>> GetNode(const CdxTagImpl& t, uint32_t off) {
@@ -798,7 +808,15 @@ Result<Pos> CdxTagImpl::Locate(const uint8_t* k, uint32_t r, bool strict,
         }
       }
     }
-    VND_ASSIGN_OR_RETURN(auto node, Get(off));
+    // Decoded nodes of cache_ are used in place; others (a leaf of the
+    // ring, one decoded now) are held while this level looks at them.
+    std::shared_ptr<Node> held;
+    const std::shared_ptr<Node>* at = file_->Cached(*this, off);
+    if (at == nullptr) {
+      VND_ASSIGN_OR_RETURN(held, Get(off));
+      at = &held;
+    }
+    const std::shared_ptr<Node>& node = *at;
     if (depth == 0 && !node->root) {
       return Corrupt(file_->path_ + ": root of tag " + info_.name + " not marked");
     }
@@ -881,17 +899,19 @@ Result<Pos> CdxTagImpl::StepPrev(Pos p) {
   return Pos{prev, prev->n() - 1};
 }
 
-std::optional<CdxEntry> CdxTagImpl::Remember(const Pos& p, bool copy) {
+std::optional<CdxEntry> CdxTagImpl::Remember(Pos p, bool copy) {
   if (!p.leaf) {
     hint_generation_ = ~uint64_t(0);
     return std::nullopt;
   }
-  hint_ = p;
+  hint_ = std::move(p);
+  const Node& leaf = *hint_.leaf;
   // Filled in place: the hint's string keeps its buffer from call to call.
   hint_entry_.key.resize(codec_.key_len);
-  codec_.ToStored(p.leaf->key(p.idx), reinterpret_cast<uint8_t*>(hint_entry_.key.data()),
+  codec_.ToStored(leaf.key(hint_.idx),
+                  reinterpret_cast<uint8_t*>(hint_entry_.key.data()),
                   codec_.key_len);
-  hint_entry_.recno = p.leaf->recnos[p.idx];
+  hint_entry_.recno = leaf.recnos[hint_.idx];
   hint_generation_ = file_->generation_;
   if (!copy) return CdxEntry{};
   return hint_entry_;
@@ -927,20 +947,25 @@ bool CdxTagImpl::StepInLeaf(std::string& key, uint32_t& recno, bool forward) {
   if (c != f.counter_) return false;
   const int i = forward ? hint_.idx + 1 : hint_.idx - 1;
   if (i < 0 || i >= leaf->n()) return false;
-  const size_t kl = size_t(codec_.key_len);
-  if (recno != hint_entry_.recno || key.size() != kl ||
-      std::memcmp(key.data(), hint_entry_.key.data(), kl) != 0) {
+  const int kl = codec_.key_len;
+  auto* held = reinterpret_cast<uint8_t*>(key.data());
+  auto* out = reinterpret_cast<uint8_t*>(hint_entry_.key.data());
+  if (recno != hint_entry_.recno || key.size() != size_t(kl) ||
+      cdx_internal::FirstDifference(held, out, kl) != kl) {
     return false;
   }
-  auto* out = reinterpret_cast<uint8_t*>(hint_entry_.key.data());
-  codec_.ToStored(leaf->key(i), out, int(kl));
+  // hint_entry_ holds the stored form of the hint's entry: only the bytes
+  // from where the next key differs from it need translating and copying.
+  const int d = cdx_internal::FirstDifference(leaf->key(hint_.idx),
+                                              leaf->key(i), kl);
+  codec_.ToStored(leaf->key(i) + d, out + d, kl - d);
   hint_entry_.recno = leaf->recnos[i];
   hint_.idx = i;
   if (f.LoadCounter() != c) {
     hint_generation_ = ~uint64_t(0);
     return false;
   }
-  std::memcpy(key.data(), out, kl);
+  std::memcpy(held + d, out + d, size_t(kl - d));
   recno = hint_entry_.recno;
   return true;
 }
@@ -2076,28 +2101,38 @@ Result<std::optional<CdxEntry>> CdxTag::SeekLE(std::string_view key, uint32_t re
 }
 
 Result<bool> CdxTag::SeekGEInto(std::string_view key, uint32_t recno, CdxEntry& out) {
+  return SeekGEInto(key, recno, out.key, out.recno);
+}
+
+Result<bool> CdxTag::SeekLEInto(std::string_view key, uint32_t recno, CdxEntry& out) {
+  return SeekLEInto(key, recno, out.key, out.recno);
+}
+
+Result<bool> CdxTag::SeekGEInto(std::string_view key, uint32_t recno,
+                                std::string& out_key, uint32_t& out_recno) {
   CdxTagImpl& t = *impl_;
   return t.file_->Read([&]() -> Result<bool> {
     CdxTagImpl::RawHit raw;
     VND_ASSIGN_OR_RETURN(Pos p, t.SeekPos(key, recno, true, &raw));
     if (raw.hit) {
       t.RememberRaw(raw);
-    } else if (!t.Remember(p, false)) {
+    } else if (!t.Remember(std::move(p), false)) {
       return false;
     }
-    out.key.assign(t.hint_entry_.key);
-    out.recno = t.hint_entry_.recno;
+    out_key.assign(t.hint_entry_.key);
+    out_recno = t.hint_entry_.recno;
     return true;
   });
 }
 
-Result<bool> CdxTag::SeekLEInto(std::string_view key, uint32_t recno, CdxEntry& out) {
+Result<bool> CdxTag::SeekLEInto(std::string_view key, uint32_t recno,
+                                std::string& out_key, uint32_t& out_recno) {
   CdxTagImpl& t = *impl_;
   return t.file_->Read([&]() -> Result<bool> {
     VND_ASSIGN_OR_RETURN(Pos p, t.SeekPos(key, recno, false));
-    if (!t.Remember(p, false)) return false;
-    out.key.assign(t.hint_entry_.key);
-    out.recno = t.hint_entry_.recno;
+    if (!t.Remember(std::move(p), false)) return false;
+    out_key.assign(t.hint_entry_.key);
+    out_recno = t.hint_entry_.recno;
     return true;
   });
 }
@@ -2185,7 +2220,7 @@ Result<bool> CdxTag::Step(std::string& key, uint32_t& recno, bool forward) {
         }
       }
     }
-    if (!t.Remember(p, false)) return false;
+    if (!t.Remember(std::move(p), false)) return false;
     key.assign(t.hint_entry_.key);
     recno = t.hint_entry_.recno;
     return true;

@@ -143,6 +143,12 @@ class CdxTag {
   // false, with `out` unspecified, where the forms above give nullopt.
   Result<bool> SeekGEInto(std::string_view key, uint32_t recno, CdxEntry& out);
   Result<bool> SeekLEInto(std::string_view key, uint32_t recno, CdxEntry& out);
+  // The same filling a key and record number held apart (key may be a view
+  // of out_key).
+  Result<bool> SeekGEInto(std::string_view key, uint32_t recno,
+                          std::string& out_key, uint32_t& out_recno);
+  Result<bool> SeekLEInto(std::string_view key, uint32_t recno,
+                          std::string& out_key, uint32_t& out_recno);
   Result<std::optional<CdxEntry>> First();
   Result<std::optional<CdxEntry>> Last();
   // The entry after / before e. e need not be in the tag any more (another

@@ -7,6 +7,7 @@
 // the collation order; numeric, date and logical keys are kept as stored.
 // Encoding maps the weights back to the stored bytes.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -74,6 +75,52 @@ struct KeyCodec {
   int InteriorCapacity() const { return (kPageSize - kInteriorHeader) / (key_len + 8); }
 };
 
+// <0, 0, >0 as memcmp gives for n bytes, eight bytes at a time and inline:
+// the searches and the decoding of a leaf compare keys more than anything.
+inline int CompareKeyBytes(const uint8_t* a, const uint8_t* b, int n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) {
+        return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+      }
+    }
+    if (i + 4 <= n) {
+      uint32_t x, y;
+      std::memcpy(&x, a + i, 4);
+      std::memcpy(&y, b + i, 4);
+      if (x != y) {
+        return __builtin_bswap32(x) < __builtin_bswap32(y) ? -1 : 1;
+      }
+      i += 4;
+    }
+    for (; i < n; ++i) {
+      if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    }
+    return 0;
+  } else {
+    return std::memcmp(a, b, size_t(n));
+  }
+}
+
+// The first of n bytes where a and b differ, n when they are equal.
+inline int FirstDifference(const uint8_t* a, const uint8_t* b, int n) {
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return i + std::countr_zero(x ^ y) / 8;
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
 struct Node {
   uint32_t offset = 0;
   bool leaf = true;
@@ -91,7 +138,7 @@ struct Node {
   uint8_t* key(int i) { return keys.data() + size_t(i) * key_len; }
   // Entry i against (k, r): <0, 0, >0.
   int Compare(int i, const uint8_t* k, uint32_t r) const {
-    int c = std::memcmp(key(i), k, key_len);
+    int c = CompareKeyBytes(key(i), k, key_len);
     if (c != 0) return c;
     return recnos[i] < r ? -1 : (recnos[i] > r ? 1 : 0);
   }
