@@ -425,14 +425,13 @@ class CdxFileImpl {
     ++generation_;
   }
 
-  // A node of cache_ of tag t without taking a reference, or null (not
-  // there, or of another tag: GetNode says which). The pointer stays valid
-  // for the rest of a read: only changes, Sync and DropCache take nodes out
-  // of cache_, and an insert moves none.
-  const std::shared_ptr<Node>* Cached(const CdxTagImpl& t, uint32_t off) const {
+  // A node of cache_ without taking a reference, or null. The pointer stays
+  // valid for the rest of a read: only changes, Sync and DropCache take
+  // nodes out of cache_, and an insert moves none. The caller checks the
+  // node's tag (GetNode says what is wrong).
+  const std::shared_ptr<Node>* Cached(uint32_t off) const {
     auto it = cache_.find(off);
-    if (it == cache_.end() || it->second->codec != &t.codec_) return nullptr;
-    return &it->second;
+    return it == cache_.end() ? nullptr : &it->second;
   }
 
   Result<std::shared_ptr<Node>> GetNode(const CdxTagImpl& t, uint32_t off) {
@@ -486,9 +485,6 @@ class CdxFileImpl {
   // Reads keep no more decoded nodes: further leaves go to the ring.
   bool DecodedFull() const {
     return cache_.size() >= cdx_internal::DecodedNodeLimit();
-  }
-  bool Decoded(uint32_t off) {
-    return cache_.count(off) != 0 || leaves_.Find(off) != nullptr;
   }
 
   Result<std::shared_ptr<Node>> Owned(const CdxTagImpl& t, uint32_t off,
@@ -786,8 +782,11 @@ Result<Pos> CdxTagImpl::Locate(const uint8_t* k, uint32_t r, bool strict,
                                RawHit* raw) {
   uint32_t off = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
-    if (raw && depth > 0 && file_->update_depth_ == 0 && file_->DecodedFull() &&
-        !file_->Decoded(off)) {
+    // Decoded nodes of cache_ are used in place; others (a leaf of the
+    // ring, one decoded now) are held while this level looks at them.
+    const std::shared_ptr<Node>* at = file_->Cached(off);
+    if (at == nullptr && raw && depth > 0 && file_->update_depth_ == 0 &&
+        file_->DecodedFull() && file_->leaves_.Find(off) == nullptr) {
       if (!ValidPage(off, file_->file_end_)) {
         return Corrupt(file_->path_ + ": index page pointer " +
                        std::to_string(off) + " out of the file");
@@ -808,11 +807,8 @@ Result<Pos> CdxTagImpl::Locate(const uint8_t* k, uint32_t r, bool strict,
         }
       }
     }
-    // Decoded nodes of cache_ are used in place; others (a leaf of the
-    // ring, one decoded now) are held while this level looks at them.
     std::shared_ptr<Node> held;
-    const std::shared_ptr<Node>* at = file_->Cached(*this, off);
-    if (at == nullptr) {
+    if (at == nullptr || (*at)->codec != &codec_) {
       VND_ASSIGN_OR_RETURN(held, Get(off));
       at = &held;
     }

@@ -29,9 +29,10 @@
 // versions of the tree and sees a change as soon as it is written.
 // What a handle keeps between calls: the raw bytes of the pages it read
 // (up to 16 MB per file, one slot per page number), the decoded interior
-// nodes and the last few decoded leaves. All of it belongs to one counter
-// value and is dropped together when the counter moves; the handle's own
-// writes replace the pages they touch. A seek reads the leaf it lands in
+// nodes and the last few decoded leaves, and per tag the leaf and position
+// of the entry it handed out last. All of it belongs to one counter value
+// and is dropped together when the counter moves; the handle's own writes
+// replace the pages they touch and make the remembered positions invalid. A seek reads the leaf it lands in
 // only up to the entry it looks for.
 // A counter left odd by a writer that died half-way makes the next change
 // fail with Corrupt; readers wait a moment and then report Busy (the

@@ -60,14 +60,29 @@ struct KeyCodec {
       std::memcpy(sort, stored, n);
       return;
     }
-    for (int i = 0; i < n; ++i) sort[i] = to_sort[stored[i]];
+    Translate(to_sort, stored, sort, n);
   }
   void ToStored(const uint8_t* sort, uint8_t* stored, int n) const {
     if (!collated) {
       std::memcpy(stored, sort, n);
       return;
     }
-    for (int i = 0; i < n; ++i) stored[i] = to_stored[sort[i]];
+    Translate(to_stored, sort, stored, n);
+  }
+  // to[i] = table[from[i]], four bytes a round (every seek and step
+  // translates a key).
+  static void Translate(const uint8_t* table, const uint8_t* from,
+                        uint8_t* to, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+      const uint8_t a = table[from[i]], b = table[from[i + 1]],
+                    c = table[from[i + 2]], d = table[from[i + 3]];
+      to[i] = a;
+      to[i + 1] = b;
+      to[i + 2] = c;
+      to[i + 3] = d;
+    }
+    for (; i < n; ++i) to[i] = table[from[i]];
   }
   std::string ToSort(std::string_view stored) const;
   std::string ToStored(const uint8_t* sort) const;
