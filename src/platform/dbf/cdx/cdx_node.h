@@ -90,48 +90,45 @@ struct KeyCodec {
   int InteriorCapacity() const { return (kPageSize - kInteriorHeader) / (key_len + 8); }
 };
 
-// <0, 0, >0 as memcmp gives for n bytes, eight bytes at a time and inline:
-// the searches and the decoding of a leaf compare keys more than anything.
+// Keys are compared eight bytes a word, inline: the searches, the steps
+// and the decoding of a leaf compare keys more than anything. A key of
+// eight bytes or more ends with the word of its last eight bytes, which
+// overlaps the word before; the bytes they share are equal by then.
+
+// <0, 0, >0 as memcmp gives for n bytes.
 inline int CompareKeyBytes(const uint8_t* a, const uint8_t* b, int n) {
   if constexpr (std::endian::native == std::endian::little) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t x, y;
-      std::memcpy(&x, a + i, 8);
-      std::memcpy(&y, b + i, 8);
-      if (x != y) {
-        return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    if (n >= 8) {
+      for (int i = 0;; i += 8) {
+        if (i + 8 > n) i = n - 8;
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+          return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+        }
+        if (i + 8 == n) return 0;
       }
     }
-    if (i + 4 <= n) {
-      uint32_t x, y;
-      std::memcpy(&x, a + i, 4);
-      std::memcpy(&y, b + i, 4);
-      if (x != y) {
-        return __builtin_bswap32(x) < __builtin_bswap32(y) ? -1 : 1;
-      }
-      i += 4;
-    }
-    for (; i < n; ++i) {
-      if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-    }
-    return 0;
-  } else {
-    return std::memcmp(a, b, size_t(n));
   }
+  return std::memcmp(a, b, size_t(n));
 }
 
 // The first of n bytes where a and b differ, n when they are equal.
 inline int FirstDifference(const uint8_t* a, const uint8_t* b, int n) {
-  int i = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= n; i += 8) {
-      uint64_t x, y;
-      std::memcpy(&x, a + i, 8);
-      std::memcpy(&y, b + i, 8);
-      if (x != y) return i + std::countr_zero(x ^ y) / 8;
+    if (n >= 8) {
+      for (int i = 0;; i += 8) {
+        if (i + 8 > n) i = n - 8;
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return i + std::countr_zero(x ^ y) / 8;
+        if (i + 8 == n) return n;
+      }
     }
   }
+  int i = 0;
   while (i < n && a[i] == b[i]) ++i;
   return i;
 }

@@ -163,6 +163,34 @@ TEST(CdxKeys, NumericAndDateKeysOrderLikeTheirValues) {
   EXPECT_LT(CdxCompareKeys('C', "\x80", "D"), 0);
 }
 
+// The word-wise key comparisons against memcmp: every length up to a few
+// words, a difference at every position, bytes on both sides of the sign
+// bit of a byte and of a word.
+TEST(CdxKeys, WordWiseComparisonsAgreeWithMemcmp) {
+  std::mt19937 rng(5);
+  const std::pair<uint8_t, uint8_t> kPairs[] = {
+      {0x00, 0x01}, {0x7F, 0x80}, {0x00, 0xFF}, {0x41, 0x42}, {0xFE, 0xFF}};
+  for (int n = 1; n <= 26; ++n) {
+    std::vector<uint8_t> a(n), b;
+    for (uint8_t& x : a) x = uint8_t(rng());
+    EXPECT_EQ(cdx_internal::CompareKeyBytes(a.data(), a.data(), n), 0);
+    EXPECT_EQ(cdx_internal::FirstDifference(a.data(), a.data(), n), n);
+    for (int pos = 0; pos < n; ++pos) {
+      for (auto [lo, hi] : kPairs) {
+        a[pos] = lo;
+        b = a;
+        b[pos] = hi;
+        // Bytes after the difference must not decide.
+        for (int j = pos + 1; j < n; ++j) b[j] = uint8_t(~a[j]);
+        SCOPED_TRACE(testing::Message() << "n " << n << " pos " << pos);
+        EXPECT_LT(cdx_internal::CompareKeyBytes(a.data(), b.data(), n), 0);
+        EXPECT_GT(cdx_internal::CompareKeyBytes(b.data(), a.data(), n), 0);
+        EXPECT_EQ(cdx_internal::FirstDifference(a.data(), b.data(), n), pos);
+      }
+    }
+  }
+}
+
 TEST_F(CdxTest, TagsKeepTheirDefinitionsAndCreationOrder) {
   auto f = CreateFile();
   CdxTagInfo u = Tag("zeta", 'C', 12, "UPPER(NOME)", "!EMPTY(PRAZO) .AND. PRAZO>=DATE()");
