@@ -377,7 +377,7 @@ class CdxFileImpl {
   static Result<std::unique_ptr<CdxFileImpl>> OpenFd(const std::string& path,
                                                      bool read_only);
 
-  uint32_t LoadCounter() const {
+  [[gnu::always_inline]] uint32_t LoadCounter() const {
     uint32_t raw = __atomic_load_n(
         reinterpret_cast<const uint32_t*>(map_ + kCounterOffset), __ATOMIC_ACQUIRE);
     return Be32(reinterpret_cast<const uint8_t*>(&raw));

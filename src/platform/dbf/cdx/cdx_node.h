@@ -62,7 +62,8 @@ struct KeyCodec {
     }
     Translate(to_sort, stored, sort, n);
   }
-  void ToStored(const uint8_t* sort, uint8_t* stored, int n) const {
+  [[gnu::always_inline]] void ToStored(const uint8_t* sort, uint8_t* stored,
+                                        int n) const {
     if (!collated) {
       std::memcpy(stored, sort, n);
       return;
@@ -71,7 +72,7 @@ struct KeyCodec {
   }
   // to[i] = table[from[i]], four bytes a round (every seek and step
   // translates a key).
-  static void Translate(const uint8_t* table, const uint8_t* from,
+  [[gnu::always_inline]] static void Translate(const uint8_t* table, const uint8_t* from,
                         uint8_t* to, int n) {
     int i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -92,40 +93,48 @@ struct KeyCodec {
 
 // Keys are compared eight bytes a word, inline: the searches, the steps
 // and the decoding of a leaf compare keys more than anything. A key of
-// eight bytes or more ends with the word of its last eight bytes, which
-// overlaps the word before; the bytes they share are equal by then.
+// eight bytes or more that is not whole words ends with the word of its
+// last eight bytes, which overlaps the word before; the bytes they share
+// are equal by then.
+
+inline uint64_t KeyWord(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The order of two different words read little-endian from keys.
+inline int WordOrder(uint64_t x, uint64_t y) {
+  return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+}
 
 // <0, 0, >0 as memcmp gives for n bytes.
-inline int CompareKeyBytes(const uint8_t* a, const uint8_t* b, int n) {
+[[gnu::always_inline]] inline int CompareKeyBytes(const uint8_t* a, const uint8_t* b, int n) {
   if constexpr (std::endian::native == std::endian::little) {
     if (n >= 8) {
-      for (int i = 0;; i += 8) {
-        if (i + 8 > n) i = n - 8;
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y) {
-          return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
-        }
-        if (i + 8 == n) return 0;
+      for (int i = 0; i + 8 <= n; i += 8) {
+        const uint64_t x = KeyWord(a + i), y = KeyWord(b + i);
+        if (x != y) return WordOrder(x, y);
       }
+      if (n % 8 == 0) return 0;
+      const uint64_t x = KeyWord(a + n - 8), y = KeyWord(b + n - 8);
+      return x == y ? 0 : WordOrder(x, y);
     }
   }
   return std::memcmp(a, b, size_t(n));
 }
 
 // The first of n bytes where a and b differ, n when they are equal.
-inline int FirstDifference(const uint8_t* a, const uint8_t* b, int n) {
+[[gnu::always_inline]] inline int FirstDifference(const uint8_t* a, const uint8_t* b, int n) {
   if constexpr (std::endian::native == std::endian::little) {
     if (n >= 8) {
-      for (int i = 0;; i += 8) {
-        if (i + 8 > n) i = n - 8;
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y) return i + std::countr_zero(x ^ y) / 8;
-        if (i + 8 == n) return n;
+      for (int i = 0; i + 8 <= n; i += 8) {
+        const uint64_t d = KeyWord(a + i) ^ KeyWord(b + i);
+        if (d != 0) return i + std::countr_zero(d) / 8;
       }
+      if (n % 8 == 0) return n;
+      const uint64_t d = KeyWord(a + n - 8) ^ KeyWord(b + n - 8);
+      return d != 0 ? n - 8 + std::countr_zero(d) / 8 : n;
     }
   }
   int i = 0;
