@@ -73,21 +73,18 @@ class CdxIndexTag : public IndexTag {
     VND_ASSIGN_OR_RETURN(auto n, t_->Prev(CdxEntry{e.key, e.recno}));
     return Conv(n);
   }
-  // The in-place moves lend the caller's key buffer to a CdxEntry and take
-  // it back, so a walk copies no string.
+  // The in-place moves write the caller's key buffer, so a walk copies no
+  // string and allocates nothing.
   Result<bool> SeekGEInto(std::string_view key, uint32_t recno,
                           IndexEntry& out) override {
-    Lend lend(out, scratch_);
-    return t_->SeekGEInto(key, recno, scratch_);
+    return t_->SeekGEInto(key, recno, out.key, out.recno);
   }
   Result<bool> SeekLEInto(std::string_view key, uint32_t recno,
                           IndexEntry& out) override {
-    Lend lend(out, scratch_);
-    return t_->SeekLEInto(key, recno, scratch_);
+    return t_->SeekLEInto(key, recno, out.key, out.recno);
   }
   Result<bool> Step(IndexEntry& e, bool forward) override {
-    Lend lend(e, scratch_);
-    return t_->Step(scratch_, forward);
+    return t_->Step(e.key, e.recno, forward);
   }
   Result<uint32_t> KeyCount() override { return t_->KeyCount(); }
   Result<uint32_t> Position(const IndexEntry& e) override {
@@ -98,23 +95,8 @@ class CdxIndexTag : public IndexTag {
   }
 
  private:
-  // Moves an entry into the scratch CdxEntry and back when it goes out of
-  // scope.
-  struct Lend {
-    Lend(IndexEntry& e, CdxEntry& c) : e(e), c(c) {
-      c.key.swap(e.key);
-      c.recno = e.recno;
-    }
-    ~Lend() {
-      e.key.swap(c.key);
-      e.recno = c.recno;
-    }
-    IndexEntry& e;
-    CdxEntry& c;
-  };
   CdxTag* t_;
   TagInfo info_;
-  CdxEntry scratch_;
 };
 
 class CdxIndexBag : public IndexBag {

@@ -306,7 +306,11 @@ class CdxTagImpl {
   Result<Pos> StepNext(Pos p);
   Result<Pos> StepPrev(Pos p);
   // Makes p the hint and returns its entry (an empty one when !copy).
-  std::optional<CdxEntry> Remember(const Pos& p, bool copy = true);
+  std::optional<CdxEntry> Remember(Pos p, bool copy = true);
+  // A step that stays inside the hint's decoded leaf, done without a page,
+  // a search or a reference count; false (nothing changed for the caller)
+  // when the slow way must answer.
+  bool StepInLeaf(std::string& key, uint32_t& recno, bool forward);
   Status Descend(const uint8_t* k, uint32_t r, std::vector<Step>& path,
                  std::shared_ptr<Node>& leaf);
 
@@ -373,7 +377,7 @@ class CdxFileImpl {
   static Result<std::unique_ptr<CdxFileImpl>> OpenFd(const std::string& path,
                                                      bool read_only);
 
-  uint32_t LoadCounter() const {
+  [[gnu::always_inline]] uint32_t LoadCounter() const {
     uint32_t raw = __atomic_load_n(
         reinterpret_cast<const uint32_t*>(map_ + kCounterOffset), __ATOMIC_ACQUIRE);
     return Be32(reinterpret_cast<const uint8_t*>(&raw));
@@ -419,6 +423,15 @@ class CdxFileImpl {
     pages_.Clear();
     dirty_.clear();
     ++generation_;
+  }
+
+  // A node of cache_ without taking a reference, or null. The pointer stays
+  // valid for the rest of a read: only changes, Sync and DropCache take
+  // nodes out of cache_, and an insert moves none. The caller checks the
+  // node's tag (GetNode says what is wrong).
+  const std::shared_ptr<Node>* Cached(uint32_t off) const {
+    auto it = cache_.find(off);
+    return it == cache_.end() ? nullptr : &it->second;
   }
 
   Result<std::shared_ptr<Node>> GetNode(const CdxTagImpl& t, uint32_t off) {
@@ -472,9 +485,6 @@ class CdxFileImpl {
   // Reads keep no more decoded nodes: further leaves go to the ring.
   bool DecodedFull() const {
     return cache_.size() >= cdx_internal::DecodedNodeLimit();
-  }
-  bool Decoded(uint32_t off) {
-    return cache_.count(off) != 0 || leaves_.Find(off) != nullptr;
   }
 
   Result<std::shared_ptr<Node>> Owned(const CdxTagImpl& t, uint32_t off,
@@ -772,8 +782,11 @@ Result<Pos> CdxTagImpl::Locate(const uint8_t* k, uint32_t r, bool strict,
                                RawHit* raw) {
   uint32_t off = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
-    if (raw && depth > 0 && file_->update_depth_ == 0 && file_->DecodedFull() &&
-        !file_->Decoded(off)) {
+    // Decoded nodes of cache_ are used in place; others (a leaf of the
+    // ring, one decoded now) are held while this level looks at them.
+    const std::shared_ptr<Node>* at = file_->Cached(off);
+    if (at == nullptr && raw && depth > 0 && file_->update_depth_ == 0 &&
+        file_->DecodedFull() && file_->leaves_.Find(off) == nullptr) {
       if (!ValidPage(off, file_->file_end_)) {
         return Corrupt(file_->path_ + ": index page pointer " +
                        std::to_string(off) + " out of the file");
@@ -794,7 +807,12 @@ Result<Pos> CdxTagImpl::Locate(const uint8_t* k, uint32_t r, bool strict,
         }
       }
     }
-    VND_ASSIGN_OR_RETURN(auto node, Get(off));
+    std::shared_ptr<Node> held;
+    if (at == nullptr || (*at)->codec != &codec_) {
+      VND_ASSIGN_OR_RETURN(held, Get(off));
+      at = &held;
+    }
+    const std::shared_ptr<Node>& node = *at;
     if (depth == 0 && !node->root) {
       return Corrupt(file_->path_ + ": root of tag " + info_.name + " not marked");
     }
@@ -877,17 +895,19 @@ Result<Pos> CdxTagImpl::StepPrev(Pos p) {
   return Pos{prev, prev->n() - 1};
 }
 
-std::optional<CdxEntry> CdxTagImpl::Remember(const Pos& p, bool copy) {
+std::optional<CdxEntry> CdxTagImpl::Remember(Pos p, bool copy) {
   if (!p.leaf) {
     hint_generation_ = ~uint64_t(0);
     return std::nullopt;
   }
-  hint_ = p;
+  hint_ = std::move(p);
+  const Node& leaf = *hint_.leaf;
   // Filled in place: the hint's string keeps its buffer from call to call.
   hint_entry_.key.resize(codec_.key_len);
-  codec_.ToStored(p.leaf->key(p.idx), reinterpret_cast<uint8_t*>(hint_entry_.key.data()),
+  codec_.ToStored(leaf.key(hint_.idx),
+                  reinterpret_cast<uint8_t*>(hint_entry_.key.data()),
                   codec_.key_len);
-  hint_entry_.recno = p.leaf->recnos[p.idx];
+  hint_entry_.recno = leaf.recnos[hint_.idx];
   hint_generation_ = file_->generation_;
   if (!copy) return CdxEntry{};
   return hint_entry_;
@@ -902,6 +922,48 @@ void CdxTagImpl::RememberRaw(const RawHit& raw) {
                   codec_.key_len);
   hint_entry_.recno = raw.scan.recno;
   hint_generation_ = file_->generation_;
+}
+
+// The hint's leaf is this handle's own memory, decoded from pages of the
+// counter value counter_ and kept alive by hint_ (a ring slot held by
+// somebody is never reused), and generation_ moves with every change of the
+// decoded nodes (own writes, cache drops). So while the mapped counter is
+// counter_ and the generation the hint's, the leaf is the file's current
+// version, and the caller's entry is at hint_.idx when it equals
+// hint_entry_. The counter is compared again after the copy, as every read
+// does; a change in between leaves the hint invalid for the slow way.
+bool CdxTagImpl::StepInLeaf(std::string& key, uint32_t& recno, bool forward) {
+  CdxFileImpl& f = *file_;
+  const Node* leaf = hint_.leaf.get();
+  if (leaf == nullptr || hint_generation_ != f.generation_ ||
+      f.update_depth_ != 0 || !f.loaded_ || dropped_) {
+    return false;
+  }
+  const uint32_t c = f.LoadCounter();
+  if (c != f.counter_) return false;
+  const int i = forward ? hint_.idx + 1 : hint_.idx - 1;
+  if (i < 0 || i >= leaf->n()) return false;
+  const int kl = codec_.key_len;
+  auto* held = reinterpret_cast<uint8_t*>(key.data());
+  auto* out = reinterpret_cast<uint8_t*>(hint_entry_.key.data());
+  if (recno != hint_entry_.recno || key.size() != size_t(kl) ||
+      cdx_internal::FirstDifference(held, out, kl) != kl) {
+    return false;
+  }
+  // hint_entry_ holds the stored form of the hint's entry: only the bytes
+  // from where the next key differs from it need translating and copying.
+  const int d = cdx_internal::FirstDifference(leaf->key(hint_.idx),
+                                              leaf->key(i), kl);
+  codec_.ToStored(leaf->key(i) + d, out + d, kl - d);
+  hint_entry_.recno = leaf->recnos[i];
+  hint_.idx = i;
+  if (f.LoadCounter() != c) {
+    hint_generation_ = ~uint64_t(0);
+    return false;
+  }
+  std::memcpy(held + d, out + d, size_t(kl - d));
+  recno = hint_entry_.recno;
+  return true;
 }
 
 // The hint as a position (decoding the leaf a raw seek left it in).
@@ -2035,28 +2097,38 @@ Result<std::optional<CdxEntry>> CdxTag::SeekLE(std::string_view key, uint32_t re
 }
 
 Result<bool> CdxTag::SeekGEInto(std::string_view key, uint32_t recno, CdxEntry& out) {
+  return SeekGEInto(key, recno, out.key, out.recno);
+}
+
+Result<bool> CdxTag::SeekLEInto(std::string_view key, uint32_t recno, CdxEntry& out) {
+  return SeekLEInto(key, recno, out.key, out.recno);
+}
+
+Result<bool> CdxTag::SeekGEInto(std::string_view key, uint32_t recno,
+                                std::string& out_key, uint32_t& out_recno) {
   CdxTagImpl& t = *impl_;
   return t.file_->Read([&]() -> Result<bool> {
     CdxTagImpl::RawHit raw;
     VND_ASSIGN_OR_RETURN(Pos p, t.SeekPos(key, recno, true, &raw));
     if (raw.hit) {
       t.RememberRaw(raw);
-    } else if (!t.Remember(p, false)) {
+    } else if (!t.Remember(std::move(p), false)) {
       return false;
     }
-    out.key.assign(t.hint_entry_.key);
-    out.recno = t.hint_entry_.recno;
+    out_key.assign(t.hint_entry_.key);
+    out_recno = t.hint_entry_.recno;
     return true;
   });
 }
 
-Result<bool> CdxTag::SeekLEInto(std::string_view key, uint32_t recno, CdxEntry& out) {
+Result<bool> CdxTag::SeekLEInto(std::string_view key, uint32_t recno,
+                                std::string& out_key, uint32_t& out_recno) {
   CdxTagImpl& t = *impl_;
   return t.file_->Read([&]() -> Result<bool> {
     VND_ASSIGN_OR_RETURN(Pos p, t.SeekPos(key, recno, false));
-    if (!t.Remember(p, false)) return false;
-    out.key.assign(t.hint_entry_.key);
-    out.recno = t.hint_entry_.recno;
+    if (!t.Remember(std::move(p), false)) return false;
+    out_key.assign(t.hint_entry_.key);
+    out_recno = t.hint_entry_.recno;
     return true;
   });
 }
@@ -2119,17 +2191,23 @@ Result<std::optional<CdxEntry>> CdxTag::Prev(const CdxEntry& e) {
 }
 
 Result<bool> CdxTag::Step(CdxEntry& e, bool forward) {
+  return Step(e.key, e.recno, forward);
+}
+
+Result<bool> CdxTag::Step(std::string& key, uint32_t& recno, bool forward) {
   CdxTagImpl& t = *impl_;
+  if (t.StepInLeaf(key, recno, forward)) return true;
   return t.file_->Read([&]() -> Result<bool> {
     VND_RETURN_IF_ERROR(t.CheckAlive());
     Pos p;
-    if (t.hint_generation_ == t.file_->generation_ && t.hint_entry_ == e) {
+    if (t.hint_generation_ == t.file_->generation_ &&
+        t.hint_entry_.recno == recno && t.hint_entry_.key == key) {
       VND_ASSIGN_OR_RETURN(Pos h, t.HintPos());
       VND_ASSIGN_OR_RETURN(p, forward ? t.StepNext(h) : t.StepPrev(h));
     } else {
-      std::string k = t.SortKey(e.key, 0x00);
+      std::string k = t.SortKey(key, 0x00);
       VND_ASSIGN_OR_RETURN(p, t.Locate(reinterpret_cast<const uint8_t*>(k.data()),
-                                       e.recno, forward));
+                                       recno, forward));
       if (!forward) {
         if (p.leaf) {
           VND_ASSIGN_OR_RETURN(p, t.StepPrev(p));
@@ -2138,9 +2216,9 @@ Result<bool> CdxTag::Step(CdxEntry& e, bool forward) {
         }
       }
     }
-    if (!t.Remember(p, false)) return false;
-    e.key.assign(t.hint_entry_.key);
-    e.recno = t.hint_entry_.recno;
+    if (!t.Remember(std::move(p), false)) return false;
+    key.assign(t.hint_entry_.key);
+    recno = t.hint_entry_.recno;
     return true;
   });
 }

@@ -29,9 +29,10 @@
 // versions of the tree and sees a change as soon as it is written.
 // What a handle keeps between calls: the raw bytes of the pages it read
 // (up to 16 MB per file, one slot per page number), the decoded interior
-// nodes and the last few decoded leaves. All of it belongs to one counter
-// value and is dropped together when the counter moves; the handle's own
-// writes replace the pages they touch. A seek reads the leaf it lands in
+// nodes and the last few decoded leaves, and per tag the leaf and position
+// of the entry it handed out last. All of it belongs to one counter value
+// and is dropped together when the counter moves; the handle's own writes
+// replace the pages they touch and make the remembered positions invalid. A seek reads the leaf it lands in
 // only up to the entry it looks for.
 // A counter left odd by a writer that died half-way makes the next change
 // fail with Corrupt; readers wait a moment and then report Busy (the
@@ -143,6 +144,12 @@ class CdxTag {
   // false, with `out` unspecified, where the forms above give nullopt.
   Result<bool> SeekGEInto(std::string_view key, uint32_t recno, CdxEntry& out);
   Result<bool> SeekLEInto(std::string_view key, uint32_t recno, CdxEntry& out);
+  // The same filling a key and record number held apart (key may be a view
+  // of out_key).
+  Result<bool> SeekGEInto(std::string_view key, uint32_t recno,
+                          std::string& out_key, uint32_t& out_recno);
+  Result<bool> SeekLEInto(std::string_view key, uint32_t recno,
+                          std::string& out_key, uint32_t& out_recno);
   Result<std::optional<CdxEntry>> First();
   Result<std::optional<CdxEntry>> Last();
   // The entry after / before e. e need not be in the tag any more (another
@@ -155,6 +162,13 @@ class CdxTag {
   // string keeps its buffer, so a long walk allocates nothing. false, with
   // e unchanged, past the end. Same neighbours as Next / Prev.
   Result<bool> Step(CdxEntry& e, bool forward = true);
+  // The same on a key and record number held apart: the caller's own
+  // buffers are written in place.
+  // A step inside the leaf of the entry handed out last (the common case
+  // of a walk) reads no page and searches nothing: it compares the mapped
+  // change counter and the handle's generation of cached nodes, checks
+  // that (key, recno) is that entry, and copies out the next one.
+  Result<bool> Step(std::string& key, uint32_t& recno, bool forward = true);
 
   Result<uint32_t> KeyCount();
   // Number of entries before e (e need not be in the tag).

@@ -7,6 +7,7 @@
 // the collation order; numeric, date and logical keys are kept as stored.
 // Encoding maps the weights back to the stored bytes.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -59,20 +60,87 @@ struct KeyCodec {
       std::memcpy(sort, stored, n);
       return;
     }
-    for (int i = 0; i < n; ++i) sort[i] = to_sort[stored[i]];
+    Translate(to_sort, stored, sort, n);
   }
-  void ToStored(const uint8_t* sort, uint8_t* stored, int n) const {
+  [[gnu::always_inline]] void ToStored(const uint8_t* sort, uint8_t* stored,
+                                        int n) const {
     if (!collated) {
       std::memcpy(stored, sort, n);
       return;
     }
-    for (int i = 0; i < n; ++i) stored[i] = to_stored[sort[i]];
+    Translate(to_stored, sort, stored, n);
+  }
+  // to[i] = table[from[i]], four bytes a round (every seek and step
+  // translates a key).
+  [[gnu::always_inline]] static void Translate(const uint8_t* table, const uint8_t* from,
+                        uint8_t* to, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+      const uint8_t a = table[from[i]], b = table[from[i + 1]],
+                    c = table[from[i + 2]], d = table[from[i + 3]];
+      to[i] = a;
+      to[i + 1] = b;
+      to[i + 2] = c;
+      to[i + 3] = d;
+    }
+    for (; i < n; ++i) to[i] = table[from[i]];
   }
   std::string ToSort(std::string_view stored) const;
   std::string ToStored(const uint8_t* sort) const;
   // Largest number of entries in an interior node.
   int InteriorCapacity() const { return (kPageSize - kInteriorHeader) / (key_len + 8); }
 };
+
+// Keys are compared eight bytes a word, inline: the searches, the steps
+// and the decoding of a leaf compare keys more than anything. A key of
+// eight bytes or more that is not whole words ends with the word of its
+// last eight bytes, which overlaps the word before; the bytes they share
+// are equal by then.
+
+inline uint64_t KeyWord(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The order of two different words read little-endian from keys.
+inline int WordOrder(uint64_t x, uint64_t y) {
+  return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+}
+
+// <0, 0, >0 as memcmp gives for n bytes.
+[[gnu::always_inline]] inline int CompareKeyBytes(const uint8_t* a, const uint8_t* b, int n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n >= 8) {
+      for (int i = 0; i + 8 <= n; i += 8) {
+        const uint64_t x = KeyWord(a + i), y = KeyWord(b + i);
+        if (x != y) return WordOrder(x, y);
+      }
+      if (n % 8 == 0) return 0;
+      const uint64_t x = KeyWord(a + n - 8), y = KeyWord(b + n - 8);
+      return x == y ? 0 : WordOrder(x, y);
+    }
+  }
+  return std::memcmp(a, b, size_t(n));
+}
+
+// The first of n bytes where a and b differ, n when they are equal.
+[[gnu::always_inline]] inline int FirstDifference(const uint8_t* a, const uint8_t* b, int n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n >= 8) {
+      for (int i = 0; i + 8 <= n; i += 8) {
+        const uint64_t d = KeyWord(a + i) ^ KeyWord(b + i);
+        if (d != 0) return i + std::countr_zero(d) / 8;
+      }
+      if (n % 8 == 0) return n;
+      const uint64_t d = KeyWord(a + n - 8) ^ KeyWord(b + n - 8);
+      return d != 0 ? n - 8 + std::countr_zero(d) / 8 : n;
+    }
+  }
+  int i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
 
 struct Node {
   uint32_t offset = 0;
@@ -91,7 +159,7 @@ struct Node {
   uint8_t* key(int i) { return keys.data() + size_t(i) * key_len; }
   // Entry i against (k, r): <0, 0, >0.
   int Compare(int i, const uint8_t* k, uint32_t r) const {
-    int c = std::memcmp(key(i), k, key_len);
+    int c = CompareKeyBytes(key(i), k, key_len);
     if (c != 0) return c;
     return recnos[i] < r ? -1 : (recnos[i] > r ? 1 : 0);
   }

@@ -163,6 +163,34 @@ TEST(CdxKeys, NumericAndDateKeysOrderLikeTheirValues) {
   EXPECT_LT(CdxCompareKeys('C', "\x80", "D"), 0);
 }
 
+// The word-wise key comparisons against memcmp: every length up to a few
+// words, a difference at every position, bytes on both sides of the sign
+// bit of a byte and of a word.
+TEST(CdxKeys, WordWiseComparisonsAgreeWithMemcmp) {
+  std::mt19937 rng(5);
+  const std::pair<uint8_t, uint8_t> kPairs[] = {
+      {0x00, 0x01}, {0x7F, 0x80}, {0x00, 0xFF}, {0x41, 0x42}, {0xFE, 0xFF}};
+  for (int n = 1; n <= 26; ++n) {
+    std::vector<uint8_t> a(n), b;
+    for (uint8_t& x : a) x = uint8_t(rng());
+    EXPECT_EQ(cdx_internal::CompareKeyBytes(a.data(), a.data(), n), 0);
+    EXPECT_EQ(cdx_internal::FirstDifference(a.data(), a.data(), n), n);
+    for (int pos = 0; pos < n; ++pos) {
+      for (auto [lo, hi] : kPairs) {
+        a[pos] = lo;
+        b = a;
+        b[pos] = hi;
+        // Bytes after the difference must not decide.
+        for (int j = pos + 1; j < n; ++j) b[j] = uint8_t(~a[j]);
+        SCOPED_TRACE(testing::Message() << "n " << n << " pos " << pos);
+        EXPECT_LT(cdx_internal::CompareKeyBytes(a.data(), b.data(), n), 0);
+        EXPECT_GT(cdx_internal::CompareKeyBytes(b.data(), a.data(), n), 0);
+        EXPECT_EQ(cdx_internal::FirstDifference(a.data(), b.data(), n), pos);
+      }
+    }
+  }
+}
+
 TEST_F(CdxTest, TagsKeepTheirDefinitionsAndCreationOrder) {
   auto f = CreateFile();
   CdxTagInfo u = Tag("zeta", 'C', 12, "UPPER(NOME)", "!EMPTY(PRAZO) .AND. PRAZO>=DATE()");
@@ -958,6 +986,68 @@ TEST_F(CdxTest, ReadersServeNoPageCachedBeforeAnotherHandlesChange) {
     for (uint32_t i = 0; i < kN; ++i) {
       EXPECT_EQ(walked[i].key, NumberedKey(2 * i + 1));
     }
+  }
+}
+
+// A step inside the leaf of the entry handed out last reads no page: it
+// trusts the decoded leaf while the counter and the handle's generation of
+// decoded nodes stay put. Between two such steps another handle (as another
+// process would) or the reader's own handle removes the entry before the
+// current one and the entry the next step would give: the next step skips
+// both. A reader that kept its leaf across another handle's change answers
+// with the removed entry; one that kept its position across its own change
+// (the leaf shrinks in place) skips one entry too many.
+TEST_F(CdxTest, StepsInsideALeafSeeChangesMadeBetweenThem) {
+  struct Case {
+    size_t limit;  // 0: the leaf decoded into the ring, else kept decoded
+    bool own;
+    bool forward;
+  };
+  for (const Case& c : {Case{0, false, true}, Case{0, true, true},
+                        Case{0, false, false}, Case{0, true, false},
+                        Case{4096, false, true}, Case{4096, true, false}}) {
+    SCOPED_TRACE(testing::Message() << "limit " << c.limit << " own " << c.own
+                                    << " forward " << c.forward);
+    cdx_internal::DecodedNodeLimit() = c.limit;
+    constexpr uint32_t kN = 10;  // one leaf
+    {
+      auto f = CreateFile();
+      CdxTag* t = *f->AddTag(Tag("K", 'C', 20, "K"));
+      for (uint32_t i = 0; i < kN; ++i) {
+        ASSERT_TRUE(t->Insert(NumberedKey(i), i + 1).ok());
+      }
+    }
+    auto f = Reopen();
+    CdxTag* tag = f->FindTag("K");
+    auto start = c.forward ? tag->First() : tag->Last();
+    ASSERT_TRUE(start.ok() && start->has_value());
+    CdxEntry at = **start;
+    // Two steps: the second starts from a decoded leaf.
+    const int dir = c.forward ? 1 : -1;
+    uint32_t i = c.forward ? 0 : kN - 1;
+    for (int s = 0; s < 2; ++s) {
+      auto more = tag->Step(at, c.forward);
+      ASSERT_TRUE(more.ok() && *more);
+      i += dir;
+      ASSERT_EQ(at.key, NumberedKey(i));
+      ASSERT_EQ(at.recno, i + 1);
+    }
+    std::unique_ptr<CdxFile> other = c.own ? nullptr : Reopen();
+    CdxTag* w = c.own ? tag : other->FindTag("K");
+    for (uint32_t gone : {i - dir, i + dir}) {
+      ASSERT_TRUE(w->Remove(NumberedKey(gone), gone + 1).ok());
+    }
+    auto more = tag->Step(at, c.forward);
+    ASSERT_TRUE(more.ok()) << more.status().ToString();
+    ASSERT_TRUE(*more);
+    i += 2 * dir;
+    EXPECT_EQ(at.key, NumberedKey(i));
+    EXPECT_EQ(at.recno, i + 1);
+    more = tag->Step(at, c.forward);
+    ASSERT_TRUE(more.ok() && *more);
+    i += dir;
+    EXPECT_EQ(at.key, NumberedKey(i));
+    EXPECT_EQ(at.recno, i + 1);
   }
 }
 
