@@ -32,8 +32,8 @@
 // nodes and the last few decoded leaves, and per tag the leaf and position
 // of the entry it handed out last. All of it belongs to one counter value
 // and is dropped together when the counter moves; the handle's own writes
-// replace the pages they touch and make the remembered positions invalid. A seek reads the leaf it lands in
-// only up to the entry it looks for.
+// replace the pages they touch and make the remembered positions invalid.
+// A seek reads the leaf it lands in only up to the entry it looks for.
 // A counter left odd by a writer that died half-way makes the next change
 // fail with Corrupt; readers wait a moment and then report Busy (the
 // process whose own change failed gets Corrupt at once). A caller that
