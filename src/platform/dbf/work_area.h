@@ -214,6 +214,9 @@ class WorkArea {
   Status FlushRecord();
   Status ReadFieldValue(const Record& rec, int i, expr::Value* out);
   Status CurrentKey(std::string* key);
+  // Works out cur_key_ (the current record's key in o, the controlling
+  // order) unless it is known.
+  Status KnowCurrentKey(Order& o);
   Status LoadRecord(uint32_t recno);
   void SetPhantom();
   Status FreshPhantom();  // SetPhantom after re-reading the count

@@ -358,12 +358,17 @@ Status WorkArea::CurrentKey(std::string* key) {
     key->clear();
     return {};
   }
+  VND_RETURN_IF_ERROR(KnowCurrentKey(*o));
+  *key = cur_key_;
+  return {};
+}
+
+Status WorkArea::KnowCurrentKey(Order& o) {
   if (!cur_key_valid_) {
     bool in_for;
-    VND_ASSIGN_OR_RETURN(cur_key_, KeyOf(*o, rec_, recno_, &in_for));
+    VND_ASSIGN_OR_RETURN(cur_key_, KeyOf(o, rec_, recno_, &in_for));
     cur_key_valid_ = true;
   }
-  *key = cur_key_;
   return {};
 }
 
@@ -579,11 +584,7 @@ Status WorkArea::OrderSkip(long n) {
       }
       continue;
     }
-    if (!cur_key_valid_) {
-      bool in_for;
-      VND_ASSIGN_OR_RETURN(cur_key_, KeyOf(o, rec_, recno_, &in_for));
-      cur_key_valid_ = true;
-    }
+    VND_RETURN_IF_ERROR(KnowCurrentKey(o));
     SpareEntry cur(o);
     struct Move {
       Order& o;
