@@ -2,8 +2,8 @@
 # the real programs in tmux. Only in builds that have the application.
 if(TARGET vendarim159)
   vendarim_test(NAME main_exit_peers_test LABEL peers
-    SOURCES ${PROJECT_SOURCE_DIR}/src/main/exit_procedure_test.cpp
-    LIBS vnd_main_lib vnd_testpeers)
+    SOURCES ${PROJECT_SOURCE_DIR}/src/shell/exit_procedure_test.cpp
+    LIBS vnd_shell_startup vnd_testpeers)
 
   add_test(NAME e2e_startup
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/startup.sh $<TARGET_FILE_DIR:vendarim159>)

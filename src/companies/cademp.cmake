@@ -1,5 +1,5 @@
 # The company register screen (CADEMP) with its insert actions INSGRP and
-# INSSOC and the column SHOWSUB. main calls
+# INSSOC and the column SHOWSUB. the shell calls
 # vendarim::companies::RegisterCademp(registry).
 add_library(vnd_cademp ${CMAKE_CURRENT_LIST_DIR}/cademp.cpp)
 target_include_directories(vnd_cademp PUBLIC ${PROJECT_SOURCE_DIR}/src)

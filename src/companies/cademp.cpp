@@ -19,7 +19,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::companies {
 
@@ -119,8 +119,8 @@ const Lists &Partners() {
   return l;
 }
 
-bool Allowed(users::BrowseRight right, const char *title) {
-  if (users::BrowseAllows(right)) return true;
+bool Allowed(ui::BrowseRight right, const char *title) {
+  if (ui::BrowseAllows(right)) return true;
   ui::MsgBox(base::Utf8ToCp850(title), "Negado");
   return false;
 }
@@ -421,7 +421,7 @@ void Screen::Run() {
       int answer =
           tui::Alert("CONFIRMA O CADASTRO DESTA EMPRESA?", {"Sim", "Não"_cp});
       if (answer != 1 ||
-          !Allowed(users::BrowseRight::kInsert, "Permissão de Inclusão"))
+          !Allowed(ui::BrowseRight::kInsert, "Permissão de Inclusão"))
         continue;
       dbf::ScopedSelect sel(areas, crc.number());
       ui::Insere();
@@ -434,12 +434,12 @@ void Screen::Run() {
                                       : "CONFIRMA ESTES DADOS?",
                               {"SIM", "NÃO"_cp, "Deleta"});
       if (answer == 3) {
-        if (!Allowed(users::BrowseRight::kDelete, "Permissão de Exclusão"))
+        if (!Allowed(ui::BrowseRight::kDelete, "Permissão de Exclusão"))
           continue;
         DeleteRecord(areas, crc, crc.RecNo());
         deleted = true;
       } else if (answer == 1) {
-        if (!Allowed(users::BrowseRight::kEdit, "Permissão de Alteração"))
+        if (!Allowed(ui::BrowseRight::kEdit, "Permissão de Alteração"))
           continue;
         Save(crc);
       } else {
@@ -520,14 +520,14 @@ bool InsertRow(tui::Browse &browse, const std::string &alias, const Lists &l) {
 }  // namespace
 
 void InsGrp(tui::Browse &browse) {
-  if (!Allowed(users::BrowseRight::kInsert, "Permissão de Inclusão")) return;
+  if (!Allowed(ui::BrowseRight::kInsert, "Permissão de Inclusão")) return;
   tui::SavedGets saved;
   while (!InsertRow(browse, "ESP", Specialities())) {
   }
 }
 
 void InsSoc(tui::Browse &browse) {
-  if (!Allowed(users::BrowseRight::kInsert, "Permissão de Inclusão")) return;
+  if (!Allowed(ui::BrowseRight::kInsert, "Permissão de Inclusão")) return;
   tui::SavedGets saved;
   ui::MsgRoda(Partners().hints[0]);
   InsertRow(browse, "SOC", Partners());

@@ -10,7 +10,7 @@
 // leaves at the next Esc or save with the console at 43 x 132 and CRC on
 // its RAZAO order.
 //
-// Rights (users/rights.h), tested before anything is written: registering a
+// Rights (ui/rights.h), tested before anything is written: registering a
 // new company and the two insert actions need the browser's insert right,
 // saving a registered company its change right, "Deleta" its delete right.
 // A refusal shows "Negado" and writes nothing.

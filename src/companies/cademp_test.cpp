@@ -77,7 +77,7 @@ class CadempTest : public testing::WebFixture {
       if (!r.deleted) out.push_back(r);
     return out;
   }
-  std::string Bar(const main::testing::Snapshot &s) {
+  std::string Bar(const shell::testing::Snapshot &s) {
     std::string row = s.rows[s.screen_rows - 1];
     size_t b = row.find_first_not_of(' ');
     return b == std::string::npos

@@ -12,7 +12,7 @@
 
 #include "base/cp850.h"
 #include "base/picture.h"
-#include "main/public_state.h"
+#include "runtime/public_state.h"
 #include "net/base64.h"
 #include "net/http.h"
 #include "net/json.h"
@@ -89,7 +89,7 @@ Status ReplaceFile(const std::string &path, const std::string &bytes) {
 
 // Fetches the certificate; "" on success, else the reason for the user.
 std::string Fetch(const std::string &cnpj, std::string *pdf) {
-  const main::InstallationSettings &settings = main::CurrentSettings();
+  const runtime::InstallationSettings &settings = runtime::CurrentSettings();
   std::string base = settings.certificate_address;
   if (!base.empty() && base.back() != '/') base += '/';
   net::HttpRequest req;

@@ -1,5 +1,5 @@
 # Activity groups and subgroups: CADFOR, NEWGRP, NEWSGRP, VALGRP, VALSUB2,
-# ABARRA and SHOWGRP. main calls vendarim::companies::RegisterGroups().
+# ABARRA and SHOWGRP. the shell calls vendarim::companies::RegisterGroups().
 add_library(vnd_groups ${CMAKE_CURRENT_LIST_DIR}/groups.cpp)
 target_include_directories(vnd_groups PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vnd_groups PUBLIC vnd_browser vnd_rights)

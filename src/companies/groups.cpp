@@ -21,7 +21,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::companies {
 
@@ -206,7 +206,7 @@ bool WriteAt(dbf::WorkArea &area, uint32_t recno, const char *field,
 // Insert right of NEWGRP and NEWSGRP: the supervisor group with the insert
 // right; refused with the "Negado" box.
 bool MayInsert() {
-  users::GroupRights rights = users::CurrentRights();
+  ui::GroupRights rights = ui::CurrentRights();
   if (rights.group == "001" && rights.inserir)
     return true;
   ui::MsgBox("Negado", "Permissão de Inclusão"_cp);

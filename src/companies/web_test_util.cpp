@@ -6,7 +6,7 @@
 
 #include "base/date.h"
 #include "companies/webservice.h"
-#include "main/public_state.h"
+#include "runtime/public_state.h"
 #include "net/json.h"
 #include "ui/record_helpers.h"
 
@@ -22,14 +22,14 @@ void WebFixture::SetUp() {
       std::vector<std::string>{"--replies", temp_ / "replies.json", "--log",
                                temp_ / "requests.log"});
   ASSERT_TRUE(server_->Start()) << server_->error();
-  main::InstallationSettings s;
+  runtime::InstallationSettings s;
   s.cnpj_address = BaseAddress();
   s.cnpj_site = "https://www.cnpja.com/";
   s.cnpj_key = kKey;
   s.certificate_address = BaseAddress();
   s.web_connect_timeout = 5;
   s.web_timeout = 20;
-  main::SetCurrentSettings(s);
+  runtime::SetCurrentSettings(s);
   ForgetFailedLookups();
   for (auto [file, alias] : {std::pair{"GRUPOS", "GRP"},
                              {"SUBGRUPO", "SGR"},
@@ -42,7 +42,7 @@ void WebFixture::SetUp() {
 
 void WebFixture::TearDown() {
   server_.reset();
-  main::SetCurrentSettings(main::InstallationSettings());
+  runtime::SetCurrentSettings(runtime::InstallationSettings());
   ForgetFailedLookups();
   MenuFixture::TearDown();
 }
@@ -53,9 +53,9 @@ std::string WebFixture::BaseAddress() const {
 }
 
 void WebFixture::SetTimeout(int seconds) {
-  main::InstallationSettings s = main::CurrentSettings();
+  runtime::InstallationSettings s = runtime::CurrentSettings();
   s.web_timeout = seconds;
-  main::SetCurrentSettings(s);
+  runtime::SetCurrentSettings(s);
 }
 
 void WebFixture::Replies(

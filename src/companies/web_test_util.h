@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "expr/value.h"
-#include "main/menu_test_util.h"
+#include "shell/menu_test_util.h"
 #include "peers/peer.h"
 
 namespace vendarim::companies::testing {
 
 inline constexpr char kKey[] = "chave-de-teste-0123456789";
 
-class WebFixture : public main::testing::MenuFixture {
+class WebFixture : public shell::testing::MenuFixture {
  protected:
   void SetUp() override;
   void TearDown() override;

@@ -1,9 +1,8 @@
-# The company-register web service (CNPJA, WEBCADEMP, CREDITOS). main calls
+# The company-register web service (CNPJA, WEBCADEMP, CREDITOS). the shell calls
 # vendarim::companies::RegisterCompanyWebService(registry).
 add_library(vnd_company_web ${CMAKE_CURRENT_LIST_DIR}/webservice.cpp)
 target_include_directories(vnd_company_web PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(vnd_company_web PUBLIC vnd_main_lib vnd_ui vnd_net vnd_json vnd_tui vnd_dbf
-  vnd_settings_secret)
+target_link_libraries(vnd_company_web PUBLIC vnd_runtime vnd_ui vnd_net vnd_json vnd_tui vnd_dbf)
 set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_company_web)
 
 # The fixture of the company tests: data folder, tables and a replies server.

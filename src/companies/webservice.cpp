@@ -9,8 +9,8 @@
 #include "base/date.h"
 #include "base/picture.h"
 #include "dbf/work_areas.h"
-#include "main/public_state.h"
-#include "maintenance/settings_secret.h"
+#include "runtime/public_state.h"
+#include "runtime/settings_secret.h"
 #include "net/http.h"
 #include "net/json.h"
 #include "tui/alert.h"
@@ -69,11 +69,11 @@ std::string KeyFor(const std::string &given) {
   if (dbf::WorkArea *ug = ui::TheWorkAreas().Find("UG"); ug != nullptr) {
     auto stored = ug->GetField("CHAVEAPI");
     if (stored.ok() && stored->is_text()) {
-      std::string key = maintenance::RevealSetting(stored->text(), "CHAVEAPI");
+      std::string key = runtime::RevealSetting(stored->text(), "CHAVEAPI");
       if (!key.empty()) return key;
     }
   }
-  return Trim(main::CurrentSettings().cnpj_key);
+  return Trim(runtime::CurrentSettings().cnpj_key);
 }
 
 // Well-formed UTF-8? A reply in another encoding is read as Windows 1252.
@@ -103,7 +103,7 @@ struct Reply {
 
 Reply Get(const std::string &url,
           std::vector<std::pair<std::string, std::string>> headers) {
-  const main::InstallationSettings &st = main::CurrentSettings();
+  const runtime::InstallationSettings &st = runtime::CurrentSettings();
   net::HttpRequest req;
   req.url = url;
   req.headers = std::move(headers);
@@ -216,7 +216,7 @@ Lookup LookUpCompany(const std::string &cnpj, const std::string &given_key) {
   std::string key = KeyFor(given_key);
   if (key.empty()) {
     finish(LookupOutcome::kNoKey, "Chave API não cadastrada!"_cp);
-    ui::HotInkey(1);
+    ui::WaitKey(1);
     return out;
   }
   std::string remembered = key + '\0' + cnpj;
@@ -227,7 +227,7 @@ Lookup LookUpCompany(const std::string &cnpj, const std::string &given_key) {
       "Buscando dados do CNPJ "_cp +
       base::TransformText(cnpj, base::ParsePicture("@R 99.999.999/9999-99")) +
       ", aguarde...");
-  const main::InstallationSettings &st = main::CurrentSettings();
+  const runtime::InstallationSettings &st = runtime::CurrentSettings();
   Reply reply = Get(WithSlash(st.cnpj_address) + "office/" + cnpj,
                     {{"Authorization", key}});
   auto fail = [&](LookupOutcome o, std::string message) {
@@ -450,7 +450,7 @@ void Creditos(const std::string &given_key) {
   if (key.empty()) return;
   ui::MsgRoda("Consultando o crédito diário restante"_cp);
   Reply reply =
-      Get(WithSlash(main::CurrentSettings().cnpj_address) + "me/credit",
+      Get(WithSlash(runtime::CurrentSettings().cnpj_address) + "me/credit",
           {{"Authorization", key}});
   if (!reply.ok) {
     ui::MsgRoda(reply.message);

@@ -8,7 +8,7 @@
 #include "base/cp850.h"
 #include "companies/web_test_util.h"
 #include "net/json.h"
-#include "maintenance/settings_secret.h"
+#include "runtime/settings_secret.h"
 #include "term/keys.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
@@ -240,9 +240,9 @@ TEST_F(WebServiceTest, TimeOutAndRefusalSayWhatWentWrong) {
 
 TEST_F(WebServiceTest, NoKeyAndNoCnpjAskNothing) {
   EXPECT_EQ(LookUpCompany("").outcome, LookupOutcome::kNoCnpj);
-  main::InstallationSettings s = main::CurrentSettings();
+  runtime::InstallationSettings s = runtime::CurrentSettings();
   s.cnpj_key = "";
-  main::SetCurrentSettings(s);
+  runtime::SetCurrentSettings(s);
   Lookup got = LookUpCompany(kCnpj);
   EXPECT_EQ(got.outcome, LookupOutcome::kNoKey);
   EXPECT_EQ(MessageBar(), "Chave API não cadastrada!"_cp);
@@ -261,7 +261,7 @@ TEST_F(WebServiceTest, TheInstitutionsKeyComesBeforeTheInstallations) {
   ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("UG").ok());
   dbf::WorkArea *ug = ui::TheWorkAreas().Find("UG");
   auto set_key = [&](const std::string &plain) {
-    auto stored = maintenance::ProtectSetting(plain, "CHAVEAPI", 73);
+    auto stored = runtime::ProtectSetting(plain, "CHAVEAPI", 73);
     ASSERT_TRUE(stored.ok());
     ASSERT_TRUE(ug->GoTop().ok());
     ASSERT_FALSE(ug->Eof());
@@ -454,9 +454,9 @@ TEST_F(WebServiceTest, CreditsAreAskedWithTheKeyAndShown) {
   EXPECT_EQ(MessageBar(), "Webservice não informou os créditos restantes."_cp);
 
   // Without any key nothing is asked.
-  main::InstallationSettings s = main::CurrentSettings();
+  runtime::InstallationSettings s = runtime::CurrentSettings();
   s.cnpj_key = "";
-  main::SetCurrentSettings(s);
+  runtime::SetCurrentSettings(s);
   Creditos();
   EXPECT_EQ(Requests().size(), 2u);
 }

@@ -15,7 +15,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::contracts {
 
@@ -44,7 +44,7 @@ void Close(std::initializer_list<const char*> aliases) {
 }
 
 void AuditColumns(ui::NavegarArgs& a) {
-  if (!users::SupervisorGroup()) return;
+  if (!ui::SupervisorGroup()) return;
   auto titles =
       Cp({"USUÁRIO/SISTEMA", "COMPUTADOR", "USUÁRIO/REDE", "MUDANÇA"});
   a.titles.insert(a.titles.end(), titles.begin(), titles.end());
@@ -99,7 +99,7 @@ std::string ObjectOf(const char* alias) {
   }
   std::string blank(width, ' ');
   std::string ctr = FieldText(row, "CTR");
-  if (row == nullptr || row->Eof() || reports::Trim(ctr).empty()) return blank;
+  if (row == nullptr || row->Eof() || base::AllTrim(ctr).empty()) return blank;
   if (!SeekWinnerRow(emp, ctr)) return blank;
   if (!SeekProcess(ProcessKeyOf(emp))) return blank;
   return FieldText(pro, "OBJETO");

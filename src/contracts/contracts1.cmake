@@ -1,7 +1,7 @@
 # Contract state (ATUCTR), amendments and guarantees (TERMOS, INTA, INGRT,
 # LIMITES, GARANTIA), managers and inspectors (GESTAO, GESCTR, GESNOME,
 # GESMAT, VALUSER) and execution stages (EXECTR, ESTAGIO, IESTCTR, ESTPOS,
-# ESTEXEC, OBJ_CTR). main calls vendarim::contracts::RegisterContracts1().
+# ESTEXEC, OBJ_CTR). the shell calls vendarim::contracts::RegisterContracts1().
 add_library(vnd_contracts1
   ${CMAKE_CURRENT_LIST_DIR}/contracts1_common.cpp
   ${CMAKE_CURRENT_LIST_DIR}/contracts1.cpp
@@ -23,4 +23,4 @@ vendarim_test(NAME contracts1_test LABEL fast
           ${CMAKE_CURRENT_LIST_DIR}/gestao_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/exectr_test.cpp
           ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
-  LIBS vnd_contracts1 vnd_reports vnd_schema vnd_main_lib vnd_dbf_test_util)
+  LIBS vnd_contracts1 vnd_reports vnd_schema vnd_shell_startup vnd_dbf_test_util)

@@ -55,7 +55,7 @@ namespace vendarim::contracts::detail {
 bool BlankField(dbf::WorkArea &area, const std::string &field) {
   auto v = area.GetField(field);
   if (!v.ok() || v->is_nil()) return true;
-  if (v->is_text() || v->is_memo()) return Trim(v->text()).empty();
+  if (v->is_text() || v->is_memo()) return base::AllTrim(v->text()).empty();
   if (v->is_number()) return v->number() == 0;
   if (v->is_date()) return v->date().empty();
   if (v->is_logical()) return !v->logical();

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "base/date.h"
 #include "base/status.h"
 #include "dbf/work_area.h"
@@ -23,12 +24,6 @@ inline term::Screen &Scr() { return term::TheScreen(); }
 
 inline void Report(const Status &s) {
   if (!s.ok()) tui::ReportError(s);
-}
-
-inline std::string Trim(const std::string &s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 // Field values; a missing field, or the phantom record, reads blank.

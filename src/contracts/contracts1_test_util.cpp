@@ -10,7 +10,7 @@
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
-#include "main/vocabulary.h"
+#include "runtime/vocabulary.h"
 #include "reports/lic.h"
 #include "schema/catalogue.h"
 #include "term/keys.h"
@@ -138,7 +138,7 @@ void ContractsTest::SetUp() {
   }
   ASSERT_TRUE(ui::AbreDbf(std::string(schema::kUsersTable), "US"));
   auto& interp = expr::Interpreter::Get();
-  main::BuildVocabularyLists(interp.names());
+  runtime::BuildVocabularyLists(interp.names());
   interp.names().SetPublic("XANO", Value::Text("2026"));
   RegisterContracts1(interp.registry());
   reports::RegisterLic(interp.registry());

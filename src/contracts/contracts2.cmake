@@ -2,7 +2,7 @@
 # (SRP), the contract consultations (CONTRATOS, CONTA, CONGRT) with the
 # in-force builder, the contract sheet (PRNTA) and the signed-contracts
 # report (CONTRATO); the contract number helpers other contract screens
-# share. main calls vendarim::contracts::RegisterContracts2(registry).
+# share. the shell calls vendarim::contracts::RegisterContracts2(registry).
 add_library(vnd_contracts2
   ${CMAKE_CURRENT_LIST_DIR}/balances.cpp
   ${CMAKE_CURRENT_LIST_DIR}/contract_number.cpp

@@ -119,7 +119,7 @@ class Contracts2Test : public reports::testing::ReportTest {
                                           {"VALOR", N(300)}}));
   }
 
-  const main::testing::Snapshot& Last() { return snapshots_.back(); }
+  const shell::testing::Snapshot& Last() { return snapshots_.back(); }
 };
 
 }  // namespace vendarim::contracts::testing

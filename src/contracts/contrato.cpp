@@ -31,7 +31,6 @@ using reports::FieldNumber;
 using reports::FieldText;
 using reports::PictureNumber;
 using reports::PictureText;
-using reports::Trim;
 
 namespace {
 
@@ -102,7 +101,7 @@ std::string Pad(std::string s, size_t width) {
 std::string RowOf(dbf::WorkArea* w, int ordering) {
   std::string ctr = PictureText(FieldText(w, "CTR"), "@R 999/99");
   std::string object = FieldText(w, "OBJETO");
-  std::string pi = Pad(reports::RTrim(FieldText(w, "PI")), 10);
+  std::string pi = Pad(base::RightTrim(FieldText(w, "PI")), 10);
   std::string nd = FieldText(w, "ND");
   if (ordering == 5)
     return ctr + " " + Day(FieldDate(w, "EXTRATO")) + "   " +
@@ -185,7 +184,7 @@ struct Run {
   void Total(const char* what, int count, long long cents) {
     Line("[B]TOTAL DE CONTRATOS "_cp + what + ":" + reports::Zeros(count, 3) +
          ", OBRIGAÇÃO CONTRAÍDA: R$ "_cp +
-         Trim(PictureNumber(base::FromCents(cents), "@E 999,999,999.99")));
+         base::AllTrim(PictureNumber(base::FromCents(cents), "@E 999,999,999.99")));
   }
 };
 

@@ -10,7 +10,7 @@
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::contracts {
 
@@ -70,7 +70,7 @@ void IEstCtr(tui::Browse& browse) {
   browse.RefreshAll();
   browse.Stabilize();
   browse.Configure();
-  const std::string ctr = Trim(TextOf(*emp, "CTR"));
+  const std::string ctr = base::AllTrim(TextOf(*emp, "CTR"));
   browse.SetColPos(1);
   AppendAndWalk(
       browse, *est,
@@ -103,7 +103,7 @@ void Estagio(tui::Browse& list) {
     back();
     return;
   }
-  users::BrowseRightsGrant grant;
+  ui::BrowseRightsGrant grant;
   list.SetColPos(1);
   list.RefreshAll();
   list.Stabilize();

@@ -7,7 +7,7 @@
 // Access to the positions: EstagioAccess (contracts/gestao.h): the
 // contract's managers and inspectors, or the supervisor group "001". An
 // admitted user holds the browser's insert, change and delete rights in
-// the positions browse only (users::BrowseRightsGrant), whatever the group
+// the positions browse only (ui::BrowseRightsGrant), whatever the group
 // grants; nothing is written to the user's or the group's records.
 //
 // The contract list offers no delete: its rows are the winner rows of

@@ -12,7 +12,7 @@
 #include "contracts/contracts1_test_util.h"
 #include "term/keys.h"
 #include "ui/record_helpers.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::contracts {
 namespace {
@@ -111,12 +111,12 @@ TEST_F(ExeCtrTest, InspectorRecordsAPositionWithLentRights) {
   EXPECT_EQ(rows[3].at("DEXECUTADO").date(), base::Date::FromYmd(2026, 5, 4));
   EXPECT_EQ(rows[3].at("LAST_USER").text(), "005");
   // The rights were lent for that browse only.
-  users::GroupRights after = users::CurrentRights();
+  ui::GroupRights after = ui::CurrentRights();
   EXPECT_EQ(after.group, "002");
   EXPECT_FALSE(after.inserir || after.alterar || after.excluir);
-  EXPECT_FALSE(users::BrowseAllows(users::BrowseRight::kInsert));
-  EXPECT_FALSE(users::BrowseAllows(users::BrowseRight::kEdit));
-  EXPECT_FALSE(users::BrowseAllows(users::BrowseRight::kDelete));
+  EXPECT_FALSE(ui::BrowseAllows(ui::BrowseRight::kInsert));
+  EXPECT_FALSE(ui::BrowseAllows(ui::BrowseRight::kEdit));
+  EXPECT_FALSE(ui::BrowseAllows(ui::BrowseRight::kDelete));
   for (const Fields& g : Read("GRUPOUS")) {
     if (g.at("CODGRUPO").text() != "002") continue;
     EXPECT_FALSE(g.at("INSERIR").logical());
@@ -157,17 +157,17 @@ TEST_F(ExeCtrTest, DeleteIsOffInTheContractList) {
 
 TEST_F(ExeCtrTest, RightsGrantIsScopedAndNests) {
   Login("002");  // consults only
-  EXPECT_FALSE(users::BrowseAllows(users::BrowseRight::kDelete));
+  EXPECT_FALSE(ui::BrowseAllows(ui::BrowseRight::kDelete));
   {
-    users::BrowseRightsGrant outer;
+    ui::BrowseRightsGrant outer;
     {
-      users::BrowseRightsGrant inner;
-      EXPECT_TRUE(users::BrowseAllows(users::BrowseRight::kInsert));
+      ui::BrowseRightsGrant inner;
+      EXPECT_TRUE(ui::BrowseAllows(ui::BrowseRight::kInsert));
     }
-    EXPECT_TRUE(users::BrowseAllows(users::BrowseRight::kEdit));
-    EXPECT_TRUE(users::BrowseAllows(users::BrowseRight::kDelete));
+    EXPECT_TRUE(ui::BrowseAllows(ui::BrowseRight::kEdit));
+    EXPECT_TRUE(ui::BrowseAllows(ui::BrowseRight::kDelete));
   }
-  EXPECT_FALSE(users::BrowseAllows(users::BrowseRight::kInsert));
+  EXPECT_FALSE(ui::BrowseAllows(ui::BrowseRight::kInsert));
 }
 
 }  // namespace

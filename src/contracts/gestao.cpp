@@ -20,7 +20,7 @@
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::contracts {
 
@@ -167,7 +167,7 @@ std::string PickUser() {
 }  // namespace
 
 std::string UserCode(const std::string& typed) {
-  std::string t = Trim(typed);
+  std::string t = base::AllTrim(typed);
   if (t.empty() || t.size() > 3 || !std::all_of(t.begin(), t.end(), [](char c) {
         return c >= '0' && c <= '9';
       }))
@@ -197,12 +197,12 @@ bool WorksOnContract(const std::string& ctr) {
 
 bool TermosAccess(const std::string& ctr) {
   if (WorksOnContract(ctr)) return true;
-  users::GroupRights r = users::CurrentRights();
+  ui::GroupRights r = ui::CurrentRights();
   return r.inserir && r.alterar;
 }
 
 bool EstagioAccess(const std::string& ctr) {
-  return WorksOnContract(ctr) || users::SupervisorGroup();
+  return WorksOnContract(ctr) || ui::SupervisorGroup();
 }
 
 std::string RoleHolder(const std::string& ctr, const std::string& role) {
@@ -263,13 +263,13 @@ bool ValUser(bool list_without_asking, const std::string& code) {
 void GesCtr(tui::Browse& browse) {
   // Managers and inspectors pass the amendment and stage access tests, so
   // only those who may change data appoint them.
-  users::GroupRights rights = users::CurrentRights();
+  ui::GroupRights rights = ui::CurrentRights();
   if (!rights.alterar && rights.group != "001") return;
   dbf::WorkAreas& areas = ui::TheWorkAreas();
   dbf::WorkArea* ges = areas.Find("GES");
   dbf::WorkArea* emp = areas.Find("EMP");
   if (ges == nullptr || emp == nullptr || emp->Eof()) return;
-  const std::string ctr = Trim(TextOf(*emp, "CTR"));
+  const std::string ctr = base::AllTrim(TextOf(*emp, "CTR"));
   AppendAndWalk(
       browse, *ges, [&] { Report(ges->PutField("CTR", Value::Text(ctr))); },
       browse.col_pos(), {"CODIGO", "GESTAO", "INICIO", "NOMEACAO", "FIM"},
@@ -311,7 +311,7 @@ void Gestao() {
     std::string ctr;
     if (!ReadContractNumber(&ctr)) break;
     ui::MsgRoda("Informe o número do contrato"_cp);
-    if (Trim(ctr).empty()) continue;
+    if (base::AllTrim(ctr).empty()) continue;
     if (!emp->Seek(Value::Text(CtrKey(ctr))).ok() || !emp->Found()) {
       tui::Alert("CONTRATO NÃO EXISTE!"_cp);
       continue;

@@ -79,7 +79,7 @@ TEST_F(GestaoTest, ShortCodeIsStoredZeroFilledAndPassesTheAccessTests) {
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2].at("CODIGO").text(), "006");
   EXPECT_EQ(rows[2].at("GESTAO").text(), "G");
-  EXPECT_EQ(detail::Trim(rows[2].at("NOMEACAO").text()), "PORTARIA 9");
+  EXPECT_EQ(base::AllTrim(rows[2].at("NOMEACAO").text()), "PORTARIA 9");
   EXPECT_EQ(rows[2].at("LAST_USER").text(), "003");
   ASSERT_TRUE(ui::AbreDbf("GESTAO", "GES"));
   Login("006");

@@ -157,8 +157,8 @@ TEST_F(InForceTest, RowFieldsAndExecutedShare) {
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->GoTop().ok());
   EXPECT_EQ(FieldText(w, "PROCESSO"), "CP 001/26 ");
-  EXPECT_EQ(reports::Trim(FieldText(w, "OBJETO")), "OBJETO 1");
-  EXPECT_EQ(reports::Trim(FieldText(w, "EMPRESA")), "PAPELARIA CENTRAL LTDA");
+  EXPECT_EQ(base::AllTrim(FieldText(w, "OBJETO")), "OBJETO 1");
+  EXPECT_EQ(base::AllTrim(FieldText(w, "EMPRESA")), "PAPELARIA CENTRAL LTDA");
   EXPECT_EQ(FieldText(w, "PI"), "12345678901");
   EXPECT_EQ(FieldText(w, "ND"), "339030");
   EXPECT_EQ(FieldNumber(w, "EXECUTADO"), 333);

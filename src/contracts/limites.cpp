@@ -70,7 +70,7 @@ LimitResult ComputeLimits(double contratado,
 std::string ShareText(double share) { return base::Str(share, 2, 0) + "%"; }
 
 int LegalLimit(const std::string& definicao) {
-  return Trim(definicao) == "OBRA" ? 50 : 25;
+  return base::AllTrim(definicao) == "OBRA" ? 50 : 25;
 }
 
 namespace {
@@ -152,7 +152,7 @@ bool Limites(bool initial) {
   s.SetPos(row, col);
   if (!r.warning.empty()) {
     ui::MsgRoda(r.warning, "W+/BG");
-    ui::HotInkey(1);
+    ui::WaitKey(1);
   }
   return true;
 }

@@ -25,7 +25,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::contracts {
 
@@ -35,7 +35,6 @@ using reports::FieldDate;
 using reports::FieldNumber;
 using reports::FieldText;
 using reports::PictureNumber;
-using reports::Trim;
 
 namespace {
 
@@ -201,7 +200,7 @@ void ShowContract(const std::string& number, base::Date end) {
       ProcessKeyOf(emp) + base::StrZero(FieldNumber(emp, "ITEMLOTE"), 3);
   if (lt != nullptr && lt->SetOrder(1).ok() &&
       lt->Seek(Value::Text(lot_key)).ok() && lt->Found()) {
-    std::string def = Trim(FieldText(lt, "DEFINICAO"));
+    std::string def = base::AllTrim(FieldText(lt, "DEFINICAO"));
     ui::TrJanela(6, 0, 9, 79, "W+/W",
                  def.empty() ? "OBJETO" : "OBJETO: " + def);
     s.Say(8, 1,
@@ -211,12 +210,12 @@ void ShowContract(const std::string& number, base::Date end) {
   }
   s.SetColor("W+/W,W/N");
   double current = Names().Number("NATUAL");
-  s.Say(4, 2, "R$ " + Trim(Money(current)));
+  s.Say(4, 2, "R$ " + base::AllTrim(Money(current)));
   s.Say(3, 22, base::Dtoc(FieldDate(emp, "VIGEINI")));
   s.Say(4, 22, base::Dtoc(end));
-  std::string compl_ = Trim(FieldText(pro, "COMPL"));
+  std::string compl_ = base::AllTrim(FieldText(pro, "COMPL"));
   s.Say(3, 33,
-        Trim(FieldText(pro, "MODALIDADE")) + " " +
+        base::AllTrim(FieldText(pro, "MODALIDADE")) + " " +
             base::StrZero(FieldNumber(pro, "NUMERO"), 3) + "/" +
             FieldText(pro, "ANO") + compl_);
   s.Say(4, 33,
@@ -244,7 +243,7 @@ void ShowContract(const std::string& number, base::Date end) {
 
   ui::NavegarArgs a = OrdersLists();
   a.top = top, a.left = 0, a.bottom = 21, a.right = 79;
-  std::string tipo = Trim(shown->tipo);
+  std::string tipo = base::AllTrim(shown->tipo);
   a.title = "ORDENS EMITIDAS" + (tipo.empty() ? "" : " (" + tipo + ")");
   a.no_search = true;
   a.footers = {"", "", "",
@@ -252,7 +251,7 @@ void ShowContract(const std::string& number, base::Date end) {
   a.actions = {
       ui::BrowseAction(InsOdc), Value(), ui::MakeAction([](expr::Args args) {
         tui::Browse* b = ui::BrowseArg(args);
-        if (b == nullptr || !users::BrowseAllows(users::BrowseRight::kDelete))
+        if (b == nullptr || !ui::BrowseAllows(ui::BrowseRight::kDelete))
           return;
         const ui::BrowserContext* c = ui::CurrentBrowserContext();
         ui::Apagar(*b, c ? c->columns : OrdersLists().columns,

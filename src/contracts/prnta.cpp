@@ -32,7 +32,6 @@ using reports::FieldNumber;
 using reports::FieldText;
 using reports::PictureNumber;
 using reports::PictureText;
-using reports::Trim;
 
 namespace {
 
@@ -84,41 +83,41 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
 
   Out(ctx, 0,
       "[*CPI(25)][TIMES][C][B]CONTRATO Nº "_cp + shown + " " +
-          EscapeData(Trim(FieldText(pro, "OBJETO"))) + "[\\B]");
+          EscapeData(base::AllTrim(FieldText(pro, "OBJETO"))) + "[\\B]");
   Out(ctx, 0, "[12CPI][COURIER][L]");
   std::string adm =
-      "PROCESSO ADMINISTRATIVO: " + Trim(FieldText(pro, "PROCESSO")) +
-      ". PROTOCOLO: " + Trim(FieldText(pro, "PROTOCOLO"));
+      "PROCESSO ADMINISTRATIVO: " + base::AllTrim(FieldText(pro, "PROCESSO")) +
+      ". PROTOCOLO: " + base::AllTrim(FieldText(pro, "PROTOCOLO"));
   if (!FieldDate(pro, "DPROCESSO").empty())
     adm += ". DATA: " + Day(FieldDate(pro, "DPROCESSO"));
   Out(ctx, 0, EscapeData(adm));
-  std::string compl_ = Trim(FieldText(pro, "COMPL"));
+  std::string compl_ = base::AllTrim(FieldText(pro, "COMPL"));
   Out(ctx, 0,
       "LICITAÇÃO: "_cp +
-          EscapeData(Trim(FieldText(pro, "MODALIDADE")) + " Nº "_cp +
+          EscapeData(base::AllTrim(FieldText(pro, "MODALIDADE")) + " Nº "_cp +
                      reports::Zeros(FieldNumber(pro, "NUMERO"), 3) + compl_ +
                      "/" + FieldText(pro, "ANO")));
   Out(ctx, 0,
       "DATA DA APRESENTAÇÃO DA PROPOSTA: "_cp + Day(FieldDate(pro, "SESSAO")));
   ctx.Advance();
   Out(ctx, 0, "[BIU]EMPRESA CONTRATADA[\\BIU]");
-  std::string company = Trim(FieldText(emp, "EMPRESA"));
-  if (company.empty()) company = Trim(FieldText(crc, "RAZAO"));
+  std::string company = base::AllTrim(FieldText(emp, "EMPRESA"));
+  if (company.empty()) company = base::AllTrim(FieldText(crc, "RAZAO"));
   Out(ctx, 0, EscapeData(company));
   std::string line =
       "CNPJ: " + PictureText(FieldText(emp, "CNPJ"), "@R 99.999.999/9999-99");
-  if (!Trim(FieldText(crc, "IESTADUAL")).empty())
-    line += "   Inscrição Estadual: "_cp + Trim(FieldText(crc, "IESTADUAL"));
-  if (!Trim(FieldText(crc, "IMUNICIPAL")).empty())
+  if (!base::AllTrim(FieldText(crc, "IESTADUAL")).empty())
+    line += "   Inscrição Estadual: "_cp + base::AllTrim(FieldText(crc, "IESTADUAL"));
+  if (!base::AllTrim(FieldText(crc, "IMUNICIPAL")).empty())
     line += "   Inscrição Municipal: "_cp + FieldText(crc, "IMUNICIPAL");
   Out(ctx, 0, EscapeData(line));
-  line = "Endereço: "_cp + Trim(FieldText(crc, "ENDERECO")) + ". ";
-  if (!Trim(FieldText(crc, "COMPLEMENT")).empty())
-    line += "Complemento: " + Trim(FieldText(crc, "COMPLEMENT")) + ".";
+  line = "Endereço: "_cp + base::AllTrim(FieldText(crc, "ENDERECO")) + ". ";
+  if (!base::AllTrim(FieldText(crc, "COMPLEMENT")).empty())
+    line += "Complemento: " + base::AllTrim(FieldText(crc, "COMPLEMENT")) + ".";
   Out(ctx, 0, EscapeData(line));
   Out(ctx, 0,
-      EscapeData("Bairro: " + Trim(FieldText(crc, "BAIRRO")) +
-                 ". Cidade: " + Trim(FieldText(crc, "CIDADE")) + "/" +
+      EscapeData("Bairro: " + base::AllTrim(FieldText(crc, "BAIRRO")) +
+                 ". Cidade: " + base::AllTrim(FieldText(crc, "CIDADE")) + "/" +
                  base::Upper(FieldText(crc, "UF")) + ". CEP: " +
                  PictureText(FieldText(crc, "CEP"), "@R 99999-999")));
   ctx.Advance();
@@ -130,12 +129,12 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
   Out(ctx, 0, "Data de Abertura...: " + Day(FieldDate(crc, "FUNDACAO")));
   Out(ctx, 0,
       "Capital Social.....: R$ " +
-          Trim(PictureNumber(FieldNumber(crc, "CAPITAL"),
+          base::AllTrim(PictureNumber(FieldNumber(crc, "CAPITAL"),
                              "@E 999,999,999,999.99")));
   ctx.Advance();
   // Partners, in the partners table's order (CNPJ, then name).
   std::string cnpj = FieldText(emp, "CNPJ");
-  if (soc != nullptr && soc->SetOrder(1).ok() && !Trim(cnpj).empty() &&
+  if (soc != nullptr && soc->SetOrder(1).ok() && !base::AllTrim(cnpj).empty() &&
       soc->Seek(Value::Text(cnpj)).ok() && soc->Found()) {
     Out(ctx, 0, "[BIU]ADMINISTRAÇÃO[\\BIU]"_cp);
     for (; !soc->Eof() && FieldText(soc, "CNPJ") == cnpj; (void)soc->Skip()) {
@@ -147,30 +146,30 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
   ctx.Advance();
   Out(ctx, 0, "[BIU]CONTATO[\\BIU]");
   line.clear();
-  if (!Trim(FieldText(crc, "TELEFONE")).empty())
-    line = "Telefone: " + Trim(FieldText(crc, "TELEFONE"));
-  if (!Trim(FieldText(crc, "CELULAR")).empty())
-    line += "  Celular: " + Trim(FieldText(crc, "CELULAR"));
+  if (!base::AllTrim(FieldText(crc, "TELEFONE")).empty())
+    line = "Telefone: " + base::AllTrim(FieldText(crc, "TELEFONE"));
+  if (!base::AllTrim(FieldText(crc, "CELULAR")).empty())
+    line += "  Celular: " + base::AllTrim(FieldText(crc, "CELULAR"));
   Out(ctx, 0, EscapeData(line));
-  if (!Trim(FieldText(crc, "CONTATO")).empty())
+  if (!base::AllTrim(FieldText(crc, "CONTATO")).empty())
     Out(ctx, 0, "Falar com: " + EscapeData(FieldText(crc, "CONTATO")));
-  if (!Trim(FieldText(crc, "EMAIL1")).empty())
-    ctx.Say(0, "Email 1:" + EscapeData(Trim(FieldText(crc, "EMAIL1"))));
-  if (!Trim(FieldText(crc, "EMAIL2")).empty())
-    ctx.Say(45, "Email 2:" + EscapeData(Trim(FieldText(crc, "EMAIL2"))));
+  if (!base::AllTrim(FieldText(crc, "EMAIL1")).empty())
+    ctx.Say(0, "Email 1:" + EscapeData(base::AllTrim(FieldText(crc, "EMAIL1"))));
+  if (!base::AllTrim(FieldText(crc, "EMAIL2")).empty())
+    ctx.Say(45, "Email 2:" + EscapeData(base::AllTrim(FieldText(crc, "EMAIL2"))));
   ctx.Advance();
   ctx.Advance();
   Out(ctx, 0, "[BIU]DADOS CONTRATUAIS[\\BIU]");
   Out(ctx, 0,
       "Contrato Nº.....: "_cp + shown + ", " +
-          EscapeData(Trim(FieldText(emp, "TIPO"))) + " " +
+          EscapeData(base::AllTrim(FieldText(emp, "TIPO"))) + " " +
           PictureText(FieldText(emp, "CONTRATO"), "@R 999/99") + ".");
   ctx.Say(0, "Valor contratado: R$ " +
-                 Trim(PictureNumber(FieldNumber(emp, "CONTRATADO"),
+                 base::AllTrim(PictureNumber(FieldNumber(emp, "CONTRATADO"),
                                     "@E 999,999,999.99")));
   if (st.current_value != 0)
     ctx.Say(40, "Valor atualizado: R$ " +
-                    Trim(PictureNumber(st.current_value, "@E 999,999,999.99")));
+                    base::AllTrim(PictureNumber(st.current_value, "@E 999,999,999.99")));
   ctx.Advance();
   ctx.Say(0, "Vigência........: "_cp + Day(st.initial_start) + " à "_cp +
                  Day(st.initial_end));
@@ -207,7 +206,7 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
         deadline_text = "[B]" + deadline_text + "[\\B]";
       std::string s =
           EscapeData(FieldText(ta, "TOUA")) + " " +
-          (Trim(ta_number).empty() ? std::string(6, ' ')
+          (base::AllTrim(ta_number).empty() ? std::string(6, ' ')
                                    : PictureText(ta_number, "@R 999/99")) +
           " " + DayOrBlank(FieldDate(ta, "DATA")) + "   " +
           EscapeData(FieldText(ta, "TIPO")) + "    " + updated_text + " " +
@@ -215,11 +214,11 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
                       : PictureNumber(value, "@E 9,999,999.99")) +
           " " + deadline_text + " ";
       std::string memo = Memo(ta, "OBJETO");
-      if (!Trim(memo).empty()) {
+      if (!base::AllTrim(memo).empty()) {
         notes.push_back(memo);
         std::vector<std::string> first = MemoLines(memo, 79);
         std::string ref = first.empty() ? "" : first[0].substr(0, 35);
-        s += EscapeData(Trim(ref)) + "[SOB]" + std::to_string(notes.size()) +
+        s += EscapeData(base::AllTrim(ref)) + "[SOB]" + std::to_string(notes.size()) +
              "[\\SOB]";
       }
       Out(ctx, 3, s);
@@ -297,7 +296,7 @@ std::vector<std::string> MemoLines(const std::string& text, int width) {
     }
   }
   flush(paragraph);
-  while (!out.empty() && Trim(out.back()).empty()) out.pop_back();
+  while (!out.empty() && base::AllTrim(out.back()).empty()) out.pop_back();
   return out;
 }
 

@@ -25,7 +25,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::contracts {
 
@@ -35,7 +35,6 @@ using reports::FieldDate;
 using reports::FieldNumber;
 using reports::FieldText;
 using reports::PictureNumber;
-using reports::Trim;
 
 namespace {
 
@@ -268,7 +267,7 @@ std::string ChooseLot(const std::string& key, bool* esc) {
 bool AtaNumber(dbf::WorkArea* emp) {
   term::Screen& s = Scr();
   std::string ctr = FieldText(emp, "CTR");
-  if (Trim(ctr).empty()) {
+  if (base::AllTrim(ctr).empty()) {
     ui::MsgRoda("Aproveite para cadastrar agora!");
     tui::Alert("Número da Ata não cadastrado"_cp);
     s.SayColour(4, 16, "Ata SRP nº "_cp, "W+/W");
@@ -358,7 +357,7 @@ void Contracts(Lot& chosen) {
   a.actions = {
       ui::BrowseAction(InsCt), Value(), ui::MakeAction([](expr::Args args) {
         tui::Browse* b = ui::BrowseArg(args);
-        if (b == nullptr || !users::BrowseAllows(users::BrowseRight::kDelete))
+        if (b == nullptr || !ui::BrowseAllows(ui::BrowseRight::kDelete))
           return;
         const ui::BrowserContext* c = ui::CurrentBrowserContext();
         ui::Apagar(*b, c ? c->columns : ContractLists().columns,
@@ -551,7 +550,7 @@ void Srp() {
     s.SayColour(
         13, 1,
         reports::PictureText(FieldText(emp, "CNPJ"), "@R 99.999.999/9999-99") +
-            " " + Trim(FieldText(emp, "EMPRESA")),
+            " " + base::AllTrim(FieldText(emp, "EMPRESA")),
         "N/W");
     if (!AtaNumber(emp) || !AtaValidity(emp)) continue;
     Contracts(chosen);

@@ -19,7 +19,7 @@
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::contracts {
 
@@ -163,7 +163,7 @@ void Browses(dbf::WorkArea& emp, dbf::WorkArea& ta, dbf::WorkArea& grt,
       ContractOrder(grt, "TMP2", "RIGHT(CTR,2)+LEFT(CTR,3)+DTOS(EMISSAO)");
   Report(areas.SelectAlias("TA"));
   Limites(true);
-  const bool supervisor = users::SupervisorGroup();
+  const bool supervisor = ui::SupervisorGroup();
   ui::NavegarArgs am = AmendmentLists(supervisor);
   am.left = 0;
   am.right = 79;
@@ -251,7 +251,7 @@ void Termos() {
     if (!ReadContractNumber(&ctr)) break;
     ui::MsgRoda(
         "Cadastre/altere/apague o(s) Termo(s) Aditivo(s) desse contrato."_cp);
-    if (Trim(ctr).empty()) continue;
+    if (base::AllTrim(ctr).empty()) continue;
     if (!emp->Seek(Value::Text(CtrKey(ctr))).ok() || !emp->Found()) {
       tui::Alert("CONTRATO NÃO EXISTE!"_cp);
       continue;
@@ -261,7 +261,7 @@ void Termos() {
     const bool guarantee = pro->Found() && LogicalOf(*pro, "GRTCTR");
     if (!guarantee) Box(14, 0, 39, 79, "TERMOS ADITIVOS");
     std::string company = TextOf(*emp, "EMPRESA");
-    if (Trim(company).empty() && crc->Found()) company = TextOf(*crc, "RAZAO");
+    if (base::AllTrim(company).empty() && crc->Found()) company = TextOf(*crc, "RAZAO");
     s.Say(9, 1,
           tui::EditBuffer::Display(Value::Text(TextOf(*emp, "CNPJ")),
                                    "@R 99.999.999/9999-99") +
@@ -323,7 +323,7 @@ void InsertDated(tui::Browse& browse, const char* alias, const char* date,
   browse.GoBottom();
   const ui::BrowserContext* c = ui::CurrentBrowserContext();
   if (c != nullptr && !c->hints.empty()) ui::MsgM(c->hints[0]);
-  const std::string ctr = Trim(TextOf(*emp, "CTR"));
+  const std::string ctr = base::AllTrim(TextOf(*emp, "CTR"));
   AppendAndWalk(
       browse, *area,
       [&] {
@@ -367,7 +367,7 @@ bool Garantia(const std::string& kind) {
                   " ou " + std::string(1, '\x19') + " e selecione com " +
                   std::string(1, '\x11') + "┘<Enter>"_cp,
               "W+/BG");
-  const std::string current = Trim(kind);
+  const std::string current = base::AllTrim(kind);
   Value chosen = Value::Text(current);
   if (std::find(kinds.begin(), kinds.end(), current) == kinds.end())
     chosen = Value::Text(kinds[0]);
@@ -386,7 +386,7 @@ bool Garantia(const std::string& kind) {
     esc = term::TheKeyboard().LastKey() == term::kKeyEsc;
   }
   s.RestoreScreen(saved);
-  const std::string picked = chosen.is_text() ? Trim(chosen.text()) : "";
+  const std::string picked = chosen.is_text() ? base::AllTrim(chosen.text()) : "";
   if (!esc && picked != current) {
     WriteLocked("GRT", "MODALIDADE", Value::Text(picked));
     if (browse != nullptr) {

@@ -192,7 +192,7 @@ TEST_F(TermosTest, InsertGuaranteeWithTheKindList) {
   Run(&Termos, keys);
   std::vector<Fields> rows = Read("GARANTIA");
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(detail::Trim(rows[1].at("MODALIDADE").text()),
+  EXPECT_EQ(base::AllTrim(rows[1].at("MODALIDADE").text()),
             base::Utf8ToCp850("FIANÇA BANCÁRIA"));
   EXPECT_EQ(base::ToCents(rows[1].at("VALOR").number()), 50000);
   EXPECT_EQ(rows[1].at("EMISSAO").date(), base::Date::FromYmd(2026, 5, 4));

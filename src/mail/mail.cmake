@@ -17,11 +17,11 @@ vendarim_test(NAME mail_peers_test LABEL peers
   LIBS vnd_mail_core vnd_testpeers)
 
 
-# The screens COTACAO, ORCAMENTO, EMAILIC and MEDIT. main calls
+# The screens COTACAO, ORCAMENTO, EMAILIC and MEDIT. the shell calls
 # vendarim::mail::RegisterMailing().
 add_library(vnd_mailing ${CMAKE_CURRENT_LIST_DIR}/mailing_screens.cpp)
 target_include_directories(vnd_mailing PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(vnd_mailing PUBLIC vnd_mail_core vnd_browser vnd_groups vnd_main_lib)
+target_link_libraries(vnd_mailing PUBLIC vnd_mail_core vnd_browser vnd_groups vnd_runtime)
 set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_mailing)
 
 vendarim_test(NAME mailing_screens_test LABEL peers

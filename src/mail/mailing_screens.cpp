@@ -15,8 +15,8 @@
 #include "expr/interpreter.h"
 #include "mail/mailing.h"
 #include "mail/text_util.h"
-#include "main/frame.h"
-#include "main/public_state.h"
+#include "runtime/frame.h"
+#include "runtime/public_state.h"
 #include "os/files.h"
 #include "term/keys.h"
 #include "term/terminal.h"
@@ -316,7 +316,7 @@ std::string EmailicTemplate(const Run& r) {
 
 MailAccount AccountFor(const std::string& server, int port,
                        const std::string& user, const std::string& password) {
-  const main::InstallationSettings& settings = main::CurrentSettings();
+  const runtime::InstallationSettings& settings = runtime::CurrentSettings();
   MailAccount a;
   a.server = AllTrim(server);
   a.port = port > 0 ? port : 25;
@@ -708,7 +708,7 @@ void Cotacao() {
   Frame frame;
   if (!OpenSupplierTables()) return;
   Run r{Screen::kCotacao, "COTACAO", ReadSender(), {}, {}, {}, {}, 0};
-  main::Desktop(main::MainTitle(), "ENVIO DE EDITAL POR EMAIL");
+  runtime::Desktop(runtime::MainTitle(), "ENVIO DE EDITAL POR EMAIL");
   while (true) {
     auto p = AskProcess(Screen::kCotacao, 40);
     if (!p) return;
@@ -733,7 +733,7 @@ void Cotacao() {
         "COTAÇÃO P/ "_cp + p->text + " - " + AllTrim(p->objeto));
     EndRun(r);
     if (!go_on) return;
-    main::Desktop(main::MainTitle(), "ENVIO DE EDITAL POR EMAIL");
+    runtime::Desktop(runtime::MainTitle(), "ENVIO DE EDITAL POR EMAIL");
   }
 }
 
@@ -859,7 +859,7 @@ void Emailic() {
                    {"PROCESSO", "PRO"}}))
     return;
   Run r{Screen::kEmailic, "EMAILIC", ReadSender(), {}, {}, {}, {}, 0};
-  main::Desktop(main::MainTitle(), "EMAIL AOS INTERESSADOS DO CERTAME");
+  runtime::Desktop(runtime::MainTitle(), "EMAIL AOS INTERESSADOS DO CERTAME");
   while (true) {
     auto p = AskProcess(Screen::kEmailic, 40);
     if (!p) return;
@@ -902,7 +902,7 @@ void Emailic() {
                  out.failures);
     }
     EndRun(r);
-    main::Desktop(main::MainTitle(), "EMAIL AOS INTERESSADOS DO CERTAME");
+    runtime::Desktop(runtime::MainTitle(), "EMAIL AOS INTERESSADOS DO CERTAME");
   }
 }
 

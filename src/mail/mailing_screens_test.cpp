@@ -10,7 +10,7 @@
 #include "base/cp850.h"
 #include "expr/interpreter.h"
 #include "mail/smtp_peer_test_util.h"
-#include "main/vocabulary.h"
+#include "runtime/vocabulary.h"
 #include "peers/peer.h"
 #include "schema/catalogue.h"
 #include "term/keys.h"
@@ -58,7 +58,7 @@ class MailingScreensTest : public ui::testing::BrowserTest {
     BrowserTest::SetUp();
     ASSERT_TRUE(smtp_.Start()) << smtp_.error();
     auto& names = expr::Interpreter::Get().names();
-    main::BuildVocabularyLists(names);
+    runtime::BuildVocabularyLists(names);
     names.SetPublic("XANO", T("2026"));
     names.SetPublic("XPATH", T(dir_));
     Login("001");

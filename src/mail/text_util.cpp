@@ -2,18 +2,6 @@
 
 namespace vendarim::mail {
 
-std::string RightTrim(std::string_view s) {
-  size_t end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string()
-                                       : std::string(s.substr(0, end + 1));
-}
-
-std::string AllTrim(std::string_view s) {
-  size_t start = s.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  return RightTrim(s.substr(start));
-}
-
 std::string FitLeft(std::string_view s, size_t width, char fill) {
   std::string out(s.substr(0, width));
   out.resize(width, fill);

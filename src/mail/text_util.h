@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+
 namespace vendarim::mail {
 
-std::string AllTrim(std::string_view s);
-std::string RightTrim(std::string_view s);
+using base::AllTrim;
+using base::RightTrim;
 // `s` cut to `width` bytes or padded with `fill` on the right to it.
 std::string FitLeft(std::string_view s, size_t width, char fill = ' ');
 // Zero-filled digits of a whole number, cut to its last `width` digits when

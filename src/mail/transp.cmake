@@ -19,10 +19,10 @@ vendarim_test(NAME transp_mail_test LABEL peers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/transp_mail_test.cpp
   LIBS vnd_transp_core vnd_testpeers)
 
-# The TRANSP screen. main calls vendarim::mail::RegisterTransp().
+# The TRANSP screen. the shell calls vendarim::mail::RegisterTransp().
 add_library(vnd_transp ${CMAKE_CURRENT_LIST_DIR}/transp_screen.cpp)
 target_include_directories(vnd_transp PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(vnd_transp PUBLIC vnd_transp_core vnd_browser vnd_main_lib)
+target_link_libraries(vnd_transp PUBLIC vnd_transp_core vnd_browser vnd_runtime)
 set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_transp)
 
 vendarim_test(NAME transp_screen_test LABEL peers

@@ -15,8 +15,8 @@
 #include "mail/portal_secret.h"
 #include "mail/text_util.h"
 #include "mail/transp_mail.h"
-#include "main/frame.h"
-#include "main/public_state.h"
+#include "runtime/frame.h"
+#include "runtime/public_state.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/alert.h"
@@ -178,7 +178,7 @@ void Line(int row, const std::string& text) {
 // The portal mail account of the settings, its password revealed; a
 // password an administrator typed in clear is stored protected at once.
 Result<PortalMailSettings> PortalAccount() {
-  main::InstallationSettings s = main::CurrentSettings();
+  runtime::InstallationSettings s = runtime::CurrentSettings();
   bool was_clear = false;
   VND_ASSIGN_OR_RETURN(std::string password,
                        RevealSecret(s.portal_smtp_password_protected,
@@ -187,7 +187,7 @@ Result<PortalMailSettings> PortalAccount() {
     auto protectedform = ProtectSecret(password, s.password_key);
     if (protectedform.ok()) {
       s.portal_smtp_password_protected = *protectedform;
-      if (s.Save().ok()) main::SetCurrentSettings(s);
+      if (s.Save().ok()) runtime::SetCurrentSettings(s);
     }
   }
   PortalMailSettings p;
@@ -231,7 +231,7 @@ void Mail(const std::string& folder, const PortalExport& files) {
 
 PortalData ReadPortalData() {
   PortalData d;
-  const main::InstallationSettings& settings = main::CurrentSettings();
+  const runtime::InstallationSettings& settings = runtime::CurrentSettings();
   if (dbf::WorkArea* ug = Areas().Find("UG")) {
     Report(ug->GoTop());
     d.unit.orgaosup = Text(ug, "ORGAOSUP");
@@ -311,7 +311,7 @@ void Transp() {
     }
   } restore{screen, colour};
 
-  main::Desktop(main::MainTitle(),
+  runtime::Desktop(runtime::MainTitle(),
                 "Rotina de exportação p/ o Portal da Transparência"_cp);
   Scr().SetColor("W+/W,W/N");
   Scr().Clear(2, 0, 22, 79, *term::ParseColourPair("W+/W"));

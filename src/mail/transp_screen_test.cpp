@@ -10,8 +10,8 @@
 #include "base/cp850.h"
 #include "expr/interpreter.h"
 #include "mail/portal_secret.h"
-#include "main/public_state.h"
-#include "main/vocabulary.h"
+#include "runtime/public_state.h"
+#include "runtime/vocabulary.h"
 #include "peers/peer.h"
 #include "schema/catalogue.h"
 #include "term/keys.h"
@@ -57,7 +57,7 @@ class TranspScreenTest : public ui::testing::BrowserTest {
   void SetUp() override {
     BrowserTest::SetUp();
     auto& names = expr::Interpreter::Get().names();
-    main::BuildVocabularyLists(names);
+    runtime::BuildVocabularyLists(names);
     names.SetPublic("XANO", T("2026"));
     names.SetPublic("XPATH", T(dir_));
     ui::testing::WriteTable(
@@ -77,7 +77,7 @@ class TranspScreenTest : public ui::testing::BrowserTest {
     ui::testing::WriteTable(dir_, "LOTES", StructureOf("LOTES"), {});
     term::TheKeyboard().SetKey(
         term::kKeyF10, [this](int) { shots_.push_back(backend_->DumpUtf8()); });
-    main::InstallationSettings s;
+    runtime::InstallationSettings s;
     s.password_key = "ABCDEFGH";
     s.portal_municipio = "9701";
     s.portal_uf = "DF";
@@ -86,11 +86,11 @@ class TranspScreenTest : public ui::testing::BrowserTest {
     s.portal_smtp_password_protected = *ProtectSecret("pa55word", "ABCDEFGH");
     s.portal_sender = "compras@example.org";
     s.portal_subject = "EXPORTAÇÃO"_cp;
-    main::SetCurrentSettings(s);
+    runtime::SetCurrentSettings(s);
   }
   void TearDown() override {
     term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
-    main::SetCurrentSettings(main::InstallationSettings{});
+    runtime::SetCurrentSettings(runtime::InstallationSettings{});
     BrowserTest::TearDown();
   }
   void Processes(bool with_publication) {
@@ -179,9 +179,9 @@ TEST_F(TranspScreenTest, CleanExportIsMailedToThePortal) {
   Peer smtp("smtp_server.py", {"--spool", spool.path(), "--user", "portal",
                                "--password", "pa55word"});
   ASSERT_TRUE(smtp.Start()) << smtp.error();
-  main::InstallationSettings s = main::CurrentSettings();
+  runtime::InstallationSettings s = runtime::CurrentSettings();
   s.portal_smtp_port = smtp.port();
-  main::SetCurrentSettings(s);
+  runtime::SetCurrentSettings(s);
   Processes(true);
   backend_->FeedKeys({term::kKeyEnter, term::kKeyEnter,  // period
                       term::kKeyEnter,                   // files created
@@ -217,9 +217,9 @@ TEST_F(TranspScreenTest, RefusedMailIsReportedAsAFailure) {
   Peer smtp("smtp_server.py", {"--spool", spool.path(), "--user", "portal",
                                "--password", "outra"});
   ASSERT_TRUE(smtp.Start()) << smtp.error();
-  main::InstallationSettings s = main::CurrentSettings();
+  runtime::InstallationSettings s = runtime::CurrentSettings();
   s.portal_smtp_port = smtp.port();
-  main::SetCurrentSettings(s);
+  runtime::SetCurrentSettings(s);
   Processes(true);
   backend_->FeedKeys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
                       term::kKeyEnter, 'S', term::kKeyF10, term::kKeyEnter,

@@ -7,18 +7,19 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/text.h"
 #include "archive/zip_archive.h"
 #include "base/clock.h"
 #include "base/cp850.h"
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
-#include "main/installation_settings.h"
-#include "main/maintenance_ops.h"
-#include "main/menu.h"
-#include "main/public_state.h"
+#include "runtime/access_tables.h"
+#include "runtime/installation_settings.h"
+#include "maintenance/maintenance_ops.h"
+#include "runtime/public_state.h"
 #include "maintenance/backup_rule.h"
-#include "maintenance/settings_secret.h"
+#include "runtime/settings_secret.h"
 #include "os/files.h"
 #include "schema/migration.h"
 #include "schema/schema_check.h"
@@ -38,18 +39,11 @@ namespace {
 using namespace vendarim::literals;
 using expr::Value;
 
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
 std::string SettingsText(std::string_view field) {
   dbf::WorkArea* ug = ui::TheWorkAreas().Find("UG");
   if (ug == nullptr) return {};
   auto v = ug->GetField(field);
-  return v.ok() && v->is_text() ? Trim(v->text()) : std::string();
+  return v.ok() && v->is_text() ? base::AllTrim(v->text()) : std::string();
 }
 
 double SettingsNumber(std::string_view field) {
@@ -115,9 +109,9 @@ std::string AskPassword() {
     bool esc2 = term::TheKeyboard().LastKey() == term::kKeyEsc;
     s.RestoreScreen(saved);
     if (esc1 && esc2) return {};
-    if (first == second && !Trim(first).empty()) {
+    if (first == second && !base::AllTrim(first).empty()) {
       ui::MsgRoda("Senhas conferem");
-      return Trim(first);
+      return base::AllTrim(first);
     }
     ui::MsgRoda(
         "Você precisa digitar exatamente a mesma senha duas vezes para confirmá-la."_cp);
@@ -150,15 +144,15 @@ RemoteTarget RemoteTargetFromSettings() {
     t.account.port = static_cast<int>(SettingsNumber("FTPPORT"));
     t.account.user = base::Cp850ToUtf8(SettingsText("FTPUSER"));
     t.account.password =
-        base::Cp850ToUtf8(RevealSetting(SettingsText("FTPPASS"), "FTPPASS"));
+        base::Cp850ToUtf8(runtime::RevealSetting(SettingsText("FTPPASS"), "FTPPASS"));
     t.folder = base::Cp850ToUtf8(SettingsText("FTPFOLDER"));
   } else {
-    t.account.host = base::Cp850ToUtf8(Trim(names.Text("CFTPSERVER")));
+    t.account.host = base::Cp850ToUtf8(base::AllTrim(names.Text("CFTPSERVER")));
     t.account.port = static_cast<int>(names.Number("NFTPPORT"));
-    t.account.user = base::Cp850ToUtf8(Trim(names.Text("CFTPUSER")));
-    t.account.password = base::Cp850ToUtf8(Trim(names.Text("CFTPPASS")));
+    t.account.user = base::Cp850ToUtf8(base::AllTrim(names.Text("CFTPUSER")));
+    t.account.password = base::Cp850ToUtf8(base::AllTrim(names.Text("CFTPPASS")));
     const std::string root =
-        "/" + base::Cp850ToUtf8(main::CurrentSettings().ftp_root) + "/vendarim";
+        "/" + base::Cp850ToUtf8(runtime::CurrentSettings().ftp_root) + "/vendarim";
     t.clients_folder = root + "/clientes";
     t.client_folder = SettingsText("CNPJ");
     t.folder = t.clients_folder + "/" + t.client_folder;
@@ -260,7 +254,7 @@ void Backup(bool manual) {
     remote = choice == 2;
     ui::MsgRoda("Esta rotina gera o backup do banco de dados atual", "W+/BG");
   }
-  if (!Trim(names.Text("XOPERADOR")).empty()) {
+  if (!base::AllTrim(names.Text("XOPERADOR")).empty()) {
     // Each log line starts with a new line: the first one lands on row 7.
     s.SetPos(6, 0);
     s.SetColor("W+/W");
@@ -347,7 +341,7 @@ void Backup(bool manual) {
   if (!st.ok()) {
     Log("Backup falhou!");
     Log("Pressione qualquer tecla para continuar.");
-    (void)ui::HotInkey(0);
+    (void)ui::WaitKey();
     return;
   }
   Log("Backup gerado: " + archive);
@@ -355,7 +349,7 @@ void Backup(bool manual) {
   if (remote) {
     Log("Pressione qualquer tecla para subir o arquivo ou <Esc> para "
         "cancelar.");
-    if (ui::HotInkey(0) == term::kKeyEsc) return;
+    if (ui::WaitKey() == term::kKeyEsc) return;
     RemoteTarget target = RemoteTargetFromSettings();
     ui::MsgRoda("Abrindo conexão..."_cp);
     struct stat fst {};
@@ -372,11 +366,11 @@ void Backup(bool manual) {
   }
   if (!manual) {
     Log("Recriando arquivos de índices e verificando banco de dados..."_cp);
-    main::MaintenanceReport r = main::RebuildDataFolder(false);
+    maintenance::MaintenanceReport r = maintenance::RebuildDataFolder(false);
     if (r.done)
       (void)schema::CriaDbf();
     else
-      main::ReopenAccessTables();
+      runtime::ReopenAccessTables();
     Pause();
   }
 }

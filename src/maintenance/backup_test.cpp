@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "archive/zip_archive.h"
-#include "main/menu_test_util.h"
+#include "shell/menu_test_util.h"
 #include "maintenance/backup_rule.h"
 #include "maintenance/restore.h"
 #include "peers/peer.h"
@@ -21,8 +21,8 @@ namespace {
 
 using namespace vendarim::literals;
 using expr::Value;
-using main::testing::OtherWorkstation;
-using main::testing::Snapshot;
+using shell::testing::OtherWorkstation;
+using shell::testing::Snapshot;
 using testpeers::Peer;
 using testpeers::RunProgram;
 using testpeers::TempDir;
@@ -74,7 +74,7 @@ TEST(EntryLinesTest, ShowsWhatFitsAndCountsTheRest) {
   EXPECT_EQ(lines[9], "... e mais 21 arquivos");
 }
 
-class BackupTest : public main::testing::MenuFixture {
+class BackupTest : public shell::testing::MenuFixture {
  protected:
   void SetUp() override {
     MenuFixture::SetUp();

@@ -6,19 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "base/cp850.h"
 #include "base/picture.h"
 #include "companies/webservice.h"
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
-#include "main/data_folder_pref.h"
-#include "main/frame.h"
-#include "main/helpers.h"
-#include "main/installation_settings.h"
-#include "main/menu.h"
-#include "main/public_state.h"
-#include "maintenance/settings_secret.h"
+#include "runtime/access_tables.h"
+#include "runtime/data_folder_pref.h"
+#include "runtime/frame.h"
+#include "runtime/helpers.h"
+#include "runtime/installation_settings.h"
+#include "runtime/public_state.h"
+#include "runtime/settings_secret.h"
 #include "os/environment.h"
 #include "os/files.h"
 #include "schema/migration.h"
@@ -33,7 +34,7 @@
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::maintenance {
 namespace {
@@ -42,13 +43,6 @@ using namespace vendarim::literals;
 using expr::Value;
 
 constexpr int kHintRow = 42;
-
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
 
 std::string Lower(std::string s) { return base::Lower(s); }
 
@@ -85,7 +79,7 @@ const std::vector<BoxDef>& Boxes() {
 }
 
 std::string KeyHint() {
-  std::string site = main::CurrentSettings().cnpj_site;
+  std::string site = runtime::CurrentSettings().cnpj_site;
   if (site.empty()) site = "https://www.cnpja.com/";
   return "Obtenha uma Chave API no site: "_cp + site + " e coloque ela aqui";
 }
@@ -278,7 +272,7 @@ void FirstRun(dbf::WorkArea* ug, Values& v, term::Screen& s) {
                     .SetPicture("@R 99.999.999/9999-99")
                     .SetHint("Digite o CNPJ desta instituição"_cp)
                     .SetValid([](tui::Get& g) {
-                      std::string t = Trim(g.Buffer());
+                      std::string t = base::AllTrim(g.Buffer());
                       std::string digits;
                       for (char c : t)
                         if (c >= '0' && c <= '9') digits += c;
@@ -288,7 +282,7 @@ void FirstRun(dbf::WorkArea* ug, Values& v, term::Screen& s) {
     opts.hint_row = kHintRow;
     tui::Read(opts);
     s.RestoreRegion(10, 10, 13, 72, under);
-    if (!Trim(cnpj.text()).empty()) break;
+    if (!base::AllTrim(cnpj.text()).empty()) break;
     (void)tui::Alert("CNPJ não pode ser vazio!"_cp);
   }
   if (ui::TheWorkAreas().SelectAlias("UG").ok() && ui::LockReg()) {
@@ -298,7 +292,7 @@ void FirstRun(dbf::WorkArea* ug, Values& v, term::Screen& s) {
   }
   v["CNPJ"] = cnpj;
   companies::Lookup found = companies::LookUpCompany(
-      Trim(cnpj.text()), main::CurrentSettings().cnpj_key);
+      base::AllTrim(cnpj.text()), runtime::CurrentSettings().cnpj_key);
   if (found.outcome == companies::LookupOutcome::kFound) {
     const Value& r = found.record;
     auto text = [](const Value& m, std::initializer_list<const char*> path) {
@@ -308,7 +302,7 @@ void FirstRun(dbf::WorkArea* ug, Values& v, term::Screen& s) {
         at = at->map().Find(k);
         if (at == nullptr) return std::string();
       }
-      return at->is_text() ? Trim(at->text()) : std::string();
+      return at->is_text() ? base::AllTrim(at->text()) : std::string();
     };
     ui::MsgRoda("Dados obtidos pelo webservice CNPJá..."_cp, "W+/BG");
     v["NOME"] = Sized(v, "NOME", text(r, {"company", "name"}));
@@ -364,7 +358,7 @@ void DrawForm(term::Screen& s, const Values& v) {
   for (const BoxDef& b : Boxes()) ui::Win(b.top, 0, b.bottom, 79, b.title);
   s.Say(5, 1, "CNPJ:");
   s.Say(5, 7,
-        base::TransformText(Trim(TextOf(v, "CNPJ")),
+        base::TransformText(base::AllTrim(TextOf(v, "CNPJ")),
                             base::ParsePicture("@R 99.999.999/9999-99")));
   s.Say(22, 1, "LOG IN: SUPERVISOR");
   s.Say(15, 53, "pixels");
@@ -379,7 +373,7 @@ bool Config() {
   if (ug == nullptr) return true;
   (void)ui::TheWorkAreas().SelectAlias("UG");
   (void)ug->GoTop();
-  users::GroupRights rights = users::CurrentRights();
+  ui::GroupRights rights = ui::CurrentRights();
   // 1. The record's values (blank ones from an empty table).
   Values v = ReadRecord(ug);
   if (RecordIsEmpty(ug) && rights.inserir) {
@@ -395,7 +389,7 @@ bool Config() {
   s.Clear(2, 0, s.MaxRow(), s.MaxCol());
   DrawForm(s, v);
   // 3. A first run asks for the CNPJ.
-  bool first = Trim(TextOf(v, "CNPJ")).empty();
+  bool first = base::AllTrim(TextOf(v, "CNPJ")).empty();
   if (first) {
     FirstRun(ug, v, s);
     DrawForm(s, v);
@@ -415,7 +409,7 @@ bool Config() {
       if (f.masked) {
         auto secret = std::make_unique<Secret>();
         secret->width = static_cast<int>(TextOf(v, f.field).size());
-        secret->stored = RevealSetting(TextOf(v, f.field), f.field);
+        secret->stored = runtime::RevealSetting(TextOf(v, f.field), f.field);
         secret->ShowMask();
         Secret* raw = secret.get();
         secret_of[f.field] = raw;
@@ -477,8 +471,8 @@ bool Config() {
     if (rights.alterar && !esc) {
       bool refused = false;
       for (auto& [field, secret] : secret_of) {
-        auto p = ProtectSecret(secret->Current(), field, secret->width,
-                               main::CurrentSettings().password_key);
+        auto p = runtime::ProtectSecret(secret->Current(), field, secret->width,
+                               runtime::CurrentSettings().password_key);
         if (!p.ok()) {
           (void)tui::Alert(
               "Use somente letras sem acento, números e sinais em "_cp + field +
@@ -499,7 +493,7 @@ bool Config() {
         (void)ug->Unlock();
         (void)ug->Commit();
         ui::MsgRoda("ALTERAÇÕES SALVAS"_cp, "W+/BG");
-        (void)ui::HotInkey(1);
+        (void)ui::WaitKey(1);
       }
     }
   }
@@ -527,7 +521,7 @@ void Instalacao() {
   s.Clear();
   names.SetPublic("CPROGRAMA",
                   Value::Text("INSTALAÇÃO/CONFIGURAÇÃO DO SISTEMA"_cp));
-  main::Desktop(names.Text("CMAINTITLE"), names.Text("CPROGRAMA"));
+  runtime::Desktop(names.Text("CMAINTITLE"), names.Text("CPROGRAMA"));
   // 3. The folder keeps the case it is typed in: on this system "dados"
   // and "DADOS" are different folders.
   std::string folder;
@@ -547,13 +541,13 @@ void Instalacao() {
       tui::Read(opts);
     }
     if (term::TheKeyboard().LastKey() == term::kKeyEsc) ui::EndProgram();
-    folder = Trim(typed.text());
+    folder = base::AllTrim(typed.text());
   } else {
     folder = os::GetEnv("VENDARIM");
   }
   // 4.
   if (!folder.empty() &&
-      !os::DirectoryExists(main::TqDirSepToOs(base::Cp850ToUtf8(folder)))) {
+      !os::DirectoryExists(runtime::TqDirSepToOs(base::Cp850ToUtf8(folder)))) {
     (void)tui::Alert("DIRETÓRIO INEXISTENTE! ("_cp + folder + ")");
     (void)tui::Alert(
         "Informe um diretório válido na váriável de ambiente VENDARIM "
@@ -565,19 +559,19 @@ void Instalacao() {
   }
   // 5. The data folder of this run, its installation settings, and the
   // folder remembered for this user's next start.
-  const std::string os_folder = main::TqDirSepToOs(folder);
+  const std::string os_folder = runtime::TqDirSepToOs(folder);
   names.SetPublic("XPATH", Value::Text(folder));
   ui::TheWorkAreas().set_default_dir(os_folder);
-  auto settings = main::InstallationSettings::LoadOrCreate(os_folder);
+  auto settings = runtime::InstallationSettings::LoadOrCreate(os_folder);
   if (settings.ok()) {
-    main::SetCurrentSettings(std::move(*settings));
-    main::SetSettingsState(names, main::CurrentSettings());
+    runtime::SetCurrentSettings(std::move(*settings));
+    runtime::SetSettingsState(names, runtime::CurrentSettings());
   }
-  if (!from_env) (void)main::WriteDataFolderPref(folder);
+  if (!from_env) (void)runtime::WriteDataFolderPref(folder);
   (void)schema::CriaDbf();
   // The access tables, US on the first user (the schema check made the
   // start-up's user "001", SUPERVISOR).
-  main::ReopenAccessTables();
+  runtime::ReopenAccessTables();
   if (!Config()) ui::EndProgram();
   // 6.
   s.RestoreScreen(saved);

@@ -14,8 +14,8 @@
 
 #include "companies/web_test_util.h"
 #include "companies/webservice.h"
-#include "main/data_folder_pref.h"
-#include "maintenance/settings_secret.h"
+#include "runtime/data_folder_pref.h"
+#include "runtime/settings_secret.h"
 #include "peers/peer.h"
 #include "ui/error_dialog.h"
 #include "ui/record_helpers.h"
@@ -38,21 +38,21 @@ TEST(SettingsSecretTest, RoundTripsAndNeverStoresTheClearText) {
       {"123456789012345", "FTPPASS", 15},
       {std::string(36, 'a') + "-" + std::string(36, '0'), "CHAVEAPI", 73}};
   for (const Case& c : cases) {
-    auto p = ProtectSecret(c.plain, c.field, c.width, "ABCDEFGH");
+    auto p = runtime::ProtectSecret(c.plain, c.field, c.width, "ABCDEFGH");
     ASSERT_TRUE(p.ok()) << c.plain;
     EXPECT_EQ(p->size(), static_cast<size_t>(c.width));
-    EXPECT_TRUE(IsProtectedSecret(*p));
+    EXPECT_TRUE(runtime::IsProtectedSecret(*p));
     if (!c.plain.empty()) EXPECT_EQ(p->find(c.plain), std::string::npos);
-    EXPECT_EQ(RevealSecret(*p, c.field, "ABCDEFGH"), c.plain);
+    EXPECT_EQ(runtime::RevealSecret(*p, c.field, "ABCDEFGH"), c.plain);
     // Another installation's key does not read it.
     if (!c.plain.empty()) {
-      EXPECT_NE(RevealSecret(*p, c.field, "HGFEDCBA"), c.plain);
+      EXPECT_NE(runtime::RevealSecret(*p, c.field, "HGFEDCBA"), c.plain);
     }
   }
   // A value an earlier installation stored in clear is read as it is.
-  EXPECT_EQ(RevealSecret("antiga         ", "FTPPASS", "ABCDEFGH"), "antiga");
-  EXPECT_FALSE(ProtectSecret("senha\x87", "FTPPASS", 15, "K").ok());
-  EXPECT_FALSE(ProtectSecret(std::string(16, 'x'), "FTPPASS", 15, "K").ok());
+  EXPECT_EQ(runtime::RevealSecret("antiga         ", "FTPPASS", "ABCDEFGH"), "antiga");
+  EXPECT_FALSE(runtime::ProtectSecret("senha\x87", "FTPPASS", 15, "K").ok());
+  EXPECT_FALSE(runtime::ProtectSecret(std::string(16, 'x'), "FTPPASS", 15, "K").ok());
 }
 
 class ConfigTest : public companies::testing::WebFixture {
@@ -88,7 +88,7 @@ class ConfigTest : public companies::testing::WebFixture {
   }
   void Protected(const std::string& field, const std::string& plain,
                  int width) {
-    auto p = ProtectSetting(plain, field, width);
+    auto p = runtime::ProtectSetting(plain, field, width);
     ASSERT_TRUE(p.ok());
     SetField(field, Value::Text(*p));
   }
@@ -200,22 +200,22 @@ TEST_F(ConfigTest, MaskedSecretsKeepTheStoredValueUnlessANewOneIsTyped) {
   Keys({term::kKeyCtrlW});
   EXPECT_TRUE(Config());
   EXPECT_EQ(Stored("NOME"), "Outro Nome");
-  EXPECT_EQ(RevealSetting(StoredRaw("FTPPASS"), "FTPPASS"), "segredo1");
-  EXPECT_EQ(RevealSetting(StoredRaw("CHAVEAPI"), "CHAVEAPI"), key);
+  EXPECT_EQ(runtime::RevealSetting(StoredRaw("FTPPASS"), "FTPPASS"), "segredo1");
+  EXPECT_EQ(runtime::RevealSetting(StoredRaw("CHAVEAPI"), "CHAVEAPI"), key);
   // Passed through with Enter up to the radio group: still kept.
   for (int i = 0; i < 28; ++i) Keys({term::kKeyEnter});
   Keys({term::kKeyCtrlW});
   EXPECT_TRUE(Config());
-  EXPECT_EQ(RevealSetting(StoredRaw("FTPPASS"), "FTPPASS"), "segredo1");
+  EXPECT_EQ(runtime::RevealSetting(StoredRaw("FTPPASS"), "FTPPASS"), "segredo1");
   // A new password typed into the field replaces it; it is stored
   // protected, never in clear.
   for (int i = 0; i < 25; ++i) Keys({term::kKeyDown});
   Keys("nova");
   Keys({term::kKeyCtrlW});
   EXPECT_TRUE(Config());
-  EXPECT_EQ(RevealSetting(StoredRaw("FTPPASS"), "FTPPASS"), "nova");
+  EXPECT_EQ(runtime::RevealSetting(StoredRaw("FTPPASS"), "FTPPASS"), "nova");
   EXPECT_EQ(Bytes("UNIDADE.DBF").find("nova"), std::string::npos);
-  EXPECT_EQ(RevealSetting(StoredRaw("CHAVEAPI"), "CHAVEAPI"), key);
+  EXPECT_EQ(runtime::RevealSetting(StoredRaw("CHAVEAPI"), "CHAVEAPI"), key);
 }
 
 TEST_F(ConfigTest, AClearPasswordOfAnEarlierInstallationIsReadAndProtected) {
@@ -223,8 +223,8 @@ TEST_F(ConfigTest, AClearPasswordOfAnEarlierInstallationIsReadAndProtected) {
   SetField("FTPPASS", Value::Text("antiga"));
   Keys({term::kKeyCtrlW});
   EXPECT_TRUE(Config());
-  EXPECT_EQ(RevealSetting(StoredRaw("FTPPASS"), "FTPPASS"), "antiga");
-  EXPECT_TRUE(IsProtectedSecret(StoredRaw("FTPPASS")));
+  EXPECT_EQ(runtime::RevealSetting(StoredRaw("FTPPASS"), "FTPPASS"), "antiga");
+  EXPECT_TRUE(runtime::IsProtectedSecret(StoredRaw("FTPPASS")));
 }
 
 TEST_F(ConfigTest, EscOutsideTheFirstRunLeavesTheRecordUnchanged) {
@@ -289,7 +289,7 @@ TEST_F(InstalacaoTest, KeepsTheFolderCaseAndTheNextStartFindsIt) {
   EXPECT_TRUE(snapshots_[0].Shows("DIRETÓRIO DOS BANCOS DE DADOS"_cp));
   struct stat st {};
   EXPECT_EQ(::stat((folder + "/UNIDADE.DBF").c_str(), &st), 0);
-  EXPECT_EQ(main::ReadDataFolderPref(), folder);
+  EXPECT_EQ(runtime::ReadDataFolderPref(), folder);
   // The folder's name exactly as typed, in the user's own file.
   EXPECT_EQ(testpeers::ReadFileBytes(home_ / "vendarim/pasta"), folder + "\n");
   (void)ui::TheWorkAreas().CloseAll();
@@ -298,10 +298,10 @@ TEST_F(InstalacaoTest, KeepsTheFolderCaseAndTheNextStartFindsIt) {
 TEST_F(InstalacaoTest, ARememberedFolderThatIsGoneIsNotUsed) {
   const std::string folder = data_ / "Some";
   ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
-  ASSERT_TRUE(main::WriteDataFolderPref(folder).ok());
-  EXPECT_EQ(main::ReadDataFolderPref(), folder);
+  ASSERT_TRUE(runtime::WriteDataFolderPref(folder).ok());
+  EXPECT_EQ(runtime::ReadDataFolderPref(), folder);
   ASSERT_EQ(::rmdir(folder.c_str()), 0);
-  EXPECT_EQ(main::ReadDataFolderPref(), "");
+  EXPECT_EQ(runtime::ReadDataFolderPref(), "");
 }
 
 }  // namespace

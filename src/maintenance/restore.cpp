@@ -11,15 +11,16 @@
 #include <ctime>
 #include <optional>
 
+#include "base/text.h"
 #include "base/clock.h"
 #include "base/cp850.h"
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
-#include "main/helpers.h"
-#include "main/maintenance_ops.h"
-#include "main/restore_journal.h"
-#include "main/menu.h"
+#include "runtime/access_tables.h"
+#include "runtime/helpers.h"
+#include "maintenance/maintenance_ops.h"
+#include "runtime/restore_journal.h"
 #include "os/files.h"
 #include "schema/migration.h"
 #include "schema/schema_check.h"
@@ -38,13 +39,6 @@ namespace {
 
 using namespace vendarim::literals;
 using expr::Value;
-
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
 
 std::string BareName(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -83,7 +77,7 @@ std::string SettingsLogo() {
   dbf::WorkArea* ug = ui::TheWorkAreas().Find("UG");
   if (ug == nullptr) return {};
   auto v = ug->GetField("LOGOTIPO");
-  return v.ok() && v->is_text() ? Trim(v->text()) : std::string();
+  return v.ok() && v->is_text() ? base::AllTrim(v->text()) : std::string();
 }
 
 std::string Line(const std::string& name, int64_t size, base::Date date,
@@ -104,7 +98,7 @@ std::optional<std::string> LoggedInPassword() {
   const std::string code = names.Text("XOPERADOR");
   if (us->Eof() || code.empty()) return std::nullopt;
   auto c = us->GetField("CODIGO");
-  if (!c.ok() || !c->is_text() || Trim(c->text()) != Trim(code)) {
+  if (!c.ok() || !c->is_text() || base::AllTrim(c->text()) != base::AllTrim(code)) {
     return std::nullopt;
   }
   auto p = us->GetField("SENHA");
@@ -123,7 +117,7 @@ RestoreOutcome RestoreArchive(const std::string& zip_path,
   out.status = CheckEntries(zip_path, logo);
   if (!out.status.ok()) return out;
   // 2. Everybody out.
-  main::DataFolderHold hold = main::HoldDataFolder();
+  runtime::DataFolderHold hold = runtime::HoldDataFolder();
   if (!hold.held) {
     out.busy = hold.busy;
     out.status = Busy("the table " + hold.busy + " is in use");
@@ -133,15 +127,15 @@ RestoreOutcome RestoreArchive(const std::string& zip_path,
   // failure, the folder is removed here unless its journal stays. A
   // restore left half-way by a kill is finished first.
   const std::string data = DataFolder();
-  out.status = main::CompleteRestoreJournal(data);
+  out.status = runtime::CompleteRestoreJournal(data);
   if (!out.status.ok()) {
-    main::ReleaseDataFolder();
+    runtime::ReleaseDataFolder();
     return out;
   }
-  main::RemoveOrphanStaging(data);
+  runtime::RemoveOrphanStaging(data);
   const std::string staging =
       os::JoinPath(data, "RESTAURA." + std::to_string(::getpid()));
-  main::RemoveFolder(staging);
+  runtime::RemoveFolder(staging);
   out.status = archive::ExtractZip(zip_path, staging, password, progress);
   if (out.status.ok()) {
     // 4. Every entry read and checked: the journal names every move, then
@@ -149,7 +143,7 @@ RestoreOutcome RestoreArchive(const std::string& zip_path,
     // is left a table stays held here and a starting workstation waits).
     auto staged = os::ListMatching(staging, "*");
     if (!staged.ok()) out.status = staged.status();
-    std::vector<main::RestoreMove> moves;
+    std::vector<runtime::RestoreMove> moves;
     for (size_t i = 0; out.status.ok() && i < staged->size(); ++i) {
       const std::string& name = (*staged)[i];
       std::string target = os::JoinPath(data, name);
@@ -164,20 +158,20 @@ RestoreOutcome RestoreArchive(const std::string& zip_path,
       return UpperExt(m.staged) != ".DBF";
     });
     if (out.status.ok()) {
-      main::RestoreStep(-1);
-      out.status = main::WriteRestoreJournal(data, BareName(staging), moves);
+      runtime::RestoreStep(-1);
+      out.status = runtime::WriteRestoreJournal(data, BareName(staging), moves);
     }
-    if (out.status.ok()) out.status = main::CompleteRestoreJournal(data);
+    if (out.status.ok()) out.status = runtime::CompleteRestoreJournal(data);
     if (out.status.ok()) {
       for (const auto& m : moves) out.files.push_back(m.staged);
     }
   }
   // A failed completion leaves the journal and the staging folder for the
   // next start; anything else leaves no staging folder behind.
-  if (!os::FileExists(main::RestoreJournalPath(data))) {
-    main::RemoveFolder(staging);
+  if (!os::FileExists(runtime::RestoreJournalPath(data))) {
+    runtime::RemoveFolder(staging);
   }
-  main::ReleaseDataFolder();
+  runtime::ReleaseDataFolder();
   return out;
 }
 
@@ -254,7 +248,7 @@ void Restore() {
         "Restaura backup do nosso servidor da internet"}});
   if (choice == 0) return;
   const std::string saved = s.SaveScreen();
-  main::ReopenAccessTables();
+  runtime::ReopenAccessTables();
   const std::optional<std::string> password_before = LoggedInPassword();
   const std::string logo = SettingsLogo();
   const std::string bak = schema::DataPath("BAK");
@@ -264,14 +258,14 @@ void Restore() {
   };
   auto report = [&](const RestoreOutcome& r, bool remote) {
     if (r.status.ok()) {
-      (void)main::SndPlaySound(names.Text("CWAVTADA"));
+      (void)runtime::SndPlaySound(names.Text("CWAVTADA"));
       (void)tui::Alert("RESTAURAÇÃO DO BACKUP REALIZADO COM SUCESSO!"_cp);
     } else if (!r.busy.empty()) {
       ui::MsgBox({"Outra estação está usando o arquivo "_cp + r.busy + ".",
                   "Todos devem sair do sistema. Nada foi alterado."_cp},
                  "ALERTA!", "GR+/R", "R/GR+*");
     } else {
-      (void)main::SndPlaySound(names.Text("CWAVERRO"));
+      (void)runtime::SndPlaySound(names.Text("CWAVERRO"));
       (void)tui::Alert(remote
                            ? "FALHA NA RESTAURAÇÃO DO BACKUP. ERROU A SENHA?"_cp
                            : "FALHA NA RESTAURAÇÃO DO BACKUP"_cp);
@@ -371,7 +365,7 @@ void Restore() {
           std::string pw = tui::ReadSecret(14, 12, "Senha.:", 10);
           s.RestoreScreen(saved);
           if (term::TheKeyboard().LastKey() != term::kKeyEsc) {
-            report(RestoreArchive(*local, Trim(pw), logo, progress), true);
+            report(RestoreArchive(*local, base::AllTrim(pw), logo, progress), true);
             ::unlink(local->c_str());
           }
         }
@@ -381,7 +375,7 @@ void Restore() {
   s.RestoreScreen(saved);
   // 8. The access tables again; a user whose password the restored table
   // no longer holds (or who is gone from it) must log in again.
-  main::ReopenAccessTables();
+  runtime::ReopenAccessTables();
   if (LoggedInPassword() != password_before) {
     ui::MsgBox("É preciso sair e fazer um novo login!"_cp,
                "ALERTA DE SEGURANÇA"_cp, "GR+/R", "R/GR+*", 5);

@@ -2,7 +2,7 @@
 // completion must leave every table restored, and a kill before the
 // journal exists must leave every table as it was.
 
-#include "main/restore_journal.h"
+#include "runtime/restore_journal.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 
 #include "archive/zip_archive.h"
 #include "expr/interpreter.h"
-#include "main/menu_test_util.h"
+#include "shell/menu_test_util.h"
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
 #include "os/files.h"
@@ -29,7 +29,7 @@ namespace {
 using namespace vendarim::literals;
 using testpeers::TempDir;
 
-class RestoreJournalTest : public main::testing::MenuFixture {
+class RestoreJournalTest : public shell::testing::MenuFixture {
  protected:
   std::map<std::string, std::string> Tables() {
     std::map<std::string, std::string> out;
@@ -73,7 +73,7 @@ class RestoreJournalTest : public main::testing::MenuFixture {
     (void)ui::TheWorkAreas().CloseAll();
     pid_t pid = ::fork();
     if (pid == 0) {
-      main::SetRestoreStepHook([step](int at) {
+      runtime::SetRestoreStepHook([step](int at) {
         if (at == step) ::_exit(9);
       });
       RestoreOutcome r = RestoreArchive(zip, "", "");
@@ -101,8 +101,8 @@ TEST_F(RestoreJournalTest, KillAtEachRenameIsFinishedByTheNextStart) {
   // nothing for the start to finish.
   ASSERT_EQ(KilledRestore(zip, -1), 9);
   EXPECT_EQ(Differ(live), "");
-  EXPECT_FALSE(os::FileExists(main::RestoreJournalPath(dir_)));
-  auto none = main::FinishPendingRestore();
+  EXPECT_FALSE(os::FileExists(runtime::RestoreJournalPath(dir_)));
+  auto none = runtime::FinishPendingRestore();
   ASSERT_TRUE(none.ok()) << none.status().ToString();
   EXPECT_FALSE(*none);
   EXPECT_EQ(Differ(live), "");
@@ -110,7 +110,7 @@ TEST_F(RestoreJournalTest, KillAtEachRenameIsFinishedByTheNextStart) {
   // Only the staging folder of the killed run is left, for a clean-up.
   for (const std::string& d : Leftovers()) {
     EXPECT_TRUE(os::DirectoryExists(Path(d))) << d;
-    main::RemoveFolder(Path(d));
+    runtime::RemoveFolder(Path(d));
   }
 
   // A kill before each rename: the journal is there, the start finishes.
@@ -119,7 +119,7 @@ TEST_F(RestoreJournalTest, KillAtEachRenameIsFinishedByTheNextStart) {
   for (size_t step = 0; step < moves; ++step) {
     SCOPED_TRACE("killed before rename " + std::to_string(step));
     ASSERT_EQ(KilledRestore(zip, static_cast<int>(step)), 9);
-    EXPECT_TRUE(os::FileExists(main::RestoreJournalPath(dir_)));
+    EXPECT_TRUE(os::FileExists(runtime::RestoreJournalPath(dir_)));
     // Killed mid-way: the files from `step` on are still staged; each must
     // become the live file (same inode), whatever its bytes.
     std::map<std::string, ino_t> staged;
@@ -135,7 +135,7 @@ TEST_F(RestoreJournalTest, KillAtEachRenameIsFinishedByTheNextStart) {
       }
     }
     EXPECT_EQ(staged.size(), moves - step);
-    auto done = main::FinishPendingRestore();
+    auto done = runtime::FinishPendingRestore();
     ASSERT_TRUE(done.ok()) << done.status().ToString();
     EXPECT_TRUE(*done);
     (void)ui::TheWorkAreas().CloseAll();
@@ -158,12 +158,12 @@ TEST_F(RestoreJournalTest, KillAtEachRenameIsFinishedByTheNextStart) {
 TEST_F(RestoreJournalTest, JournalWithoutItsStagingFolderIsRemoved) {
   (void)ui::TheWorkAreas().CloseAll();
   const auto live = Tables();
-  ASSERT_TRUE(main::WriteRestoreJournal(
+  ASSERT_TRUE(runtime::WriteRestoreJournal(
                   dir_, "RESTAURA.1", {{"USUARIOS.DBF", Path("USUARIOS.DBF")}})
                   .ok());
   // Through the routine the start-up calls.
   auto& registry = expr::Interpreter::Get().registry();
-  main::RegisterRestoreJournalRoutines(registry);
+  runtime::RegisterRestoreJournalRoutines(registry);
   auto done = registry.Call("RESTAURAPEND", {});
   ASSERT_TRUE(done.ok()) << done.status().ToString();
   (void)ui::TheWorkAreas().CloseAll();
@@ -173,14 +173,14 @@ TEST_F(RestoreJournalTest, JournalWithoutItsStagingFolderIsRemoved) {
 
 TEST_F(RestoreJournalTest, StartWaitsWhileAnotherWorkstationHoldsATable) {
   (void)ui::TheWorkAreas().CloseAll();
-  ASSERT_TRUE(main::WriteRestoreJournal(dir_, "RESTAURA.1", {}).ok());
+  ASSERT_TRUE(runtime::WriteRestoreJournal(dir_, "RESTAURA.1", {}).ok());
   {
-    main::testing::OtherWorkstation other(Path("USUARIOS.DBF"));
-    auto busy = main::FinishPendingRestore();
+    shell::testing::OtherWorkstation other(Path("USUARIOS.DBF"));
+    auto busy = runtime::FinishPendingRestore();
     EXPECT_EQ(busy.status().code(), StatusCode::kBusy);
-    EXPECT_TRUE(os::FileExists(main::RestoreJournalPath(dir_)));
+    EXPECT_TRUE(os::FileExists(runtime::RestoreJournalPath(dir_)));
   }
-  auto done = main::FinishPendingRestore();
+  auto done = runtime::FinishPendingRestore();
   ASSERT_TRUE(done.ok()) << done.status().ToString();
   EXPECT_FALSE(RestoreLeftovers());
 }
@@ -210,10 +210,10 @@ TEST_F(RestoreJournalTest, StagingFolderOfAKilledExtractionIsRemoved) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 9);
     EXPECT_EQ(Differ(live), "");
-    ASSERT_EQ(main::StagingFolders(dir_).size(), 1u);
-    EXPECT_EQ(main::StagingFolders(dir_)[0], "RESTAURA." + std::to_string(pid));
+    ASSERT_EQ(runtime::StagingFolders(dir_).size(), 1u);
+    EXPECT_EQ(runtime::StagingFolders(dir_)[0], "RESTAURA." + std::to_string(pid));
     if (by_start) {
-      auto done = main::FinishPendingRestore();
+      auto done = runtime::FinishPendingRestore();
       ASSERT_TRUE(done.ok()) << done.status().ToString();
       EXPECT_FALSE(*done);
     } else {
@@ -221,7 +221,7 @@ TEST_F(RestoreJournalTest, StagingFolderOfAKilledExtractionIsRemoved) {
       ASSERT_TRUE(r.status.ok()) << r.status.ToString();
     }
     (void)ui::TheWorkAreas().CloseAll();
-    EXPECT_TRUE(main::StagingFolders(dir_).empty());
+    EXPECT_TRUE(runtime::StagingFolders(dir_).empty());
     EXPECT_FALSE(RestoreLeftovers());
   }
 }

@@ -18,9 +18,9 @@
 #include "base/cp850.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
-#include "main/installation_settings.h"
-#include "main/public_state.h"
-#include "main/restore_journal.h"
+#include "runtime/installation_settings.h"
+#include "runtime/public_state.h"
+#include "runtime/restore_journal.h"
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
 #include "net/ftp.h"
@@ -32,7 +32,7 @@
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::maintenance {
 namespace {
@@ -86,12 +86,12 @@ net::FtpAccount UpdateAccount() {
   if (a.port <= 0) a.port = 21;
   a.user = base::Cp850ToUtf8(Trim(names.Text("CFTPUSER")));
   a.password = base::Cp850ToUtf8(Trim(names.Text("CFTPPASS")));
-  a.require_tls = main::CurrentSettings().ftp_require_tls;
+  a.require_tls = runtime::CurrentSettings().ftp_require_tls;
   return a;
 }
 
 std::string Root() {
-  return base::Cp850ToUtf8(main::CurrentSettings().ftp_root);
+  return base::Cp850ToUtf8(runtime::CurrentSettings().ftp_root);
 }
 std::string ProductFolder() { return "/" + Root() + "/vendarim"; }
 
@@ -111,8 +111,8 @@ Result<std::string> ReadAll(const std::string& path) {
 }
 
 void RemoveStaging(const std::string& dir) {
-  for (const std::string& n : main::StagingFolders(dir, "ATUALIZA.")) {
-    main::RemoveFolder(os::JoinPath(dir, n));
+  for (const std::string& n : runtime::StagingFolders(dir, "ATUALIZA.")) {
+    runtime::RemoveFolder(os::JoinPath(dir, n));
   }
 }
 
@@ -221,7 +221,7 @@ Status InstallUpdate(const std::string& dir, const std::string& archive_path,
       os::JoinPath(dir, "ATUALIZA." + std::to_string(::getpid()));
   Status st = archive::ExtractZip(archive_path, staging, "");
   if (!st.ok()) {
-    main::RemoveFolder(staging);
+    runtime::RemoveFolder(staging);
     return st;
   }
   std::vector<std::string> moved;
@@ -249,8 +249,8 @@ Status InstallUpdate(const std::string& dir, const std::string& archive_path,
     }
     moved.push_back(name);
   }
-  if (st.ok()) st = main::SyncFolder(dir);
-  main::RemoveFolder(staging);
+  if (st.ok()) st = runtime::SyncFolder(dir);
+  runtime::RemoveFolder(staging);
   if (installed != nullptr) *installed = moved;
   return st;
 }
@@ -301,7 +301,7 @@ void Download(const std::string& version, bool /*quiet*/) {
   auto& names = expr::Interpreter::Get().names();
   const std::string colour = s.GetColor();
   // 1. Only the supervisor group installs programs.
-  if (!users::SupervisorGroup()) {
+  if (!ui::SupervisorGroup()) {
     (void)tui::Alert(
         "Somente um usuário do grupo supervisor pode baixar a atualização."_cp);
     return;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "archive/zip_archive.h"
-#include "main/menu_test_util.h"
-#include "main/public_state.h"
+#include "shell/menu_test_util.h"
+#include "runtime/public_state.h"
 #include "os/files.h"
 #include "peers/peer.h"
 
@@ -27,7 +27,7 @@ namespace {
 
 using namespace vendarim::literals;
 using expr::Value;
-using main::testing::Snapshot;
+using shell::testing::Snapshot;
 using testpeers::Peer;
 using testpeers::ReadFileBytes;
 using testpeers::RunProgram;
@@ -46,7 +46,7 @@ TEST(VersionTest, NumericValuesAndProgramNames) {
   EXPECT_EQ(ProgramName("1.6"), "vendarim16");
 }
 
-class UpdateTest : public main::testing::MenuFixture {
+class UpdateTest : public shell::testing::MenuFixture {
  protected:
   void SetUp() override {
     MenuFixture::SetUp();
@@ -69,9 +69,9 @@ class UpdateTest : public main::testing::MenuFixture {
     for (const char* d : {"root", "root/keys", "root/vendarim"}) {
       ASSERT_EQ(::mkdir((ftp_root_ / d).c_str(), 0777), 0);
     }
-    main::InstallationSettings st;
+    runtime::InstallationSettings st;
     st.ftp_root = "root";
-    main::SetCurrentSettings(st);
+    runtime::SetCurrentSettings(st);
     auto& names = expr::Interpreter::Get().names();
     names.SetPublic("CFTPSERVER", Value::Text("127.0.0.1"));
     names.SetPublic("NFTPPORT", Value::Number(server_.port()));
@@ -90,7 +90,7 @@ class UpdateTest : public main::testing::MenuFixture {
     (void)::chdir(cwd_);
     SetUpdateKeyForTesting("");
     SetManualLauncherForTesting("");
-    main::SetCurrentSettings(main::InstallationSettings());
+    runtime::SetCurrentSettings(runtime::InstallationSettings());
     MenuFixture::TearDown();
   }
   // Files of the program folder with their bytes.

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <optional>
 
+#include "base/text.h"
 #include "base/cp850.h"
 #include "expr/interpreter.h"
 #include "os/environment.h"
@@ -44,13 +45,6 @@ std::optional<DotMatrixDirection>& PendingDirection() {
 expr::Names& TheNames() { return expr::Interpreter::Get().names(); }
 
 std::string Upper(std::string_view s) { return base::Upper(s); }
-
-std::string TrimText(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
-}
 
 // Creates a file that did not exist, under a fresh random name in `folder`;
 // the name is the caller's until it deletes the file.
@@ -164,7 +158,7 @@ EscapeRow EscapesOfCurrentRow() {
 }
 
 std::string CutModelName(const std::string& name) {
-  return TrimText(name.substr(0, name.find('(')));
+  return base::AllTrim(name.substr(0, name.find('(')));
 }
 
 double PitchOf(const std::string& text) {
@@ -266,7 +260,7 @@ void DirectDotMatrix(const DotMatrixDirection& direction) {
 }
 
 std::string ParallelDevice(const std::string& port) {
-  std::string p = Upper(TrimText(port));
+  std::string p = Upper(base::AllTrim(port));
   if (p.rfind("LPT", 0) != 0) return "";
   std::string digits;
   for (size_t i = 3;
@@ -456,7 +450,7 @@ void ImpTxt(const PrintCall& call) {
   // The caller's screen takes the message bar back at once: the clerk gets
   // a key press or a few seconds to read where the file went.
   ui::MsgRoda(note);
-  ui::HotInkey(kNoteSeconds);
+  ui::WaitKey(kNoteSeconds);
 }
 
 void Dorva(const PrintCall& call, int rows, int cols) {

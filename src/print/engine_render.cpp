@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/text.h"
 #include "base/cp850.h"
 #include "page/barcode.h"
 #include "page/bitmap.h"
@@ -35,12 +36,6 @@ std::string_view RightTrim(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == kLineStartMarker))
     s.remove_suffix(1);
   return s;
-}
-
-std::string Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
 }
 
 // One back end of the print loop.
@@ -180,7 +175,7 @@ class ArgParser {
     }
     size_t end = pos_;
     while (end < s_.size() && s_[end] != ',' && s_[end] != close) ++end;
-    std::string word = Trim(s_.substr(pos_, end - pos_));
+    std::string word = base::AllTrim(s_.substr(pos_, end - pos_));
     pos_ = end;
     std::string up = base::Upper(word);
     if (up == ".T." || up == ".F.") {
@@ -206,7 +201,7 @@ const ObjectArg& ArgAt(const std::vector<ObjectArg>& args, size_t i) {
 double NumberOf(const ObjectArg& a, double fallback) {
   if (a.kind == ObjectArg::kNumber) return a.number;
   if (a.kind == ObjectArg::kText) {
-    const std::string t = Trim(a.text);
+    const std::string t = base::AllTrim(a.text);
     if (!t.empty()) return std::atof(t.c_str());
   }
   return fallback;
@@ -359,7 +354,7 @@ class GraphicTarget : public Target {
   void Bmp(const std::vector<ObjectArg>& args) {
     const ObjectArg& file = ArgAt(args, 0);
     const std::string path =
-        file.kind == ObjectArg::kText ? Trim(file.text) : "";
+        file.kind == ObjectArg::kText ? base::AllTrim(file.text) : "";
     if (path.empty()) return;  // no logo configured: nothing on the page
     auto bmp = page::LoadBitmap(path);
     if (!bmp.ok()) {
@@ -414,7 +409,7 @@ class GraphicTarget : public Target {
     }
     const ObjectArg& type_arg = ArgAt(args, 2);
     std::string type =
-        type_arg.kind == ObjectArg::kText ? Trim(type_arg.text) : "";
+        type_arg.kind == ObjectArg::kText ? base::AllTrim(type_arg.text) : "";
     if (type.empty()) type = "EAN13";
     const double width_factor = NumberOf(ArgAt(args, 3), 1);
     const ObjectArg& hr = ArgAt(args, 4);
@@ -576,7 +571,7 @@ class DotMatrixTarget : public Target {
 
   std::string Escape(std::string_view field) const {
     auto it = escapes_.find(std::string(field));
-    return it == escapes_.end() ? std::string() : Trim(it->second);
+    return it == escapes_.end() ? std::string() : base::AllTrim(it->second);
   }
 
   void MoveTo(int row, int col) {
@@ -622,7 +617,7 @@ ObjectToken ParseObjectToken(std::string_view token) {
   if (body.rfind("[*", 0) == 0) body.remove_prefix(2);
   if (!body.empty() && body.back() == ']') body.remove_suffix(1);
   const size_t paren = body.find('(');
-  out.name = base::Upper(Trim(body.substr(0, paren)));
+  out.name = base::Upper(base::AllTrim(body.substr(0, paren)));
   if (paren != std::string_view::npos) {
     std::string_view inside = body.substr(paren + 1);
     if (!inside.empty() && inside.back() == ')') inside.remove_suffix(1);

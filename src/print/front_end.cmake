@@ -1,6 +1,6 @@
 # The report front end (RELATORIO), the printer device, the report context,
 # saving to a file, the screen viewer (LERTEXTO) and the printer choice
-# (TROCAPRN). main calls vendarim::print::RegisterPrintFrontEnd(registry).
+# (TROCAPRN). the shell calls vendarim::print::RegisterPrintFrontEnd(registry).
 add_library(vnd_print_front
   ${CMAKE_CURRENT_LIST_DIR}/device.cpp
   ${CMAKE_CURRENT_LIST_DIR}/front_end.cpp

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/text.h"
 #include "base/cp850.h"
 #include "base/number.h"
 #include "expr/interpreter.h"
@@ -46,11 +47,6 @@ OpenOutput& Current() {
 }
 
 expr::Names& Names() { return expr::Interpreter::Get().names(); }
-
-std::string RightTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // The run's temporary folder. The start-up sets XTEMP once; the print
 // system keeps it, so every temporary file of the run lands where the
@@ -129,7 +125,7 @@ int ChooseOutput(const std::string& enabled, int my, int mx,
     if (choice == 0 || last_key == term::kKeyEsc) return 0;
     if (enabled.find(static_cast<char>('0' + choice)) == std::string::npos) {
       s.SayColour(5 + choice + my, 28 + mx, "  OPCAO DESABILITADA  ", "R/W");
-      if (ui::HotInkey(1) == term::kKeyEsc) return 0;
+      if (ui::WaitKey(1) == term::kKeyEsc) return 0;
       continue;
     }
     if (choice == 5) {
@@ -171,7 +167,7 @@ std::string ChooseFile(expr::Args args, int my, int mx) {
         tui::Read();
       }
       s.SetCursor(shape);
-      name = RightTrim(field.text());
+      name = base::RightTrim(field.text());
       if (name.find('.') == std::string::npos) {
         int format = 0;
         while ((format = tui::Alert("Salvar em que formato?",

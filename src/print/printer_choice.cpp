@@ -1,5 +1,6 @@
 #include "print/printer_choice.h"
 
+#include "base/text.h"
 #include "base/cp850.h"
 #include "base/number.h"
 #include "expr/interpreter.h"
@@ -26,13 +27,6 @@ using expr::Value;
 const char kGaveUp[] = "-1";
 
 expr::Names& Names() { return expr::Interpreter::Get().names(); }
-
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
 
 // Hands the dot-matrix job's direction to the engine: the LPT port written
 // directly, anything else a raw job for `printer` (also left in NOMEXXX).
@@ -79,7 +73,7 @@ std::string Graphic(int mode, const std::vector<page::Destination>& printers) {
     const page::Destination* def = DefaultPrinter(printers);
     if (def != nullptr) {
       std::string port = def->port.substr(0, 4);
-      std::string cut = Trim(def->name.substr(0, def->name.find('(')));
+      std::string cut = base::AllTrim(def->name.substr(0, def->name.find('(')));
       if (FindPrinterRow(cut, /*empty_matches_first=*/true)) {
         DirectDotMatrixJob(port, def->name);
         return "TXT";
@@ -136,7 +130,7 @@ std::string Text(const std::vector<page::Destination>& printers) {
     }
     const page::Destination* def = DefaultPrinter(printers);
     std::string printer = def != nullptr ? def->name : printers.front().name;
-    DirectDotMatrixJob(Trim(port.text()), printer);
+    DirectDotMatrixJob(base::AllTrim(port.text()), printer);
     return "TXT";
   }
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/text.h"
 #include "base/cp850.h"
 #include "os/random.h"
 #include "print/markup.h"
@@ -20,11 +21,6 @@ namespace {
 bool EndsWithNoCase(std::string_view name, std::string_view ext) {
   if (name.size() < ext.size()) return false;
   return base::Upper(name.substr(name.size() - ext.size())) == ext;
-}
-
-std::string RightTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 Result<std::string> ReadAll(const std::string& path) {
@@ -66,7 +62,7 @@ std::vector<std::string> ReaderLines(std::string_view capture,
 std::vector<std::string> TextExportLines(std::string_view capture) {
   std::vector<std::string> kept;
   for (std::string& line : ReaderLines(capture)) {
-    line = RightTrim(std::move(line));
+    line = base::RightTrim(std::move(line));
     if (line.find("[*") != std::string::npos) continue;
     kept.push_back(UnescapeData(CleanTextExportLine(line)));
   }

@@ -138,7 +138,7 @@ class ViewerScreen {
       browse.Stabilize();
       browse.Hilite();
       DrawBars(browse);
-      int key = ui::HotInkey(0);
+      int key = ui::WaitKey();
       if (tui::BrowseMoveKey(browse, key)) continue;
       switch (key) {
         case term::kKeyEsc:

@@ -1,4 +1,4 @@
-# Editing and deleting a tender process (ALTERA). main calls
+# Editing and deleting a tender process (ALTERA). the shell calls
 # vendarim::processes::RegisterAltera(registry).
 add_library(vnd_altera ${CMAKE_CURRENT_LIST_DIR}/altera.cpp)
 target_include_directories(vnd_altera PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -27,7 +27,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::processes {
 
@@ -169,7 +169,7 @@ tui::Get& Labelled(int row, int col, const std::string& label, const char* var,
 }
 
 std::string NumberPicture(const char* var) {
-  return Trim(Text(var)).size() > 9 ? "@!" : "@R 99999/9999";
+  return base::AllTrim(Text(var)).size() > 9 ? "@!" : "@R 99999/9999";
 }
 
 void DrawWindows(bool direct) {
@@ -179,7 +179,7 @@ void DrawWindows(bool direct) {
   ui::Win(23, 0, 26, 79, "ESPECIALIDADE");
   ui::Win(27, 0, 30, 79, "EXIGÊNCIA DE GARANTIA"_cp);
   if (direct)
-    ui::Win(31, 0, 34, 79, "FUNDAMENTAÇÃO DA "_cp + Trim(Text("CLICITA")));
+    ui::Win(31, 0, 34, 79, "FUNDAMENTAÇÃO DA "_cp + base::AllTrim(Text("CLICITA")));
 }
 
 void ShowGroupNames() {
@@ -368,7 +368,7 @@ void Save(dbf::WorkArea& pro) {
 }
 
 bool MayDelete() {
-  users::GroupRights r = users::CurrentRights();
+  ui::GroupRights r = ui::CurrentRights();
   return r.group == "001" || r.excluir;
 }
 
@@ -539,7 +539,7 @@ CascadeResult CascadeDelete() {
 void Altera() {
   ui::RoutineScope routine("ALTERA");
   term::Screen& s = Scr();
-  users::GroupRights rights = users::CurrentRights();
+  ui::GroupRights rights = ui::CurrentRights();
   if (Text("XOPERADOR") != "001" && !rights.alterar) {
     tui::Alert("ACESSO NEGADO");
     ui::MsgBox("Você não tem permissão para entrar nessa área do sistema"_cp,

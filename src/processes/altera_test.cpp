@@ -145,7 +145,7 @@ TEST_F(AlteraTest, CounterAt99WrapsAndSaves) {
   Row p = Process();
   EXPECT_EQ(p.Get("SIGN").number(), 0);
   EXPECT_EQ(p.Get("PROCESSO").text(), "       12342026");
-  EXPECT_EQ(Trim(p.Get("OBJETO").text()), "CANETAS");
+  EXPECT_EQ(base::AllTrim(p.Get("OBJETO").text()), "CANETAS");
 }
 
 // Leaving ("Sai") after loading still leaves the user's stamp.

@@ -1,5 +1,5 @@
 # Opening a tender process (CADASTRO, PROXPROC, JAEXISTE, RESP, SETORLIC)
-# and the lots browse of the process forms (INSLOT, EDITARLIC). main calls
+# and the lots browse of the process forms (INSLOT, EDITARLIC). the shell calls
 # vendarim::processes::RegisterCadastro(registry) at start-up.
 add_library(vnd_cadastro
   ${CMAKE_CURRENT_LIST_DIR}/cadastro.cpp

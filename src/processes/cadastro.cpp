@@ -21,7 +21,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::processes {
 
@@ -163,7 +163,7 @@ bool Read1() {
       .SetValid([](tui::Get&) {
         static const std::string kNoSrp =
             "PREGÃO ELETRÔNICO.PREGÃO PRESENCIAL.CONCORRÊNCIA PÚBLICA"_cp;
-        std::string m = Trim(Text("CLICITA"));
+        std::string m = base::AllTrim(Text("CLICITA"));
         bool blank = !m.empty() && kNoSrp.find(m) != std::string::npos;
         Set("CSRP", Value::Text(blank ? " " : "N"));
         return true;
@@ -323,7 +323,7 @@ void Read3(bool direct) {
           // A blank CPF is no CPF: nobody held the post on that date.
           Value v = g.VarGet();
           std::string cpf = v.is_text() ? v.text() : "";
-          return Trim(cpf).empty() || ui::Cgc(cpf);
+          return base::AllTrim(cpf).empty() || ui::Cgc(cpf);
         });
   }
   RunRead();
@@ -336,7 +336,7 @@ void Read3Windows(bool direct) {
   ui::Win(23, 0, 26, 79, "ESPECIALIDADE");
   ui::Win(27, 0, 30, 79, "EXIGÊNCIA DE GARANTIA"_cp);
   if (direct) {
-    ui::Win(31, 0, 34, 79, "FUNDAMENTAÇÃO DA "_cp + Trim(Text("CLICITA")));
+    ui::Win(31, 0, 34, 79, "FUNDAMENTAÇÃO DA "_cp + base::AllTrim(Text("CLICITA")));
   }
 }
 
@@ -368,7 +368,7 @@ SaveResult Save(const std::string& key) {
   dbf::WorkArea* pro = areas.Find("PRO");
   dbf::WorkArea* pos = areas.Find("POS");
   if (pro == nullptr || pos == nullptr) return SaveResult::kFailed;
-  if (Trim(Text("CSRP")).empty()) Set("CSRP", Value::Text("N"));
+  if (base::AllTrim(Text("CSRP")).empty()) Set("CSRP", Value::Text("N"));
   {
     dbf::ScopedSelect sel(areas, pro->number());
     // The file lock shuts out every other saver between the look-up and
@@ -452,7 +452,7 @@ SaveResult Save(const std::string& key) {
 }
 
 bool EntryAllowed() {
-  users::GroupRights r = users::CurrentRights();
+  ui::GroupRights r = ui::CurrentRights();
   return r.group == "001" || r.inserir;
 }
 
@@ -549,7 +549,7 @@ std::string SetorLic() {
   Report(rsp->GoBottom());
   if (rsp->Eof()) return result;
   std::string head = TextOf(*rsp, "NOME");
-  if (Trim(head).empty()) return result;
+  if (base::AllTrim(head).empty()) return result;
   Report(us->SetOrder("NOME"));
   Report(us->Seek(Value::Text(head)));
   if (us->Found()) return TextOf(*us, "LOTACAO");
@@ -579,7 +579,7 @@ std::string SetorLic() {
         {us->RecNo(), line, TextOf(*us, "NOME"), TextOf(*us, "LOTACAO")});
   }
   auto confirm = [&](const Candidate& c) {
-    return tui::Alert("Confirma '" + Trim(c.name) + "' ?",
+    return tui::Alert("Confirma '" + base::AllTrim(c.name) + "' ?",
                       {" Sim ", " Não "_cp}) == 1;
   };
   // Only a user confirmed on screen gets the head's full name, so the next
@@ -710,7 +710,7 @@ void Cadastro() {
       // Esc after a refused CPF leaves the refused text in the variable:
       // only a CPF that passes its check digits reaches the record.
       std::string cpf = Text("CRESPC");
-      if (!Trim(cpf).empty() && !ui::CgcDigitsOk(cpf))
+      if (!base::AllTrim(cpf).empty() && !ui::CgcDigitsOk(cpf))
         Names().Assign("CRESPC", cpf_before);
       CheckGroup();
       s.SayColour(42, 0,
@@ -718,7 +718,7 @@ void Cadastro() {
                          "cadastro."_cp,
                          80),
                   "W+/BG");
-      if (Trim(Text("COBJETO")).empty())
+      if (base::AllTrim(Text("COBJETO")).empty())
         tui::Alert("Você esqueceu de cadastrar o OBJETO!"_cp);
       if (Names().Number("NESTIMADO") == 0)
         tui::Alert("Você esqueceu de cadastrar o VALOR ESTIMADO!"_cp);

@@ -224,7 +224,7 @@ TEST_F(CadastroTest, SetorLicListsEveryUserWithTheFirstName) {
   SetorLic();
   ASSERT_EQ(snapshots_.size(), 1u);
   const auto& s = snapshots_[0];
-  EXPECT_EQ(Trim(s.Text(14, 2, 76)),
+  EXPECT_EQ(base::AllTrim(s.Text(14, 2, 76)),
             "┌─────────┤ Quem é a pessoa responsável pelo setor de licitação? "
             "├─────────┐"_cp);
   EXPECT_EQ(s.Text(15, 3, 74),
@@ -237,7 +237,7 @@ TEST_F(CadastroTest, SetorLicListsEveryUserWithTheFirstName) {
   EXPECT_EQ(s.Text(17, 3, 67),
             "004│MARIA     │MARIA SOUZA                        │               "
             "│"_cp);
-  EXPECT_EQ(Trim(s.Text(24, 0, 80)),
+  EXPECT_EQ(base::AllTrim(s.Text(24, 0, 80)),
             "Informe quem é a pessoa responsável pelo setor de licitação dessa "
             "lista"_cp);
 }
@@ -252,13 +252,13 @@ std::vector<int> PregaoReads12() {
           kKeyEnter, kKeyEnter, kKeyEnter};
 }
 
-void Dump(const main::testing::Snapshot& s) {
+void Dump(const shell::testing::Snapshot& s) {
   for (int r = 0; r < s.screen_rows; ++r)
     std::printf("%2d|%s|\n", r, base::Cp850ToUtf8(s.rows[r]).c_str());
 }
 
 // Rows of a snapshot against their expected texts (UTF-8).
-void ExpectRows(const main::testing::Snapshot& s,
+void ExpectRows(const shell::testing::Snapshot& s,
                 const std::vector<std::pair<int, const char*>>& golden) {
   for (const auto& [row, text] : golden)
     EXPECT_EQ(base::Cp850ToUtf8(s.Text(row, 0, 80)), text) << "row " << row;
@@ -350,15 +350,15 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
   EXPECT_EQ(p.Get("NUMERO").number(), 1);
   EXPECT_EQ(p.Get("ANO").text(), "2026");
   EXPECT_EQ(p.Get("COMPL").text(), " ");
-  EXPECT_EQ(Trim(p.Get("TIPO").text()), "MENOR PREÇO"_cp);
+  EXPECT_EQ(base::AllTrim(p.Get("TIPO").text()), "MENOR PREÇO"_cp);
   EXPECT_FALSE(p.Get("INTERNAC").logical());
   EXPECT_EQ(p.Get("SRP").text(), "S");
-  EXPECT_EQ(Trim(p.Get("DISPUTA").text()), "N/A");
+  EXPECT_EQ(base::AllTrim(p.Get("DISPUTA").text()), "N/A");
   EXPECT_EQ(p.Get("IMEDIATA").text(), "N");
   EXPECT_EQ(p.Get("PROCESSO").text(), "      123452026");
   EXPECT_EQ(p.Get("PROTOCOLO").text(), std::string(10, ' '));
-  EXPECT_EQ(Trim(p.Get("REQUERENTE").text()), "GERENCIA");
-  EXPECT_EQ(Trim(p.Get("OBJETO").text()), "CANETAS AZUIS");
+  EXPECT_EQ(base::AllTrim(p.Get("REQUERENTE").text()), "GERENCIA");
+  EXPECT_EQ(base::AllTrim(p.Get("OBJETO").text()), "CANETAS AZUIS");
   EXPECT_DOUBLE_EQ(p.Get("ESTIMADO").number(), 1500.0);
   EXPECT_EQ(p.Get("QUANTIDADE").number(), 1);
   EXPECT_EQ(p.Get("DEFINICAO").text(), "MATERIAL");
@@ -366,7 +366,7 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
   EXPECT_EQ(p.Get("SUBGRUPO").number(), 1);
   EXPECT_FALSE(p.Get("GRTPROP").logical());
   EXPECT_TRUE(p.Get("GRTCTR").logical());
-  EXPECT_EQ(Trim(p.Get("FULCRO").text()), "");
+  EXPECT_EQ(base::AllTrim(p.Get("FULCRO").text()), "");
   EXPECT_EQ(p.Get("INICIO").date(), Date::FromYmd(2026, 5, 4));
   EXPECT_EQ(p.Get("VALIDADE").number(), 60);
   EXPECT_EQ(p.Get("TRESULTADO").number(), 6);
@@ -379,9 +379,9 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
   EXPECT_EQ(pos[0].Get("NUMERO").number(), 1);
   EXPECT_EQ(pos[0].Get("DATA").date(), Date::FromYmd(2026, 5, 4));
   EXPECT_EQ(pos[0].Get("HORA").text(), "10:00");
-  EXPECT_EQ(Trim(pos[0].Get("HISTORICO").text()),
+  EXPECT_EQ(base::AllTrim(pos[0].Get("HISTORICO").text()),
             "AUTUAÇÃO DO PROCESSO LICITATÓRIO."_cp);
-  EXPECT_EQ(Trim(pos[0].Get("LUGAR").text()), "CPL");
+  EXPECT_EQ(base::AllTrim(pos[0].Get("LUGAR").text()), "CPL");
   EXPECT_EQ(term::TheScreen().Rows(), 25);
 }
 

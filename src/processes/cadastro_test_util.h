@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "base/cp850.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
-#include "main/menu_test_util.h"
-#include "main/startup.h"
-#include "main/vocabulary.h"
+#include "shell/menu_test_util.h"
+#include "shell/startup.h"
+#include "runtime/vocabulary.h"
 #include "processes/cadastro.h"
 #include "processes/lots.h"
 #include "term/keys.h"
@@ -31,13 +32,13 @@ namespace vendarim::processes::testing {
 
 using expr::Value;
 
-class CadastroTest : public main::testing::MenuFixture {
+class CadastroTest : public shell::testing::MenuFixture {
  protected:
   void SetUp() override {
     MenuFixture::SetUp();
     auto& interp = expr::Interpreter::Get();
-    main::BuildVocabularyLists(interp.names());
-    main::RegisterMainRoutines(interp.registry());
+    runtime::BuildVocabularyLists(interp.names());
+    shell::RegisterMainRoutines(interp.registry());
     ui::RegisterBrowser(interp.registry());
     ui::RegisterValidation(interp.registry());
     ui::TheWorkAreas().RegisterFunctions(interp.registry());
@@ -157,12 +158,6 @@ class CadastroTest : public main::testing::MenuFixture {
     backend_->FeedKeys(keys);
     Cadastro();
     term::TheKeyboard().Clear();
-  }
-
-  static std::string Trim(std::string s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
   }
 
   // Key codes of a text typed in code page 850.

@@ -1,5 +1,5 @@
 # The companies that took the bidding documents (CADLIC, INSLIC) and the
-# CNPJ check with the register's pick list (LISTACGC, PEGA). main calls
+# CNPJ check with the register's pick list (LISTACGC, PEGA). the shell calls
 # vendarim::processes::RegisterCadlic(); its F2 report PRNLIC is reached by
 # name.
 add_library(vnd_cadlic ${CMAKE_CURRENT_LIST_DIR}/cadlic.cpp)
@@ -10,4 +10,4 @@ set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_cadlic)
 vendarim_test(NAME processes_cadlic_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/cadlic_test.cpp
           ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
-  LIBS vnd_cadlic vnd_schema vnd_main_lib vnd_dbf_test_util)
+  LIBS vnd_cadlic vnd_schema vnd_shell_startup vnd_dbf_test_util)

@@ -22,7 +22,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::processes {
 
@@ -92,7 +92,7 @@ void ReleaseInterested() {
 }
 
 void InsLic(tui::Browse &browse) {
-  if (!users::BrowseAllows(users::BrowseRight::kInsert)) return;
+  if (!ui::BrowseAllows(ui::BrowseRight::kInsert)) return;
   dbf::WorkAreas &areas = ui::TheWorkAreas();
   dbf::WorkArea *lic = areas.Find("LIC");
   dbf::WorkArea *pro = areas.Find("PRO");
@@ -209,14 +209,14 @@ void Cadlic() {
     ui::NavegarArgs a = ListLists();
     a.top = 2, a.left = 0, a.bottom = 22, a.right = 79;
     a.title = "Empresas Interessadas no Processo " +
-              Trim(TextOf(pro, "MODALIDADE")) + " " +
+              base::AllTrim(TextOf(pro, "MODALIDADE")) + " " +
               base::StrZero(pro->GetField("NUMERO")->number(), 3) + "/" +
               TextOf(pro, "ANO");
     a.actions = {ui::BrowseAction(InsLic),
                  ui::MakeAction([](expr::Args) {}),  // Enter is off
                  Value()};                           // Del: the default
     a.print_routine = ui::MakeAction([](expr::Args) {
-      if (users::CurrentRights().imprimir) CallByName("PRNLIC");
+      if (ui::CurrentRights().imprimir) CallByName("PRNLIC");
     });
     ui::Navegar(a);
     ReleaseInterested();

@@ -14,7 +14,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::processes {
 
@@ -109,7 +109,7 @@ void Conpriori() {
         "Na coluna PRI(oridade): tecle <Enter> e classifique de 0 (máxima) a "
         "9 (mínima). Trabalhe com <F4> alterando a visibilidade."_cp,
         "W+/BG");
-    ui::NavegarArgs a = Lists(users::SupervisorGroup());
+    ui::NavegarArgs a = Lists(ui::SupervisorGroup());
     a.top = 2, a.left = 0, a.bottom = 22, a.right = 131;
     a.title =
         "CLASSIFICAÇÃO DE PRIORIDADE DOS PROCESSOS EM ANDAMENTO───<F4> Para "
@@ -119,7 +119,7 @@ void Conpriori() {
     // Del: off, whatever the rights (a process has related rows elsewhere).
     a.actions = {Value(), Value(), ui::MakeAction([](expr::Args) {})};
     a.print_routine = ui::MakeAction([](expr::Args) {
-      if (!users::CurrentRights().imprimir) return;
+      if (!ui::CurrentRights().imprimir) return;
       auto &registry = expr::Interpreter::Get().registry();
       if (registry.Contains("PRNPRIO")) (void)registry.Call("PRNPRIO", {});
     });

@@ -1,6 +1,6 @@
 # The consultation screens (CONSULTA, MOSTRALIC) and the column routines
 # called by name from column texts (USER, SITUA, MOSTRAEMP, GRUPO,
-# SUBGRUPO). main calls vendarim::processes::RegisterConsulta(registry).
+# SUBGRUPO). the shell calls vendarim::processes::RegisterConsulta(registry).
 add_library(vnd_consulta ${CMAKE_CURRENT_LIST_DIR}/consulta.cpp)
 target_include_directories(vnd_consulta PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vnd_consulta PUBLIC vnd_cademp vnd_browser vnd_rights vnd_ui vnd_tui vnd_dbf)

@@ -20,7 +20,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::processes {
 
@@ -68,7 +68,7 @@ expr::Value ShowProcess() {
 
 std::string User(const std::string& code) {
   dbf::WorkArea* us = Areas().Find("US");
-  if (us == nullptr || Trim(code).empty()) return "INEXISTENTE";
+  if (us == nullptr || base::AllTrim(code).empty()) return "INEXISTENTE";
   uint32_t recno = us->RecNo();
   std::string login = "INEXISTENTE";
   if (us->SetOrder("CODIGO").ok() && us->Seek(Value::Text(code)).ok() &&
@@ -90,7 +90,7 @@ std::string Situa(double status) {
 
 std::string MostraEmp(const std::string& cnpj) {
   dbf::WorkArea* crc = Areas().Find("CRC");
-  if (crc != nullptr && !Trim(cnpj).empty()) {
+  if (crc != nullptr && !base::AllTrim(cnpj).empty()) {
     KeepPlace keep(crc);
     Report(crc->SetOrder("CNPJ"));
     Report(crc->Seek(Value::Text(cnpj)));
@@ -200,7 +200,7 @@ void MostraLic() {
     Report(pro->Seek(Value::Text(key)));
     if (s.MaxCol() > 79) ui::TrSombra(2, 80, 22, s.MaxCol(), true);
     ui::TrJanela(2, 0, 22, 79, "W+/W",
-                 Trim(modality) + " " + base::StrZero(number, 3) + "/" + year);
+                 base::AllTrim(modality) + " " + base::StrZero(number, 3) + "/" + year);
     auto cut = [](const std::string& t, size_t n) {
       return t.substr(0, std::min(n, t.size()));
     };
@@ -210,18 +210,18 @@ void MostraLic() {
     base::Date result = DateOf(*pro, "DRESULTADO");
     double status = NumberOf(*pro, "TRESULTADO");
     if (!result.empty() && status > 0) {
-      line5 += " Situação: "_cp + Trim(Situa(status)) + " (" +
+      line5 += " Situação: "_cp + base::AllTrim(Situa(status)) + " (" +
                base::Dtoc(result) + ")";
     }
     s.Say(5, 1, line5);
     std::string line6 =
         "Estimado R$ " +
-        Trim(tui::EditBuffer::Display(Value::Number(NumberOf(*pro, "ESTIMADO")),
+        base::AllTrim(tui::EditBuffer::Display(Value::Number(NumberOf(*pro, "ESTIMADO")),
                                       "@E 999,999,999.99")) +
         " ";
-    if (!Trim(TextOf(*pro, "PI")).empty())
-      line6 += "PI: " + Trim(TextOf(*pro, "PI")) + " ";
-    if (!Trim(TextOf(*pro, "ND")).empty())
+    if (!base::AllTrim(TextOf(*pro, "PI")).empty())
+      line6 += "PI: " + base::AllTrim(TextOf(*pro, "PI")) + " ";
+    if (!base::AllTrim(TextOf(*pro, "ND")).empty())
       line6 += " ND: " + TextOf(*pro, "ND") + " ";
     s.Say(6, 1, line6);
     bool has_items = false;
@@ -271,9 +271,9 @@ void MostraLic() {
       }
       list(winners, 2);
       std::string line7 =
-          "Contratado R$ " + Trim(tui::EditBuffer::Display(
+          "Contratado R$ " + base::AllTrim(tui::EditBuffer::Display(
                                  Value::Number(total), "@E 999,999,999.99"));
-      if (!Trim(last_contract).empty()) {
+      if (!base::AllTrim(last_contract).empty()) {
         line7 +=
             "  Contrato nº "_cp +
             tui::EditBuffer::Display(Value::Text(last_contract), "@R 999/99");
@@ -297,23 +297,23 @@ void MostraLic() {
         Report(pos->Seek(Value::Text(key), /*soft=*/false, /*last=*/true));
         if (pos->Found() && !DateOf(*pos, "DATA").empty()) {
           std::string l10 = base::Dtoc(DateOf(*pos, "DATA"));
-          if (!Trim(TextOf(*pos, "HORA")).empty())
+          if (!base::AllTrim(TextOf(*pos, "HORA")).empty())
             l10 += " " + TextOf(*pos, "HORA");
-          l10 += " " + Trim(TextOf(*pos, "HISTORICO"));
+          l10 += " " + base::AllTrim(TextOf(*pos, "HISTORICO"));
           s.Say(10, 2, cut(l10, 76));
           std::string l11;
-          if (!Trim(TextOf(*pos, "CONTATO")).empty())
+          if (!base::AllTrim(TextOf(*pos, "CONTATO")).empty())
             l11 += " CONTATO: " + TextOf(*pos, "CONTATO");
-          if (!Trim(TextOf(*pos, "TELEFONE")).empty())
+          if (!base::AllTrim(TextOf(*pos, "TELEFONE")).empty())
             l11 += " " + TextOf(*pos, "TELEFONE");
-          if (!Trim(TextOf(*pos, "LUGAR")).empty())
+          if (!base::AllTrim(TextOf(*pos, "LUGAR")).empty())
             l11 += " LUGAR: " + TextOf(*pos, "LUGAR");
           s.Say(11, 2, cut(l11, 76));
         }
       }
     }
   }
-  ui::HotInkey();
+  ui::PollKey();
   s.RestoreScreen(saved);
 }
 
@@ -362,7 +362,7 @@ void Consulta(int mode) {
     ordered = a;
   };
   std::string year_cond =
-      Trim(year).empty() ? "" : "ANO==" + ui::QuoteText(year);
+      base::AllTrim(year).empty() ? "" : "ANO==" + ui::QuoteText(year);
   if (mode == 2) {
     temp_order(pro, "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL", year_cond, false);
   } else if (mode == 1) {
@@ -374,7 +374,7 @@ void Consulta(int mode) {
         true);
   }
   s.SetColor(Names().Text("CCOR"));
-  bool supervisor = users::SupervisorGroup();
+  bool supervisor = ui::SupervisorGroup();
   ui::NavegarArgs a = ConsultaLists(mode, supervisor);
   a.top = 2, a.left = 0, a.bottom = 22, a.right = 131;
   switch (mode) {

@@ -53,7 +53,7 @@ class ConsultaTest : public CadastroTest {
     while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
   }
   // Rows of the snapshot that show `text`.
-  static int RowsShowing(const main::testing::Snapshot& s,
+  static int RowsShowing(const shell::testing::Snapshot& s,
                          const std::string& text) {
     int n = 0;
     for (const auto& r : s.rows) n += r.find(text) != std::string::npos;
@@ -66,22 +66,22 @@ TEST_F(ConsultaTest, ColumnRoutines) {
   AddActivity(3, "INFORMATICA", 7, "SUPRIMENTOS");
   ASSERT_TRUE(ui::AbreDbf("GRUPOS", "GRP"));
   ASSERT_TRUE(ui::AbreDbf("SUBGRUPO", "SGR"));
-  EXPECT_EQ(Trim(User("002")), "BIA");
+  EXPECT_EQ(base::AllTrim(User("002")), "BIA");
   EXPECT_EQ(User("777"), "INEXISTENTE");
   EXPECT_EQ(User("   "), "INEXISTENTE");
-  EXPECT_EQ(Trim(Situa(1)), "REALIZADA");
-  EXPECT_EQ(Trim(Situa(6)), "EM ANDAMENTO");
+  EXPECT_EQ(base::AllTrim(Situa(1)), "REALIZADA");
+  EXPECT_EQ(base::AllTrim(Situa(6)), "EM ANDAMENTO");
   EXPECT_EQ(Situa(0), std::string(10, ' '));
   EXPECT_EQ(Situa(9), std::string(10, ' '));  // past the list: blank
-  EXPECT_EQ(Trim(Grupo("03")), "INFORMATICA");
+  EXPECT_EQ(base::AllTrim(Grupo("03")), "INFORMATICA");
   EXPECT_EQ(Grupo("04"), std::string(35, ' '));
-  EXPECT_EQ(Trim(Subgrupo("0307")), "SUPRIMENTOS");
+  EXPECT_EQ(base::AllTrim(Subgrupo("0307")), "SUPRIMENTOS");
   EXPECT_EQ(Subgrupo("0308"), std::string(35, ' '));
   AddCompany("11222333000181", "PADARIA");
   AddRow("2026", 1, "11444777000161", 1, 10);
-  EXPECT_EQ(Trim(MostraEmp("11222333000181")), "PADARIA");
+  EXPECT_EQ(base::AllTrim(MostraEmp("11222333000181")), "PADARIA");
   // Not registered: the row's own name.
-  EXPECT_EQ(Trim(MostraEmp("11444777000161")), "NOME NA LINHA");
+  EXPECT_EQ(base::AllTrim(MostraEmp("11444777000161")), "NOME NA LINHA");
 }
 
 // Consultation browses never delete: Del is off for everybody in the

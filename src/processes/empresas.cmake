@@ -1,5 +1,5 @@
 # The result of a process and its participants and winners (EMPRESAS,
-# INSPARTS, EDIPARTS, EMPRESA, CTR, DATA1, DT_NE). main calls
+# INSPARTS, EDIPARTS, EMPRESA, CTR, DATA1, DT_NE). the shell calls
 # vendarim::processes::RegisterEmpresas(registry).
 add_library(vnd_empresas ${CMAKE_CURRENT_LIST_DIR}/empresas.cpp)
 target_include_directories(vnd_empresas PUBLIC ${PROJECT_SOURCE_DIR}/src)

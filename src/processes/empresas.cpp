@@ -28,7 +28,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::processes {
 
@@ -169,8 +169,8 @@ std::string OrderNumber(const std::string& buffer) {
   b.resize(6, ' ');
   std::string number = b.substr(0, 3);
   std::string year = b[3] == '/' ? b.substr(4, 2) : b.substr(3, 2);
-  if (Trim(number).empty()) return "   " + year;
-  int n = std::atoi(Trim(number).c_str());
+  if (base::AllTrim(number).empty()) return "   " + year;
+  int n = std::atoi(base::AllTrim(number).c_str());
   return base::StrZero(n, 3) + year;
 }
 
@@ -222,7 +222,7 @@ std::optional<std::string> ReadCnpj(int row, int col) {
       s.SetCursor(term::CursorShape::kNormal);
       s.SayColour(row, col, kCnpjMask, "w+/n");
       s.SayColour(row, col, FormatCnpjPrefix(digits), "w+/n");
-      int key = ui::HotInkey();
+      int key = ui::PollKey();
       if (key == term::kKeyBackspace) {
         if (digits.empty()) continue;
         digits.pop_back();
@@ -230,7 +230,7 @@ std::optional<std::string> ReadCnpj(int row, int col) {
         s.SayColour(row, col, FormatCnpjPrefix(digits), "w+/W");
         found = SeekPrefix(digits);
         ui::MsgRoda(!found.empty()
-                        ? Trim(CrcName()) + ". <Enter> para aceitar"
+                        ? base::AllTrim(CrcName()) + ". <Enter> para aceitar"
                         : "Essa empresa ainda não está cadastrada..."_cp);
       } else if (key == term::kKeyEnter) {
         enter = true;
@@ -242,7 +242,7 @@ std::optional<std::string> ReadCnpj(int row, int col) {
         digits += static_cast<char>(key);
         found = SeekPrefix(digits);
         ui::MsgRoda(!found.empty()
-                        ? Trim(CrcName()) + ". <Enter> para aceitar"
+                        ? base::AllTrim(CrcName()) + ". <Enter> para aceitar"
                         : "Essa empresa ainda não está cadastrada. Termine de "
                           "digitar o CNPJ.."_cp);
       } else {
@@ -342,7 +342,7 @@ bool CtrFree(const std::string& buffer) {
   if (number.size() == 6 && number[3] == '/')
     number = number.substr(0, 3) + number.substr(4, 2);
   number.resize(5, ' ');
-  if (Trim(number).empty()) return true;
+  if (base::AllTrim(number).empty()) return true;
   std::string key = number.substr(3, 2) + number.substr(0, 3);
   dbf::WorkAreas& areas = Areas();
   bool taken = false;
@@ -383,13 +383,13 @@ void WinnerData(bool tell_no_credits) {
   dbf::WorkArea* crc = areas.Find("CRC");
   if (emp == nullptr || crc == nullptr || emp->Eof()) return;
   std::string cnpj = TextOf(*emp, "CNPJ");
-  if (Trim(cnpj).empty() || NumberOf(*emp, "CONTRATADO") <= 0) return;
+  if (base::AllTrim(cnpj).empty() || NumberOf(*emp, "CONTRATADO") <= 0) return;
   Report(crc->SetOrder(1));
   Report(crc->Seek(Value::Text(cnpj)));
-  if (crc->Found() && !Trim(TextOf(*crc, "ENDERECO")).empty()) return;
+  if (crc->Found() && !base::AllTrim(TextOf(*crc, "ENDERECO")).empty()) return;
   ui::MsgRoda(
       "Obtendo os dados cadastrais da empresa vencedora pela internet...");
-  Value record = companies::Cnpja(Trim(cnpj));
+  Value record = companies::Cnpja(base::AllTrim(cnpj));
   bool empty = !record.is_map() || record.map().size() == 0;
   if (empty) {
     if (tell_no_credits) ui::MsgRoda("Acabaram os créditos do webservice."_cp);
@@ -428,7 +428,7 @@ std::string AskName(int row, int col, const std::string& start) {
     o.hint_colour = "W+/BG";
     tui::Read(o);
     if (term::TheKeyboard().LastKey() == term::kKeyEsc) return "";
-    if (name.is_text() && !Trim(name.text()).empty()) return name.text();
+    if (name.is_text() && !base::AllTrim(name.text()).empty()) return name.text();
   }
 }
 
@@ -492,7 +492,7 @@ void InsParts(tui::Browse& browse) {
         if (crc->Found()) SetRow(*emp, *cnpj, TextOf(*crc, "RAZAO"));
       }
     }
-    if (!crc->Found() || Trim(TextOf(*crc, "RAZAO")).empty()) {
+    if (!crc->Found() || base::AllTrim(TextOf(*crc, "RAZAO")).empty()) {
       std::string name =
           AskName(browse.CurrentRowScreen(), browse.CurrentCellColumn(),
                   TextOf(*emp, "EMPRESA"));
@@ -523,7 +523,7 @@ void InsParts(tui::Browse& browse) {
   name.resize(45, ' ');
   s.Say(row, browse.CurrentCellColumn(), name);
   ui::MsgRoda(tui::EditBuffer::Display(Value::Text(*cnpj), kCnpjPicture) + " " +
-              Trim(CrcName()));
+              base::AllTrim(CrcName()));
   browse.RefreshCurrent();
   browse.Stabilize();
   browse.SetColPos(3);
@@ -592,13 +592,13 @@ bool ReadKey(Key& key) {
 void StatusWindows(dbf::WorkArea& pro, bool show_only) {
   term::Screen& s = Scr();
   ui::TrJanela(2, 63, 5, 79, "W+/W", "TIPO E MODO");
-  s.Say(3, 65, Trim(TextOf(pro, "TIPO")));
-  s.Say(4, 65, Trim(TextOf(pro, "DISPUTA")));
+  s.Say(3, 65, base::AllTrim(TextOf(pro, "TIPO")));
+  s.Say(4, 65, base::AllTrim(TextOf(pro, "DISPUTA")));
   ui::TrJanela(6, 0, 8, 79, "W+/W", "OBJETO");
   std::string object = TextOf(pro, "OBJETO");
   s.Say(7, 1, object.substr(0, std::min<size_t>(77, object.size())));
   ui::TrJanela(2, 41, 5, 62, "W+/W", "SITUAÇÃO"_cp);
-  if (Trim(TextOf(pro, "SRP")) == "S") s.Say(4, 16, "SRP");
+  if (base::AllTrim(TextOf(pro, "SRP")) == "S") s.Say(4, 16, "SRP");
   Value status = Value::Number(NumberOf(pro, "TRESULTADO"));
   Value date = Value::FromDate(DateOf(pro, "DRESULTADO"));
   tui::SavedGets saved;
@@ -663,8 +663,8 @@ void Pass(dbf::WorkArea& pro, dbf::WorkArea& emp) {
   Report(emp.SetRelation("CRC", "EMP->CNPJ"));
   Report(emp.GoTop());
   bool proposal = ProposalModality(TextOf(pro, "MODALIDADE"));
-  bool srp = Trim(TextOf(pro, "SRP")) == "S";
-  ui::NavegarArgs a = ParticipantLists(proposal, srp, users::SupervisorGroup());
+  bool srp = base::AllTrim(TextOf(pro, "SRP")) == "S";
+  ui::NavegarArgs a = ParticipantLists(proposal, srp, ui::SupervisorGroup());
   a.top = 9, a.left = 0, a.bottom = 22, a.right = 79;
   a.title = "Vencedor(es) e Participante(s)";
   a.no_search = true;

@@ -17,8 +17,8 @@
 #include "companies/web_test_util.h"
 #include "companies/webservice.h"
 #include "expr/interpreter.h"
-#include "main/startup.h"
-#include "main/vocabulary.h"
+#include "shell/startup.h"
+#include "runtime/vocabulary.h"
 #include "processes/cadastro.h"
 #include "processes/consulta.h"
 #include "term/keys.h"
@@ -34,7 +34,7 @@ namespace {
 
 using namespace vendarim::literals;
 using expr::Value;
-using main::testing::Snapshot;
+using shell::testing::Snapshot;
 
 constexpr char kPadaria[] = "11222333000181";  // the replies server's company
 constexpr char kOther[] = "11444777000161";
@@ -54,9 +54,9 @@ class EmpresasTest : public companies::testing::WebFixture {
   void SetUp() override {
     WebFixture::SetUp();
     auto& interp = expr::Interpreter::Get();
-    main::BuildVocabularyLists(interp.names());
+    runtime::BuildVocabularyLists(interp.names());
     interp.names().SetPublic("XANO", Value::Text("2026"));
-    main::RegisterMainRoutines(interp.registry());
+    shell::RegisterMainRoutines(interp.registry());
     ui::RegisterBrowser(interp.registry());
     ui::RegisterValidation(interp.registry());
     tui::RegisterReadRoutines(interp.registry());

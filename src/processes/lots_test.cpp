@@ -55,7 +55,7 @@ class LotsTest : public CadastroTest {
           static_cast<int>(r.Get("NUMERO").number()), r.Get("COMPL").text());
       if (k == key)
         out.push_back({static_cast<int>(r.Get("ITEMLOTE").number()),
-                       Trim(r.Get("DESCRICAO").text())});
+                       base::AllTrim(r.Get("DESCRICAO").text())});
     }
     return out;
   }
@@ -137,7 +137,7 @@ TEST_F(LotsTest, EnterOnTheDefinitionOpensTheListAtTheCell) {
   ASSERT_GE(col, 0) << s.rows[row + 2];
   EXPECT_EQ(s.Text(row + 3, col, 8), "SERVIÇO "_cp);
   EXPECT_EQ(s.Text(row + 4, col, 8), "OBRA    ");
-  EXPECT_EQ(Trim(s.Text(42, 0, 80)),
+  EXPECT_EQ(base::AllTrim(s.Text(42, 0, 80)),
             "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA"_cp);
   EXPECT_EQ(s.Colour(42, 0), "W+/BG");
   EXPECT_EQ(Live("LOTES")[0].Get("DEFINICAO").text(), "OBRA    ");
@@ -155,7 +155,7 @@ TEST_F(LotsTest, EnterAndEscRewritesTheSameValueAndStampsTheRecord) {
   }
   Browse({kKeyRight, kKeyEnter, 'X', kKeyEsc});
   Row r = Live("LOTES")[0];
-  EXPECT_EQ(Trim(r.Get("DESCRICAO").text()), "PAPEL");
+  EXPECT_EQ(base::AllTrim(r.Get("DESCRICAO").text()), "PAPEL");
   EXPECT_EQ(r.Get("LAST_USER").text(), "001");
   EXPECT_EQ(r.Get("MUDANCA").date(), base::Date::FromYmd(2026, 5, 4));
 }

@@ -21,7 +21,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::processes {
 
@@ -89,7 +89,7 @@ bool ReadRequest(dbf::WorkArea &pro, Value &sector, Value &number,
 }  // namespace
 
 void InsPcm(tui::Browse &browse) {
-  if (!users::BrowseAllows(users::BrowseRight::kInsert)) return;
+  if (!ui::BrowseAllows(ui::BrowseRight::kInsert)) return;
   dbf::WorkAreas &areas = ui::TheWorkAreas();
   dbf::WorkArea *ped = areas.Find("PED");
   dbf::WorkArea *pro = areas.Find("PRO");
@@ -195,7 +195,7 @@ void Pcmpps() {
     Report(ped->GoTop());
     ui::NavegarArgs a = ItemLists();
     a.top = 6, a.left = 0, a.bottom = 22, a.right = 79;
-    a.title = "Cadastro do Pedido " + Trim(TextOf(pro, "REQUERENTE")) + " " +
+    a.title = "Cadastro do Pedido " + base::AllTrim(TextOf(pro, "REQUERENTE")) + " " +
               base::StrZero(NumberOf(request), 3) + "/" + ry;
     // Ins is INSPCM; Enter and Del are the defaults under their rights.
     a.actions = {ui::BrowseAction(InsPcm), Value(), Value()};

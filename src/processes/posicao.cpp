@@ -23,7 +23,7 @@
 #include "ui/tables.h"
 #include "ui/window_kit.h"
 #include "processes/screen_helpers.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::processes {
 
@@ -34,7 +34,7 @@ using namespace screen;
 namespace {
 
 bool DirectContracting(const std::string &modality) {
-  std::string m = Trim(modality);
+  std::string m = base::AllTrim(modality);
   return m == "DISPENSA" || m == "INEXIGIBILIDADE";
 }
 
@@ -184,7 +184,7 @@ void History(dbf::WorkArea &pro, dbf::WorkArea &pos, bool direct,
   std::string bag = pos.OrdBag();
   Report(pos.GoTop());
   std::string priority = TextOf(pro, "PRIORIDADE");
-  if (!Trim(priority).empty()) {
+  if (!base::AllTrim(priority).empty()) {
     ui::MsgRoda("A prioridade varia em uma escala entre 0 (máxima) e 9 "
                 "(mínima)"_cp);
     ui::MsgBox({"Este processo tem prioridade " + priority,
@@ -195,7 +195,7 @@ void History(dbf::WorkArea &pro, dbf::WorkArea &pos, bool direct,
   ui::MsgRoda("O processo licitatório foi aberto em: "_cp +
               base::Dtoc(start.ok() && start->is_date() ? start->date()
                                                         : base::Date()));
-  ui::NavegarArgs a = HistoryLists(users::SupervisorGroup());
+  ui::NavegarArgs a = HistoryLists(ui::SupervisorGroup());
   a.top = direct && may_change ? 6 : 9;
   a.left = 0, a.bottom = 40, a.right = 79;
   a.title = "Andamento do Processo";
@@ -218,7 +218,7 @@ void History(dbf::WorkArea &pro, dbf::WorkArea &pos, bool direct,
 } // namespace
 
 void InsPos(tui::Browse &browse) {
-  if (!users::BrowseAllows(users::BrowseRight::kInsert))
+  if (!ui::BrowseAllows(ui::BrowseRight::kInsert))
     return;
   dbf::WorkAreas &areas = ui::TheWorkAreas();
   dbf::WorkArea *pos = areas.Find("POS");
@@ -245,7 +245,7 @@ void InsPos(tui::Browse &browse) {
   browse.RefreshCurrent();
   browse.Stabilize();
   const ui::BrowserContext *c = ui::CurrentBrowserContext();
-  ui::NavegarArgs lists = HistoryLists(users::SupervisorGroup());
+  ui::NavegarArgs lists = HistoryLists(ui::SupervisorGroup());
   Value key = Names().Get("AWST");
   ui::Inserir(browse, c ? c->columns : lists.columns, 1,
               key.is_number() ? static_cast<int>(key.number()) : 0,
@@ -362,7 +362,7 @@ void Posicao() {
       continue;
     }
     bool direct = DirectContracting(Names().Text("CLICITA"));
-    bool may_change = users::CurrentRights().alterar;
+    bool may_change = ui::CurrentRights().alterar;
     if (!direct && may_change) {
       if (!ReadDates(*pro))
         continue;
@@ -394,7 +394,7 @@ void RegisterPosicao(expr::Registry &registry) {
       dbf::WorkAreas &areas = ui::TheWorkAreas();
       dbf::WorkArea *us = areas.Find("US");
       std::string login = "INEXISTENTE";
-      if (us != nullptr && !Trim(code).empty()) {
+      if (us != nullptr && !base::AllTrim(code).empty()) {
         uint32_t recno = us->RecNo();
         int order = us->OrdNumber();
         if (us->SetOrder("CODIGO").ok() && us->Seek(Value::Text(code)).ok() &&

@@ -21,7 +21,7 @@
 #include "dbf/dbf_test_util.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
-#include "main/vocabulary.h"
+#include "runtime/vocabulary.h"
 #include "print/front_end.h"
 #include "reports/reports.h"
 #include "schema/catalogue.h"
@@ -114,7 +114,7 @@ protected:
             {"HORA", Value::Text("08:00")},
             {"HISTORICO", Value::Text("DE OUTRO PROCESSO")}}});
     auto &interp = expr::Interpreter::Get();
-    main::BuildVocabularyLists(interp.names());
+    runtime::BuildVocabularyLists(interp.names());
     interp.names().SetPublic("XANO", Value::Text("2026"));
     RegisterPosicao(interp.registry());
     term::TheKeyboard().SetKey(

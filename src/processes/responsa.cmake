@@ -1,4 +1,4 @@
-# The heads of the procurement sector (RESPONSA). main calls
+# The heads of the procurement sector (RESPONSA). the shell calls
 # vendarim::processes::RegisterResponsa().
 add_library(vnd_responsa ${CMAKE_CURRENT_LIST_DIR}/responsa.cpp)
 target_include_directories(vnd_responsa PUBLIC ${PROJECT_SOURCE_DIR}/src)

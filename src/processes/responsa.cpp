@@ -13,7 +13,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::processes {
 
@@ -27,7 +27,7 @@ void Responsa() {
   std::string colour = s.GetColor();
   std::string ccor = names.Text("CCOR");
   if (!ccor.empty()) s.SetColor(ccor);
-  if (!users::SupervisorGroup()) {
+  if (!ui::SupervisorGroup()) {
     ui::MsgBox("APENAS SUPERVISORES TEM ACESSO A ESTA ÁREA DO SISTEMA!"_cp,
                "ALERTA!", "GR+/R", "R/GR+*", 2);
   } else if (ui::AbreDbf("RESPONSA", "RSP")) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "base/cp850.h"
 #include "base/date.h"
 #include "base/number.h"
@@ -31,12 +32,6 @@ inline dbf::WorkAreas &Areas() { return ui::TheWorkAreas(); }
 
 inline void Report(const Status &s) {
   if (!s.ok()) tui::ReportError(s);
-}
-
-inline std::string Trim(const std::string &s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 // The text of a field ("" for a missing area, field or non-text value).

@@ -18,7 +18,7 @@
 #include "base/date.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
-#include "main/vocabulary.h"
+#include "runtime/vocabulary.h"
 #include "schema/catalogue.h"
 #include "term/keys.h"
 #include "term/terminal.h"
@@ -94,7 +94,7 @@ class ScreenTest : public ui::testing::BrowserTest {
                               {"004", true, false, false, false, true}});
     ASSERT_TRUE(ui::AbreDbf(std::string(schema::kUsersTable), "US"));
     auto &interp = expr::Interpreter::Get();
-    main::BuildVocabularyLists(interp.names());
+    runtime::BuildVocabularyLists(interp.names());
     interp.names().SetPublic("XANO", expr::Value::Text("2026"));
     term::TheKeyboard().SetKey(term::kKeyF10, [this](int) {
       Shot s;

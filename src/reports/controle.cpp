@@ -37,7 +37,7 @@ std::vector<std::string> Findings() {
   double status = FieldNumber(pro, "TRESULTADO");
   double estimado = FieldNumber(pro, "ESTIMADO");
   auto empty = [&](const char* field) {
-    return Trim(FieldText(pro, field)).empty();
+    return base::AllTrim(FieldText(pro, field)).empty();
   };
   if (inicio.empty()) f.push_back("Início do processo"_cp);
   if (empty("REQUERENTE")) f.push_back("Requerente / Área solicitante"_cp);
@@ -83,14 +83,14 @@ std::vector<std::string> Findings() {
         continue;
       }
       ++winners;
-      std::string company = Trim(CompanyName(FieldText(emp, "CNPJ")));
+      std::string company = base::AllTrim(CompanyName(FieldText(emp, "CNPJ")));
       if (FieldDate(emp, "EMPENHO").empty())
         f.push_back("Falta cadastrar a data do EMPENHO (" + company + ")");
       if (!judged) continue;
-      bool no_ctr = Trim(FieldText(emp, "CTR")).empty();
+      bool no_ctr = base::AllTrim(FieldText(emp, "CTR")).empty();
       base::Date fim = FieldDate(emp, "VIGEFIM");
       if (m4 != "INEX") {
-        if (Trim(FieldText(emp, "CONTRATO")).empty())
+        if (base::AllTrim(FieldText(emp, "CONTRATO")).empty())
           f.push_back("Número do documento (ODC/OS/ODS)"_cp);
         if (FieldDate(emp, "VIGEINI").empty())
           f.push_back("Assinatura do documento (ODC/OS/ODS)");
@@ -99,7 +99,7 @@ std::vector<std::string> Findings() {
         f.push_back("Contrato sem data de vencimento");
       if (!fim.empty() && no_ctr)
         f.push_back(
-            "Existe " + Trim(FieldText(emp, "TIPO")) +
+            "Existe " + base::AllTrim(FieldText(emp, "TIPO")) +
             " com data de vigência, mas não tem número de contrato."_cp);
       if (!fim.empty() && fim < today) {
         base::Date until = fim;
@@ -130,7 +130,7 @@ std::vector<std::string> Findings() {
     if (winners + others <= 1 && (modality.substr(0, 8) == "DISPENSA" ||
                                   modality.substr(0, 7) == "CONVITE"))
       f.push_back("Sem participantes. A fundamentação foi: "_cp +
-                  Trim(FieldText(pro, "FULCRO")));
+                  base::AllTrim(FieldText(pro, "FULCRO")));
   }
   if (status > 1 && status != 6 && resultado.empty())
     f.push_back("Data do resultado");
@@ -178,16 +178,16 @@ void Controle() {
     } else {
       (void)pos->GoTo(entries.back());
       findings.push_back(Day(FieldDate(pos, "DATA")) + " " +
-                         Trim(FieldText(pos, "HISTORICO").substr(0, 100)) +
-                         ". LOCAL: " + Trim(FieldText(pos, "LUGAR")));
+                         base::AllTrim(FieldText(pos, "HISTORICO").substr(0, 100)) +
+                         ". LOCAL: " + base::AllTrim(FieldText(pos, "LUGAR")));
     }
     Put(ctx, 0, "[B]",
-        Trim(FieldText(pro, "MODALIDADE")) + " " +
+        base::AllTrim(FieldText(pro, "MODALIDADE")) + " " +
             Zeros(FieldNumber(pro, "NUMERO"), 3) + "/" + FieldText(pro, "ANO") +
             FieldText(pro, "COMPL"),
         "[\\B]");
     Line(ctx, print::ThePrinterDevice().Col(), "",
-         " " + RTrim(FieldText(pro, "OBJETO")));
+         " " + base::RightTrim(FieldText(pro, "OBJETO")));
     for (const std::string& f : findings) {
       cabcon();
       Line(ctx, 5, "", f);

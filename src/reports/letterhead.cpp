@@ -24,7 +24,7 @@ void Piece(print::ReportContext& ctx, int row, int col, std::string_view pre,
 }
 
 std::string Logo(dbf::WorkArea* ug) {
-  return "[*BMP('" + Trim(FieldText(ug, "LOGOTIPO")) + "',{,," +
+  return "[*BMP('" + base::AllTrim(FieldText(ug, "LOGOTIPO")) + "',{,," +
          Whole(FieldNumber(ug, "LOGOW")) + "," +
          Whole(FieldNumber(ug, "LOGOH")) + "},7)]";
 }
@@ -37,13 +37,13 @@ void Cab(print::ReportContext& ctx) {
   print::PrinterDevice& d = print::ThePrinterDevice();
   ctx.SayAt(0, 0, Logo(ug));
   ctx.SayAt(0, d.Col(), "[10CPI][ARIAL][B]");
-  ctx.SayDataAt(0, 13, " " + Trim(FieldText(ug, "NOME")));
-  Piece(ctx, 1, 13, "", " " + Trim(FieldText(ug, "FILIAL")), "[\\B]");
+  ctx.SayDataAt(0, 13, " " + base::AllTrim(FieldText(ug, "NOME")));
+  Piece(ctx, 1, 13, "", " " + base::AllTrim(FieldText(ug, "FILIAL")), "[\\B]");
   ctx.SayAt(2, 0, "[20CPI]");
   ctx.SayDataAt(3, 25,
-                " " + Trim(FieldText(ug, "ENDERECO")) + " - " +
-                    Trim(FieldText(ug, "BAIRRO")) + ". " +
-                    Trim(FieldText(ug, "CIDADE")) + "/" + FieldText(ug, "UF") +
+                " " + base::AllTrim(FieldText(ug, "ENDERECO")) + " - " +
+                    base::AllTrim(FieldText(ug, "BAIRRO")) + ". " +
+                    base::AllTrim(FieldText(ug, "CIDADE")) + "/" + FieldText(ug, "UF") +
                     ". CEP " +
                     PictureText(FieldText(ug, "CEP"), "@R 99.999-999"));
   ctx.SayDataAt(
@@ -51,7 +51,7 @@ void Cab(print::ReportContext& ctx) {
       " Telefax " + FieldText(ug, "TELEFONE") + " FAX " + FieldText(ug, "FAX"));
   Piece(ctx, 5, 25, "",
         " CNPJ " + PictureText(FieldText(ug, "CNPJ"), "@R 99.999.999/9999-99") +
-            " IE " + Trim(FieldText(ug, "IE")),
+            " IE " + base::AllTrim(FieldText(ug, "IE")),
         "[COURIER]");
   ctx.set_ll(6);
 }
@@ -68,21 +68,21 @@ void Cabecalho(print::ReportContext& ctx) {
   (void)ui::AbreDbf("UNIDADE", "UG");
   dbf::WorkArea* ug = Area("UG");
   ctx.SayAt(0, 0, Logo(ug));
-  Piece(ctx, 1, 13, "[10CPI][ARIAL][B]", Trim(FieldText(ug, "NOME")));
-  Piece(ctx, 2, 13, "", Trim(FieldText(ug, "FILIAL")), "[\\B]");
+  Piece(ctx, 1, 13, "[10CPI][ARIAL][B]", base::AllTrim(FieldText(ug, "NOME")));
+  Piece(ctx, 2, 13, "", base::AllTrim(FieldText(ug, "FILIAL")), "[\\B]");
   ctx.SayAt(3, 0, "[20CPI]");
   ctx.SayDataAt(
       4, 25,
-      Trim(FieldText(ug, "ENDERECO")) + " - " + Trim(FieldText(ug, "BAIRRO")) +
-          ". " + Trim(FieldText(ug, "CIDADE")) + "/" + FieldText(ug, "UF") +
+      base::AllTrim(FieldText(ug, "ENDERECO")) + " - " + base::AllTrim(FieldText(ug, "BAIRRO")) +
+          ". " + base::AllTrim(FieldText(ug, "CIDADE")) + "/" + FieldText(ug, "UF") +
           ". CEP " + PictureText(FieldText(ug, "CEP"), "@R 99999-999"));
   std::string phones;
-  std::string fax = Trim(FieldText(ug, "FAX"));
-  std::string phone = Trim(FieldText(ug, "TELEFONE"));
+  std::string fax = base::AllTrim(FieldText(ug, "FAX"));
+  std::string phone = base::AllTrim(FieldText(ug, "TELEFONE"));
   if (!fax.empty()) phones += "Telefax " + fax;
   if (!phone.empty()) phones += " Fone " + phone;
   ctx.SayDataAt(5, 25, phones);
-  std::string ie = Trim(FieldText(ug, "IE"));
+  std::string ie = base::AllTrim(FieldText(ug, "IE"));
   ctx.SayDataAt(
       6, 25,
       "CNPJ " + PictureText(FieldText(ug, "CNPJ"), "@R 99.999.999/9999-99") +

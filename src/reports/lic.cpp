@@ -34,7 +34,7 @@ const std::pair<const char*, const char*> kCodes[] = {
 }  // namespace
 
 std::string ModalityCode(std::string_view modality) {
-  std::string m = Trim(modality);
+  std::string m = base::AllTrim(modality);
   for (const auto& [prefix, code] : kCodes) {
     std::string p = base::Utf8ToCp850(prefix);
     if (m.compare(0, p.size(), p) == 0) return code;
@@ -46,7 +46,7 @@ std::string Lic(std::string_view modality, double number,
                 std::string_view complement, std::string_view year) {
   std::string y(year);
   if (y.size() == 4) y = y.substr(2);
-  std::string c = Trim(complement);
+  std::string c = base::AllTrim(complement);
   return ModalityCode(modality) + " " + Zeros(number, 3) + c + "/" + y +
          (c.empty() ? " " : "");
 }
@@ -57,7 +57,7 @@ void RegisterLic(expr::Registry& registry) {
       return i < a.size() && a[i].is_text() ? a[i].text() : std::string();
     };
     std::string modality = text(0);
-    if (Trim(modality).empty()) {
+    if (base::AllTrim(modality).empty()) {
       if (dbf::WorkArea* pro = Area("PRO")) {
         return Value::Text(Lic(FieldText(pro, "MODALIDADE"),
                                FieldNumber(pro, "NUMERO"),

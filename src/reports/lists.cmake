@@ -1,5 +1,5 @@
 # The F2 reports of the priorities screen (PRNPRIO) and of the interested
-# bidders (PRNLIC, CABLIC). main calls
+# bidders (PRNLIC, CABLIC). the shell calls
 # vendarim::reports::RegisterPrnprio() and RegisterPrnlic().
 add_library(vnd_report_lists
   ${CMAKE_CURRENT_LIST_DIR}/prnlic.cpp

@@ -36,7 +36,7 @@ void Cablic(print::ReportContext& ctx) {
   Cab(ctx);
   Line(ctx, 0, "[10CPI][COURIER]");
   Line(ctx, 0, "[B]SOLICITARAM O EDITAL DO PROCESSO LICITATÓRIO DE "_cp,
-       Trim(FieldText(pro, "MODALIDADE")) + " " +
+       base::AllTrim(FieldText(pro, "MODALIDADE")) + " " +
            Zeros(FieldNumber(pro, "NUMERO"), 3) + "/" + FieldText(pro, "ANO"),
        "[\\B]");
   Line(ctx, 0, "[20CPI]", FieldText(pro, "OBJETO"));
@@ -57,17 +57,17 @@ void Prnlic() {
       if (ctx.ll() > 60) Cablic(ctx);
       Put(ctx, 0, "",
           PictureText(FieldText(lic, "CNPJ"), "@R 99.999.999/9999-99"));
-      More(ctx, " [B]", Trim(FieldText(crc, "RAZAO")), "[\\B]");
-      std::string contact = Trim(FieldText(crc, "CONTATO"));
+      More(ctx, " [B]", base::AllTrim(FieldText(crc, "RAZAO")), "[\\B]");
+      std::string contact = base::AllTrim(FieldText(crc, "CONTATO"));
       if (!contact.empty()) More(ctx, " - CONTATO: ", contact);
-      std::string mobile = Trim(FieldText(crc, "CELULAR"));
-      std::string phone = Trim(FieldText(crc, "TELEFONE"));
+      std::string mobile = base::AllTrim(FieldText(crc, "CELULAR"));
+      std::string phone = base::AllTrim(FieldText(crc, "TELEFONE"));
       if (!mobile.empty()) {
         More(ctx, " ", mobile);
       } else if (!phone.empty()) {
         More(ctx, " ", phone);
       }
-      std::string city = Trim(FieldText(crc, "CIDADE"));
+      std::string city = base::AllTrim(FieldText(crc, "CIDADE"));
       if (!city.empty()) More(ctx, " ", city + "/" + FieldText(crc, "UF"));
       ctx.Advance();
       ++count;

@@ -20,16 +20,16 @@ namespace {
 void Heading(print::ReportContext& ctx) {
   dbf::WorkArea* pro = Area("PRO");
   ctx.Advance();
-  std::string compl_ = Trim(FieldText(pro, "COMPL"));
+  std::string compl_ = base::AllTrim(FieldText(pro, "COMPL"));
   Line(ctx, 0, "[10CPI][ARIAL]",
-       "HISTÓRICO DO PROCESSO DE "_cp + Trim(FieldText(pro, "MODALIDADE")) +
+       "HISTÓRICO DO PROCESSO DE "_cp + base::AllTrim(FieldText(pro, "MODALIDADE")) +
            " " + Zeros(FieldNumber(pro, "NUMERO"), 3) + compl_ + "/" +
            FieldText(pro, "ANO"));
   ctx.Advance();
-  Line(ctx, 0, "[17CPI]", Trim(FieldText(pro, "OBJETO")));
+  Line(ctx, 0, "[17CPI]", base::AllTrim(FieldText(pro, "OBJETO")));
   std::string adm =
-      "PROCESSO ADMINISTRATIVO: " + Trim(FieldText(pro, "PROCESSO")) +
-      ". PROTOCOLO: " + Trim(FieldText(pro, "PROTOCOLO"));
+      "PROCESSO ADMINISTRATIVO: " + base::AllTrim(FieldText(pro, "PROCESSO")) +
+      ". PROTOCOLO: " + base::AllTrim(FieldText(pro, "PROTOCOLO"));
   base::Date dproc = FieldDate(pro, "DPROCESSO");
   if (!dproc.empty()) adm += ". DATA: " + Day(dproc);
   Line(ctx, 0, "[20CPI]", adm);

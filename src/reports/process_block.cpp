@@ -17,11 +17,11 @@ void BlockRun::Continue() {
   header();
   dbf::WorkArea* pro = Area("PRO");
   Put(ctx, 0, "[B]",
-      Trim(FieldText(pro, "MODALIDADE")) + " " +
+      base::AllTrim(FieldText(pro, "MODALIDADE")) + " " +
           Zeros(FieldNumber(pro, "NUMERO"), 3) + "/" + FieldText(pro, "ANO"),
       "[\\B]");
   Line(ctx, print::ThePrinterDevice().Col(), "",
-       " " + Trim(FieldText(pro, "OBJETO")));
+       " " + base::AllTrim(FieldText(pro, "OBJETO")));
   Line(ctx, 0, "[I]Continuação[\\I]"_cp);
 }
 
@@ -29,9 +29,9 @@ void BlockRun::Justification(const std::string& cpf_sep) {
   dbf::WorkArea* pro = Area("PRO");
   std::string m = Kind4(pro);
   if (m != "INEX" && m != "DISP") return;
-  Line(ctx, 5, "", "Fundamentação: "_cp + RTrim(FieldText(pro, "FULCRO")));
+  Line(ctx, 5, "", "Fundamentação: "_cp + base::RightTrim(FieldText(pro, "FULCRO")));
   Line(ctx, 5, "",
-       "Fundamentador: " + RTrim(FieldText(pro, "RESPNOME")) + cpf_sep +
+       "Fundamentador: " + base::RightTrim(FieldText(pro, "RESPNOME")) + cpf_sep +
            PictureText(FieldText(pro, "RESPCPF"), "@R 999.999.999-99") +
            (cpf_sep == ", CPF: " ? "." : ""));
 }
@@ -44,7 +44,7 @@ std::string WinnerText(const std::string& word, bool wide) {
     name.resize(40, ' ');
     name = name.substr(0, 30);
   } else {
-    name = Trim(name);
+    name = base::AllTrim(name);
   }
   std::string tipo = FieldText(emp, "TIPO");
   std::string contrato = FieldText(emp, "CONTRATO");
@@ -53,11 +53,11 @@ std::string WinnerText(const std::string& word, bool wide) {
     contrato = PictureText(contrato, "@R 999/99");
   }
   std::string s = word + ": " + Zeros(FieldNumber(emp, "ITEMLOTE"), 3) +
-                  " R$ " + Trim(PictureNumber(value, "@E 999,999,999.99")) +
+                  " R$ " + base::AllTrim(PictureNumber(value, "@E 999,999,999.99")) +
                   " " + name + " " + Cnpj(FieldText(emp, "CNPJ")) + " " + tipo +
                   " " + contrato;
   std::string ctr = FieldText(emp, "CTR");
-  if (wide && !Trim(ctr).empty())
+  if (wide && !base::AllTrim(ctr).empty())
     s += " CONTRATO " + PictureText(ctr, "@R 999/99");
   s += " ASSINATURA ";
   base::Date ini = FieldDate(emp, "VIGEINI");
@@ -107,11 +107,11 @@ void ParticipantLines(BlockRun& run, const std::string& key,
   for (uint32_t r : listed) {
     if (stop_at_esc && pregao && Escaped()) break;
     (void)emp->GoTo(r);
-    if (!Trim(FieldText(emp, "EMPRESA")).empty()) run.Continue();
+    if (!base::AllTrim(FieldText(emp, "EMPRESA")).empty()) run.Continue();
     std::string s;
     int item = static_cast<int>(FieldNumber(emp, "ITEMLOTE"));
     if (pregao && item != 0) s = word + ": " + Zeros(item, 3) + " ";
-    s += Trim(CompanyName(FieldText(emp, "CNPJ"))) + " " +
+    s += base::AllTrim(CompanyName(FieldText(emp, "CNPJ"))) + " " +
          Cnpj(FieldText(emp, "CNPJ"));
     Line(run.ctx, 20, "", s);
   }
@@ -125,13 +125,13 @@ void NewestEntryWide(print::ReportContext& ctx, const std::string& key) {
   base::Date d = FieldDate(pos, "DATA");
   if (d.empty()) return;
   std::string s = Day(d);
-  if (!Trim(FieldText(pos, "HORA")).empty()) s += " " + FieldText(pos, "HORA");
-  s += " " + Trim(FieldText(pos, "HISTORICO"));
-  if (!Trim(FieldText(pos, "CONTATO")).empty())
+  if (!base::AllTrim(FieldText(pos, "HORA")).empty()) s += " " + FieldText(pos, "HORA");
+  s += " " + base::AllTrim(FieldText(pos, "HISTORICO"));
+  if (!base::AllTrim(FieldText(pos, "CONTATO")).empty())
     s += " CONTATO: " + FieldText(pos, "CONTATO");
-  if (!Trim(FieldText(pos, "TELEFONE")).empty())
+  if (!base::AllTrim(FieldText(pos, "TELEFONE")).empty())
     s += " " + FieldText(pos, "TELEFONE");
-  if (!Trim(FieldText(pos, "LUGAR")).empty())
+  if (!base::AllTrim(FieldText(pos, "LUGAR")).empty())
     s += " LUGAR: " + FieldText(pos, "LUGAR");
   Line(ctx, 5, "", s);
 }
@@ -159,12 +159,12 @@ void StartLineWide(print::ReportContext& ctx, bool monthly) {
     base::Date sessao = FieldDate(pro, "SESSAO");
     if (!sessao.empty()) {
       s += " Licitação "_cp + Day(sessao);
-      std::string hora = Trim(FieldText(pro, "SESSAOHORA"));
+      std::string hora = base::AllTrim(FieldText(pro, "SESSAOHORA"));
       if (!hora.empty()) s += " às "_cp + hora;
     }
     s += status_part;
   }
-  std::string req = Trim(FieldText(pro, "REQUERENTE"));
+  std::string req = base::AllTrim(FieldText(pro, "REQUERENTE"));
   if (!req.empty()) s += " REQUERENTE: " + req;
   Line(ctx, 5, "", s);
 }

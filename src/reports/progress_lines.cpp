@@ -40,7 +40,7 @@ std::string StatusText(double status) {
   expr::Value list = expr::Interpreter::Get().names().Get("ARESULTA");
   if (!list.is_array() || n > static_cast<int>(list.array().size())) return "";
   const expr::Value& v = list.array()[n - 1];
-  return v.is_text() ? Trim(v.text()) : "";
+  return v.is_text() ? base::AllTrim(v.text()) : "";
 }
 
 std::string Emission() {
@@ -54,12 +54,12 @@ std::string WorkingYear() {
 void ProcessTitle(print::ReportContext& ctx) {
   dbf::WorkArea* pro = Area("PRO");
   Put(ctx, 0, "[B]",
-      Trim(FieldText(pro, "MODALIDADE")) + " " +
+      base::AllTrim(FieldText(pro, "MODALIDADE")) + " " +
           Zeros(FieldNumber(pro, "NUMERO"), 3) + "/" + FieldText(pro, "ANO") +
           FieldText(pro, "COMPL"),
       "[\\B]");
   Line(ctx, print::ThePrinterDevice().Col(), "",
-       " " + Trim(FieldText(pro, "OBJETO")));
+       " " + base::AllTrim(FieldText(pro, "OBJETO")));
 }
 
 namespace {
@@ -101,9 +101,9 @@ void ProcessEstimate(print::ReportContext& ctx) {
   dbf::WorkArea* pro = Area("PRO");
   std::string s =
       "Estimado R$ " +
-      Trim(PictureNumber(FieldNumber(pro, "ESTIMADO"), "999,999,999.99"));
-  std::string pi = Trim(FieldText(pro, "PI"));
-  std::string nd = Trim(FieldText(pro, "ND"));
+      base::AllTrim(PictureNumber(FieldNumber(pro, "ESTIMADO"), "999,999,999.99"));
+  std::string pi = base::AllTrim(FieldText(pro, "PI"));
+  std::string nd = base::AllTrim(FieldText(pro, "ND"));
   if (!pi.empty()) s += " Recurso Orçamentário:  PI: "_cp + pi;
   if (!nd.empty()) s += " ND: " + nd;
   std::string srp = FieldText(pro, "SRP");
@@ -116,15 +116,15 @@ void ProgressEntry(print::ReportContext& ctx) {
   std::string s;
   base::Date d = FieldDate(pos, "DATA");
   if (!d.empty()) s += Day(d);
-  std::string hora = Trim(FieldText(pos, "HORA"));
+  std::string hora = base::AllTrim(FieldText(pos, "HORA"));
   if (!hora.empty()) s += " " + FieldText(pos, "HORA");
-  std::string hist = Trim(FieldText(pos, "HISTORICO").substr(0, 100));
+  std::string hist = base::AllTrim(FieldText(pos, "HISTORICO").substr(0, 100));
   if (!hist.empty()) s += " " + hist;
-  std::string contato = Trim(FieldText(pos, "CONTATO"));
+  std::string contato = base::AllTrim(FieldText(pos, "CONTATO"));
   if (!contato.empty()) s += " CONTATO: " + contato;
-  if (!Trim(FieldText(pos, "TELEFONE")).empty())
+  if (!base::AllTrim(FieldText(pos, "TELEFONE")).empty())
     s += " " + FieldText(pos, "TELEFONE");
-  if (!Trim(FieldText(pos, "LUGAR")).empty())
+  if (!base::AllTrim(FieldText(pos, "LUGAR")).empty())
     s += " LOCAL: " + FieldText(pos, "LUGAR");
   Line(ctx, 5, "", s);
 }

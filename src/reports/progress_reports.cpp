@@ -235,7 +235,7 @@ void RltPoss(int mode) {
     if (ctx.ll() >= limit) CabPoss(ctx, mode);
     ++group;
     if (mode == 5 && (i + 1 == rows.size() || rows[i + 1].lugar != r.lugar)) {
-      Put(ctx, 0, "[B]Total de Processos em [BU]", Trim(r.lugar), "[\\BU]");
+      Put(ctx, 0, "[B]Total de Processos em [BU]", base::AllTrim(r.lugar), "[\\BU]");
       Line(ctx, print::ThePrinterDevice().Col(),
            ": " + Zeros(group, 3) + "[\\B]");
       ctx.Advance();
@@ -363,9 +363,9 @@ void RltSconc() {
       if (last || next_modality != modality) {
         Line(ctx, 0,
              "[I]TOTAL DE R$ " +
-                 Trim(PictureNumber(ctx.Total("MOD"), "@E 999,999,999.99")) +
+                 base::AllTrim(PictureNumber(ctx.Total("MOD"), "@E 999,999,999.99")) +
                  " EM " + Zeros(mod_count, 3) + " PROCESSOS DE " +
-                 RTrim(modality) + "[\\I]");
+                 base::RightTrim(modality) + "[\\I]");
         ctx.Advance();
         ctx.ResetTotal("MOD");
         mod_count = 0;
@@ -374,7 +374,7 @@ void RltSconc() {
     if (ctx.ll() >= kPage) CabSconc(ctx);
     Line(ctx, 0,
          "[B]R$ " +
-             Trim(PictureNumber(ctx.Total("TOTAL"), "@E 999,999,999.99")) +
+             base::AllTrim(PictureNumber(ctx.Total("TOTAL"), "@E 999,999,999.99")) +
              " EM " + Zeros(count, 3) + Cp(" PROCESSOS CONCLUÍDOS[\\B]"));
     ctx.Advance();
     Line(ctx, 0, "[B]TOTAIS POR NATUREZA DE DESPESA (ND)[\\B]");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/text.h"
 #include "base/picture.h"
 #include "dbf/work_areas.h"
 #include "ui/tables.h"
@@ -30,17 +31,6 @@ base::Date FieldDate(dbf::WorkArea* area, std::string_view field) {
   if (area == nullptr || area->FieldPos(field) < 0) return base::Date();
   auto v = area->GetField(field);
   return v.ok() && v->is_date() ? v->date() : base::Date();
-}
-
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return "";
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
-std::string RTrim(std::string_view s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? "" : std::string(s.substr(0, e + 1));
 }
 
 std::string Day(base::Date d) { return base::Dtoc(d); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "base/date.h"
 #include "dbf/work_area.h"
 
@@ -18,8 +19,6 @@ base::Date FieldDate(dbf::WorkArea* area, std::string_view field);
 // The work area open under `alias`, or nullptr.
 dbf::WorkArea* Area(std::string_view alias);
 
-std::string Trim(std::string_view s);
-std::string RTrim(std::string_view s);
 // "dd/mm/yy"; 8 blanks for an empty date.
 std::string Day(base::Date d);
 // A whole number as `width` digits with leading zeros (STRZERO).

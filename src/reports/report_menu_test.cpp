@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/cp850.h"
-#include "main/menu.h"
+#include "shell/menu.h"
 #include "reports/reports_fixture.h"
 #include "term/keys.h"
 #include "term/terminal.h"
@@ -73,14 +73,14 @@ TEST_F(YearReportsTest, EveryReportItemReachesItsReport) {
     term::TheKeyboard().Clear();
     Keys(w.path);
     Keys(w.answers);
-    main::RunMainMenu();
+    shell::RunMainMenu();
     EXPECT_EQ(handed_, 1);
     EXPECT_NE(Readable(spool_).find(w.title), std::string::npos);
   }
   // The listing workbook: written into the temporary folder.
   term::TheKeyboard().Clear();
   Keys("632");
-  main::RunMainMenu();
+  shell::RunMainMenu();
   int books = 0;
   for (auto& e : std::filesystem::directory_iterator(temp_))
     if (e.path().extension() == ".XLSX") ++books;

@@ -14,8 +14,8 @@
 #include "base/cp850.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
-#include "main/startup.h"
-#include "main/vocabulary.h"
+#include "shell/startup.h"
+#include "runtime/vocabulary.h"
 #include "print/device.h"
 #include "print/engine.h"
 #include "print/front_end.h"
@@ -65,9 +65,9 @@ void ReportTest::SetUp() {
   auto& interp = expr::Interpreter::Get();
   interp.names().SetPublic("XTEMP", Value::Text(temp_));
   interp.names().SetPublic("XANO", Value::Text("2026"));
-  main::BuildVocabularyLists(interp.names());
+  runtime::BuildVocabularyLists(interp.names());
   auto& registry = interp.registry();
-  main::RegisterMainRoutines(registry);
+  shell::RegisterMainRoutines(registry);
   ui::TheWorkAreas().RegisterFunctions(registry);
   ui::TheWorkAreas().set_temp_dir(dir_);
   print::RegisterPrintEngine(registry);

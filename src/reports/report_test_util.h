@@ -21,13 +21,13 @@
 
 #include "base/date.h"
 #include "expr/value.h"
-#include "main/menu_test_util.h"
+#include "shell/menu_test_util.h"
 
 namespace vendarim::reports::testing {
 
 using Fields = std::vector<std::pair<std::string, expr::Value>>;
 
-class ReportTest : public main::testing::MenuFixture {
+class ReportTest : public shell::testing::MenuFixture {
  protected:
   void SetUp() override;
   void TearDown() override;

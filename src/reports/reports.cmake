@@ -1,5 +1,5 @@
 # Process code and letterhead (LIC, CAB, CABECALHO), the progress reports
-# (RLTPOS, RLTPOSS, RLTSCONC) and the history report PRNSIT. main calls
+# (RLTPOS, RLTPOSS, RLTSCONC) and the history report PRNSIT. the shell calls
 # vendarim::reports::RegisterReports(registry).
 add_library(vnd_reports
   ${CMAKE_CURRENT_LIST_DIR}/letterhead.cpp
@@ -28,7 +28,7 @@ set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_reports)
 # The report test fixture, reused by every report's tests.
 add_library(vnd_report_test_util STATIC
   ${CMAKE_CURRENT_LIST_DIR}/report_test_util.cpp)
-target_link_libraries(vnd_report_test_util PUBLIC vnd_reports vnd_main_lib vnd_menu
+target_link_libraries(vnd_report_test_util PUBLIC vnd_reports vnd_runtime vnd_menu
   vnd_schema vnd_schema_test_util vnd_testpeers GTest::gtest ${VND_CUPS_LIB})
 target_compile_definitions(vnd_report_test_util PUBLIC
   VENDARIM_REPORT_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens")

@@ -148,7 +148,7 @@ void PrintAudi(int kind, const AudiOptions& o,
   auto mod_totals = [&] {
     Line(
         ctx, 0, "",
-        "TOTAL DE " + Zeros(mod_count, 3) + " PROCESSO(S) DE " + RTrim(cmodal));
+        "TOTAL DE " + Zeros(mod_count, 3) + " PROCESSO(S) DE " + base::RightTrim(cmodal));
     mod_pairs.Lines(ctx);
     mod_count = 0;
   };
@@ -170,24 +170,24 @@ void PrintAudi(int kind, const AudiOptions& o,
     }
     ProcessTitle(ctx);
     past();
-    std::string protocolo = Trim(FieldText(pro, "PROTOCOLO"));
-    std::string req = Trim(FieldText(pro, "REQUERENTE"));
+    std::string protocolo = base::AllTrim(FieldText(pro, "PROTOCOLO"));
+    std::string req = base::AllTrim(FieldText(pro, "REQUERENTE"));
     Line(ctx, 5, "",
-         "Processo administrativo nº "_cp + Trim(FieldText(pro, "PROCESSO")) +
+         "Processo administrativo nº "_cp + base::AllTrim(FieldText(pro, "PROCESSO")) +
              ", " +
              (protocolo.empty() ? "." : "protocolo nº "_cp + protocolo + ".") +
              (req.empty() ? "" : " Setor interessado: " + req + "."));
-    std::string pi = Trim(FieldText(pro, "PI")),
-                pipps = Trim(FieldText(pro, "PIPPS"));
+    std::string pi = base::AllTrim(FieldText(pro, "PI")),
+                pipps = base::AllTrim(FieldText(pro, "PIPPS"));
     std::string s =
         "Valor estimado R$ " +
-        Trim(PictureNumber(FieldNumber(pro, "ESTIMADO"), "@E 999,999,999.99")) +
+        base::AllTrim(PictureNumber(FieldNumber(pro, "ESTIMADO"), "@E 999,999,999.99")) +
         ".";
     if (!pi.empty() || !pipps.empty()) s += " Recurso orçamentário: "_cp;
-    if (!pi.empty()) s += "PI: " + pi + " / ND: " + Trim(FieldText(pro, "ND"));
+    if (!pi.empty()) s += "PI: " + pi + " / ND: " + base::AllTrim(FieldText(pro, "ND"));
     if (!pi.empty() && !pipps.empty()) s += " e ";
     if (!pipps.empty())
-      s += "PI: " + pipps + " / ND: " + Trim(FieldText(pro, "NDPPS")) + ".";
+      s += "PI: " + pipps + " / ND: " + base::AllTrim(FieldText(pro, "NDPPS")) + ".";
     Line(ctx, 5, "", s);
     past();
     double status = FieldNumber(pro, "TRESULTADO");
@@ -216,21 +216,21 @@ void PrintAudi(int kind, const AudiOptions& o,
           Line(ctx, 0, "[I]Continuação[\\I]"_cp);
         }
         double v = FieldNumber(emp, "CONTRATADO");
-        std::string vt = Trim(PictureNumber(v, "@E 999,999,999.99"));
+        std::string vt = base::AllTrim(PictureNumber(v, "@E 999,999,999.99"));
         std::string ctr = FieldText(emp, "CTR");
         if (v != 0) {
-          std::string tipo = Trim(FieldText(emp, "TIPO"));
+          std::string tipo = base::AllTrim(FieldText(emp, "TIPO"));
           base::Date ini = FieldDate(emp, "VIGEINI"),
                      fim = FieldDate(emp, "VIGEFIM");
           std::string t =
               word + ": " + Zeros(FieldNumber(emp, "ITEMLOTE"), 3) + ", R$ " +
               vt + ", " +
-              Trim(CompanyName(FieldText(emp, "CNPJ")).substr(0, 20)) +
+              base::AllTrim(CompanyName(FieldText(emp, "CNPJ")).substr(0, 20)) +
               ", CNPJ " + Cnpj(FieldText(emp, "CNPJ"));
           if (!tipo.empty())
             t += ", " + tipo + " " +
                  PictureText(FieldText(emp, "CONTRATO"), "@R 999/99");
-          if (!Trim(ctr).empty()) t += ", CTR " + PictureText(ctr, "@R 999/99");
+          if (!base::AllTrim(ctr).empty()) t += ", CTR " + PictureText(ctr, "@R 999/99");
           if (!ini.empty() && !fim.empty()) {
             t += " de " + Day(ini) + " à "_cp + Day(fim);
           } else if (!ini.empty()) {
@@ -240,7 +240,7 @@ void PrintAudi(int kind, const AudiOptions& o,
         }
         // The stage of every contract of the process, also one whose row
         // carries no contracted value (its share is then 0).
-        if (o.lpctr && !Trim(ctr).empty()) {
+        if (o.lpctr && !base::AllTrim(ctr).empty()) {
           double executed = 0;
           base::Date when;
           bool has = StageOf(ctr, o.fim, &executed, &when) && executed != 0;
@@ -271,7 +271,7 @@ void PrintAudi(int kind, const AudiOptions& o,
         for (uint32_t r : listed) {
           if (pregao && Escaped()) break;
           (void)emp->GoTo(r);
-          if (!Trim(FieldText(emp, "EMPRESA")).empty() && run.Full()) {
+          if (!base::AllTrim(FieldText(emp, "EMPRESA")).empty() && run.Full()) {
             run.header();
             ProcessTitle(ctx);
             Line(ctx, 0, "[I]Continuação[\\I]"_cp);
@@ -279,7 +279,7 @@ void PrintAudi(int kind, const AudiOptions& o,
           int item = static_cast<int>(FieldNumber(emp, "ITEMLOTE"));
           std::string t;
           if (pregao && item != 0) t = word + " " + Zeros(item, 3) + ", ";
-          t += Trim(CompanyName(FieldText(emp, "CNPJ"))) + ", CNPJ " +
+          t += base::AllTrim(CompanyName(FieldText(emp, "CNPJ"))) + ", CNPJ " +
                Cnpj(FieldText(emp, "CNPJ")) + (pregao ? "." : "");
           Line(ctx, 20, "", t);
         }
@@ -379,8 +379,8 @@ void RltXls(int kind, const AudiOptions& o,
   };
   auto total = [&] {
     xs.Text(row, 0,
-            "TOTAL DE R$ " + Trim(PictureNumber(sum, "@E 999,999,999.99")) +
-                " EM " + Zeros(count, 3) + " PROCESSO(S) DE " + RTrim(cmodal));
+            "TOTAL DE R$ " + base::AllTrim(PictureNumber(sum, "@E 999,999,999.99")) +
+                " EM " + Zeros(count, 3) + " PROCESSO(S) DE " + base::RightTrim(cmodal));
     xs.Range(row, 0, row, 0, [](CellStyle& s) { s.italic = true; });
     ++row;
   };
@@ -393,7 +393,7 @@ void RltXls(int kind, const AudiOptions& o,
         total();
         ++row;
       }
-      xs.Text(row, 0, Trim(modality));
+      xs.Text(row, 0, base::AllTrim(modality));
       xs.Range(row, 0, row, 0, [](CellStyle& s) { s.bold = true; });
       ++row;
       cmodal = modality;
@@ -401,19 +401,19 @@ void RltXls(int kind, const AudiOptions& o,
       sum = 0;
       first = false;
     }
-    std::string a = Trim(modality);
-    std::string fulcro = Trim(FieldText(pro, "FULCRO"));
+    std::string a = base::AllTrim(modality);
+    std::string fulcro = base::AllTrim(FieldText(pro, "FULCRO"));
     if (Direct(pro) && !fulcro.empty())
       a += ". FUNDAMENTAÇÃO: "_cp + fulcro +
-           ". FUNDAMENTADOR: " + Trim(FieldText(pro, "RESPNOME")) + ", CPF: " +
+           ". FUNDAMENTADOR: " + base::AllTrim(FieldText(pro, "RESPNOME")) + ", CPF: " +
            PictureText(FieldText(pro, "RESPCPF"), "@R 999.999.999-99") + ".";
     put(0, a, true);
-    put(1, Trim(FieldText(pro, "PROCESSO")), false);
+    put(1, base::AllTrim(FieldText(pro, "PROCESSO")), false);
     put(2,
         Zeros(FieldNumber(pro, "NUMERO"), 3) + "/" + FieldText(pro, "ANO") +
-            RTrim(FieldText(pro, "COMPL")),
+            base::RightTrim(FieldText(pro, "COMPL")),
         false);
-    put(3, Trim(FieldText(pro, "OBJETO")), true);
+    put(3, base::AllTrim(FieldText(pro, "OBJETO")), true);
     std::string e, f, g, h, i;
     std::string key = ProcessKey(pro);
     if (HasWinners(key)) {
@@ -423,24 +423,24 @@ void RltXls(int kind, const AudiOptions& o,
         (void)emp->GoTo(r);
         double item = FieldNumber(emp, "ITEMLOTE");
         double v = FieldNumber(emp, "CONTRATADO");
-        std::string who = Trim(CompanyName(FieldText(emp, "CNPJ"))) + " (" +
+        std::string who = base::AllTrim(CompanyName(FieldText(emp, "CNPJ"))) + " (" +
                           Cnpj(FieldText(emp, "CNPJ")) + ")";
         if (item >= 1 && v != 0) {
-          e = "R$ " + Trim(PictureNumber(v, "@E 999,999,999.99"));
+          e = "R$ " + base::AllTrim(PictureNumber(v, "@E 999,999,999.99"));
           g = who;
           sum += v;
         }
         // Contract and stage of the process's last contract row (a row
         // without contracted value has executed no share of it).
         std::string ctr = FieldText(emp, "CTR");
-        if (item >= 1 && (v != 0 || !Trim(ctr).empty())) {
-          h = Trim(ctr).empty() ? "" : PictureText(ctr, "@R 999/99");
+        if (item >= 1 && (v != 0 || !base::AllTrim(ctr).empty())) {
+          h = base::AllTrim(ctr).empty() ? "" : PictureText(ctr, "@R 999/99");
           i.clear();
-          if (o.lpctr && !Trim(ctr).empty()) {
+          if (o.lpctr && !base::AllTrim(ctr).empty()) {
             double executed = 0;
             base::Date when;
             if (!StageOf(ctr, o.fim, &executed, &when)) executed = 0;
-            i = "R$ " + Trim(PictureNumber(executed, "@E 999,999,999.99")) +
+            i = "R$ " + base::AllTrim(PictureNumber(executed, "@E 999,999,999.99")) +
                 " " + ExecutedShare(executed, v) + "%";
           }
         }

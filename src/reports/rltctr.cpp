@@ -81,7 +81,7 @@ void RltCtr() {
   (void)emp->SetOrder("LICITACAO");
   for (Status s = emp->GoTop(); s.ok() && !emp->Eof(); s = emp->Skip()) {
     std::string tipo = FieldText(emp, "TIPO");
-    if (FieldText(emp, "ANO") == year && !Trim(tipo).empty())
+    if (FieldText(emp, "ANO") == year && !base::AllTrim(tipo).empty())
       orders.push_back(
           {tipo + YearFirst(FieldText(emp, "CONTRATO")), emp->RecNo()});
   }
@@ -112,7 +112,7 @@ void RltCtr() {
   auto total = [&](const std::string& k, const char* what) {
     Line(ctx, 0,
          "[B]TOTAL DE " + k + what + Zeros(count, 3) + ", VALOR TOTAL: R$ " +
-             Trim(PictureNumber(sum, "@E 999,999,999.99")));
+             base::AllTrim(PictureNumber(sum, "@E 999,999,999.99")));
     count = 0;
     sum = 0;
   };
@@ -145,7 +145,7 @@ void RltCtr() {
     ++count;
     sum += value;
   }
-  if (count > 0) total(Trim(kind), " EMITIDAS: ");
+  if (count > 0) total(base::AllTrim(kind), " EMITIDAS: ");
   // The partial orders drawn against the contracts' balances.
   std::vector<std::pair<std::string, uint32_t>> docs;
   (void)doc->SetOrder("ORDEM");
@@ -184,7 +184,7 @@ void RltCtr() {
     ++count;
     sum += value;
   }
-  if (count > 0) total(Trim(kind), " PARCIAIS EMITIDAS: ");
+  if (count > 0) total(base::AllTrim(kind), " PARCIAIS EMITIDAS: ");
   ctx.SayAt(
       nmaxprow, 0,
       "[20CPI]Página "_cp + Whole(ctx.npag()) + " - Final do relatório."_cp);
@@ -253,14 +253,14 @@ void Reltas() {
     bool found = has_row && FindProcess(emp);
     if (ctx.ll() > nmaxprow - 3) header();
     std::string empresa = has_row ? FieldText(emp, "EMPRESA") : "";
-    if (Trim(empresa).empty() && has_row) {
+    if (base::AllTrim(empresa).empty() && has_row) {
       empresa = CompanyName(FieldText(emp, "CNPJ"));
     }
     empresa.resize(40, ' ');
     std::string objeto = found ? FieldText(pro, "OBJETO").substr(0, 100) : "";
     objeto.resize(100, ' ');
     Line(ctx, 0, "",
-         (Trim(ctr).empty() ? Sp(6) : Number(ctr)) + " " +
+         (base::AllTrim(ctr).empty() ? Sp(6) : Number(ctr)) + " " +
              PictureNumber(has_row ? FieldNumber(emp, "CONTRATADO") : 0,
                            "@E 9,999,999.99") +
              " " + DayOr8(found ? FieldDate(pro, "SESSAO") : base::Date()) +
@@ -288,7 +288,7 @@ void Reltas() {
         memo = memo.substr(0, memo.find_first_of("\r\n"));
         Line(ctx, 5, "",
              FieldText(ta, "TOUA") + " " +
-                 (Trim(number).empty() ? Sp(6) : Number(number)) + " " +
+                 (base::AllTrim(number).empty() ? Sp(6) : Number(number)) + " " +
                  DayOr8(FieldDate(ta, "DATA")) + "  " + FieldText(ta, "TIPO") +
                  "   " +
                  PictureNumber(FieldNumber(ta, "ATUALIZADO"),
@@ -296,7 +296,7 @@ void Reltas() {
                  " " +
                  (valor == 0 ? Sp(12)
                              : PictureNumber(valor, "@E 9,999,999.99")) +
-                 " " + DayOr8(FieldDate(ta, "PRAZO")) + " " + Trim(memo));
+                 " " + DayOr8(FieldDate(ta, "PRAZO")) + " " + base::AllTrim(memo));
         if (ctx.ll() > nmaxprow - 3) header();
       }
     }
@@ -426,10 +426,10 @@ void RltSrp() {
       group_count = 0;
       group_qty = group_value = 0;
       check();
-      Put(ctx, 0, "", Trim(this_ata).empty() ? "---/--" : Number(this_ata));
+      Put(ctx, 0, "", base::AllTrim(this_ata).empty() ? "---/--" : Number(this_ata));
       Put(ctx, 7, "", LicOf(pro));
       Put(ctx, 18, "", Zeros(item, 3));
-      Line(ctx, 23, "", Trim(FieldText(lt, "DESCRICAO").substr(0, 45)));
+      Line(ctx, 23, "", base::AllTrim(FieldText(lt, "DESCRICAO").substr(0, 45)));
       lot_qty = FieldNumber(lt, "QUANTIDADE");
       winner_value = FieldNumber(emp, "CONTRATADO");
       ata = this_ata;

@@ -65,7 +65,7 @@ sheet::Sheet ListaSheet() {
   int count = 0;
   auto total = [&] {
     xs.Text(row, 0,
-            "TOTAL DE " + Whole(count) + " PROCESSO(S) DE " + RTrim(cmodal));
+            "TOTAL DE " + Whole(count) + " PROCESSO(S) DE " + base::RightTrim(cmodal));
     xs.Range(row, 0, row, 0, [](CellStyle& c) {
       c.italic = true;
       c.left = true;
@@ -90,14 +90,14 @@ sheet::Sheet ListaSheet() {
       });
     };
     put(0,
-        Trim(modality) + " " + Zeros(FieldNumber(pro, "NUMERO"), 3) + "/" +
-            FieldText(pro, "ANO") + RTrim(FieldText(pro, "COMPL")),
+        base::AllTrim(modality) + " " + Zeros(FieldNumber(pro, "NUMERO"), 3) + "/" +
+            FieldText(pro, "ANO") + base::RightTrim(FieldText(pro, "COMPL")),
         true, false);
-    put(1, Trim(FieldText(pro, "PROCESSO")), false, false);
-    put(2, Trim(FieldText(pro, "OBJETO")), true, true);
+    put(1, base::AllTrim(FieldText(pro, "PROCESSO")), false, false);
+    put(2, base::AllTrim(FieldText(pro, "OBJETO")), true, true);
     xs.Text(
         row, 3,
-        Trim(PictureNumber(FieldNumber(pro, "ESTIMADO"), "@E 999,999,999.99")));
+        base::AllTrim(PictureNumber(FieldNumber(pro, "ESTIMADO"), "@E 999,999,999.99")));
     ++count;
     ++row;
   }

@@ -111,7 +111,7 @@ const char* SituationHeading(int s) {
 }
 
 std::string SituationClosing(int s, double sum, int count, const char* pic) {
-  std::string v = Trim(PictureNumber(sum, pic)) + " EM " + Zeros(count, 3);
+  std::string v = base::AllTrim(PictureNumber(sum, pic)) + " EM " + Zeros(count, 3);
   switch (s) {
     case 1:
       return "[12CPI][B]TOTAL DE R$ " + v + " PROCESSOS HOMOLOGADOS[\\B]";
@@ -188,7 +188,7 @@ void RltNe(int model) {
     auto plan_total = [&](const char* pic) {
       if (plan_count > 0) {
         Line(ctx, 0,
-             "[B]TOTAL DE R$ " + Trim(PictureNumber(plan_sum, pic)) + " EM " +
+             "[B]TOTAL DE R$ " + base::AllTrim(PictureNumber(plan_sum, pic)) + " EM " +
                  Zeros(plan_count, 3) + " PROCESSOS[\\B]");
         ctx.Advance();
       }
@@ -248,7 +248,7 @@ void RltNe(int model) {
          SituationClosing(situation, sit_sum, sit_count, "@E 99,999,999.99"));
     ctx.Advance();
     Line(ctx, 0,
-         "[12CPI][B]R$ " + Trim(PictureNumber(sum, "@E 99,999,999.99")) +
+         "[12CPI][B]R$ " + base::AllTrim(PictureNumber(sum, "@E 99,999,999.99")) +
              " EM " + Whole(count) +
              " PROCESSOS NO TOTAL, ENTRE HOMOLOGADOS E ESTIMADOS.");
     Line(
@@ -295,7 +295,7 @@ void RltNe(int model) {
     sum += r.valor;
   }
   Line(ctx, 0,
-       "[B]TOTAL: R$ " + Trim(PictureNumber(sum, "@E 99,999,999.99")) +
+       "[B]TOTAL: R$ " + base::AllTrim(PictureNumber(sum, "@E 99,999,999.99")) +
            " PARA " + Whole(count) + " PESSOAS JURÍDICAS.[\\B]"_cp);
   ctx.Advance();
   ctx.SayAt(

@@ -31,8 +31,8 @@ using expr::Value;
 namespace {
 
 std::string ModalityTotal(double sum, int count, const std::string& modality) {
-  return "[B]TOTAL DE R$ " + Trim(PictureNumber(sum, "@E 999,999,999.99")) +
-         " EM " + Zeros(count, 3) + " PROCESSOS DE " + RTrim(modality) +
+  return "[B]TOTAL DE R$ " + base::AllTrim(PictureNumber(sum, "@E 999,999,999.99")) +
+         " EM " + Zeros(count, 3) + " PROCESSOS DE " + base::RightTrim(modality) +
          "[\\B]";
 }
 
@@ -42,11 +42,11 @@ void EstimateWide(print::ReportContext& ctx, bool monthly) {
   dbf::WorkArea* pro = Area("PRO");
   double est = FieldNumber(pro, "ESTIMADO");
   std::string s =
-      "Estimado R$ " + Trim(PictureNumber(est, monthly ? "@E 999,999,999.99"
+      "Estimado R$ " + base::AllTrim(PictureNumber(est, monthly ? "@E 999,999,999.99"
                                                        : "999,999,999.99"));
-  if (!Trim(FieldText(pro, "PI")).empty())
+  if (!base::AllTrim(FieldText(pro, "PI")).empty())
     s += " Recurso Orçamentário:  PI: "_cp + FieldText(pro, "PI");
-  if (!Trim(FieldText(pro, "ND")).empty()) s += " ND: " + FieldText(pro, "ND");
+  if (!base::AllTrim(FieldText(pro, "ND")).empty()) s += " ND: " + FieldText(pro, "ND");
   Line(ctx, 5, "", s);
 }
 
@@ -104,11 +104,11 @@ void RltTodos() {
     }
     ++count;
     Put(ctx, 0, "[B]",
-        Trim(modality) + " " + Zeros(FieldNumber(pro, "NUMERO"), 3) + "/" +
+        base::AllTrim(modality) + " " + Zeros(FieldNumber(pro, "NUMERO"), 3) + "/" +
             FieldText(pro, "ANO"),
         "[\\B]");
     Line(ctx, print::ThePrinterDevice().Col(), "",
-         " " + Trim(FieldText(pro, "OBJETO")));
+         " " + base::AllTrim(FieldText(pro, "OBJETO")));
     StartLineWide(ctx, false);
     EstimateWide(ctx, false);
     run.Justification();

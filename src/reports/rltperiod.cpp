@@ -165,7 +165,7 @@ void RltSimplesFor(base::Date ini, base::Date fim) {
         HasItem1(key) ? Contracted(key, 1) : FieldNumber(pro, "ESTIMADO");
     double status = FieldNumber(pro, "TRESULTADO");
     Put(ctx, 0, "[B]",
-        Trim(FieldText(pro, "MODALIDADE")) + " " +
+        base::AllTrim(FieldText(pro, "MODALIDADE")) + " " +
             Zeros(FieldNumber(pro, "NUMERO"), 3) + "/" + FieldText(pro, "ANO") +
             FieldText(pro, "COMPL"),
         "[\\B]");
@@ -393,7 +393,7 @@ void RltModcFor(base::Date ini, base::Date fim) {
     if (new_mod) {
       Line(ctx, 0,
            "[10CPI][BI]TOTAL DE R$ " +
-               Trim(PictureNumber(mod_value, "@E 9,999,999.99")) + " EM " +
+               base::AllTrim(PictureNumber(mod_value, "@E 9,999,999.99")) + " EM " +
                Zeros(mod_count, 3) + " PROCESSOS.[\\BI]");
       ctx.Advance();
       mod_count = 0;
@@ -552,7 +552,7 @@ void Sessao() {
     Line(ctx, 0, "",
          "TOTAL DE LICITAÇÕES MARCADAS:"_cp + Zeros(rows.size(), 3) +
              ", OBRIGAÇÃO ESTIMADA A CONTRAIR: R$ "_cp +
-             Trim(PictureNumber(sum, "@E 999,999,999.99")));
+             base::AllTrim(PictureNumber(sum, "@E 999,999,999.99")));
   }
   Line(ctx, 0,
        Cp("[U]LEGENDA:[\\U] DL=DISPENSA; DE=DISPENSA EMERGENCIAL; "

@@ -27,7 +27,7 @@ namespace {
 
 // The logo's path made absolute against the current folder.
 std::string LogoPath() {
-  std::string logo = Trim(FieldText(Area("UG"), "LOGOTIPO"));
+  std::string logo = base::AllTrim(FieldText(Area("UG"), "LOGOTIPO"));
   if (logo.empty() || logo[0] == '/') return logo;
   return os::CurrentDirectory() + "/" + logo;
 }
@@ -71,11 +71,11 @@ void InstitutionRows(sheet::Sheet& sheet, int col) {
       if (at == col) s.h = sheet::HAlign::kLeft;
     });
   };
-  put(0, Trim(FieldText(ug, "NOME")), "Arial", 14, true, false, col);
-  std::string filial = Trim(FieldText(ug, "FILIAL"));
+  put(0, base::AllTrim(FieldText(ug, "NOME")), "Arial", 14, true, false, col);
+  std::string filial = base::AllTrim(FieldText(ug, "FILIAL"));
   if (!filial.empty()) put(1, filial, "Arial", 14, true, false, col);
   put(2,
-      Trim(FieldText(ug, "ENDERECO")) + " - " + Trim(FieldText(ug, "BAIRRO")),
+      base::AllTrim(FieldText(ug, "ENDERECO")) + " - " + base::AllTrim(FieldText(ug, "BAIRRO")),
       "Arial", 10, false, false, col);
   put(3,
       "Telefone: " + FieldText(ug, "TELEFONE") +

@@ -82,7 +82,7 @@ void RemoveIfExists(const std::string& file_name) {
   for (size_t i = 0; i < lines.size(); ++i) s.Say(static_cast<int>(i), 0, lines[i]);
   s.SetPos(static_cast<int>(lines.size()), 0);
   (void)ui::AppendErrorLog(lines[0]);
-  ui::HotInkey(0);
+  ui::WaitKey();
   ui::EndProgram();
 }
 

@@ -1,6 +1,12 @@
 # The generic record browser (NAVEGAR, NAVEGAR2), its default editing
-# actions and the right-to-left numeric reader. main calls
+# actions and the right-to-left numeric reader. the shell calls
 # vendarim::ui::RegisterBrowser(registry) at start-up.
+# The rights service beside the browser: the browser's default actions and
+# every screen test the logged-in user's group through it.
+add_library(vnd_rights ${CMAKE_CURRENT_LIST_DIR}/rights.cpp)
+target_include_directories(vnd_rights PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(vnd_rights PUBLIC vnd_ui)
+
 add_library(vnd_browser
   ${CMAKE_CURRENT_LIST_DIR}/navegar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/navegar_context.cpp

@@ -157,7 +157,7 @@ int DbChoice(int top, int left, int bottom, int right, std::string_view title,
       browse.Stabilize();
     }
     Rolagem(top + 1, bottom - 1, right - 1, counter, RecordCount(*area));
-    key = HotInkey(0);
+    key = WaitKey();
     switch (key) {
       case term::kKeyDown:
         browse.Down();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "base/cp850.h"
 #include "dbf/work_areas.h"
 #include "expr/compiler.h"
@@ -32,13 +33,6 @@ expr::Names& Names() { return expr::Interpreter::Get().names(); }
 
 std::string At(const std::vector<std::string>& v, int i) {
   return i >= 0 && i < static_cast<int>(v.size()) ? v[i] : std::string();
-}
-
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
 }
 
 void Report(const Status& s) {
@@ -97,7 +91,7 @@ bool WriteField(const FieldRef& f, const Value& value) {
 bool IsEmptyValue(const Value& v) {
   switch (v.type()) {
     case expr::Type::kText:
-      return Trim(v.text()).empty();
+      return base::AllTrim(v.text()).empty();
     case expr::Type::kNumber:
       return v.number() == 0;
     case expr::Type::kDate:
@@ -129,7 +123,7 @@ bool SameValue(const Value& a, const Value& b) {
 
 // Evaluates a condition text; errors are reported and count as false.
 bool EvalCondition(const std::string& text) {
-  if (Trim(text).empty()) return true;
+  if (base::AllTrim(text).empty()) return true;
   auto v = expr::Evaluate(text);
   if (!v.ok()) {
     Report(v.status());
@@ -150,7 +144,7 @@ std::string ColumnField(const std::string& column) {
     if (close == std::string::npos) return "";
     text = text.substr(open + 1, close - open - 1);
   }
-  text = base::Upper(Trim(text));
+  text = base::Upper(base::AllTrim(text));
   // Only a name or alias->name is a field.
   std::string check = text;
   size_t arrow = check.find("->");
@@ -163,7 +157,7 @@ std::string ColumnField(const std::string& column) {
 }
 
 bool IsMemoColumn(const std::string& column) {
-  if (Trim(column).empty()) return false;
+  if (base::AllTrim(column).empty()) return false;
   auto v = expr::Evaluate(column);
   return v.ok() && v->is_memo();
 }
@@ -186,12 +180,12 @@ void Editar(tui::Browse& browse, const std::vector<std::string>& columns,
   frame.Declare("VVALOR", original);
   s.SetCursor(term::CursorShape::kNormal);
   std::string picture = At(pictures, column - 1);
-  std::string valid = Trim(At(validations, column - 1));
-  std::string when = Trim(At(conditions, column - 1));
+  std::string valid = base::AllTrim(At(validations, column - 1));
+  std::string when = base::AllTrim(At(conditions, column - 1));
   if (valid.empty()) valid = ".T.";
   if (when.empty()) when = ".T.";
   std::string hint = At(hints, column - 1);
-  if (!Trim(hint).empty()) MsgRoda(hint, "W+/BG");
+  if (!base::AllTrim(hint).empty()) MsgRoda(hint, "W+/BG");
   bool enter = EvalCondition(when);
   tui::Get get(row, col, tui::BindVariable("VVALOR"), "VVALOR");
   get.SetPicture(picture);
@@ -241,7 +235,7 @@ void Inserir(tui::Browse& browse, const std::vector<std::string>& columns,
     browse.SetColPos(c);
     browse.Stabilize();
     std::string cond = At(conditions, c - 1);
-    if (!conditions.empty() && !Trim(cond).empty() && !EvalCondition(cond)) {
+    if (!conditions.empty() && !base::AllTrim(cond).empty() && !EvalCondition(cond)) {
       auto v = expr::Evaluate(columns[c - 1]);
       if (v.ok()) {
         Scr().Say(browse.CurrentRowScreen(), browse.CurrentCellColumn(),
@@ -364,7 +358,7 @@ void EditarMemo(tui::Browse& browse, const std::vector<std::string>& columns,
   s.SayColour(b - 1, r - 15, "Esc=Sai", "w+/w");
   s.SayColour(b, l + 1, std::string(std::max(0, r - l - 1), '\xC4'), "N/W");
   std::string hint = At(hints, column - 1);
-  if (!Trim(hint).empty()) MsgRoda(hint, "W+/BG");
+  if (!base::AllTrim(hint).empty()) MsgRoda(hint, "W+/BG");
   s.SetCursor(term::CursorShape::kNormal);
   Value old = ReadField(field);
   std::string text = old.is_text() ? old.text() : "";

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/text.h"
 #include "base/cp850.h"
 #include "base/date.h"
 #include "dbf/work_areas.h"
@@ -25,7 +26,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::ui {
 
@@ -65,13 +66,6 @@ Value TextArray(const std::vector<std::string>& items) {
 
 std::string At(const std::vector<std::string>& v, size_t i) {
   return i < v.size() ? v[i] : std::string();
-}
-
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
 }
 
 // The background letters of a colour pair ("N/W" -> "W").
@@ -209,7 +203,7 @@ void Browser::DrawKeyLine() {
   s.SayColour(row, 56, "Congela/Desc.", "N/N*");
   bool print = nested_ ? !Names().Get("BPRN").is_nil() &&
                              !(Names().Get("BPRN").is_text() &&
-                               Trim(Names().Get("BPRN").text()).empty())
+                               base::AllTrim(Names().Get("BPRN").text()).empty())
                        : a_.print_routine.is_block();
   if (print) {
     s.SayColour(row, 27, "F2", "W+/N*");
@@ -263,19 +257,19 @@ void Browser::Insert(int key) {
   Value obj = browse_->AsObject();
   Value cols = Names().Get(nested_ ? "ACAMPOS2" : "ACAMPOS");
   if (ActionCount() == 0) {
-    if (!nested_ || users::BrowseAllows(users::BrowseRight::kInsert)) {
+    if (!nested_ || ui::BrowseAllows(ui::BrowseRight::kInsert)) {
       // The nested row entry shows the calling screen's hints (AMESSAGE).
       Inserir(*browse_, a_.columns, col, key, a_.pictures, a_.validations,
               a_.titles, a_.conditions, false,
               nested_ ? Texts(Names().Get("AMESSAGE")) : a_.hints);
     }
   } else if (!entry.is_block()) {
-    if (users::BrowseAllows(users::BrowseRight::kInsert)) {
+    if (ui::BrowseAllows(ui::BrowseRight::kInsert)) {
       Inserir(*browse_, a_.columns, col, key, a_.pictures, a_.validations,
               a_.titles, a_.conditions, false,
               nested_ ? Texts(Names().Get("AMESSAGE")) : a_.hints);
     }
-  } else if (!nested_ || users::BrowseAllows(users::BrowseRight::kInsert)) {
+  } else if (!nested_ || ui::BrowseAllows(ui::BrowseRight::kInsert)) {
     CallAction(entry, {obj, cols, Value::Number(col), Value::Number(key)});
   }
   browse_->Configure();
@@ -315,7 +309,7 @@ void Browser::Enter(int key) {
                          TextArray(a_.pictures)});
     }
   } else if (!(nested_ && has_entry)) {
-    if (users::BrowseAllows(users::BrowseRight::kEdit)) run_default();
+    if (ui::BrowseAllows(ui::BrowseRight::kEdit)) run_default();
   }
   browse_->RefreshCurrent();
 }
@@ -326,14 +320,14 @@ void Browser::Delete(int key) {
   Value obj = browse_->AsObject();
   Value cols = Names().Get(nested_ ? "ACAMPOS2" : "ACAMPOS");
   if (ActionCount() == 0) {
-    if (!nested_ || users::BrowseAllows(users::BrowseRight::kDelete)) {
+    if (!nested_ || ui::BrowseAllows(ui::BrowseRight::kDelete)) {
       Apagar(*browse_, a_.columns, col, key);
     }
   } else if (!entry.is_block()) {
-    if (users::BrowseAllows(users::BrowseRight::kDelete)) {
+    if (ui::BrowseAllows(ui::BrowseRight::kDelete)) {
       Apagar(*browse_, a_.columns, col, key);
     }
-  } else if (!nested_ || users::BrowseAllows(users::BrowseRight::kDelete)) {
+  } else if (!nested_ || ui::BrowseAllows(ui::BrowseRight::kDelete)) {
     CallAction(entry, {obj, cols, Value::Number(col), Value::Number(key)});
   }
   browse_->RefreshAll();
@@ -367,7 +361,7 @@ void Browser::QuickSearchCheck() {
   if (!key.ok() || !key->is_text()) return;
   Value cpsq = Names().Get("CPSQ");
   if (!cpsq.is_text()) return;
-  std::string k = Trim(key->text());
+  std::string k = base::AllTrim(key->text());
   if (k.compare(0, cpsq.text().size(), cpsq.text()) != 0) {
     Names().Assign("CPSQ", Value::Text(""));
     WriteSearchText();
@@ -413,7 +407,7 @@ void Browser::QuickSearch(int key) {
   auto now = area->OrdKeyVal();
   std::string shown;
   if (now.ok()) {
-    if (now->is_text()) shown = Trim(now->text());
+    if (now->is_text()) shown = base::AllTrim(now->text());
     if (now->is_number()) shown = Digits(now->number());
   }
   if (shown.compare(0, cpsq.size(), cpsq) != 0) cpsq.clear();
@@ -627,7 +621,7 @@ void Browser::FilterBuilder() {
         continue;
       }
       MsgM("FILTRO: Campo " + title + " contenha a palavra " +
-           Trim(value1.text()));
+           base::AllTrim(value1.text()));
     } else if (type == 'D') {
       value1 = Value::FromDate(base::Date());
       if (!ReadValue(b - 2, l + 35, &value1, "")) continue;
@@ -702,7 +696,7 @@ void Browser::Marquee() {
     v = *r;
   }
   if (!v.is_text()) return;
-  std::string trimmed = Trim(v.text());
+  std::string trimmed = base::AllTrim(v.text());
   std::string picture = At(a_.pictures, col - 1);
   std::string shown = picture.empty() ? (nested_ ? v.text() : trimmed)
                                       : tui::EditBuffer::Display(v, picture);
@@ -958,7 +952,7 @@ bool Browser::Run() {
       term::Tone(500, 1);
     }
     DrawScrollBar();
-    int key = HotInkey(3);
+    int key = WaitKey(3);
     Names().Assign("AWST", Value::Number(key));
     areas.SelectNumber(area_);
     Dispatch(key);
@@ -1078,7 +1072,7 @@ std::string FilterCondition(const std::string& expression, char type,
     if (op1 == "VAZIO") return "EMPTY(" + expression + ")";
     if (op1 == "NAOVAZIO") return "!EMPTY(" + expression + ")";
     if (op1 != "CONTEM" || !value1.is_text()) return "";
-    return QuoteText(base::Upper(Trim(value1.text()))) + "$" + expression;
+    return QuoteText(base::Upper(base::AllTrim(value1.text()))) + "$" + expression;
   }
   std::string first = Comparison(expression, type, op1, value1);
   if (first.empty()) return "";

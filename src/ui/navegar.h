@@ -9,7 +9,7 @@
 // routine is given) and insert, edit and delete (Ins, Enter, Del) through
 // the screen's action routines or the default editing actions
 // (ui/editing.h) after the rights test of the logged-in user's group
-// (users/rights.h).
+// (ui/rights.h).
 //
 // Browser context: while it runs the browser declares the private variables
 // OTBRX (browse object), ACAMPOS (column texts), ABROTINA (action list),

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include "base/text.h"
 #include "base/clock.h"
 #include "base/cp850.h"
 #include "expr/interpreter.h"
@@ -29,12 +30,6 @@ void Sleep(double seconds) {
   nanosleep(&ts, nullptr);
 }
 
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-  return s;
-}
-
 std::string Reason(const Status& st) {
   switch (st.code()) {
     case StatusCode::kNotFound:
@@ -55,7 +50,7 @@ void Bug(const Status& st) { RuntimeErrorDialog(st.ToString()); }
 
 std::string FieldText(dbf::WorkArea& area, std::string_view name) {
   auto v = area.GetField(name);
-  return v.ok() && v->is_text() ? Trim(v->text()) : std::string();
+  return v.ok() && v->is_text() ? base::AllTrim(v->text()) : std::string();
 }
 
 }  // namespace
@@ -153,7 +148,7 @@ bool LockReg() {
                            who + "/" + FieldText(*area, "REDECOM") + " estiver usando!",
                            " Espere ou volte mais tarde!"},
                        "ALERTA!", term::ColourPairText(s.Colour()), "GR+*/B");
-      int more = HotInkey(5);
+      int more = WaitKey(5);
       if (more != 0) key = more;
       count = 0;
       if (key == term::kKeyEsc) return false;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "base/cp850.h"
 #include "base/number.h"
 #include "expr/compiler.h"
@@ -29,13 +30,6 @@ using expr::Value;
 // The quick search writes here, inside the "Busca Rápida" box.
 constexpr int kSearchRow = 19;
 constexpr int kSearchCol = 13;
-
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
 
 // A picture that asks for digits only ("9999", "@K 999") holds a code that
 // is compared zero-filled; one with separators or functions is taken as
@@ -140,7 +134,7 @@ bool Validar(tui::Get& get, const ValidarOptions& options) {
   const std::string buffer = get.Buffer();
   std::string code = (get.Type() == 'C' && NumericPicture(get.picture()))
                          ? base::StrZero(base::Val(buffer), static_cast<int>(buffer.size()))
-                         : Trim(buffer);
+                         : base::AllTrim(buffer);
 
   const int previous_order = area.OrdNumber();
   (void)area.SetOrder(options.order);
@@ -166,7 +160,7 @@ bool Validar(tui::Get& get, const ValidarOptions& options) {
       result = options.allow_empty && code.empty();
       assign = false;
     } else {
-      code = Trim(chosen);
+      code = base::AllTrim(chosen);
       result = true;
     }
   }
@@ -190,7 +184,7 @@ int Fpesq(int mode, int /*column*/) {
   std::string search = names.Text("CPSQ");
   switch (static_cast<tui::BrowseMode>(mode)) {
     case tui::BrowseMode::kIdle:
-      if (!BeginsWith(Trim(record_key), Trim(search))) {
+      if (!BeginsWith(base::AllTrim(record_key), base::AllTrim(search))) {
         names.Assign("CPSQ", Value::Text(""));
         ShowSearchArea("", record_key.size());
       }
@@ -216,7 +210,7 @@ int Fpesq(int mode, int /*column*/) {
   }
   const size_t width = record_key.size();
   record_key = KeyText(*area);
-  if (!BeginsWith(Trim(record_key), search)) search.clear();
+  if (!BeginsWith(base::AllTrim(record_key), search)) search.clear();
   names.Assign("CPSQ", Value::Text(search));
   ShowSearchArea(record_key, std::max(width, record_key.size()));
   return 1;

@@ -193,7 +193,7 @@ int MsgBox(const std::vector<std::string>& lines, std::string_view title,
   }
   s.DispEnd();
   s.SetPos(s.MaxRow(), s.MaxCol());
-  int key = HotInkey(seconds > 0 ? seconds : 0);
+  int key = seconds > 0 ? WaitKey(seconds) : WaitKey();
   if (!keep) s.RestoreScreen(saved_screen);
   s.SetColor(saved_colour);
   s.SetPos(saved_row, saved_col);
@@ -222,7 +222,7 @@ int MsgBox(std::string_view text, std::string_view title,
   }
   s.DispEnd();
   s.SetPos(s.MaxRow(), s.MaxCol());
-  int key = HotInkey(seconds > 0 ? seconds : 0);
+  int key = seconds > 0 ? WaitKey(seconds) : WaitKey();
   if (!keep) s.RestoreScreen(saved_screen);
   s.SetColor(saved_colour);
   s.SetPos(saved_row, saved_col);
@@ -291,8 +291,9 @@ void MoveStr(std::string_view text, int row, int col, int width, double seconds)
   s.SetCursor(shape);
 }
 
-int HotInkey() { return term::TheKeyboard().Inkey(); }
-int HotInkey(double seconds) { return term::TheKeyboard().Inkey(seconds); }
+int PollKey() { return term::TheKeyboard().Inkey(); }
+int WaitKey() { return term::TheKeyboard().Inkey(0); }
+int WaitKey(double seconds) { return seconds > 0 ? term::TheKeyboard().Inkey(seconds) : WaitKey(); }
 
 int Ran(double max) {
   if (!(max >= 1)) max = 100;

@@ -4,7 +4,7 @@
 // FrameCor), the modal message box (MsgBox), the three message lines (Msg
 // for the menu hint row, MsgRoda for the message bar on the last row, MsgM
 // for the key line of a browse), the busy spinner (Rodando), the marquee
-// (MoveStr), the key reader that fires bound keys (HotInkey), random numbers
+// (MoveStr), the key readers that fire bound keys (PollKey, WaitKey), random numbers
 // for temporary names (Ran) and the routine-name tag (Prg).
 //
 // Everything draws on term::TheScreen() and reads term::TheKeyboard().
@@ -92,10 +92,13 @@ void Rodando();
 // per `seconds`; a key stops it and is put back for the caller.
 void MoveStr(std::string_view text, int row, int col, int width, double seconds);
 
-// Reads a key: with seconds (0: no limit) waiting, without seconds from the
-// type-ahead buffer only (0 when none). Bound keys fire. 0 means none.
-int HotInkey();
-int HotInkey(double seconds);
+// The key readers; bound keys fire in both. 0 means no key.
+// PollKey takes a key from the type-ahead buffer only and never waits.
+int PollKey();
+// WaitKey waits for a key: without seconds for as long as it takes (no CPU
+// is spent waiting), with seconds (above 0) at most that long.
+int WaitKey();
+int WaitKey(double seconds);
 
 // Whole number from 1 to max (a max below 1 counts as 100), from the clock
 // and a seed kept for the run.

@@ -66,7 +66,7 @@ void RegisterWindowKit(expr::Registry& registry) {
     return Value();
   });
   registry.Register("HOTINKEY", [](Args a) -> Result<Value> {
-    int key = Given(a, 0) ? HotInkey(ArgNumber(a, 0)) : HotInkey();
+    int key = Given(a, 0) ? WaitKey(ArgNumber(a, 0)) : PollKey();
     return Value::Number(key);
   });
   registry.Register("RAN", [](Args a) -> Result<Value> {

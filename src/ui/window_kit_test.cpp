@@ -203,10 +203,10 @@ TEST_F(WindowKitTest, RanStaysWithinItsRange) {
   EXPECT_LE(r, 100);
 }
 
-TEST_F(WindowKitTest, HotInkeyWithoutSecondsDoesNotWait) {
-  EXPECT_EQ(HotInkey(), 0);
+TEST_F(WindowKitTest, PollKeyDoesNotWaitAndWaitKeyDoes) {
+  EXPECT_EQ(PollKey(), 0);
   backend_->FeedKeyAt(10 * 3600 + 30, 'a');
-  EXPECT_EQ(HotInkey(0), 'a');  // waits as long as it takes
+  EXPECT_EQ(WaitKey(), 'a');  // waits as long as it takes
 }
 
 TEST_F(WindowKitTest, MarqueeStopsAtAKeyAndPutsItBack) {

@@ -16,7 +16,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::users {
 
@@ -176,7 +176,7 @@ bool SimNaoPicker(const std::string& alias, const std::string& field,
 }
 
 void NewGu(tui::Browse& browse) {
-  GroupRights rights = CurrentRights();
+  ui::GroupRights rights = ui::CurrentRights();
   if (rights.group != "001" || !rights.inserir) {
     ui::MsgBox("Negado", "Permissão de Inclusão"_cp);
     return;
@@ -199,7 +199,7 @@ void Acessous() {
   if (!ccor.empty()) s.SetColor(ccor);
   ui::CallDesktop("CADASTRO DO PERFIL DE ACESSO DOS USUÁRIOS"_cp);
   dbf::WorkAreas& areas = ui::TheWorkAreas();
-  if (SupervisorGroup() && areas.SelectAlias("GU").ok()) {
+  if (ui::SupervisorGroup() && areas.SelectAlias("GU").ok()) {
     const Lists& l = GroupLists();
     ui::NavegarArgs a;
     a.top = 2, a.left = 0, a.bottom = 22, a.right = 79;
@@ -213,7 +213,7 @@ void Acessous() {
       if (tui::Browse* b = ui::BrowseOf(expr::Arg(args, 0))) NewGu(*b);
     })};
     ui::Navegar(a);
-  } else if (!SupervisorGroup()) {
+  } else if (!ui::SupervisorGroup()) {
     ui::MsgBox("APENAS SUPERVISORES TEM ACESSO A ESTA ÁREA DO SISTEMA!"_cp,
                "ALERTA!", "GR+/R", "R/GR+*", 2);
   }

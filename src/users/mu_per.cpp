@@ -18,7 +18,7 @@
 #include "ui/routine_args.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 
 namespace vendarim::users {
 
@@ -81,7 +81,7 @@ void MuPer() {
   if (section.find_first_not_of(' ') == std::string::npos || section == "MAIN")
     return;
   Unbound unbound;
-  GroupRights rights = CurrentRights();
+  ui::GroupRights rights = ui::CurrentRights();
   if (std::atoi(rights.group.c_str()) != 1) {
     ui::MsgBox(std::vector<std::string>{
         "Só os SUPERVISORES podem alterar as permissões"_cp,

@@ -12,7 +12,7 @@
 #include "ui/window_kit.h"
 #include "users/groups_screen.h"
 #include "users/mu_per.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 #include "users/trocasen.h"
 
 namespace vendarim::users {
@@ -100,7 +100,7 @@ std::string SimOuNao(bool value) { return value ? "Sim" : "Não"_cp; }
 bool UserGet(bool current) { return SimNaoPicker("US", "ATIVO", current); }
 
 void NewUser(tui::Browse& browse) {
-  if (!SupervisorUser()) {
+  if (!ui::SupervisorUser()) {
     ui::MsgBox("Negado", "Só o supervisor pode incluir novo usuário"_cp);
   } else if (!AppendNextCode("US", "CODIGO", /*stamp=*/true).empty()) {
     ui::ShowNewRow(browse);
@@ -144,7 +144,7 @@ void Users() {
     s.SetColor(colour);
     return;
   }
-  if (SupervisorGroup()) {
+  if (ui::SupervisorGroup()) {
     const Lists& l = UserLists();
     ui::NavegarArgs a;
     a.top = 2, a.left = 0, a.bottom = 22, a.right = 79;

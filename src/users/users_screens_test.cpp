@@ -17,7 +17,7 @@
 #include "ui/tables.h"
 #include "users/groups_screen.h"
 #include "users/mu_per.h"
-#include "users/rights.h"
+#include "ui/rights.h"
 #include "users/users_screen.h"
 
 namespace vendarim::users {

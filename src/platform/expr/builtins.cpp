@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/text.h"
 #include "base/clock.h"
 #include "base/collation.h"
 #include "base/cp850.h"
@@ -114,16 +115,6 @@ Result<Value> PadFn(const char* fn, Pad how, Args args) {
   return Value::Text(s);
 }
 
-std::string RTrim(const std::string& s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
-std::string LTrim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
 bool IsEmpty(const Value& v) {
   switch (v.type()) {
     case Type::kNil: return true;
@@ -209,18 +200,18 @@ void RegisterText(Registry& r) {
   auto rtrim = [](const char* fn) {
     return [fn](Args a) -> Result<Value> {
       VND_TEXT_ARG(s, fn, a, 0);
-      return Value::Text(RTrim(s));
+      return Value::Text(base::RightTrim(s));
     };
   };
   r.Register("TRIM", rtrim("TRIM"));
   r.Register("RTRIM", rtrim("RTRIM"));
   r.Register("LTRIM", [](Args a) -> Result<Value> {
     VND_TEXT_ARG(s, "LTRIM", a, 0);
-    return Value::Text(LTrim(s));
+    return Value::Text(base::LeftTrim(s));
   });
   r.Register("ALLTRIM", [](Args a) -> Result<Value> {
     VND_TEXT_ARG(s, "ALLTRIM", a, 0);
-    return Value::Text(LTrim(RTrim(s)));
+    return Value::Text(base::LeftTrim(base::RightTrim(s)));
   });
   r.Register("PADR", [](Args a) { return PadFn("PADR", Pad::kRight, a); });
   r.Register("PADL", [](Args a) { return PadFn("PADL", Pad::kLeft, a); });

@@ -1,0 +1,209 @@
+#include "maintenance/maintenance_ops.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/cp850.h"
+#include "dbf/cdx/cdx.h"
+#include "dbf/table.h"
+#include "dbf/work_areas.h"
+#include "os/files.h"
+#include "runtime/access_tables.h"
+#include "schema/catalogue.h"
+#include "schema/migration.h"
+#include "schema/schema_check.h"
+#include "term/terminal.h"
+#include "tui/alert.h"
+#include "tui/read.h"
+#include "ui/error_dialog.h"
+#include "ui/record_helpers.h"
+#include "ui/tables.h"
+#include "ui/window_kit.h"
+
+namespace vendarim::maintenance {
+namespace {
+
+using namespace vendarim::literals;
+
+void Check(const Status& st) {
+  if (!st.ok()) ui::RuntimeErrorDialog(st.ToString());
+}
+
+std::string BaseName(const std::string& file) {
+  size_t dot = file.rfind('.');
+  return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+// The index file of a table as it stands in the folder, "" when none.
+std::string ExistingIndex(const std::string& stem) {
+  auto found = dbf::FindFileAnyCase(schema::DataPath(stem + ".CDX"));
+  return found.ok() ? *found : std::string();
+}
+
+// The tags a table's index file must hold: the catalogue's, or for a table
+// outside it those its own index file holds now.
+std::vector<dbf::OrderSpec> TagsOf(const std::string& stem, const std::string& index) {
+  std::vector<dbf::OrderSpec> specs;
+  if (const schema::TableDef* t = schema::FindTable(stem)) {
+    for (const schema::TagDef& tag : t->tags) {
+      dbf::OrderSpec spec;
+      spec.tag = tag.name;
+      spec.key = tag.key;
+      spec.for_cond = tag.for_cond;
+      specs.push_back(spec);
+    }
+    return specs;
+  }
+  if (index.empty()) return specs;
+  auto file = dbf::CdxFile::Open(index, /*read_only=*/true);
+  if (!file.ok()) return specs;  // unreadable: nothing to rebuild it from
+  for (dbf::CdxTag* tag : (*file)->tags()) {
+    const dbf::CdxTagInfo& info = tag->info();
+    dbf::OrderSpec spec;
+    spec.tag = info.name;
+    spec.key = info.key_expr;
+    spec.for_cond = info.for_expr;
+    spec.unique = info.unique;
+    spec.descending = info.descending;
+    specs.push_back(spec);
+  }
+  return specs;
+}
+
+// Builds the tags into a new index file beside the table's and renames it
+// over `target`; the area is left without orders.
+void BuildBeside(dbf::WorkArea& area, const std::string& stem, std::vector<dbf::OrderSpec> specs,
+                 const std::string& target) {
+  const std::string work = schema::DataPath("IDX_" + base::Upper(stem) + ".CDX");
+  (void)unlink(work.c_str());
+  Check(area.OrdListClear());
+  for (dbf::OrderSpec& spec : specs) {
+    spec.bag = work;
+    spec.additive = true;
+    Check(area.OrdCreate(spec));
+  }
+  // The new file is closed before it takes the old one's name.
+  Check(area.OrdListClear());
+  if (::rename(work.c_str(), target.c_str()) != 0) {
+    ui::RuntimeErrorDialog("rename " + work + ": " + std::strerror(errno));
+  }
+}
+
+void Row24(std::string_view text) {
+  term::Screen& s = term::TheScreen();
+  std::string line(text);
+  if (line.size() < 80) {
+    size_t spare = 80 - line.size();
+    line = std::string(spare / 2, ' ') + line + std::string(spare - spare / 2, ' ');
+  }
+  s.SayColour(24, 0, line, "W/BG");
+}
+
+void TellBusy(const std::string& table) {
+  ui::MsgBox({"Outra estação está usando o arquivo "_cp + table + ".",
+              "Todos devem sair do sistema. Nada foi alterado."_cp},
+             "ALERTA!", "GR+/R", "R/GR+*");
+}
+
+void Warn() { (void)tui::Alert("PARA PROSSEGUIR, TODOS DEVEM SAIR DO SISTEMA!"); }
+
+}  // namespace
+
+
+MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progress) {
+  MaintenanceReport report;
+  auto tell = [&](MaintenanceStage stage, const std::string& table) {
+    if (progress) progress(stage, table);
+  };
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
+
+  // 1. Everything exclusively, before anything changes.
+  runtime::DataFolderHold hold = runtime::HoldDataFolder();
+  report.skipped = hold.skipped;
+  if (!hold.held) {
+    report.busy = hold.busy;
+    return report;
+  }
+  const std::vector<runtime::HeldTable>& held = hold.tables;
+
+  // 2. Table by table.
+  for (const runtime::HeldTable& h : held) {
+    dbf::WorkArea& area = *areas.Find(h.alias);
+    const std::string stem = BaseName(h.file);
+    std::string index = ExistingIndex(stem);
+    std::vector<dbf::OrderSpec> tags = TagsOf(stem, index);
+    if (pack) {
+      if (!tags.empty() && !index.empty()) {
+        tell(MaintenanceStage::kDeleteIndex, h.file);
+        Check(os::RemoveFile(index));
+      }
+      tell(MaintenanceStage::kPack, h.file);
+      Check(area.Pack());
+      report.packed.push_back(h.file);
+    }
+    if (!tags.empty()) {
+      tell(MaintenanceStage::kBuildIndex, h.file);
+      if (index.empty()) index = schema::DataPath(base::Upper(stem) + ".CDX");
+      BuildBeside(area, stem, std::move(tags), index);
+      report.indexed.push_back(h.file);
+    }
+  }
+  runtime::ReleaseDataFolder();
+  report.done = true;
+  return report;
+}
+
+MaintenanceReport Reindexar() {
+  term::Screen& s = term::TheScreen();
+  const std::string saved = s.SaveScreen();
+  Warn();
+  Row24("AGUARDE... recriando os arquivos de índice."_cp);
+  MaintenanceReport report = RebuildDataFolder(false);
+  if (report.done) {
+    (void)schema::CriaDbf();
+  } else {
+    TellBusy(report.busy);
+    runtime::ReopenAccessTables();
+  }
+  s.RestoreScreen(saved);
+  return report;
+}
+
+MaintenanceReport Compactar() {
+  term::Screen& s = term::TheScreen();
+  const std::string saved = s.SaveScreen();
+  Warn();
+  Row24("AGUARDE... apagando arquivos de índice."_cp);
+  MaintenanceReport report =
+      RebuildDataFolder(true, [](MaintenanceStage stage, const std::string&) {
+        switch (stage) {
+          case MaintenanceStage::kDeleteIndex:
+            Row24("AGUARDE... apagando arquivos de índice."_cp);
+            break;
+          case MaintenanceStage::kPack:
+            Row24("AGUARDE... removendo registros marcados para deleção dos arquivos."_cp);
+            break;
+          case MaintenanceStage::kBuildIndex:
+            Row24("AGUARDE... reconstruindo arquivos de índice."_cp);
+            break;
+        }
+      });
+  if (report.done) {
+    Row24("AGUARDE... reconstruindo arquivos de índice."_cp);
+    (void)schema::CriaDbf();
+    runtime::ReleaseDataFolder();
+    ui::AbreDbf("UNIDADE", "UG");
+  } else {
+    TellBusy(report.busy);
+    runtime::ReopenAccessTables();
+  }
+  s.RestoreScreen(saved);
+  return report;
+}
+
+}  // namespace vendarim::maintenance

@@ -1,0 +1,66 @@
+#pragma once
+// "Reindexar" and "Compactar" of the Auxiliares menu: every index file of
+// the data folder built again, and for "Compactar" every table first
+// stripped of its records marked as deleted; then the schema check.
+//
+// Protocol (the tables are never without a usable index for longer than
+// their own rebuild, and nothing is touched while anybody else is in):
+//  1. Every table of this program is closed, and every ".DBF" of the data
+//     folder is opened exclusively, all of them at once, before anything
+//     changes. The table engine's exclusive open fails at once while any
+//     other workstation has the table open, so the first table found in
+//     use stops the operation: every exclusive open is released and no
+//     file has been deleted, packed or rebuilt. The user is told which
+//     table is in use.
+//  2. Holding all of them, table by table:
+//     - Reindexar: the tags are built into a new index file beside the old
+//       one ("IDX_<table>.CDX") and renamed over it; the old index stays in
+//       place, whole, until the rename replaces it.
+//     - Compactar: the table's index file is deleted, the table packed (the
+//       engine writes the packed table beside it and renames it over), and
+//       its tags built beside and renamed into place. The index goes first
+//       so that an interruption never leaves an index that points at the
+//       record numbers of the unpacked table: a missing index is rebuilt by
+//       the schema check at the next start, a stale one would not be.
+//     The tags of a catalogue table are the catalogue's; a table outside
+//     the catalogue keeps the tags its own index file holds (a table
+//     without an index file gets none).
+//  3. The exclusive opens are released and the schema check CRIADBF runs
+//     (it creates what is missing and re-opens the access tables).
+//
+// A file that is not a readable table is left alone (listed as skipped);
+// any other failure of the table engine is a bug and ends in the error
+// dialog. Not thread-safe; the program has one thread.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/data_folder_hold.h"
+
+namespace vendarim::maintenance {
+
+struct MaintenanceReport {
+  bool done = false;                 // false: refused, nothing changed
+  std::string busy;                  // file name of the table in use
+  std::vector<std::string> packed;   // tables packed (file names)
+  std::vector<std::string> indexed;  // tables whose index file was rebuilt
+  std::vector<std::string> skipped;  // files that are not readable tables
+};
+
+// The stages of the work on one table, for the messages on row 24.
+enum class MaintenanceStage { kDeleteIndex, kPack, kBuildIndex };
+using MaintenanceProgress = std::function<void(MaintenanceStage, const std::string& table)>;
+
+// Steps 1 and 2 of the protocol, without messages or the schema check.
+// Leaves every work area closed.
+MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progress = {});
+
+// The menu items: the "PARA PROSSEGUIR, TODOS DEVEM SAIR DO SISTEMA!"
+// alert, the "AGUARDE..." lines on row 24, the work, the schema check, and
+// the screen as it was. When another workstation is in, a message box says
+// so and nothing is changed.
+MaintenanceReport Reindexar();
+MaintenanceReport Compactar();
+
+}  // namespace vendarim::maintenance

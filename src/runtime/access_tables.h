@@ -1,0 +1,13 @@
+#pragma once
+// The four access tables every screen's rights and the shared state read.
+// Not thread-safe; the program has one thread.
+
+namespace vendarim::runtime {
+
+// Opens the settings, groups, access and users tables (ABREDBF: UG, GU,
+// AC, US; an open one only gets its first order back), relates each user to
+// the group again and puts US on the logged-in user (tag CODIGO, seek of
+// XOPERADOR). Undoes whatever a screen did to these work areas.
+void ReopenAccessTables();
+
+}  // namespace vendarim::runtime

@@ -1,0 +1,68 @@
+// The standard frame on the headless screen.
+
+#include "runtime/frame.h"
+
+#include <gtest/gtest.h>
+
+#include "base/cp850.h"
+#include "expr/interpreter.h"
+#include "term/terminal.h"
+
+namespace vendarim::runtime {
+namespace {
+
+using namespace vendarim::literals;
+
+struct FrameCase {
+  int rows;
+  int cols;
+  const char* nome;  // XNOME as login leaves it (first name and its blank)
+  const char* status;
+};
+
+class FrameTest : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameTest, RowsTextsAndColours) {
+  const FrameCase& c = GetParam();
+  auto& b = term::InstallHeadless();
+  auto& names = expr::Interpreter::Get().names();
+  names.Reset();
+  names.SetPublic("XANO", expr::Value::Text("2026"));
+  names.SetPublic("XNOME", expr::Value::Text(base::Utf8ToCp850(c.nome)));
+  ASSERT_TRUE(term::TheScreen().SetMode(c.rows, c.cols).ok());
+  std::string title = "Vendarim - CONTROLE DE PROCESSOS LICITATÓRIOS v1.59"_cp;
+  Desktop(title, "LOGIN DO SISTEMA");
+
+  int R = c.rows, C = c.cols;
+  auto centred = [](const std::string& text, int width) {
+    int left = (width - static_cast<int>(text.size())) / 2;
+    return std::string(left, ' ') + text +
+           std::string(width - left - text.size(), ' ');
+  };
+  EXPECT_EQ(b.Text(0), centred(title, C));
+  EXPECT_EQ(b.ColourAt(0, 0), "W+/BG");
+  EXPECT_EQ(b.Text(1), centred("LOGIN DO SISTEMA", C));
+  EXPECT_EQ(b.ColourAt(1, C - 1), "N+/W*");  // "+" anywhere brightens the foreground
+  std::string status = base::Utf8ToCp850(c.status);
+  const std::string legend = "[F1]=Help [F6]=CEIS [ESC]=Sair  ";
+  EXPECT_EQ(b.Text(R - 2), status + std::string(C - status.size() - legend.size(), ' ') + legend);
+  EXPECT_EQ(b.ColourAt(R - 2, 0), b.ColourAt(1, 0));
+  std::string bar = "BARRA DE COMUNICAÇÃO DO SISTEMA: Informações, dicas, status etc."_cp;
+  EXPECT_EQ(b.Text(R - 1), centred(bar, C - 1) + " ");
+  EXPECT_EQ(b.ColourAt(R - 1, C - 1), "W+/BG");
+  // The screen's own area is cleared in the colour left in force.
+  EXPECT_EQ(b.Text(2), std::string(C, ' '));
+  EXPECT_EQ(b.ColourAt(R - 3, 5), "W+/W");
+  EXPECT_EQ(term::ColourPairText(term::TheScreen().Colour()), "W+/W");
+  names.Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FrameTest,
+    ::testing::Values(FrameCase{25, 80, "", "Exercício 2026"},
+                      FrameCase{25, 80, "MARIA ", "Exercício 2026 MARIA"},
+                      FrameCase{43, 132, "", "Exercício 2026"},
+                      FrameCase{43, 132, "JOÃO ", "Exercício 2026 JOÃO"}));
+
+}  // namespace
+}  // namespace vendarim::runtime

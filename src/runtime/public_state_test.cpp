@@ -1,0 +1,54 @@
+#include "runtime/public_state.h"
+
+#include <gtest/gtest.h>
+
+#include "base/clock.h"
+#include "base/cp850.h"
+#include "expr/interpreter.h"
+
+namespace vendarim::runtime {
+namespace {
+
+using namespace vendarim::literals;
+
+TEST(PublicStateTest, InitialValues) {
+  auto& names = expr::Interpreter::Get().names();
+  names.Reset();
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 3, 9), 3600);
+  InstallationSettings s;
+  s.ftp_host = "h";
+  s.ftp_port = 2121;
+  s.ftp_user = "u";
+  s.ftp_password = "p";
+  s.password_key = "QWERTYUI";
+  s.sound_success = "ok.wav";
+  s.sound_error = "err.wav";
+  CreatePublicState(names, s);
+  EXPECT_EQ(names.Text("XOPERADOR"), "");
+  EXPECT_TRUE(names.Exists("XNUSERCODE"));
+  EXPECT_TRUE(names.Get("XNUSERCODE").is_nil());
+  EXPECT_EQ(names.Text("XNOME"), "");
+  EXPECT_EQ(names.Text("XANO"), "2026");
+  EXPECT_EQ(names.Text("CVERSAO"), "1.59");
+  EXPECT_EQ(names.Text("CMAINTITLE"),
+            "Vendarim - CONTROLE DE PROCESSOS LICITATÓRIOS v1.59"_cp);
+  EXPECT_TRUE(names.Logical("LSOMBRA"));
+  EXPECT_EQ(names.Number("NCENA"), 1);
+  EXPECT_TRUE(names.Get("LL").is_nil());
+  EXPECT_EQ(names.Text("XSENHA"), "QWERTYUI");
+  EXPECT_EQ(names.Text("CFTPSERVER"), "h");
+  EXPECT_EQ(names.Number("NFTPPORT"), 2121);
+  EXPECT_EQ(names.Text("CFTPUSER"), "u");
+  EXPECT_EQ(names.Text("CFTPPASS"), "p");
+  EXPECT_EQ(names.Text("CWAVTADA"), "ok.wav");
+  EXPECT_EQ(names.Text("CWAVERRO"), "err.wav");
+  EXPECT_EQ(names.Number("NDBFPORT"), 2812);
+  SetStandardColours(names);
+  EXPECT_EQ(names.Text("CCOR"), "N/W, GR+/N,,,W+/BG");
+  EXPECT_EQ(names.Text("CCORLIST"), "R/W, N/W, W+/W, W/N, W+/W, W+/W, GR+/W, N/W+");
+  base::Clock::UseSystem();
+  names.Reset();
+}
+
+}  // namespace
+}  // namespace vendarim::runtime

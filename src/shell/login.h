@@ -1,0 +1,66 @@
+#pragma once
+// LOGIN: the login passage between the start-up sequence and the main menu.
+//
+// On the 25x80 login window it asks for the user name (validated against
+// the users table US, login-name order, with the look-up window) and the
+// masked password, three tries in all. A user without a stored password
+// chooses one at the first login (typed twice; stored enciphered under
+// XSENHA, under the record lock). Then the user confirms the working year
+// XANO (stored in the settings record UG when it changed, is not empty and
+// the user's group has the consult or change right), the version gate
+// refuses a program older than the data's VERSAODBF, and the greeting box
+// welcomes the user by the hour of the program clock.
+//
+// Needs the work areas UG, GU and US open (US related to GU by GRUPO, as
+// the start-up leaves them) and the public state (XSENHA, CVERSAO, XANO,
+// LSOMBRA, CWAVERRO ...). Sets XOPERADOR, XNUSERCODE, XNOME and XANO.
+//
+// Before any of it CheckPasswordKey makes sure the stored passwords can be
+// read: an empty key, or a key generated on this very start while the
+// users table already holds passwords (the installation's settings file
+// was lost or replaced), stops the program with a message naming the
+// settings file. A new key is never invented for existing passwords.
+//
+// RunLogin never ends the program itself; it says why it stopped. The
+// registered routine LOGIN ends the program through the exit procedure for
+// every outcome but kLoggedIn, and then runs the quiet update check
+// CHECKVER(.T.) when that routine is registered.
+//
+// Multi-user: the first password and the working year are written under a
+// record lock (LOCKREG waits while another workstation holds the record);
+// the last write wins. Not thread-safe: the program has one thread.
+
+#include <string>
+#include <string_view>
+
+#include "base/status.h"
+#include "expr/registry.h"
+
+namespace vendarim::shell {
+
+enum class LoginOutcome {
+  kLoggedIn,
+  kEscape,          // Esc in the user-name field: end without a message
+  kDenied,          // "ACESSO NEGADO" was shown
+  kVersionRefused,  // the version gate's box and error sound were shown
+};
+
+// OK when `key` can read the stored passwords of US. FailedPrecondition-
+// like errors (InvalidArgument) say why in Portuguese for the box.
+Status CheckPasswordKey(std::string_view key, bool key_is_new);
+
+// The passage itself (see above).
+LoginOutcome RunLogin();
+
+// " Bom Dia." (6-11), "a Boa Tarde." (12-17), "a Boa Noite." (18-5).
+std::string Greeting(int hour);
+// The first name: the full name up to and including its first blank, ""
+// when it has none.
+std::string FirstName(std::string_view name);
+// Whether program version `cversao` ("1.59") is older than the data's.
+bool VersionRefused(std::string_view cversao, double versaodbf);
+
+// Registers LOGIN.
+void RegisterLogin(expr::Registry& registry);
+
+}  // namespace vendarim::shell

@@ -1,0 +1,234 @@
+#include "shell/login.h"
+
+#include <gtest/gtest.h>
+
+#include "base/clock.h"
+#include "base/cp850.h"
+#include "expr/interpreter.h"
+#include "shell/login_test_util.h"
+#include "term/keys.h"
+#include "users/cipher.h"
+
+namespace vendarim::shell {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+using testing::kKey;
+
+constexpr int kEnter = term::kKeyEnter;
+constexpr int kEsc = term::kKeyEsc;
+constexpr int kShot = term::kKeyF10;
+
+std::string Cipher(std::string password) {
+  password.resize(10, ' ');
+  return *users::Encipher(password, kKey);
+}
+
+std::string Public(const char* name) { return expr::Interpreter::Get().names().Text(name); }
+
+class LoginPassageTest : public testing::LoginTest {
+ protected:
+  bool Shown(const std::string& text) const {
+    for (const auto& s : shots_) {
+      if (s.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(LoginPassageTest, FirstLoginStoresThePasswordAndGreets) {
+  Feed({Line("SUPERVISOR"), Line("segredo"), Line("segredo"), {kEnter}, {kShot}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
+  EXPECT_EQ(UserField("SUPERVISOR", "SENHA").text(), Cipher("segredo"));
+  EXPECT_EQ(Public("XOPERADOR"), "001");
+  EXPECT_EQ(Public("XNUSERCODE"), "001");
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_TRUE(Shown("ACESSO PERMITIDO")) << shots_[0];
+  EXPECT_TRUE(Shown("Tenha um Bom Dia.")) << shots_[0];  // 10:00 on the test clock
+  EXPECT_EQ(backend_->PendingKeys(), 0);
+}
+
+TEST_F(LoginPassageTest, StoredPasswordLogsInWithThePrefixOfALoginName) {
+  AddUser("002", "ANTONIO", "ANTONIO SILVA", "001", true, "zzz");
+  AddUser("003", "ANA", "ANA MARIA", "001", true, "abc");
+  // "AN" takes the first login name in order: ANA, whose password is asked.
+  Feed({Line("AN"), Line("abc"), {kEnter}, {kShot}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
+  EXPECT_EQ(Public("XOPERADOR"), "003");
+  EXPECT_EQ(Public("XNOME"), "ANA ");
+  EXPECT_TRUE(Shown("Seja bem-vindo Sr(a). ANA"));
+}
+
+TEST_F(LoginPassageTest, DifferingRepetitionUsesATry) {
+  Feed({Line("SUPERVISOR"),
+        Line("abc"),
+        Line("abd"),
+        {kShot, kEnter},
+        Line("SUPERVISOR"),
+        Line("abc"),
+        Line("abc"),
+        {kEnter},
+        {kShot}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
+  EXPECT_TRUE(Shown("Senhas digitadas não batem! Faça de novo!"_cp));
+  EXPECT_EQ(UserField("SUPERVISOR", "SENHA").text(), Cipher("abc"));
+}
+
+TEST_F(LoginPassageTest, EmptyPasswordWithEscAtTheRepetitionIsStoredAndDenied) {
+  Feed({Line("SUPERVISOR"), Line(""), {kEsc}, {kShot}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kDenied);
+  EXPECT_TRUE(Shown("ACESSO NEGADO"));
+  EXPECT_EQ(UserField("SUPERVISOR", "SENHA").text(), Cipher(""));
+}
+
+TEST_F(LoginPassageTest, EscAtTheRepetitionOfATypedPasswordStoresNothing) {
+  Feed({Line("SUPERVISOR"), Line("abc"), {kEsc}, {kShot, kEnter}, {kEsc}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kEscape);
+  EXPECT_TRUE(Shown("Senhas digitadas não batem!"_cp));
+  EXPECT_EQ(UserField("SUPERVISOR", "SENHA").text(), std::string(10, ' '));
+}
+
+TEST_F(LoginPassageTest, ThreeWrongPasswordsAreDenied) {
+  AddUser("002", "MARIA", "MARIA JOSE", "001", true, "certa");
+  Feed({Line("MARIA"),
+        Line("errada1"),
+        {kShot},
+        Line("MARIA"),
+        Line("errada2"),
+        {kShot},
+        Line("MARIA"),
+        Line("errada3"),
+        {kShot},
+        {kShot}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kDenied);
+  ASSERT_EQ(shots_.size(), 4u);
+  EXPECT_NE(shots_[0].find("1ª tentativa de 3..."_cp), std::string::npos) << shots_[0];
+  EXPECT_NE(shots_[2].find("3ª tentativa de 3..."_cp), std::string::npos) << shots_[2];
+  EXPECT_NE(shots_[2].find("SENHA INCORRETA"), std::string::npos);
+  EXPECT_NE(shots_[3].find("ACESSO NEGADO"), std::string::npos);
+}
+
+TEST_F(LoginPassageTest, InactiveUserIsDeniedAtTheFirstTry) {
+  AddUser("002", "PEDRO", "PEDRO", "001", false, "abc");
+  Feed({Line("PEDRO"), Line("abc"), {kShot}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kDenied);
+  EXPECT_TRUE(Shown("O Sr(a). não está autorizado a usar o sistema."_cp));
+  EXPECT_EQ(backend_->PendingKeys(), 0);
+}
+
+TEST_F(LoginPassageTest, EscInTheUserNameEndsAtOnce) {
+  Feed({{kEsc}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kEscape);
+}
+
+TEST_F(LoginPassageTest, UnknownNameNotLookedUpIsRefusedInTheField) {
+  // "Não" at "Deseja Pesquisar?" keeps the field in edit; Esc then leaves.
+  Feed({Line("NINGUEM"), {'N'}, {kEsc}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kEscape);
+}
+
+TEST_F(LoginPassageTest, GreetingFollowsTheHour) {
+  struct Case {
+    double seconds;
+    const char* line;
+  } cases[] = {
+      {5 * 3600 + 59 * 60, "Tenha uma Boa Noite."},
+      {6 * 3600, "Tenha um Bom Dia."},
+      {12 * 3600, "Tenha uma Boa Tarde."},
+  };
+  AddUser("002", "JOAO", "JOAO", "001", true, "abc");
+  for (const Case& c : cases) {
+    shots_.clear();
+    base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), c.seconds);
+    Feed({Line("JOAO"), Line("abc"), {kEnter}, {kShot}});
+    EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
+    EXPECT_TRUE(Shown(c.line)) << c.line;
+  }
+  EXPECT_EQ(Greeting(17), "a Boa Tarde.");
+  EXPECT_EQ(Greeting(18), "a Boa Noite.");
+  EXPECT_EQ(Greeting(0), "a Boa Noite.");
+  EXPECT_EQ(Greeting(11), " Bom Dia.");
+}
+
+TEST_F(LoginPassageTest, WorkingYearIsStoredOnlyWithTheRights) {
+  AddGroup("002", false, false);
+  AddGroup("003", false, true);
+  AddUser("002", "SEMDIREITO", "SEM DIREITO", "002", true, "abc");
+  AddUser("003", "COMDIREITO", "COM DIREITO", "003", true, "abc");
+  SetSettings("ANO", Value::Text("2024"));
+
+  Feed({Line("SEMDIREITO"), Line("abc"), Line("2025"), {kShot}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
+  EXPECT_EQ(Public("XANO"), "2025");
+  EXPECT_EQ(SettingsField("ANO").text(), "2024");
+
+  Feed({Line("COMDIREITO"), Line("abc"), Line("2023"), {kShot}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
+  EXPECT_EQ(Public("XANO"), "2023");
+  EXPECT_EQ(SettingsField("ANO").text(), "2023");
+
+  // The stored year is offered; Esc keeps it and nothing is written.
+  Feed({Line("COMDIREITO"), Line("abc"), {kEsc}, {kShot}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
+  EXPECT_EQ(Public("XANO"), "2023");
+}
+
+// Each of the four combinations of the consult and change rights: a changed
+// year is stored when the group has either of them.
+TEST_F(LoginPassageTest, WorkingYearIsStoredWithTheConsultOrTheChangeRight) {
+  struct Case {
+    bool consult, change;
+    bool stored;
+  };
+  const Case cases[] = {{false, false, false},
+                        {true, false, true},
+                        {false, true, true},
+                        {true, true, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    ++n;
+    SCOPED_TRACE(n);
+    std::string code = "01" + std::to_string(n);
+    std::string login = "USUARIO" + std::to_string(n);
+    AddGroup(code, c.consult, c.change);
+    AddUser(code, login, "USUARIO", code, true, "abc");
+    SetSettings("ANO", Value::Text("2024"));
+    std::string year = std::to_string(2030 + n);
+    Feed({Line(login), Line("abc"), Line(year), {kShot}});
+    EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
+    EXPECT_EQ(Public("XANO"), year);
+    EXPECT_EQ(SettingsField("ANO").text(), c.stored ? year : "2024");
+  }
+}
+
+TEST_F(LoginPassageTest, VersionGateRefusesAnOlderProgram) {
+  EXPECT_FALSE(VersionRefused("1.59", 0));
+  EXPECT_FALSE(VersionRefused("1.59", 1.59));
+  EXPECT_TRUE(VersionRefused("1.59", 1.60));
+  EXPECT_FALSE(VersionRefused("1.60", 1.60));
+
+  AddUser("002", "JOAO", "JOAO DA SILVA", "001", true, "abc");
+  SetSettings("VERSAODBF", Value::Number(1.60, 4, 2));
+  Feed({Line("JOAO"), Line("abc"), {kEnter}, {kShot}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kVersionRefused);
+  EXPECT_TRUE(Shown("Prezado Sr(a). JOAO"));
+  EXPECT_TRUE(Shown("Você está usando uma versão desatualizada: 1.59"_cp));
+  EXPECT_FALSE(Shown("ACESSO PERMITIDO"));
+}
+
+TEST_F(LoginPassageTest, PasswordKeyMustReadTheStoredPasswords) {
+  EXPECT_FALSE(CheckPasswordKey("", false).ok());
+  EXPECT_FALSE(CheckPasswordKey("", true).ok());
+  // Only blank passwords yet: a new key is fine (a new installation).
+  EXPECT_TRUE(CheckPasswordKey("NEWKEYAB", true).ok());
+  AddUser("002", "ANA", "ANA", "001", true, "abc");
+  EXPECT_TRUE(CheckPasswordKey(kKey, false).ok());
+  // The settings file was made on this start while passwords exist.
+  Status st = CheckPasswordKey("NEWKEYAB", true);
+  EXPECT_FALSE(st.ok());
+  EXPECT_NE(st.message().find("senhas gravadas"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vendarim::shell

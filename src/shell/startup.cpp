@@ -1,0 +1,327 @@
+#include "shell/startup.h"
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/cp850.h"
+#include "expr/interpreter.h"
+#include "runtime/data_folder_pref.h"
+#include "shell/exit_procedure.h"
+#include "runtime/frame.h"
+#include "runtime/helpers.h"
+#include "runtime/installation_settings.h"
+#include "runtime/public_state.h"
+#include "runtime/vocabulary.h"
+#include "os/environment.h"
+#include "os/files.h"
+#include "term/keys.h"
+#include "term/signals.h"
+#include "term/terminal.h"
+#include "tui/read.h"
+#include "ui/error_dialog.h"
+#include "ui/record_helpers.h"
+#include "ui/routine_args.h"
+#include "ui/tables.h"
+#include "ui/window_kit.h"
+
+namespace vendarim::shell {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Args;
+using expr::Value;
+
+// "VENDARIM" in block letters.
+constexpr std::string_view kBanner[6] = {
+    "██╗   ██╗███████╗███╗   ██╗██████╗  █████╗ ██████╗ ██╗███╗   ███╗",
+    "██║   ██║██╔════╝████╗  ██║██╔══██╗██╔══██╗██╔══██╗██║████╗ ████║",
+    "██║   ██║█████╗  ██╔██╗ ██║██║  ██║███████║██████╔╝██║██╔████╔██║",
+    "╚██╗ ██╔╝██╔══╝  ██║╚██╗██║██║  ██║██╔══██║██╔══██╗██║██║╚██╔╝██║",
+    " ╚████╔╝ ███████╗██║ ╚████║██████╔╝██║  ██║██║  ██║██║██║ ╚═╝ ██║",
+    "  ╚═══╝  ╚══════╝╚═╝  ╚═══╝╚═════╝ ╚═╝  ╚═╝╚═╝  ╚═╝╚═╝╚═╝     ╚═╝",
+};
+
+// A pause of the start-up's animation; on the tests' fixed clock it only
+// moves the clock.
+void Pause(double seconds) {
+  if (base::Clock::IsFixed()) {
+    base::Clock::Advance(seconds);
+    return;
+  }
+  timespec ts{0, static_cast<long>(seconds * 1e9)};
+  nanosleep(&ts, nullptr);
+}
+
+// Calls a routine of another module when it is registered.
+void CallIfRegistered(std::string_view name, std::vector<Value> args = {}) {
+  auto& registry = expr::Interpreter::Get().registry();
+  if (!registry.Contains(name)) return;
+  auto result = registry.Call(name, args);
+  if (!result.ok()) ui::RuntimeErrorDialog(result.status().message());
+}
+
+void BindKey(int key, std::string name) {
+  term::TheKeyboard().SetKey(key, [name](int) {
+    CallIfRegistered(name, {Value::Text(ui::RoutineScope::Current()), Value::Number(0),
+                            Value::Text("")});
+  });
+}
+
+void DrawBanner(term::Screen& s) {
+  s.SetCursor(term::CursorShape::kNone);
+  s.Clear();
+  for (const char* colour : {"N+/N", "W/N", "W+/N"}) {
+    s.DispBegin();
+    for (int i = 0; i < 6; ++i) {
+      s.SayColour(17 + i, 0, base::Utf8ToCp850(kBanner[i]), colour);
+    }
+    s.SayColour(17 + 5, 67, "v" + std::string(runtime::kVersion), colour);
+    s.DispEnd();
+    Pause(0.05);
+  }
+  s.SetPos(s.MaxRow(), 0);
+  for (int i = 0; i < 17; ++i) {
+    s.OutLine("");
+    Pause(0.02);
+  }
+}
+
+// Temporary files are written under predictable names: a folder another
+// user owns could hold links that redirect them. `follow` false also
+// refuses a symbolic link in place of the folder.
+Status CheckOwnFolder(const std::string& folder, bool follow) {
+  std::string path = folder.size() > 1 && folder.back() == '/'
+                         ? folder.substr(0, folder.size() - 1)
+                         : folder;
+  struct stat st {};
+  int rc = follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
+  if (rc != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+    return PermissionDenied(folder + " belongs to another user");
+  }
+  return Status::Ok();
+}
+
+// The temporary folder when TEMPQV is not set: private to the user, since
+// /tmp is shared by everybody on the machine.
+Result<std::string> DefaultTempFolder() {
+  std::string folder = "/tmp/vendarim-" + os::LoginName() + "/";
+  VND_RETURN_IF_ERROR(os::MakeDirectories(folder, 0700));
+  VND_RETURN_IF_ERROR(CheckOwnFolder(folder, /*follow=*/false));
+  return folder;
+}
+
+// The folder part of a TEMPQV prefix ("/x/tmp/" and "/x/tmp/Q" both name
+// "/x/tmp/"; a prefix without a slash names the current folder).
+std::string FolderOfPrefix(const std::string& prefix) {
+  auto slash = prefix.rfind('/');
+  return slash == std::string::npos ? std::string(".") : prefix.substr(0, slash + 1);
+}
+
+[[noreturn]] void Refuse(std::vector<std::string> lines) {
+  ui::MsgBox(lines, "ALERTA!", "W+/R", "GR+*/R");
+  Sair();
+}
+
+void CleanTemporaryFiles(const std::string& temp) {
+  // The prefix may run on into a file-name start (a TEMPQV without a final
+  // separator): the patterns then apply next to that folder.
+  std::string folder = temp;
+  std::string prefix;
+  auto slash = temp.rfind('/');
+  if (slash == std::string::npos) {
+    folder = "";
+    prefix = temp;
+  } else {
+    folder = temp.substr(0, slash + 1);
+    prefix = temp.substr(slash + 1);
+  }
+  // TEL*.PDF: the reports the print engine's own "PDF" destination leaves
+  // for the user to open.
+  for (const char* pattern :
+       {"TEMP*.DBF", "TEMP*.CDX", "TELA*.DBF", "TEL*.STM", "TEL*.PDF"}) {
+    auto files = os::ListMatching(folder.empty() ? "." : folder, prefix + pattern);
+    if (!files.ok()) continue;
+    for (const auto& name : *files) (void)os::RemoveFile(os::JoinPath(folder, name));
+  }
+}
+
+}  // namespace
+
+void Main() {
+  auto& names = expr::Interpreter::Get().names();
+  term::Screen& s = term::TheScreen();
+  ui::SetExitProcedure([] { Sair(); });
+  term::SetExitRoutine([](int) { Sair(); });
+  ui::RoutineScope routine("MAIN");
+  // F1 belongs to the program's start-up, before the entry procedure proper.
+  BindKey(term::kKeyF1, "HELP");
+
+  // 1. Shared state. The settings file lives in the data folder, so the
+  // folder is needed first; the state is created before anything is shown.
+  std::string data_folder = runtime::DataFolderFromEnvironment(
+      os::GetEnv("VENDARIM"), os::GetEnv("SERVER"), runtime::kTableServerPort);
+  // Without VENDARIM, the folder this user's installation chose.
+  if (data_folder.empty()) data_folder = runtime::ReadDataFolderPref();
+  runtime::CreatePublicState(names, runtime::CurrentSettings());
+  expr::Names::PrivateFrame frame(names);
+  frame.Declare("CPROGRAMA", Value::Text(""));
+  frame.Declare("PATUAL", Value::Text(""));
+  frame.Declare("NTIME", Value());
+
+  // 2-4. Tables hide deleted records; the console: title, 43x80, hints on
+  // row 24, dates "dd/mm/yy" (the base library's default).
+  ui::TheWorkAreas().set_hide_deleted(true);
+  // Enter is needed to leave a full field; menus wrap from the last item to
+  // the first; an error in evaluated validation text is a run-time error.
+  tui::TheSettings().confirm = true;
+  tui::TheSettings().wrap = true;
+  tui::SetErrorHandler([](const Status& st) { ui::RuntimeErrorDialog(st.message()); });
+  s.SetTitle("Vendarim - Controle de Processos Licitatórios"_cp);
+  (void)s.SetMode(43, 80);
+  s.SetMessageRow(24, false);
+
+  // 5. F6 runs the sanctions look-up wherever the program waits for a key.
+  BindKey(term::kKeyF6, "CEIS");
+
+  // 6-7. Banner, then the log from row 10.
+  DrawBanner(s);
+  s.SetPos(10, 0);
+  s.SetCursor(term::CursorShape::kNormal);
+  s.SetColor("W/N");
+
+  // 8-9. Data folder.
+  names.SetPublic("XPATH", Value::Text(data_folder));
+  if (!os::GetEnv("SERVER").empty()) {
+    s.OutLine("SET DEFAULT TO: " + data_folder);
+    Refuse({"Servidor de tabelas (SERVER=" + os::GetEnv("SERVER") + ") não suportado."_cp,
+            "Este sistema abre as tabelas somente numa pasta de dados.",
+            "Compartilhe a pasta por NFS ou SMB e indique-a em VENDARIM."});
+  }
+  ui::TheWorkAreas().set_default_dir(runtime::TqDirSepToOs(data_folder));
+  s.OutLine("SET DEFAULT TO: " + data_folder);
+  s.OutLine(ui::TheWorkAreas().default_dir().empty() ? os::CurrentDirectory()
+                                                     : ui::TheWorkAreas().default_dir());
+  s.OutLine("");
+
+  // The installation's settings (password key, update server, support).
+  auto settings = runtime::InstallationSettings::LoadOrCreate(runtime::TqDirSepToOs(data_folder));
+  if (!settings.ok()) {
+    Refuse({"Arquivo de configuração da instalação inválido:"_cp,
+            settings.status().message().substr(0, 70)});
+  }
+  runtime::SetCurrentSettings(std::move(*settings));
+  runtime::CreatePublicState(names, runtime::CurrentSettings());
+  names.SetPublic("XPATH", Value::Text(data_folder));
+
+  // 10. Temporary folder.
+  std::string temp = os::GetEnv("TEMPQV");
+  if (temp.empty()) {
+    s.OutLine("Variável de ambiente 'TEMPQV' não definida."_cp);
+    auto folder = DefaultTempFolder();
+    if (!folder.ok()) {
+      Refuse({"Pasta temporária indisponível:"_cp, folder.status().message().substr(0, 70)});
+    }
+    temp = *folder;
+    s.OutLine("Pasta padrão sendo usada: "_cp + temp);
+  } else {
+    temp = runtime::TqDirSepToOs(temp);
+    s.OutLine("Pasta de arquivos temporários: "_cp + temp);
+    Status own = CheckOwnFolder(FolderOfPrefix(temp), /*follow=*/true);
+    if (!own.ok()) {
+      Refuse({"Pasta temporária indisponível:"_cp, own.message().substr(0, 70)});
+    }
+  }
+  names.SetPublic("XTEMP", Value::Text(temp));
+  ui::TheWorkAreas().set_temp_dir(temp);
+  s.OutLine("");
+
+  // 11. Installation check.
+  {
+    std::string saved = s.SaveScreen();
+    int row = s.Row(), col = s.Col();
+    CallIfRegistered("INSTALACAO");
+    s.RestoreScreen(saved);
+    s.SetPos(row, col);
+  }
+
+  // 12. Clean-up of the temporary files of earlier runs.
+  s.SetColor("");
+  s.OutLine("Limpando arquivos temporários..."_cp);
+  CleanTemporaryFiles(names.Text("XTEMP"));
+
+  // A restore killed half-way is finished before anything reads the tables.
+  CallIfRegistered("RESTAURAPEND");
+
+  // 13-14. Daily backup and schema check.
+  s.OutLine("Verificando backup...");
+  CallIfRegistered("BACKUP");
+  s.OutLine("Verificando/criando banco de dados e arquivos de índices..."_cp);
+  bool schema = expr::Interpreter::Get().registry().Contains("CRIADBF");
+  CallIfRegistered("CRIADBF");
+  s.OutLine("Executando o sistema...");
+
+  // 16. Colours and vocabulary lists.
+  runtime::SetStandardColours(names);
+  runtime::BuildVocabularyLists(names);
+
+  // 17. Access tables, once the schema check has made sure they exist.
+  if (schema) {
+    ui::AbreDbf("UNIDADE", "UG");
+    ui::AbreDbf("GRUPOUS", "GU");
+    ui::AbreDbf("ACESSO", "AC");
+    ui::AbreDbf("USUARIOS", "US");
+    if (dbf::WorkArea* us = ui::TheWorkAreas().Find("US")) {
+      (void)us->SetRelation("GU", "GRUPO");
+      (void)us->GoTop();
+    }
+  }
+
+  // 18-19.
+  frame.Declare("PATUAL", Value::Text(ui::Prg()));
+  BindKey(term::kKeyCtrlF2, "MU_PER");
+
+  // 20. The login screen's frame, login, the main menu.
+  (void)s.SetMode(25, 80);
+  s.SetColor(names.Text("CCOR"));
+  frame.Declare("CPROGRAMA", Value::Text("LOGIN DO SISTEMA"));
+  runtime::Desktop(names.Text("CMAINTITLE"), names.Text("CPROGRAMA"));
+  auto& registry = expr::Interpreter::Get().registry();
+  if (registry.Contains("LOGIN")) {
+    CallIfRegistered("LOGIN");
+    CallIfRegistered("MENUPRINC");
+  } else {
+    // Without the login passage there is nothing to run: the frame stays
+    // until a key, then the program ends as it always does.
+    ui::MsgRoda("Tecle algo para sair", "W+/BG");
+    ui::WaitKey();
+  }
+  Sair();
+}
+
+void RegisterMainRoutines(expr::Registry& registry) {
+  tui::RegisterReadRoutines(registry);
+  ui::RegisterWindowKit(registry);
+  ui::RegisterRecordHelpers(registry);
+  registry.Register("DESKTOP", [](Args a) -> Result<Value> {
+    runtime::Desktop(ui::ArgText(a, 0), ui::ArgText(a, 1));
+    return Value();
+  });
+  registry.Register("SAIR$", [](Args) -> Result<Value> { Sair(); });
+  registry.Register("TQ_DIRSEPTOOS", [](Args a) -> Result<Value> {
+    return Value::Text(runtime::TqDirSepToOs(ui::ArgText(a, 0)));
+  });
+  registry.Register("SNDPLAYSOUND", [](Args a) -> Result<Value> {
+    return Value::Logical(runtime::SndPlaySound(ui::ArgText(a, 0), ui::ArgInt(a, 1)));
+  });
+  registry.Register("TAVIRO", [](Args a) -> Result<Value> {
+    runtime::Taviro(ui::ArgText(a, 0));
+    return Value();
+  });
+}
+
+}  // namespace vendarim::shell

@@ -1,0 +1,170 @@
+// The entry procedure on the headless screen, run in a child process (it
+// ends the program). A routine bound to a key, or registered in place of a
+// later module's step, takes a picture of the screen at that moment.
+
+#include "shell/startup.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "base/clock.h"
+#include "base/cp850.h"
+#include "expr/interpreter.h"
+#include "os/environment.h"
+#include "term/keys.h"
+#include "term/terminal.h"
+
+namespace vendarim::shell {
+namespace {
+
+using namespace vendarim::literals;
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vnd-start-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  // Runs Main in a child with the environment given; `prepare` runs in the
+  // child first. Returns the exit code.
+  template <typename F>
+  int RunMain(const std::vector<std::pair<const char*, std::string>>& env, F prepare) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(90);
+      for (const char* name : {"VENDARIM", "SERVER", "TEMPQV", "VENDARIM_CONF"}) {
+        unsetenv(name);
+      }
+      for (const auto& [name, value] : env) setenv(name, value.c_str(), 1);
+      base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 36000);
+      auto& backend = term::InstallHeadless();
+      RegisterMainRoutines(expr::Interpreter::Get().registry());
+      prepare(backend);
+      Main();
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Picture() {
+    std::ifstream in(dir_ + "/picture");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::string dir_;
+};
+
+TEST_F(StartupTest, WithoutTempqvTheUsersPrivateFolderIsCreatedAndNamed) {
+  mkdir((dir_ + "/data").c_str(), 0700);
+  // The folder is the program's own under /tmp: removed again when this
+  // test is what made it.
+  const std::string made = "/tmp/vendarim-" + os::LoginName();
+  struct RemoveIfMade {
+    std::string path;
+    bool existed;
+    ~RemoveIfMade() {
+      if (!existed) std::system(("rm -rf '" + path + "'").c_str());
+    }
+  } cleanup{made, access(made.c_str(), F_OK) == 0};
+  std::string picture = dir_ + "/picture";
+  int rc = RunMain({{"VENDARIM", dir_ + "/data"}}, [&](term::HeadlessBackend& b) {
+    // In place of the daily backup: the log as it stands at that step.
+    expr::Interpreter::Get().registry().Register("BACKUP", [&b, picture](expr::Args) {
+      std::ofstream(picture) << b.Dump();
+      return Result<expr::Value>(expr::Value());
+    });
+  });
+  EXPECT_EQ(rc, 0);
+  std::string folder = "/tmp/vendarim-" + os::LoginName() + "/";
+  std::string log = Picture();
+  for (std::string line :
+       {"SET DEFAULT TO: " + dir_ + "/data", "Variável de ambiente 'TEMPQV' não definida."_cp,
+        "Pasta padrão sendo usada: "_cp + folder, "Limpando arquivos temporários..."_cp,
+        std::string("Verificando backup...")}) {
+    EXPECT_NE(log.find(line), std::string::npos) << base::Cp850ToUtf8(line) << "\n"
+                                                 << base::Cp850ToUtf8(log);
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // The first start wrote the installation settings.
+  EXPECT_EQ(access((dir_ + "/data/VENDARIM.INI").c_str(), F_OK), 0);
+}
+
+// Temporary files go under predictable names: a TEMPQV folder that another
+// user owns is refused as the default folder would be.
+TEST_F(StartupTest, ATempqvFolderOfAnotherUserIsRefused) {
+  struct Case {
+    const char* folder;
+    bool foreign;
+  } cases[] = {{"own", false}, {"foreign", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::string temp = dir_ + "/" + c.folder;
+    mkdir(temp.c_str(), 0700);
+    if (c.foreign && chown(temp.c_str(), getuid() == 1 ? 2 : 1, -1) != 0) {
+      GTEST_SKIP() << "cannot give a folder to another user here";
+    }
+    std::string picture = dir_ + "/picture";
+    unlink(picture.c_str());
+    int rc = RunMain({{"VENDARIM", dir_}, {"TEMPQV", temp + "/Q"}},
+                     [&](term::HeadlessBackend& b) {
+                       auto dump = [&b, picture] { std::ofstream(picture) << b.Dump(); };
+                       expr::Interpreter::Get().registry().Register(
+                           "BACKUP", [dump](expr::Args) {
+                             dump();
+                             return Result<expr::Value>(expr::Value());
+                           });
+                       if (c.foreign) {
+                         term::TheKeyboard().SetKey(term::kKeyF10,
+                                                    [dump](int) { dump(); });
+                         b.FeedKeys({term::kKeyF10});
+                       }
+                     });
+    EXPECT_EQ(rc, 0);
+    std::string screen = Picture();
+    const std::string refused = "Pasta temporária indisponível:"_cp;
+    const std::string reason = temp + "/ belongs to another user";
+    if (c.foreign) {
+      EXPECT_NE(screen.find(refused), std::string::npos) << base::Cp850ToUtf8(screen);
+      EXPECT_NE(screen.find(reason), std::string::npos) << base::Cp850ToUtf8(screen);
+      EXPECT_EQ(screen.find("Verificando backup..."), std::string::npos);
+    } else {
+      EXPECT_EQ(screen.find(refused), std::string::npos) << base::Cp850ToUtf8(screen);
+      EXPECT_NE(screen.find("Verificando backup..."), std::string::npos)
+          << base::Cp850ToUtf8(screen);
+    }
+  }
+}
+
+TEST_F(StartupTest, ATableServerIsRefusedWithAMessageAndTheProgramEnds) {
+  std::string picture = dir_ + "/picture";
+  int rc = RunMain({{"SERVER", "10.0.0.5"}}, [&](term::HeadlessBackend& b) {
+    term::TheKeyboard().SetKey(term::kKeyF10, [&b, picture](int) {
+      std::ofstream(picture) << b.Dump();
+    });
+    b.FeedKeys({term::kKeyF10});
+  });
+  EXPECT_EQ(rc, 0);
+  std::string screen = Picture();
+  EXPECT_NE(screen.find("Servidor de tabelas (SERVER=10.0.0.5) não suportado."_cp),
+            std::string::npos)
+      << base::Cp850ToUtf8(screen);
+  // Nothing was written in the current folder for a data folder it never had.
+  EXPECT_NE(access((dir_ + "/VENDARIM.INI").c_str(), F_OK), 0);
+}
+
+}  // namespace
+}  // namespace vendarim::shell
