@@ -29,8 +29,7 @@ size_t Collect(char* data, size_t size, size_t n, void* out) {
 // Bytes on the wire: the announced length and what has come so far. A
 // compressed body can arrive without ever expanding (empty blocks), so the
 // write bound alone would not stop it.
-int Watch(void* out, curl_off_t total, curl_off_t now, curl_off_t,
-          curl_off_t) {
+int Watch(void* out, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
   auto* body = static_cast<Body*>(out);
   auto limit = static_cast<curl_off_t>(body->limit);
   if (total > limit || now > limit) {
@@ -63,7 +62,8 @@ Result<HttpReply> HttpGet(const HttpRequest& request) {
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   // Once secure, always secure: a redirect to plain HTTP is not followed.
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
+                   https ? "https" : "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
   // Credentials stay with the host first asked (libcurl's default, stated).

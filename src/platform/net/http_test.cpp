@@ -76,8 +76,8 @@ TEST_F(HttpTest, RepliesAreBoundedOnTheWireAndExpanded) {
       {"expanded to the bound", "/gzip/" + std::to_string(kMiB), kMiB, true},
       {"announced one byte over", "/big/" + std::to_string(kMiB + 1), kMiB,
        false},
-      {"64 MiB without a length", "/stream/" + std::to_string(64 * kMiB),
-       kMiB, false},
+      {"64 MiB without a length", "/stream/" + std::to_string(64 * kMiB), kMiB,
+       false},
       {"gzip bomb", "/gzip/" + std::to_string(64 * kMiB), kMiB, false},
       {"gzip bomb, default bound", "/gzip/" + std::to_string(64 * kMiB), 0,
        false},
@@ -97,10 +97,10 @@ TEST_F(HttpTest, RepliesAreBoundedOnTheWireAndExpanded) {
     ASSERT_FALSE(reply.ok()) << "accepted " << reply->body.size() << " bytes";
     EXPECT_EQ(reply.status().code(), StatusCode::kCorrupt)
         << reply.status().ToString();
-    EXPECT_NE(reply.status().message().find(
-                  "larger than " + std::to_string(req.max_body_bytes) +
-                  " bytes"),
-              std::string::npos)
+    EXPECT_NE(
+        reply.status().message().find(
+            "larger than " + std::to_string(req.max_body_bytes) + " bytes"),
+        std::string::npos)
         << reply.status().message();
   }
 }

@@ -35,10 +35,10 @@ std::vector<Case> Cases() {
       {"plain, 40,000", std::string(40000, 'a'), std::string(max, 'a')},
       {"accented, 40,000", std::string(40000, '\x87'), Times(max, "ç")},
       {"accented, at the limit", std::string(max, '\x82'), Times(max, "é")},
-      {"cut right after an accent",
-       std::string(max - 1, 'a') + "\x87\xC6o", std::string(max - 1, 'a') + "ç"},
-      {"control bytes do not count",
-       Times(max / 3 + 1, "bb\x0c" "b"), std::string(max, 'b')},
+      {"cut right after an accent", std::string(max - 1, 'a') + "\x87\xC6o",
+       std::string(max - 1, 'a') + "ç"},
+      {"control bytes do not count", Times(max / 3 + 1, "bb\fb"),
+       std::string(max, 'b')},
   };
 }
 
