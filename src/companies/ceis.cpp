@@ -104,6 +104,9 @@ std::string Fetch(const std::string &cnpj, std::string *pdf) {
         return "o serviço não respondeu a tempo (tempo esgotado)"_cp;
       case StatusCode::kPermissionDenied:
         return "conexão segura com o serviço recusada"_cp;
+      case StatusCode::kCorrupt:
+        return "resposta grande demais (mais de " +
+               std::to_string(req.max_body_bytes >> 20) + " MB)";
       default:
         return "sem conexão com o serviço"_cp;
     }

@@ -11,8 +11,9 @@
 //
 // The certificate file "CEIS<CNPJ>.PDF" in the current folder is replaced
 // only by a real PDF: the new bytes are written beside it, flushed and
-// renamed over it; a failed request, a reply without a certificate or with
-// one that is not a PDF keeps the old file and says why on the message bar.
+// renamed over it; a failed request (a reply past the bound of
+// net::HttpGet included), a reply without a certificate or with one that
+// is not a PDF keeps the old file and says why on the message bar.
 // The file is then opened through the launcher (the program "vendarim"
 // beside the running one), which returns at once.
 //

@@ -154,6 +154,8 @@ TEST_F(CeisTest, OnlyARealPdfReplacesTheOldCertificate) {
        "Certidão não obtida: a certidão recebida não é um PDF."},
       {"bad Base64", R"({"status": 200, "body": "{\"certidaoPDF\": \"%%%\"}"})",
        "Certidão não obtida: a certidão recebida não é um PDF."},
+      {"gzip bomb", R"({"stream": "gzip_zeros", "size": 67108864})",
+       "Certidão não obtida: resposta grande demais (mais de 8 MB)."},
       {"slow reply", R"({"status": 200, "body": "{}", "delay": 4})",
        "Certidão não obtida: o serviço não respondeu a tempo (tempo "
        "esgotado)."},

@@ -97,6 +97,7 @@ bool IsUtf8(std::string_view s) {
 
 struct Reply {
   bool ok = false;      // a JSON object arrived
+  long status = 0;      // the HTTP status of the reply, when one came
   Value object;         // the decoded object (texts in code page 850)
   std::string message;  // why not, for the message bar
 };
@@ -119,6 +120,10 @@ Reply Get(const std::string &url,
       case StatusCode::kPermissionDenied:
         r.message = "Conexão segura com o webservice recusada."_cp;
         break;
+      case StatusCode::kCorrupt:
+        r.message = "Resposta do webservice grande demais (mais de "_cp +
+                    std::to_string(req.max_body_bytes >> 20) + " MB).";
+        break;
       default:
         r.message = "Sem conexão com o webservice."_cp;
     }
@@ -133,6 +138,7 @@ Reply Get(const std::string &url,
     return r;
   }
   r.ok = true;
+  r.status = got->status;
   r.object = *decoded;
   return r;
 }
@@ -241,14 +247,17 @@ Lookup LookUpCompany(const std::string &cnpj, const std::string &given_key) {
   int code = code_value != nullptr && code_value->is_number()
                  ? static_cast<int>(code_value->number())
                  : 0;
-  std::string message;
+  // An error reply whose code has no message of its own still says that
+  // nothing came, and what the server answered.
+  std::string message = "Resposta desconhecida do webservice (HTTP "_cp +
+                        std::to_string(reply.status) + ").";
   switch (m.size()) {
     case 4:
       if (code == 429)
         return fail(
             LookupOutcome::kNoCredits,
             "Os créditos do webservice acabaram! Digite, por favor."_cp);
-      return fail(LookupOutcome::kServiceError, "");
+      return fail(LookupOutcome::kServiceError, message);
     case 3:
       if (code == 400) message = "CNPJ incorreto!";
       if (code == 403) message = "Acesso negado, conta suspensa.";

@@ -17,8 +17,11 @@
 //    service's error replies (told apart by their number of top-level keys
 //    and their code), a reply that is not a JSON object (a proxy's error
 //    page), a record of another CNPJ or of an unexpected shape, a request
-//    that could not be sent or timed out. Only the service's own "credits
-//    ran out" reply is reported as such (LookupOutcome::kNoCredits).
+//    that could not be sent or timed out, a reply past the bound of
+//    net::HttpGet. An error reply whose code has no message of its own is
+//    reported as an unknown reply with its HTTP status. Only the service's
+//    own "credits ran out" reply is reported as such
+//    (LookupOutcome::kNoCredits).
 //  - A CNPJ whose look-up failed is not asked again in the same run (with
 //    the same key): the failure's message is shown again instead.
 //

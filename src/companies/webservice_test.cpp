@@ -133,6 +133,9 @@ struct ErrorCase {
   const char *body;
   const char *message;  // UTF-8
   LookupOutcome outcome;
+  // A whole entry of the replies server, for bodies made while sent
+  // (status and body above are then unused).
+  const char *entry = nullptr;
 };
 
 TEST_F(WebServiceTest, ErrorRepliesAreToldApartAndNeverWritten) {
@@ -142,15 +145,24 @@ TEST_F(WebServiceTest, ErrorRepliesAreToldApartAndNeverWritten) {
        "Os créditos do webservice acabaram! Digite, por favor.",
        LookupOutcome::kNoCredits},
       {"4 keys, other code", 402,
-       R"({"message":"x","code":402,"required":1,"remaining":0})", "",
+       R"({"message":"x","code":402,"required":1,"remaining":0})",
+       "Resposta desconhecida do webservice (HTTP 402).",
+       LookupOutcome::kServiceError},
+      {"4 keys, no code", 200, R"({"a":1,"b":2,"c":3,"d":4})",
+       "Resposta desconhecida do webservice (HTTP 200).",
        LookupOutcome::kServiceError},
       {"3 keys, 400", 400,
        R"({"message":"bad","code":400,"constraints":["taxId"]})",
        "CNPJ incorreto!", LookupOutcome::kServiceError},
       {"3 keys, 403", 403, R"({"message":"suspended","code":403,"details":{}})",
        "Acesso negado, conta suspensa.", LookupOutcome::kServiceError},
-      {"3 keys, 429 shows nothing", 429,
-       R"({"message":"x","code":429,"constraints":[]})", "",
+      {"3 keys, 429 is not the credits reply", 429,
+       R"({"message":"x","code":429,"constraints":[]})",
+       "Resposta desconhecida do webservice (HTTP 429).",
+       LookupOutcome::kServiceError},
+      {"3 keys, code as a text", 400,
+       R"({"message":"bad","code":"400","constraints":[]})",
+       "Resposta desconhecida do webservice (HTTP 400).",
        LookupOutcome::kServiceError},
       {"2 keys, 401", 401, R"({"message":"Unauthorized","code":401})",
        "Chave API inválida! Obtenha uma no site https://www.cnpja.com/",
@@ -166,7 +178,11 @@ TEST_F(WebServiceTest, ErrorRepliesAreToldApartAndNeverWritten) {
       {"2 keys, 504", 504, R"({"message":"Gateway","code":504})",
        "Webservice não respondeu tempestivamente (gateway timeout)",
        LookupOutcome::kServiceError},
-      {"2 keys, other code", 418, R"({"message":"teapot","code":418})", "",
+      {"2 keys, other code", 418, R"({"message":"teapot","code":418})",
+       "Resposta desconhecida do webservice (HTTP 418).",
+       LookupOutcome::kServiceError},
+      {"2 keys, no code", 500, R"({"error":"boom","trace":null})",
+       "Resposta desconhecida do webservice (HTTP 500).",
        LookupOutcome::kServiceError},
       {"proxy error page", 502,
        "<html><head><title>502 Bad "
@@ -186,22 +202,32 @@ TEST_F(WebServiceTest, ErrorRepliesAreToldApartAndNeverWritten) {
        LookupOutcome::kFailed},
       {"a JSON list", 200, R"([1,2,3])",
        "Resposta inválida do webservice (HTTP 200).", LookupOutcome::kFailed},
+      // 64 MiB, made by the server while it sends them.
+      {"oversize reply", 200, "",
+       "Resposta do webservice grande demais (mais de 8 MB).",
+       LookupOutcome::kFailed,
+       R"({"stream": "filler", "size": 67108864})"},
+      {"gzip bomb", 200, "",
+       "Resposta do webservice grande demais (mais de 8 MB).",
+       LookupOutcome::kFailed,
+       R"({"stream": "gzip_zeros", "size": 67108864})"},
   };
   for (const ErrorCase &c : cases) {
     SCOPED_TRACE(c.name);
     ForgetFailedLookups();
-    Replies({{"/office/11222333000181", Reply(c.status, c.body)}});
+    Replies({{"/office/11222333000181",
+              c.entry != nullptr ? c.entry : Reply(c.status, c.body)}});
     size_t before = Requests().size();
     Lookup got = LookUpCompany(kCnpj);
     EXPECT_EQ(got.outcome, c.outcome);
     EXPECT_EQ(LastLookupOutcome(), c.outcome);
     ASSERT_TRUE(got.record.is_map());
     EXPECT_EQ(got.record.map().size(), 0u);
+    // Every failure says what happened.
     std::string message = base::Utf8ToCp850(c.message);
+    ASSERT_FALSE(message.empty());
     EXPECT_EQ(got.message, message);
-    if (!message.empty()) {
-      EXPECT_EQ(MessageBar(), message);
-    }
+    EXPECT_EQ(MessageBar(), message);
     EXPECT_EQ(Requests().size(), before + 1);
     // Not asked again in this run: the message comes back, the server is
     // left alone.

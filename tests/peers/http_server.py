@@ -3,7 +3,13 @@
 
 GET /files/<name> serves <name> from --root; GET /echo answers 200 with the
 request headers as a JSON object; GET /status/<code> answers that status
-with the body "status <code>"; GET /redirect/<path> answers 302 to /<path>.
+with the body "status <code>"; GET /redirect/<path> answers 302 to /<path>;
+GET /location?<address> answers 302 to that whole address.
+Large bodies, made while sent (see bodies.py): GET /big/<n> sends n bytes
+with their Content-Length, /stream/<n> the same without a length (the end
+of the connection ends the body), /gzip/<n> a gzip stream that expands to n
+zero bytes and /gzip-empty/<n> one of n bytes that expands to nothing (both
+with "Content-Encoding: gzip" and no length).
 With --tls it speaks HTTPS with the self-signed certificate test_tls.crt
 beside this script, which no client trusts (for verification tests).
 Prints "PORT <n>" once it listens, then serves until killed.
@@ -14,6 +20,15 @@ import os
 import ssl
 import sys
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+import bodies
+
+LARGE = {
+    "/big/": (bodies.filler, None, True),
+    "/stream/": (bodies.filler, None, False),
+    "/gzip/": (bodies.gzip_zeros, "gzip", False),
+    "/gzip-empty/": (bodies.gzip_empty, "gzip", False),
+}
 
 
 def make_handler(root):
@@ -30,9 +45,25 @@ def make_handler(root):
             self.end_headers()
             self.wfile.write(body)
 
+        def large(self, make, encoding, with_length, n):
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            if encoding:
+                self.send_header("Content-Encoding", encoding)
+            if with_length:
+                self.send_header("Content-Length", str(n))
+            self.end_headers()
+            bodies.send(self.wfile, make(n))
+
         def do_GET(self):
-            path = self.path.split("?", 1)[0]
-            if path == "/echo":
+            path, _, query = self.path.partition("?")
+            prefix = path[:path.find("/", 1) + 1]
+            if prefix in LARGE:
+                make, encoding, with_length = LARGE[prefix]
+                self.large(make, encoding, with_length, int(path[len(prefix):]))
+            elif path == "/location":
+                self.reply(302, b"", extra=[("Location", query)])
+            elif path == "/echo":
                 body = json.dumps(dict(self.headers.items())).encode()
                 self.reply(200, body, "application/json")
             elif path.startswith("/status/"):

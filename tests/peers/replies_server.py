@@ -6,7 +6,11 @@ records every request it receives.
 target (path with its query, or the path alone) to a reply:
   {"status": 200, "body": "text sent as UTF-8", "body_hex": "bytes in hex",
    "body_file": "path of a file sent as is", "type": "application/json",
-   "delay": seconds to wait before answering}
+   "delay": seconds to wait before answering,
+   "stream": "filler", "gzip_zeros" or "gzip_empty" with "size": n: a large
+   body made while sent (see bodies.py), the gzip ones with
+   "Content-Encoding: gzip"; sent without a length, the end of the
+   connection ends it}
 A target without an entry gets 404 with an empty body.
 --log FILE: one JSON line per request: {"line": the request line,
 "headers": [[name, value], ...]} in the order received.
@@ -18,6 +22,8 @@ import sys
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import bodies
+
 
 def make_handler(replies_path, log_path):
     class Handler(BaseHTTPRequestHandler):
@@ -25,6 +31,20 @@ def make_handler(replies_path, log_path):
 
         def log_message(self, *args):
             pass
+
+        def stream(self, entry):
+            make = getattr(bodies, entry["stream"])
+            self.close_connection = True
+            try:
+                self.send_response(entry.get("status", 200))
+                self.send_header("Content-Type", entry.get("type", "application/json"))
+                if entry["stream"].startswith("gzip"):
+                    self.send_header("Content-Encoding", "gzip")
+                self.send_header("Connection", "close")
+                self.end_headers()
+            except OSError:
+                return
+            bodies.send(self.wfile, make(entry["size"]))
 
         def do_GET(self):
             with open(log_path, "a", encoding="utf-8") as log:
@@ -38,6 +58,9 @@ def make_handler(replies_path, log_path):
             entry = replies.get(self.path) or replies.get(self.path.split("?", 1)[0])
             if entry is None:
                 entry = {"status": 404, "body": ""}
+            if "stream" in entry:
+                self.stream(entry)
+                return
             if "body_file" in entry:
                 with open(entry["body_file"], "rb") as f:
                     body = f.read()

@@ -5,16 +5,26 @@
 // Contract:
 // - Success: the server answered; the reply holds its status code (any code,
 //   404 and 500 included: the caller judges them) and the body bytes as sent.
-//   Redirects are followed (at most 5, HTTP and HTTPS only).
+//   Redirects are followed (at most 5, HTTP and HTTPS only). A request made
+//   over HTTPS follows only redirects to HTTPS addresses, and request
+//   headers that carry credentials (Authorization, Cookie) reach only the
+//   host and port first asked: libcurl leaves them off when a redirect goes
+//   elsewhere.
+// - The reply body is bounded by max_body_bytes, both as it comes over the
+//   wire and as it is expanded from a compressed transfer (gzip and the
+//   like); the transfer stops as soon as either passes the bound, so memory
+//   never holds more than the bound.
 // - Failure: the server could not be reached (Unavailable), did not answer in
-//   time (Timeout), or TLS verification failed (PermissionDenied). The
-//   message names the address and libcurl's reason; request header values
-//   are never put into it (they may hold API keys).
-// - TLS certificates and host names are always verified against the system's
-//   trusted authorities.
+//   time (Timeout), TLS verification failed or a redirect would leave HTTPS
+//   (PermissionDenied), or the reply passed the bound (Corrupt). The
+//   message names the address and the reason; request header values are
+//   never put into it (they may hold API keys).
+// - TLS certificates and host names are always verified, against the
+//   system's trusted authorities unless the request names its own.
 // - Thread-safe: every call uses its own connection.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +33,10 @@
 
 namespace vendarim::net {
 
+// The default bound of a reply body: well above what the outside services
+// answer (a record in JSON, a certificate PDF in Base64).
+inline constexpr size_t kMaxHttpBodyBytes = size_t{8} << 20;
+
 struct HttpRequest {
   std::string url;
   // Request headers as name/value pairs, sent as "name: value".
@@ -30,6 +44,10 @@ struct HttpRequest {
   // Time to establish the connection, and for the whole exchange.
   std::chrono::milliseconds connect_timeout{10000};
   std::chrono::milliseconds timeout{60000};
+  // The largest body accepted, on the wire and expanded (see above).
+  size_t max_body_bytes = kMaxHttpBodyBytes;
+  // Trusted authorities in a PEM file; empty: the system's.
+  std::string ca_file;
 };
 
 struct HttpReply {

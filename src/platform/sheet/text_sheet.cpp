@@ -6,8 +6,8 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
-#include "base/cp850.h"
 #include "sheet/beside_file.h"
+#include "sheet/cell_text.h"
 
 namespace vendarim::sheet {
 namespace {
@@ -19,12 +19,7 @@ Status Write(const std::string& file, const std::vector<std::string>& rows) {
   lxw_error err = LXW_NO_ERROR;
   for (size_t r = 0; r < rows.size() && sheet != nullptr; ++r) {
     if (rows[r].empty()) continue;
-    std::string text;
-    for (char c : rows[r]) {
-      unsigned char u = static_cast<unsigned char>(c);
-      if (u >= 0x20 || c == '\t' || c == '\n' || c == '\r') text += c;
-    }
-    std::string utf8 = base::Cp850ToUtf8(text);
+    std::string utf8 = CellText(rows[r]);
     err = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), 0,
                                  utf8.c_str(), nullptr);
     if (err != LXW_NO_ERROR) break;

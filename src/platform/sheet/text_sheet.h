@@ -7,7 +7,8 @@
 //    Texts arrive in code page 850 and are stored as UTF-8, the format's own
 //    encoding (the conversion happens here, at the edge). Control bytes
 //    that a workbook cannot hold (all below 32 but tab, CR and LF, such as
-//    a report's form feeds) are left out.
+//    a report's form feeds) are left out, and a text longer than a cell
+//    holds is cut to its first kMaxCellChars characters (sheet/cell_text.h).
 //  - Crash safety: the workbook is written beside `path` under a fresh name
 //    (reserved with an exclusive create), flushed to disk, and renamed over
 //    `path` only when complete. A kill at any instant leaves the old file

@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
-#include "base/cp850.h"
 #include "sheet/beside_file.h"
+#include "sheet/cell_text.h"
 
 namespace vendarim::sheet {
 
@@ -100,16 +100,6 @@ class Formats {
   std::map<CellStyle, lxw_format*> made_;
 };
 
-// Code page 850 to UTF-8, without the control bytes a workbook cannot hold.
-std::string Utf8(const std::string& cp850) {
-  std::string text;
-  for (char c : cp850) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 0x20 || c == '\t' || c == '\n' || c == '\r') text += c;
-  }
-  return base::Cp850ToUtf8(text);
-}
-
 // libxlsxwriter frees a header picture it could not open twice when the
 // workbook is closed after that failure, so the pictures are checked first.
 Status CheckPictures(const PageSetup& page) {
@@ -155,7 +145,7 @@ Status WriteBook(const std::string& file, const Sheet& sheet) {
       keep(worksheet_write_blank(ws, pos.first, pos.second, f));
     } else {
       keep(worksheet_write_string(ws, pos.first, pos.second,
-                                  Utf8(cell.text).c_str(), f));
+                                  CellText(cell.text).c_str(), f));
     }
   }
   const PageSetup& page = sheet.page_setup();
@@ -163,7 +153,7 @@ Status WriteBook(const std::string& file, const Sheet& sheet) {
   if (page.repeat_first >= 0)
     keep(worksheet_repeat_rows(ws, page.repeat_first, page.repeat_last));
   worksheet_set_margins(ws, page.left, page.right, page.top, page.bottom);
-  std::string header = Utf8(page.header);
+  std::string header = WorkbookText(page.header);
   lxw_header_footer_options options = {};
   options.margin = page.header_margin;
   if (!page.header_image_left.empty())

@@ -12,7 +12,9 @@
 //    already in that column. Each cell is written once, with its final
 //    style.
 //  - Texts arrive in code page 850 (cell texts, the page header) and are
-//    stored as UTF-8, the format's own encoding.
+//    stored as UTF-8, the format's own encoding; a cell text longer than a
+//    cell holds is cut to its first kMaxCellChars characters
+//    (sheet/cell_text.h) rather than failing the workbook.
 //  - Write(path): the workbook is written beside `path` and renamed over it
 //    when complete and flushed; a kill leaves the old file or none, never a
 //    half workbook. Failure: IoError with the library's reason (a header
