@@ -1044,18 +1044,18 @@ Status WorkArea::OrdCreate(const OrderSpec& spec) {
   if (static_cast<size_t>(bag) >= before_bags) {
     VND_RETURN_IF_ERROR(AddBagOrders(bag, tag_name));
   }
-  IndexTag* tag = nullptr;
-  VND_RETURN_IF_ERROR(WithIndexLock(true, [&]() -> Status {
-    VND_ASSIGN_OR_RETURN(tag, bags_[bag].bag->AddTag(info));
-    return Status();
-  }));
   auto o = std::make_unique<Order>();
-  o->tag = tag;
   o->bag = bag;
   o->key = std::move(key);
   o->cond = std::move(cond);
   o->descending = spec.descending;
-  VND_RETURN_IF_ERROR(BuildOrder(*o));
+  // The tag is added and filled inside one update of the bag: a writer
+  // killed before the last page leaves the bag marked, never an empty tag
+  // that looks complete.
+  VND_RETURN_IF_ERROR(WithIndexLock(true, [&]() -> Status {
+    VND_ASSIGN_OR_RETURN(o->tag, bags_[bag].bag->AddTag(info));
+    return FillOrder(*o);
+  }));
   orders_.push_back(std::move(o));
   order_ = static_cast<int>(orders_.size());
   cur_key_valid_ = false;
