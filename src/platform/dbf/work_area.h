@@ -287,6 +287,7 @@ class WorkArea {
 
   Record rec_;        // the current record (possibly changed)
   Record orig_;       // the record as read, for the old index keys
+  Record appended_;   // room for the image an append writes (kept buffer)
   bool dirty_ = false;
   uint32_t recno_ = 0;
   uint64_t loaded_version_ = UINT64_MAX;  // table version orig_ was read at
