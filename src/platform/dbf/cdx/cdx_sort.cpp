@@ -1,6 +1,7 @@
 #include "dbf/cdx/cdx_sort.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -39,20 +40,42 @@ inline void CopyRecord(uint8_t* to, const uint8_t* from, size_t width) {
   }
 }
 
+// a > b: two records that agree in their first `depth` bytes. Whole words
+// are compared as big-endian numbers from the word that holds byte depth.
+template <bool kWords>
+inline bool Greater(const uint8_t* a, const uint8_t* b, size_t width,
+                    size_t depth) {
+  if constexpr (kWords) {
+    for (size_t i = depth / 8 * 8; i < width; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) {
+        if constexpr (std::endian::native == std::endian::little) {
+          x = __builtin_bswap64(x);
+          y = __builtin_bswap64(y);
+        }
+        return x > y;
+      }
+    }
+    return false;
+  } else {
+    return std::memcmp(a + depth, b + depth, width - depth) > 0;
+  }
+}
+
 template <bool kWords>
 void InsertionSort(uint8_t* data, size_t n, size_t width, size_t depth,
                    uint8_t* tmp) {
-  const size_t len = width - depth;
   for (size_t i = 1; i < n; ++i) {
     uint8_t* cur = data + i * width;
-    if (std::memcmp(cur - width + depth, cur + depth, len) <= 0) continue;
+    if (!Greater<kWords>(cur - width, cur, width, depth)) continue;
     CopyRecord<kWords>(tmp, cur, width);
     size_t j = i;
     do {
       CopyRecord<kWords>(data + j * width, data + (j - 1) * width, width);
       --j;
-    } while (j > 0 &&
-             std::memcmp(data + (j - 1) * width + depth, tmp + depth, len) > 0);
+    } while (j > 0 && Greater<kWords>(data + (j - 1) * width, tmp, width, depth));
     CopyRecord<kWords>(data + j * width, tmp, width);
   }
 }
