@@ -18,6 +18,7 @@ size_t CommonPrefix(const uint8_t* data, size_t n, size_t width) {
   for (size_t i = 1; i < n && lcp > 0; ++i) {
     const uint8_t* a = data;
     const uint8_t* b = data + i * width;
+    if (std::memcmp(a, b, lcp) == 0) continue;  // the common case
     size_t j = 0;
     while (j < lcp && a[j] == b[j]) ++j;
     lcp = j;
