@@ -12,9 +12,15 @@
 //   walk     every record in key order, reading NUM
 // SQLite runs in WAL mode; its exclusive steps run in one transaction, its
 // shared writes commit record by record (autocommit, synchronous NORMAL).
+// Then a second table of the same records whose keys share a long prefix
+// (16 zeros, then the number in base 36), exclusive and shared:
+//   synced append   (exclusive) the appends and one commit that reaches the
+//                   disk on both sides (SQLite: synchronous FULL)
+//   prefix build    the tag on KEY
 // The rounds (default 5) interleave the two engines; each step's median
-// time is printed with the ratio engine/SQLite, then the peak resident
-// memory of the whole run.
+// wall time is printed with the ratio engine/SQLite, then the ratio of the
+// medians of CPU time (user and system), then the peak resident memory of
+// the whole run.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -58,32 +64,64 @@ std::string KeyText(uint32_t v) {
   return buf;
 }
 
+// The same 20 characters with 16 leading zeros: the number in base 36.
+std::string PrefixKeyText(uint32_t v) {
+  std::string s(20, '0');
+  for (size_t i = s.size(); v > 0 && i > 0; v /= 36) {
+    s[--i] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[v % 36];
+  }
+  return s;
+}
+
 struct Workload {
   long n = 0;
   std::vector<uint32_t> keys;   // key of record i (a permutation)
   std::vector<uint32_t> seeks;  // keys to seek, in random order
 };
 
-using Times = std::map<std::string, double>;
+// Which table a run builds: the bench's own keys with every step, or the
+// keys with a long common prefix (append and build only).
+enum class Keys { kPlain, kPrefix };
+
+std::string KeyOf(Keys k, uint32_t v) {
+  return k == Keys::kPlain ? KeyText(v) : PrefixKeyText(v);
+}
+
+struct Lap {
+  double wall = 0, cpu = 0;
+};
+using Times = std::map<std::string, Lap>;
+
+double CpuSeconds() {
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec +
+         (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
 
 class Timer {
  public:
-  explicit Timer(Times* t) : times_(t), start_(Clock::now()) {}
+  explicit Timer(Times* t)
+      : times_(t), start_(Clock::now()), cpu_(CpuSeconds()) {}
   void Lap(const std::string& step) {
     auto now = Clock::now();
-    (*times_)[step] = std::chrono::duration<double>(now - start_).count();
+    double cpu = CpuSeconds();
+    (*times_)[step] = {std::chrono::duration<double>(now - start_).count(),
+                       cpu - cpu_};
     start_ = now;
+    cpu_ = cpu;
   }
 
  private:
   Times* times_;
   Clock::time_point start_;
+  double cpu_;
 };
 
 // ---- the table engine ----
 
 void EngineRun(const Workload& w, const std::string& dir, bool shared,
-               Times* times) {
+               Keys keys, Times* times) {
   std::string table = dir + "/EVSBENCH.DBF";
   std::string cdx = dir + "/EVSBENCH.CDX";
   unlink(table.c_str());
@@ -93,7 +131,8 @@ void EngineRun(const Workload& w, const std::string& dir, bool shared,
                                    {"DAY", 'D', 8, 0},
                                    {"NAME", 'C', 40, 0}}),
         "create");
-  const char* p = shared ? "shared " : "";
+  std::string p = shared ? "shared " : "";
+  if (keys == Keys::kPrefix) p += shared ? "prefix " : "synced ";
   dbf::WorkAreas areas;
   expr::Interpreter::Get().Reset();
   expr::Interpreter::Get().set_data(&areas);
@@ -105,7 +144,7 @@ void EngineRun(const Workload& w, const std::string& dir, bool shared,
   Timer t(times);
   for (long i = 0; i < w.n; ++i) {
     Check(a->Append(), "append");
-    Check(a->PutField(0, expr::Value::Text(KeyText(w.keys[i]))), "put");
+    Check(a->PutField(0, expr::Value::Text(KeyOf(keys, w.keys[i]))), "put");
     Check(a->PutField(1, expr::Value::Number(static_cast<double>(i))), "put");
     Check(a->PutField(2, expr::Value::FromDate(day0 + i % 3650)), "put");
     Check(a->PutField(3, expr::Value::Text("NAME " + std::to_string(i))),
@@ -113,9 +152,17 @@ void EngineRun(const Workload& w, const std::string& dir, bool shared,
     if (shared) Check(a->Unlock(), "unlock");
   }
   Check(a->Commit(), "commit");
-  t.Lap(std::string(p) + "append");
+  t.Lap(p + "append");
+  if (keys == Keys::kPrefix) p = shared ? "shared prefix " : "prefix ";
   Check(a->OrdCreate({.tag = "KEY", .key = "KEY"}), "index");
-  t.Lap(std::string(p) + "build");
+  t.Lap(p + "build");
+  if (keys == Keys::kPrefix) {
+    Check(areas.CloseAll(), "close");
+    expr::Interpreter::Get().set_data(nullptr);
+    unlink(table.c_str());
+    unlink(cdx.c_str());
+    return;
+  }
   for (long i = 0; i < w.n; ++i) {
     Check(a->Seek(expr::Value::Text(KeyText(w.seeks[i]))), "seek");
     if (!a->Found()) {
@@ -124,7 +171,7 @@ void EngineRun(const Workload& w, const std::string& dir, bool shared,
     }
     sum += a->GetField(1)->number();
   }
-  t.Lap(std::string(p) + "seek");
+  t.Lap(p + "seek");
   long seen = 0;
   Check(a->GoTop(), "top");
   while (!a->Eof()) {
@@ -132,7 +179,7 @@ void EngineRun(const Workload& w, const std::string& dir, bool shared,
     ++seen;
     Check(a->Skip(), "skip");
   }
-  t.Lap(std::string(p) + "walk");
+  t.Lap(p + "walk");
   Check(areas.CloseAll(), "close");
   expr::Interpreter::Get().set_data(nullptr);
   if (seen != w.n) {
@@ -150,16 +197,18 @@ void Exec(sqlite3* db, const char* sql) {
 }
 
 void SqliteRun(const Workload& w, const std::string& dir, bool shared,
-               Times* times) {
+               Keys keys, Times* times) {
   std::string path = dir + "/evsbench.sqlite";
   for (const char* ext : {"", "-wal", "-shm"}) unlink((path + ext).c_str());
   sqlite3* db;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::exit(1);
   Exec(db, "PRAGMA journal_mode=WAL");
-  Exec(db, "PRAGMA synchronous=NORMAL");
+  const bool synced = keys == Keys::kPrefix && !shared;
+  Exec(db, synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
   Exec(db,
        "CREATE TABLE b(key TEXT NOT NULL, num INTEGER, day TEXT, name TEXT)");
-  const char* p = shared ? "shared " : "";
+  std::string p = shared ? "shared " : "";
+  if (keys == Keys::kPrefix) p += shared ? "prefix " : "synced ";
   base::Date day0 = base::Date::FromYmd(2024, 1, 1);
   double sum = 0;
   sqlite3_stmt* ins;
@@ -169,7 +218,7 @@ void SqliteRun(const Workload& w, const std::string& dir, bool shared,
   Timer t(times);
   if (!shared) Exec(db, "BEGIN");
   for (long i = 0; i < w.n; ++i) {
-    std::string key = KeyText(w.keys[i]);
+    std::string key = KeyOf(keys, w.keys[i]);
     std::string d = base::Dtos(day0 + i % 3650);
     std::string name = "NAME " + std::to_string(i);
     sqlite3_bind_text(ins, 1, key.c_str(), -1, SQLITE_TRANSIENT);
@@ -180,9 +229,16 @@ void SqliteRun(const Workload& w, const std::string& dir, bool shared,
     sqlite3_reset(ins);
   }
   if (!shared) Exec(db, "COMMIT");
-  t.Lap(std::string(p) + "append");
+  t.Lap(p + "append");
+  if (keys == Keys::kPrefix) p = shared ? "shared prefix " : "prefix ";
   Exec(db, "CREATE INDEX b_key ON b(key)");
-  t.Lap(std::string(p) + "build");
+  t.Lap(p + "build");
+  if (keys == Keys::kPrefix) {
+    sqlite3_finalize(ins);
+    sqlite3_close(db);
+    for (const char* ext : {"", "-wal", "-shm"}) unlink((path + ext).c_str());
+    return;
+  }
   sqlite3_stmt* sel;
   CheckSql(sqlite3_prepare_v2(db, "SELECT num FROM b WHERE key=?", -1, &sel,
                               nullptr),
@@ -198,7 +254,7 @@ void SqliteRun(const Workload& w, const std::string& dir, bool shared,
     sum += sqlite3_column_int64(sel, 0);
     sqlite3_reset(sel);
   }
-  t.Lap(std::string(p) + "seek");
+  t.Lap(p + "seek");
   sqlite3_stmt* walk;
   CheckSql(sqlite3_prepare_v2(db, "SELECT num FROM b ORDER BY key", -1, &walk,
                               nullptr),
@@ -208,7 +264,7 @@ void SqliteRun(const Workload& w, const std::string& dir, bool shared,
     sum += sqlite3_column_int64(walk, 0);
     ++seen;
   }
-  t.Lap(std::string(p) + "walk");
+  t.Lap(p + "walk");
   if (!shared) Exec(db, "COMMIT");
   sqlite3_finalize(ins);
   sqlite3_finalize(sel);
@@ -246,23 +302,37 @@ int main(int argc, char** argv) {
   w.seeks = w.keys;
   std::shuffle(w.seeks.begin(), w.seeks.end(), rng);
 
-  std::map<std::string, std::vector<double>> engine, sqlite;
+  std::map<std::string, std::vector<double>> engine, sqlite, engine_cpu,
+      sqlite_cpu;
   for (int r = 0; r < rounds; ++r) {
-    for (bool shared : {false, true}) {
-      Times te, ts;
-      EngineRun(w, dir, shared, &te);
-      SqliteRun(w, dir, shared, &ts);
-      for (auto& [k, v] : te) engine[k].push_back(v);
-      for (auto& [k, v] : ts) sqlite[k].push_back(v);
+    for (Keys keys : {Keys::kPlain, Keys::kPrefix}) {
+      for (bool shared : {false, true}) {
+        Times te, ts;
+        EngineRun(w, dir, shared, keys, &te);
+        SqliteRun(w, dir, shared, keys, &ts);
+        for (auto& [k, v] : te) {
+          engine[k].push_back(v.wall);
+          engine_cpu[k].push_back(v.cpu);
+        }
+        for (auto& [k, v] : ts) {
+          sqlite[k].push_back(v.wall);
+          sqlite_cpu[k].push_back(v.cpu);
+        }
+      }
     }
     std::fprintf(stderr, "round %d of %d done\n", r + 1, rounds);
   }
   std::printf("%ld records, %d rounds, medians in seconds\n", w.n, rounds);
-  std::printf("%-14s %10s %10s %8s\n", "step", "engine", "sqlite", "ratio");
-  for (const char* step : {"append", "build", "seek", "walk", "shared append",
-                           "shared build", "shared seek", "shared walk"}) {
+  std::printf("%-20s %10s %10s %8s %8s\n", "step", "engine", "sqlite", "ratio",
+              "cpu");
+  for (const char* step :
+       {"append", "build", "seek", "walk", "shared append", "shared build",
+        "shared seek", "shared walk", "synced append", "prefix build",
+        "shared prefix build"}) {
     double e = Median(engine[step]), s = Median(sqlite[step]);
-    std::printf("%-14s %10.3f %10.3f %8.2f\n", step, e, s, e / s);
+    double ec = Median(engine_cpu[step]), sc = Median(sqlite_cpu[step]);
+    std::printf("%-20s %10.3f %10.3f %8.2f %8.2f\n", step, e, s, e / s,
+                ec / sc);
   }
   struct rusage ru;
   getrusage(RUSAGE_SELF, &ru);

@@ -2,6 +2,9 @@
 // table with an index tag: at random moments (a seeded random schedule; the
 // seed is printed and VENDARIM_CRASH_SEED replays it) and before every
 // single write of each kind of change (the write seam of the file layer).
+// Tag builds, into the table's index file and into a new one, are killed
+// before every write too: afterwards the new tag is either absent or
+// complete, and the next edit goes through.
 // After each kill the next open repairs what needs repair and then: the
 // tag holds exactly one entry per record with the record's key, every live
 // record is found by its key, no committed change is lost, and no blank
@@ -351,6 +354,135 @@ TEST_F(CrashTest, WritersKilledBeforeEveryWrite) {
     }
   }
   std::printf("%ld kills, one before each write of the four kinds of change\n",
+              total);
+}
+
+// A tag build killed before each of its writes, into the index file the
+// table already has and into a new one. After the kill the next open
+// repairs what needs it; every tag of every index file then holds one entry
+// per record with the record's key (the new tag may be missing, never
+// partly filled), and an edit of the table goes through.
+TEST_F(CrashTest, TagBuildKilledBeforeEveryWrite) {
+  constexpr int32_t kRecords = 3000;
+  {
+    WorkAreas areas;
+    ASSERT_TRUE(Open(areas, true).ok());
+    Model none;
+    for (int32_t id = 1; id <= kRecords; ++id) {
+      ASSERT_TRUE(Run(areas, {'A', id, (id * 7919) % 100000}, none).ok());
+    }
+    ASSERT_TRUE(areas.CloseAll().ok());
+    expr::Interpreter::Get().set_data(nullptr);
+  }
+  auto bytes = [&](const std::string &f) {
+    std::ifstream in(dir_ + "/" + f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string dbf0 = bytes("ITEMS.DBF"), cdx0 = bytes("ITEMS.CDX");
+  auto restore = [&] {
+    for (const auto &f : std::filesystem::directory_iterator(dir_)) {
+      std::filesystem::remove(f.path());
+    }
+    std::ofstream(dir_ + "/ITEMS.DBF", std::ios::binary) << dbf0;
+    std::ofstream(dir_ + "/ITEMS.CDX", std::ios::binary) << cdx0;
+  };
+  // The key each tag gives a record.
+  auto key_of = [](const std::string &tag, const Record &r) {
+    if (tag == "NOME") return r.Text(1);
+    if (tag == "OBS") return r.Text(2);
+    return CdxNumericKey(r.Number(0));
+  };
+  const std::vector<std::string> tags = {"NOME", "OBS", "ID"};
+  struct Build {
+    const char *what;
+    OrderSpec spec;
+  };
+  const std::vector<Build> builds = {
+      {"into the table's index file", {.tag = "OBS", .key = "OBS"}},
+      {"into a new index file", {.bag = "EXTRA", .tag = "ID", .key = "ID"}},
+  };
+  auto build = [&](const OrderSpec &spec) -> Status {
+    WorkAreas areas;
+    VND_RETURN_IF_ERROR(Open(areas, true));
+    OrderSpec s = spec;
+    if (!s.bag.empty()) s.bag = dir_ + "/" + s.bag;
+    return areas.Current()->OrdCreate(s);
+  };
+  long total = 0;
+  for (const Build &b : builds) {
+    restore();
+    Pipe count;
+    pid_t pid = fork();
+    if (pid == 0) {
+      long start = WritesSeen();
+      if (!build(b.spec).ok()) _exit(2);
+      int32_t n = static_cast<int32_t>(WritesSeen() - start);
+      if (write(count.fd[1], &n, 4) != 4) _exit(3);
+      _exit(0);
+    }
+    ASSERT_EQ(WaitChild(pid), 0);
+    int32_t writes = 0;
+    ASSERT_EQ(read(count.fd[0], &writes, 4), 4);
+    ASSERT_GT(writes, 0);
+    total += writes;
+    for (long k = 1; k <= writes; ++k) {
+      SCOPED_TRACE(std::string("tag build ") + b.what + " killed before write " +
+                   std::to_string(k) + " of " + std::to_string(writes));
+      restore();
+      pid = fork();
+      if (pid == 0) {
+        KillAtWrite(k);
+        (void)build(b.spec);
+        _exit(0);
+      }
+      ASSERT_EQ(WaitChild(pid), 100 + SIGKILL);
+      // The next open repairs (the new index file too, when it is there).
+      WorkAreas areas;
+      ASSERT_TRUE(Open(areas, false).ok());
+      WorkArea *a = areas.Current();
+      const bool extra = std::filesystem::exists(dir_ + "/EXTRA.CDX");
+      if (extra) {
+        ASSERT_TRUE(a->OrdListAdd(dir_ + "/EXTRA").ok());
+      }
+      std::map<std::string, std::map<uint32_t, std::string>> want;
+      {
+        auto t = Table::Open(dir_ + "/ITEMS", {.read_only = true});
+        ASSERT_TRUE(t.ok());
+        ASSERT_EQ((*t)->record_count(), uint32_t(kRecords));
+        Record r;
+        for (uint32_t i = 1; i <= (*t)->record_count(); ++i) {
+          ASSERT_TRUE((*t)->ReadRecord(i, &r).ok());
+          for (const std::string &tag : tags) want[tag][i] = key_of(tag, r);
+        }
+      }
+      for (std::string file : {"ITEMS.CDX", "EXTRA.CDX"}) {
+        if (file == "EXTRA.CDX" && !extra) continue;
+        auto cdx = CdxFile::Open(dir_ + "/" + file, true);
+        ASSERT_TRUE(cdx.ok()) << file;
+        EXPECT_FALSE((*cdx)->HalfChanged()) << file;
+        EXPECT_TRUE((*cdx)->Check().ok()) << (*cdx)->Check().ToString();
+        for (CdxTag *tag : (*cdx)->tags()) {
+          std::map<uint32_t, std::string> got;
+          for (auto e = tag->First(); e.ok() && e->has_value();
+               e = tag->Next(**e)) {
+            EXPECT_TRUE(got.emplace((*e)->recno, (*e)->key).second);
+          }
+          EXPECT_EQ(got, want[tag->info().name])
+              << file << " tag " << tag->info().name;
+        }
+      }
+      // An edit of a record with every order open goes through.
+      ASSERT_TRUE(a->GoTo(kRecords / 2).ok());
+      ASSERT_TRUE(a->Lock(true).ok());
+      Status s = a->PutField(2, Value::Text("edited"));
+      if (s.ok()) s = a->Unlock();
+      EXPECT_TRUE(s.ok()) << s.ToString();
+      ASSERT_TRUE(areas.CloseAll().ok());
+      expr::Interpreter::Get().set_data(nullptr);
+      if (HasFatalFailure()) return;
+    }
+  }
+  std::printf("%ld kills, one before each write of the two tag builds\n",
               total);
 }
 

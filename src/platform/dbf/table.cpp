@@ -149,13 +149,15 @@ Table::~Table() {
 
 Status Table::FlushPending() {
   if (pending_first_ == 0) return {};
-  std::string buf = std::move(pending_);
-  pending_.clear();
-  buf.push_back(0x1A);
+  // The block is written from the buffer itself, which keeps its room for
+  // the next one.
+  pending_.push_back(0x1A);
   uint32_t first = pending_first_;
   pending_first_ = 0;
   off_t off = header_len_ + off_t{first - 1} * layout_.record_len;
-  VND_RETURN_IF_ERROR(PwriteAll(fd_, buf.data(), buf.size(), off, "write"));
+  Status w = PwriteAll(fd_, pending_.data(), pending_.size(), off, "write");
+  pending_.clear();
+  VND_RETURN_IF_ERROR(w);
   unsigned char h[7];
   PutToday(h);
   PutLe32(h + 3, count_);
@@ -495,10 +497,13 @@ Result<uint32_t> Table::AppendImage(const std::string& image, bool wait) {
     // Nobody else can see an exclusive table: collect appended records and
     // write them in blocks (data first, count last, as below).
     if (count_ == 0xFFFFFFFFu) return IoError(path_ + " is full");
-    if (pending_first_ == 0) pending_first_ = count_ + 1;
-    size_t at = pending_.size();
-    pending_.append(image, 0, layout_.record_len);
-    pending_.resize(at + layout_.record_len, ' ');
+    if (pending_first_ == 0) {
+      pending_first_ = count_ + 1;
+      pending_.reserve(kWriteBehind + layout_.record_len + 1);
+    }
+    const size_t len = layout_.record_len;
+    pending_.append(image, 0, len);
+    if (image.size() < len) pending_.append(len - image.size(), ' ');
     ++count_;
     if (pending_.size() >= kWriteBehind) VND_RETURN_IF_ERROR(FlushPending());
     return count_;

@@ -432,8 +432,10 @@ Status WorkArea::Append(bool wait) {
   // The new record goes to disk marked deleted and becomes live only when
   // its buffer is first written: an appender killed before that leaves a
   // deleted record, never a live blank one.
-  Record blank(&table_->layout());
-  Record image = blank;
+  // The image is built in a buffer the area keeps, so that a run of
+  // appends allocates nothing per record.
+  Record& image = appended_;
+  image.Assign(&table_->layout(), {});
   image.set_deleted(true);
   uint32_t recno = 0;
   Status s = WithIndexLock(true, [&]() -> Status {
@@ -451,8 +453,8 @@ Status WorkArea::Append(bool wait) {
     }
     return s;
   }
-  rec_ = std::move(blank);
-  orig_ = std::move(image);
+  rec_.Assign(&table_->layout(), {});
+  std::swap(orig_, image);
   dirty_ = true;
   eof_ = bof_ = found_ = false;
   recno_ = recno;

@@ -231,8 +231,10 @@ class WorkArea {
   // RECNO() reading `rec` as record number `recno`.
   Result<expr::Value> Eval(const expr::Expression& e, const Record* rec,
                            uint32_t recno);
-  Result<std::string> KeyOf(Order& o, const Record& rec, uint32_t recno,
-                            bool* in_for);
+  // The key of `rec` in order o into *key (its buffer is reused), and
+  // whether the record passes the order's FOR condition.
+  Status KeyOf(Order& o, const Record& rec, uint32_t recno, bool* in_for,
+               std::string* key);
   // Index maintenance of one record change (work_area_orders.cpp).
   struct KeyChange {
     Order* order;
@@ -285,6 +287,7 @@ class WorkArea {
 
   Record rec_;        // the current record (possibly changed)
   Record orig_;       // the record as read, for the old index keys
+  Record appended_;   // room for the image an append writes (kept buffer)
   bool dirty_ = false;
   uint32_t recno_ = 0;
   uint64_t loaded_version_ = UINT64_MAX;  // table version orig_ was read at

@@ -305,8 +305,8 @@ Status WorkArea::RebuildBag(Bag& b) {
   return s.ok() ? e : s;
 }
 
-Result<std::string> WorkArea::KeyOf(Order& o, const Record& rec,
-                                    uint32_t recno, bool* in_for) {
+Status WorkArea::KeyOf(Order& o, const Record& rec, uint32_t recno,
+                       bool* in_for, std::string* key) {
   const TagInfo& info = o.info();
   if (o.key_field == -2) {
     // A bare field name evaluates to the field of this area, whose text
@@ -330,7 +330,8 @@ Result<std::string> WorkArea::KeyOf(Order& o, const Record& rec,
       }
       *in_for = c.logical();
     }
-    return std::string(rec.Raw(o.key_field));
+    key->assign(rec.Raw(o.key_field));
+    return {};
   }
   VND_ASSIGN_OR_RETURN(expr::Value k, Eval(o.key, &rec, recno));
   char want = info.key_type;
@@ -349,7 +350,8 @@ Result<std::string> WorkArea::KeyOf(Order& o, const Record& rec,
     }
     *in_for = c.logical();
   }
-  return ValueToKey(k, want, info.key_len);
+  *key = ValueToKey(k, want, info.key_len);
+  return {};
 }
 
 Status WorkArea::CurrentKey(std::string* key) {
@@ -366,7 +368,7 @@ Status WorkArea::CurrentKey(std::string* key) {
 Status WorkArea::KnowCurrentKey(Order& o) {
   if (!cur_key_valid_) {
     bool in_for;
-    VND_ASSIGN_OR_RETURN(cur_key_, KeyOf(o, rec_, recno_, &in_for));
+    VND_RETURN_IF_ERROR(KeyOf(o, rec_, recno_, &in_for, &cur_key_));
     cur_key_valid_ = true;
   }
   return {};
@@ -379,9 +381,9 @@ Status WorkArea::KeyChanges(const Record* before, const Record& after,
     bool old_in = false, new_in = false;
     std::string old_key, new_key;
     if (before != nullptr) {
-      VND_ASSIGN_OR_RETURN(old_key, KeyOf(o, *before, recno, &old_in));
+      VND_RETURN_IF_ERROR(KeyOf(o, *before, recno, &old_in, &old_key));
     }
-    VND_ASSIGN_OR_RETURN(new_key, KeyOf(o, after, recno, &new_in));
+    VND_RETURN_IF_ERROR(KeyOf(o, after, recno, &new_in, &new_key));
     if (before != nullptr && old_in == new_in && old_key == new_key) continue;
     out->push_back({&o, old_in, std::move(old_key), new_in, std::move(new_key)});
   }
@@ -462,6 +464,9 @@ Status WorkArea::FillOrder(Order& o) {
   std::string block;
   uint32_t block_first = 1, block_n = 0;
   uint32_t i = 0;
+  // One record and the entry's key keep their buffers from record to
+  // record: the walk allocates nothing per record.
+  Record r;
   return o.tag->BuildStream([&](IndexEntry& e) -> Result<bool> {
     for (;;) {
       if (i >= n) return false;
@@ -471,9 +476,10 @@ Status WorkArea::FillOrder(Order& o) {
         block_n = std::min(per_block, n - i + 1);
         VND_RETURN_IF_ERROR(table_->ReadRecords(i, block_n, &block));
       }
-      Record r(&table_->layout(), block.substr(size_t{i - block_first} * len, len));
+      r.Assign(&table_->layout(),
+               std::string_view(block).substr(size_t{i - block_first} * len, len));
       bool in;
-      VND_ASSIGN_OR_RETURN(e.key, KeyOf(o, r, i, &in));
+      VND_RETURN_IF_ERROR(KeyOf(o, r, i, &in, &e.key));
       if (!in) continue;
       e.recno = i;
       return true;
@@ -1044,18 +1050,18 @@ Status WorkArea::OrdCreate(const OrderSpec& spec) {
   if (static_cast<size_t>(bag) >= before_bags) {
     VND_RETURN_IF_ERROR(AddBagOrders(bag, tag_name));
   }
-  IndexTag* tag = nullptr;
-  VND_RETURN_IF_ERROR(WithIndexLock(true, [&]() -> Status {
-    VND_ASSIGN_OR_RETURN(tag, bags_[bag].bag->AddTag(info));
-    return Status();
-  }));
   auto o = std::make_unique<Order>();
-  o->tag = tag;
   o->bag = bag;
   o->key = std::move(key);
   o->cond = std::move(cond);
   o->descending = spec.descending;
-  VND_RETURN_IF_ERROR(BuildOrder(*o));
+  // The tag is added and filled inside one update of the bag: a writer
+  // killed before the last page leaves the bag marked, never an empty tag
+  // that looks complete.
+  VND_RETURN_IF_ERROR(WithIndexLock(true, [&]() -> Status {
+    VND_ASSIGN_OR_RETURN(o->tag, bags_[bag].bag->AddTag(info));
+    return FillOrder(*o);
+  }));
   orders_.push_back(std::move(o));
   order_ = static_cast<int>(orders_.size());
   cur_key_valid_ = false;

@@ -38,6 +38,7 @@
 
 #include "base/collation.h"
 #include "dbf/cdx/cdx_node.h"
+#include "dbf/cdx/cdx_sort.h"
 #include "dbf/cdx/write_fault.h"
 
 namespace vendarim::dbf {
@@ -1835,8 +1836,9 @@ Status CdxTag::Build(const std::vector<CdxEntry>& entries) {
 
 namespace {
 
-// Bytes one sorted run may hold in memory (keys and sort items).
-constexpr size_t kRunBytes = size_t{8} << 20;
+// Bytes of entries one sorted run may hold in memory (the records are all
+// the memory a run takes): a million keys of 20 bytes make one run.
+constexpr size_t kRunBytes = size_t{32} << 20;
 // Read buffer of each run during the merge.
 constexpr size_t kMergeBuffer = size_t{64} << 10;
 
@@ -1861,22 +1863,33 @@ struct RunReader {
   size_t pos = 0, end = 0;  // entries in buf
 };
 
+Status WriteScratch(int fd, const uint8_t* data, size_t len, off_t at) {
+  size_t done = 0;
+  while (done < len) {
+    ssize_t w = pwrite(fd, data + done, len - done, at + off_t(done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return ErrnoStatus("writing the index scratch file", errno);
+    done += size_t(w);
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
+// Entries are collected as sort records (cdx_sort.h) in a run buffer,
+// sorted in place with repeats dropped; a build that fits one run is
+// written straight from it, bigger ones spill their runs to the scratch
+// file and merge them.
 Status CdxTag::BuildStream(const EntrySource& source) {
   CdxTagImpl& t = *impl_;
   const int kl = t.codec_.key_len;
-  const size_t rec = size_t(kl) + 4;  // run record: sort key, record number
-  struct Item {
-    uint64_t head[2];
-    uint32_t index;
-    uint32_t recno;
-  };
-  const size_t run_cap =
-      std::max<size_t>(1024, kRunBytes / (size_t(kl) + sizeof(Item) + 4));
-  std::vector<uint8_t> keys;
-  std::vector<Item> items;
-  keys.reserve(std::min<size_t>(run_cap, 4096) * kl);
+  // Sort key, record number, zeros up to a multiple of 8 bytes.
+  const size_t rec = (size_t(kl) + 4 + 7) / 8 * 8;
+  // Repeated entries, and on a unique tag repeated keys, are kept once.
+  const size_t same = t.info_.unique ? size_t(kl) : size_t(kl) + 4;
+  const size_t run_cap = kRunBytes / rec;
+  ScratchArray<uint8_t> run(run_cap * rec);
+  if (!run.ok()) return IoError("out of memory building an index");
   int scratch = -1;
   struct Closer {
     int& fd;
@@ -1886,94 +1899,38 @@ Status CdxTag::BuildStream(const EntrySource& source) {
   } closer{scratch};
   std::vector<RunReader> runs;
   off_t scratch_end = 0;
-  // Sorts the run in memory and drops repeated entries (on a unique tag,
-  // repeated keys); items[0, return) are kept.
-  auto sort_run = [&]() -> size_t {
-    auto less = [&](const Item& a, const Item& b) {
-      if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-      if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-      if (kl > 16) {
-        int c = std::memcmp(keys.data() + size_t(a.index) * kl + 16,
-                            keys.data() + size_t(b.index) * kl + 16, kl - 16);
-        if (c != 0) return c < 0;
-      }
-      return a.recno < b.recno;
-    };
-    if (!std::is_sorted(items.begin(), items.end(), less)) {
-      std::sort(items.begin(), items.end(), less);
-    }
-    size_t kept = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (kept > 0) {
-        const Item& last = items[kept - 1];
-        if (std::memcmp(keys.data() + size_t(last.index) * kl,
-                        keys.data() + size_t(items[i].index) * kl, kl) == 0 &&
-            (t.info_.unique || last.recno == items[i].recno)) {
-          continue;
-        }
-      }
-      items[kept++] = items[i];
-    }
-    return kept;
-  };
   CdxEntry e;
   bool more = true;
-  size_t kept = 0;
+  size_t kept = 0, total = 0;
   while (more) {
-    keys.clear();
-    items.clear();
-    while (items.size() < run_cap) {
+    size_t n = 0;
+    uint8_t* r = run.data();
+    while (n < run_cap) {
       VND_ASSIGN_OR_RETURN(more, source(e));
       if (!more) break;
       VND_RETURN_IF_ERROR(CheckKey(t, e.key, e.recno));
-      if (items.size() >= UINT32_MAX - 1) {
+      if (++total >= UINT32_MAX) {
         return InvalidArgument("too many entries for an index tag");
       }
-      size_t at = keys.size();
-      keys.resize(at + kl);
-      uint8_t* k = keys.data() + at;
-      t.codec_.ToSort(reinterpret_cast<const uint8_t*>(e.key.data()), k, kl);
-      Item it;
-      uint8_t head[16] = {};
-      std::memcpy(head, k, std::min(kl, 16));
-      it.head[0] = it.head[1] = 0;
-      for (int b = 0; b < 16; ++b) it.head[b / 8] = (it.head[b / 8] << 8) | head[b];
-      it.index = uint32_t(items.size());
-      it.recno = e.recno;
-      items.push_back(it);
+      t.codec_.ToSort(reinterpret_cast<const uint8_t*>(e.key.data()), r, kl);
+      PutBe32(r + kl, e.recno);
+      std::memset(r + kl + 4, 0, rec - kl - 4);
+      r += rec;
+      ++n;
     }
-    kept = sort_run();
+    cdx_internal::SortRecords(run.data(), n, rec);
+    kept = cdx_internal::DropRepeats(run.data(), n, rec, same);
     if (!more && runs.empty()) break;  // one run: built from memory
     if (scratch < 0) {
       scratch = OpenScratchFile();
       if (scratch < 0) return ErrnoStatus("scratch file for an index", errno);
     }
-    RunReader r;
-    r.next_off = scratch_end;
-    r.left = kept;
-    std::vector<uint8_t> block;
-    block.reserve(kMergeBuffer);
-    for (size_t i = 0; i <= kept; ++i) {
-      if (block.size() + rec > kMergeBuffer || i == kept) {
-        size_t done = 0;
-        while (done < block.size()) {
-          ssize_t w = pwrite(scratch, block.data() + done, block.size() - done,
-                             scratch_end + off_t(done));
-          if (w < 0 && errno == EINTR) continue;
-          if (w < 0) return ErrnoStatus("writing the index scratch file", errno);
-          done += size_t(w);
-        }
-        scratch_end += off_t(block.size());
-        block.clear();
-      }
-      if (i == kept) break;
-      block.insert(block.end(), keys.data() + size_t(items[i].index) * kl,
-                   keys.data() + size_t(items[i].index + 1) * kl);
-      uint8_t rn[4];
-      std::memcpy(rn, &items[i].recno, 4);
-      block.insert(block.end(), rn, rn + 4);
-    }
-    runs.push_back(std::move(r));
+    VND_RETURN_IF_ERROR(WriteScratch(scratch, run.data(), kept * rec, scratch_end));
+    RunReader reader;
+    reader.next_off = scratch_end;
+    reader.left = kept;
+    scratch_end += off_t(kept * rec);
+    runs.push_back(std::move(reader));
   }
   if (runs.empty()) {
     size_t at = 0;
@@ -1983,18 +1940,18 @@ Status CdxTag::BuildStream(const EntrySource& source) {
       return t.BuildFrom([&](const uint8_t** key, uint32_t* recno, bool* more) {
         *more = at < kept;
         if (*more) {
-          *key = keys.data() + size_t(items[at].index) * kl;
-          *recno = items[at].recno;
+          const uint8_t* r = run.data() + at * rec;
+          *key = r;
+          *recno = Be32(r + kl);
           ++at;
         }
         return Status::Ok();
       });
     });
   }
-  keys = std::vector<uint8_t>();
-  items = std::vector<Item>();
-  // Merge: the smallest head of all runs, repeated entries dropped (on a
-  // unique tag the first record of a key, the lowest number, stays).
+  run.Release();
+  // Merge: the smallest head of all runs, repeats dropped (on a unique tag
+  // the first record of a key, the lowest number, stays).
   auto refill = [&](RunReader& r) -> Status {
     size_t n = std::min(r.left, kMergeBuffer / rec);
     r.buf.resize(n * rec);
@@ -2014,11 +1971,6 @@ Status CdxTag::BuildStream(const EntrySource& source) {
     return Status::Ok();
   };
   for (RunReader& r : runs) VND_RETURN_IF_ERROR(refill(r));
-  auto recno_of = [&](const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p + kl, 4);
-    return v;
-  };
   std::vector<uint8_t> last(rec);
   bool have_last = false;
   return t.file_->Write([&]() -> Status {
@@ -2031,10 +1983,7 @@ Status CdxTag::BuildStream(const EntrySource& source) {
         for (RunReader& r : runs) {
           if (r.pos == r.end) continue;
           const uint8_t* p = r.buf.data() + r.pos * rec;
-          if (best != nullptr) {
-            int c = std::memcmp(p, bp, kl);
-            if (c > 0 || (c == 0 && recno_of(p) >= recno_of(bp))) continue;
-          }
+          if (best != nullptr && std::memcmp(p, bp, kl + 4) >= 0) continue;
           best = &r;
           bp = p;
         }
@@ -2042,8 +1991,7 @@ Status CdxTag::BuildStream(const EntrySource& source) {
           *more = false;
           return Status::Ok();
         }
-        bool repeated = have_last && std::memcmp(last.data(), bp, kl) == 0 &&
-                        (t.info_.unique || recno_of(last.data()) == recno_of(bp));
+        bool repeated = have_last && std::memcmp(last.data(), bp, same) == 0;
         std::memcpy(last.data(), bp, rec);
         have_last = true;
         if (++best->pos == best->end && best->left > 0) {
@@ -2051,7 +1999,7 @@ Status CdxTag::BuildStream(const EntrySource& source) {
         }
         if (repeated) continue;
         *key = last.data();
-        *recno = recno_of(last.data());
+        *recno = Be32(last.data() + kl);
         *more = true;
         return Status::Ok();
       }

@@ -125,10 +125,11 @@ class CdxTag {
   // and returns true, or returns false after the last entry.
   using EntrySource = std::function<Result<bool>(CdxEntry&)>;
   // The same as Build from a source, in bounded memory: the entries are
-  // sorted in runs of a few megabytes; when there is more than one run they
-  // go to an unnamed temporary file ($TMPDIR, else /tmp; the system removes
-  // it when it is closed, also on a crash) and are merged while the tree is
-  // written bottom-up. The source's failure is returned, the tag unchanged.
+  // sorted in runs of up to 32 MB (a million keys of 20 bytes make one);
+  // when there is more than one run they go to an unnamed temporary file
+  // ($TMPDIR, else /tmp; the system removes it when it is closed, also on
+  // a crash) and are merged while the tree is written bottom-up. The
+  // source's failure is returned, the tag unchanged.
   Status BuildStream(const EntrySource& next);
 
   // The first entry >= (key, recno), or nullopt past the end. A key shorter

@@ -20,6 +20,7 @@
 
 #include "base/collation.h"
 #include "dbf/cdx/cdx_node.h"
+#include "dbf/cdx/cdx_sort.h"
 #include "dbf/cdx/write_fault.h"
 
 namespace vendarim::dbf {
@@ -187,6 +188,65 @@ TEST(CdxKeys, WordWiseComparisonsAgreeWithMemcmp) {
         EXPECT_GT(cdx_internal::CompareKeyBytes(b.data(), a.data(), n), 0);
         EXPECT_EQ(cdx_internal::FirstDifference(a.data(), b.data(), n), pos);
       }
+    }
+  }
+}
+
+// The build's record sort against std::sort on the same records: long
+// shared prefixes, few distinct bytes, ranges already in order or reversed,
+// both ways of moving records (widths a multiple of 8 and not).
+TEST(CdxSort, RecordsComeOutInByteOrderWithRepeatsDropped) {
+  struct Case {
+    const char* what;
+    size_t width, n, prefix;  // prefix: leading bytes shared by all
+    int distinct;             // values each other byte takes
+    int order;                // 0 random, 1 ascending, -1 descending
+  };
+  const Case cases[] = {
+      {"empty", 8, 0, 0, 256, 0},
+      {"one", 8, 1, 0, 256, 0},
+      {"random bytes, words", 24, 5000, 0, 256, 0},
+      {"random bytes, odd width", 13, 5000, 0, 256, 0},
+      {"long shared prefix", 24, 20000, 17, 10, 0},
+      {"everything shared", 16, 3000, 16, 1, 0},
+      {"few values, many repeats", 8, 20000, 0, 2, 0},
+      {"already in order", 24, 5000, 4, 10, 1},
+      {"reversed", 13, 5000, 4, 10, -1},
+      {"longest key", 248, 3000, 200, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::mt19937 rng(unsigned(c.n + c.width));
+    std::vector<std::string> recs(c.n, std::string(c.width, 'P'));
+    for (std::string& r : recs) {
+      for (size_t i = c.prefix; i < c.width; ++i) {
+        r[i] = char(255 - rng() % c.distinct);
+      }
+    }
+    if (c.order != 0) std::sort(recs.begin(), recs.end());
+    if (c.order < 0) std::reverse(recs.begin(), recs.end());
+    std::vector<uint8_t> data;
+    for (const std::string& r : recs) data.insert(data.end(), r.begin(), r.end());
+    cdx_internal::SortRecords(data.data(), c.n, c.width);
+    // std::string compares char as unsigned through char_traits.
+    std::sort(recs.begin(), recs.end());
+    std::string want;
+    for (const std::string& r : recs) want += r;
+    ASSERT_EQ(std::string(data.begin(), data.end()), want);
+    // Repeats of the whole record, then of the first half.
+    for (size_t compare : {c.width, c.width / 2}) {
+      std::vector<std::string> kept;
+      for (const std::string& r : recs) {
+        if (kept.empty() || kept.back().compare(0, compare, r, 0, compare) != 0) {
+          kept.push_back(r);
+        }
+      }
+      std::vector<uint8_t> d = data;
+      size_t n = cdx_internal::DropRepeats(d.data(), c.n, c.width, compare);
+      ASSERT_EQ(n, kept.size()) << "compare " << compare;
+      std::string got(d.begin(), d.begin() + n * c.width), k;
+      for (const std::string& r : kept) k += r;
+      EXPECT_EQ(got, k) << "compare " << compare;
     }
   }
 }
@@ -471,7 +531,7 @@ TEST_F(CdxTest, BuildFromASourceMergesSortedRunsLikeABuildFromAVector) {
     int key_len;
     int count;
   };
-  for (const Case& c : {Case{false, 240, 90000}, Case{true, 240, 90000},
+  for (const Case& c : {Case{false, 240, 300000}, Case{true, 240, 300000},
                         Case{false, 12, 3000}, Case{true, 12, 0}}) {
     SCOPED_TRACE("unique " + std::to_string(c.unique) + ", " +
                  std::to_string(c.count) + " entries");
