@@ -48,6 +48,19 @@ class SheetReportsTest : public YearReportsTest {
       if (backend_->Text(r).find(text) != std::string::npos) return true;
     return false;
   }
+  // Runs the year's listing, which must fail with the error box (seen at
+  // the moment its key is read) and nothing else on the screen to answer.
+  void ListingFailsWithTheErrorBox() {
+    int shown = 0;
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys({term::kKeyF12, term::kKeyEnter});
+    on_snapshot_ = [&] { ++shown; };
+    RltListaXl();
+    on_snapshot_ = nullptr;
+    ASSERT_EQ(shown, 1);
+    EXPECT_TRUE(
+        snapshots_.back().Shows(T("ERRO! Excel não disponível.").text()));
+  }
   static std::string V(const nlohmann::json& book, const char* cell) {
     const auto& c = book["cells"];
     if (!c.contains(cell) || c[cell]["v"].is_null()) return "";
@@ -230,13 +243,7 @@ TEST_F(SheetReportsTest, AWorkbookNeverTakesANameInUse) {
     std::ofstream out(temp_ + "TEL" + std::to_string(n) + ".XLSX");
     out << "OTHER";
   }
-  int shown = 0;
-  term::TheKeyboard().Clear();
-  backend_->FeedKeys({term::kKeyF12, term::kKeyEnter});
-  on_snapshot_ = [&] { ++shown; };
-  RltListaXl();
-  ASSERT_EQ(shown, 1);
-  EXPECT_TRUE(snapshots_.back().Shows(T("ERRO! Excel não disponível.").text()));
+  ListingFailsWithTheErrorBox();
   int files = 0, kept = 0;
   for (auto& e : std::filesystem::directory_iterator(temp_)) {
     ++files;
@@ -253,13 +260,7 @@ TEST_F(SheetReportsTest, AWorkbookThatCannotBeWrittenShowsTheErrorBox) {
   YearData();
   expr::Interpreter::Get().names().SetPublic("XTEMP",
                                              Value::Text(temp_ + "missing/"));
-  int shown = 0;
-  term::TheKeyboard().Clear();
-  backend_->FeedKeys({term::kKeyF12, term::kKeyEnter});
-  on_snapshot_ = [&] { ++shown; };
-  RltListaXl();
-  ASSERT_EQ(shown, 1);
-  EXPECT_TRUE(snapshots_.back().Shows(T("ERRO! Excel não disponível.").text()));
+  ListingFailsWithTheErrorBox();
 }
 
 }  // namespace
