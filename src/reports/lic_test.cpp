@@ -79,8 +79,11 @@ TEST_F(LicTest, EmptyModalityTakesTheCurrentProcess) {
   // The other arguments are ignored, and no argument at all works too.
   EXPECT_EQ(registry.Call("LIC", expr::Args(none, 4))->text(), "PE 012A/26");
   EXPECT_EQ(registry.Call("LIC", {})->text(), "PE 012A/26");
-  // A modality given wins over the record.
-  Value given[] = {Value::Text("CONVITE"), Value::Number(3), Value::Text(" "),
+  // A modality given wins over the record (as a browse column passes it:
+  // the stored field, blank-padded to its 20 characters).
+  std::string convite = "CONVITE";
+  convite.resize(20, ' ');
+  Value given[] = {Value::Text(convite), Value::Number(3), Value::Text(" "),
                    Value::Text("2025")};
   EXPECT_EQ(registry.Call("LIC", expr::Args(given, 4))->text(), "CL 003/25 ");
 }

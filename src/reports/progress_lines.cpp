@@ -1,5 +1,7 @@
 #include "reports/progress_lines.h"
 
+#include <algorithm>
+
 #include "base/clock.h"
 #include "base/cp850.h"
 #include "expr/interpreter.h"
@@ -18,6 +20,18 @@ void Put(print::ReportContext& ctx, int col, std::string_view pre,
   ctx.SayAt(row, col, pre);
   if (!data.empty()) ctx.SayDataAt(row, d.Col(), data);
   if (!post.empty()) ctx.SayAt(row, d.Col(), post);
+}
+
+int ColumnAfter(int col, int gap) {
+  return std::max(col, print::ThePrinterDevice().Col() + gap);
+}
+
+void PutTotal(print::ReportContext& ctx, int col, double value,
+              std::string_view picture) {
+  std::string shown = MoneyInFull(value, picture);
+  if (shown.size() > PictureNumber(0, picture).size())
+    col = ColumnAfter(col, 1);
+  Put(ctx, col, shown);
 }
 
 void Line(print::ReportContext& ctx, int col, std::string_view pre,

@@ -14,6 +14,14 @@ namespace vendarim::reports {
 // does not move.
 void Put(print::ReportContext& ctx, int col, std::string_view pre,
          std::string_view data = {}, std::string_view post = {});
+// `col`, or the column `gap` places after the text already written on the
+// row when that text reaches further: a total shown in full never runs
+// into the column that follows it.
+int ColumnAfter(int col, int gap);
+// A money total at `col` in its column's `picture` (MoneyInFull); a total
+// wider than the column starts one blank after the text before it instead.
+void PutTotal(print::ReportContext& ctx, int col, double value,
+              std::string_view picture);
 // Put, then LL advances one row.
 void Line(print::ReportContext& ctx, int col, std::string_view pre,
           std::string_view data = {}, std::string_view post = {});

@@ -363,9 +363,9 @@ void RltSconc() {
       if (last || next_modality != modality) {
         Line(ctx, 0,
              "[I]TOTAL DE R$ " +
-                 base::AllTrim(PictureNumber(ctx.Total("MOD"), "@E 999,999,999.99")) +
-                 " EM " + Zeros(mod_count, 3) + " PROCESSOS DE " +
-                 base::RightTrim(modality) + "[\\I]");
+                 base::AllTrim(MoneyInFull(ctx.Total("MOD"), "@E 999,999,999.99")) +
+                 " EM " + Zeros(mod_count, 3) + " PROCESSOS DE ",
+             base::RightTrim(modality), "[\\I]");
         ctx.Advance();
         ctx.ResetTotal("MOD");
         mod_count = 0;
@@ -374,13 +374,13 @@ void RltSconc() {
     if (ctx.ll() >= kPage) CabSconc(ctx);
     Line(ctx, 0,
          "[B]R$ " +
-             base::AllTrim(PictureNumber(ctx.Total("TOTAL"), "@E 999,999,999.99")) +
+             base::AllTrim(MoneyInFull(ctx.Total("TOTAL"), "@E 999,999,999.99")) +
              " EM " + Zeros(count, 3) + Cp(" PROCESSOS CONCLUÍDOS[\\B]"));
     ctx.Advance();
     Line(ctx, 0, "[B]TOTAIS POR NATUREZA DE DESPESA (ND)[\\B]");
     for (const auto& [nd, value] : by_nd) {
       Line(ctx, 0, "",
-           nd + " = R$ " + PictureNumber(value, "@E 999,999,999.99"));
+           nd + " = R$ " + MoneyInFull(value, "@E 999,999,999.99"));
       if (ctx.ll() >= kPage - 5) {
         CabPoss(ctx, 0);
         Line(ctx, 0, "[B]TOTAIS POR NATUREZA DE DESPESA (ND)[\\B]");

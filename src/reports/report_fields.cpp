@@ -1,5 +1,6 @@
 #include "reports/report_fields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -49,6 +50,39 @@ std::string PictureText(std::string_view text, std::string_view picture) {
 
 std::string PictureNumber(double n, std::string_view picture) {
   return base::TransformNumber(n, base::ParsePicture(picture));
+}
+
+namespace {
+
+// An integer template of `digits` digit places with a thousands separator
+// before every group of three ("9,999,999" for 7).
+std::string IntegerTemplate(int digits) {
+  std::string t;
+  for (int i = 0; i < digits; ++i) {
+    if (i > 0 && (digits - i) % 3 == 0) t += ',';
+    t += '9';
+  }
+  return t;
+}
+
+}  // namespace
+
+std::string MoneyInFull(double n, std::string_view picture) {
+  std::string shown = PictureNumber(n, picture);
+  if (shown.find('*') == std::string::npos) return shown;
+  base::Picture pic = base::ParsePicture(picture);
+  const std::string& mask = pic.mask;
+  size_t point = mask.find('.');
+  std::string decimals = point == std::string::npos ? "" : mask.substr(point);
+  std::string integer = mask.substr(0, point);
+  int digits = static_cast<int>(std::count(integer.begin(), integer.end(), '9'));
+  std::string functions = pic.functions.empty() ? "" : "@" + pic.functions + " ";
+  // A double holds no more than 17 significant digits.
+  for (int d = digits + 1; d <= 18; ++d) {
+    shown = PictureNumber(n, functions + IntegerTemplate(d) + decimals);
+    if (shown.find('*') == std::string::npos) return shown;
+  }
+  return shown;
 }
 
 std::string DaysBetween(base::Date from, base::Date to) {

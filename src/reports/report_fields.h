@@ -28,6 +28,11 @@ std::string Whole(double n);
 // TRANSFORM of a text or a number with a picture.
 std::string PictureText(std::string_view text, std::string_view picture);
 std::string PictureNumber(double n, std::string_view picture);
+// A money total with its picture ("@E 9,999,999.99" and the like). A total
+// the picture cannot hold is shown in full, never as asterisks: the
+// template grows by digits (and thousands separators) at its left until the
+// total fits; a total that fits comes out exactly as PictureNumber gives it.
+std::string MoneyInFull(double n, std::string_view picture);
 // Days from `from` to `to` as 3 digits; blanks when either date is empty.
 std::string DaysBetween(base::Date from, base::Date to);
 

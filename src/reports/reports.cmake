@@ -35,6 +35,7 @@ target_compile_definitions(vnd_report_test_util PUBLIC
 
 vendarim_test(NAME reports_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/lic_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/report_fields_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/progress_reports_test.cpp
   LIBS vnd_report_test_util)
 
@@ -46,4 +47,5 @@ vendarim_test(NAME year_reports_test LABEL fast
 
 vendarim_test(NAME reports_pdf_test LABEL slow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/reports_pdf_test.cpp
-  LIBS vnd_report_test_util)
+          ${CMAKE_CURRENT_LIST_DIR}/reports_paper_test.cpp
+  LIBS vnd_report_test_util vnd_report_lists vnd_conpriori vnd_cadlic)

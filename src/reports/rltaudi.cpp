@@ -101,219 +101,295 @@ struct Pairs {
       if (count[s - 1] == 0) continue;
       Line(ctx, 0, "",
            "TOTAL " + StatusWide(s) + ": R$ " +
-               PictureNumber(value[s - 1], "@E 99,999,999.99") + " EM " +
+               MoneyInFull(value[s - 1], "@E 99,999,999.99") + " EM " +
                Zeros(count[s - 1], 3) + " PROCESSO(S)");
     }
     *this = Pairs();
   }
 };
 
-void PrintAudi(int kind, const AudiOptions& o,
-               const std::vector<uint32_t>& procs) {
-  dbf::WorkArea* pro = Area("PRO");
-  dbf::WorkArea* emp = Area("EMP");
-  print::ReportContext ctx(false);
-  ctx.MaxProw();
-  const int nmaxprow = ctx.page_length();
-  BlockRun run{ctx, nullptr, nmaxprow - 5};
-  const std::string title = std::string(
-      kind == 1   ? "[B]RELATÓRIO DE CONTRATAÇÕES DIRETAS REALIZADAS ENTRE "
-      : kind == 2 ? "[B]RELATÓRIO DE LICITAÇÕES REALIZADAS ENTRE "
-                  : "[B]RELATÓRIO DE LICITAÇÕES E CONTRATAÇÕES DIRETAS "
-                    "REALIZADAS ENTRE ");
-  run.header = [&] {
-    if (ctx.npag() > 0) {
-      ctx.SayAt(
-          nmaxprow - 1, 0,
+// One run of the printed audit report: the page protocol, the per-status
+// totals of the modality and of the report, and the process lines.
+class AudiPrint {
+ public:
+  AudiPrint(int kind, const AudiOptions& o)
+      : kind_(kind), o_(o), nmaxprow_(ctx_.MaxProw()),
+        run_{ctx_, [this] { Header(); }, nmaxprow_ - 5} {}
+
+  // PRO's current process: its modality heading when the modality changes,
+  // its lines, and its place in the totals.
+  void Process() {
+    PastLimit();
+    ModalityChange(FieldText(pro_, "MODALIDADE"));
+    ProcessTitle(ctx_);
+    PastLimit();
+    AdministrativeLine();
+    EstimateLine();
+    PastLimit();
+    StartLine();
+    PastLimit();
+    run_.Justification(", CPF: ");
+    PastLimit();
+    double status = FieldNumber(pro_, "TRESULTADO");
+    std::string key = ProcessKey(pro_);
+    double value = 0;
+    if (status == 1 && HasWinners(key)) {
+      std::string word = Kind4(pro_) == "DISP" ? "ITEM" : "LOTE";
+      value = WinnerLines(key, word);
+      ParticipantLines(key, word);
+    }
+    if (o_.lplic && status == 6) NewestEntry(key);
+    double v = status == 1 ? value : FieldNumber(pro_, "ESTIMADO");
+    mod_pairs_.Add(status, v);
+    report_pairs_.Add(status, v);
+    ++mod_count_;
+    ++count_;
+  }
+
+  // The last modality's totals, the report's, the note and the footer;
+  // then the closing call.
+  void Finish() {
+    if (mod_count_ > 0) {
+      ctx_.Advance();
+      ModalityTotals();
+    }
+    if (count_ > 0) {
+      ctx_.Advance();
+      Line(ctx_, 0, "",
+           "TOTAL DE " + Zeros(count_, 3) + " " + Cp(KindTitle(kind_)));
+      report_pairs_.Lines(ctx_);
+    }
+    if (o_.lpctr)
+      Line(ctx_, 0, "",
+           "NOTA: Só o processo que tem contrato, mostra o estágio de sua "
+           "execução."_cp);
+    ctx_.SayAt(nmaxprow_, 0,
+               "[20CPI]Página "_cp + Whole(ctx_.npag()) +
+                   "-FINAL DO RELATÓRIO"_cp);
+    (void)ctx_.Close();
+  }
+
+ private:
+  // CABAUDI: the note and the footer of the page that ends, the letterhead
+  // and the title with the period.
+  void Header() {
+    if (ctx_.npag() > 0) {
+      ctx_.SayAt(
+          nmaxprow_ - 1, 0,
           Cp("*NOTA: Na linha do \"Vencedor\", temos: item/lote, valor, "
              "empresa, CNPJ, ordem de contratação, contrato, assinatura e "
              "vigência, estágio de execução do contrato."));
-      ctx.SayAt(nmaxprow, 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
+      ctx_.SayAt(nmaxprow_, 0, "[20CPI]Página "_cp + Whole(ctx_.npag()));
     }
-    ctx.set_ll(0);
-    ctx.set_npag(ctx.npag() + 1);
-    Cab(ctx);
-    Line(ctx, 0, "[10CPI][COURIER]");
-    Line(ctx, 0, Cp(title.c_str()) + Day(o.ini) + " E " + Day(o.fim) + "[\\B]");
-    Line(ctx, 0, "[20CPI]" + Emission());
-    ctx.Advance();
-  };
-  auto past = [&] {
-    if (run.Full()) run.header();
-  };
-  std::string cmodal;
-  bool first = true;
-  int mod_count = 0, count = 0;
-  Pairs mod_pairs, report_pairs;
-  auto mod_totals = [&] {
-    Line(
-        ctx, 0, "",
-        "TOTAL DE " + Zeros(mod_count, 3) + " PROCESSO(S) DE " + base::RightTrim(cmodal));
-    mod_pairs.Lines(ctx);
-    mod_count = 0;
-  };
+    ctx_.set_ll(0);
+    ctx_.set_npag(ctx_.npag() + 1);
+    Cab(ctx_);
+    Line(ctx_, 0, "[10CPI][COURIER]");
+    const char* title =
+        kind_ == 1   ? "[B]RELATÓRIO DE CONTRATAÇÕES DIRETAS REALIZADAS ENTRE "
+        : kind_ == 2 ? "[B]RELATÓRIO DE LICITAÇÕES REALIZADAS ENTRE "
+                     : "[B]RELATÓRIO DE LICITAÇÕES E CONTRATAÇÕES DIRETAS "
+                       "REALIZADAS ENTRE ";
+    Line(ctx_, 0, Cp(title) + Day(o_.ini) + " E " + Day(o_.fim) + "[\\B]");
+    Line(ctx_, 0, "[20CPI]" + Emission());
+    ctx_.Advance();
+  }
+
+  void PastLimit() {
+    if (run_.Full()) run_.header();
+  }
+
+  // Header, then the title and "Continuação", when the page is full inside
+  // the winner or participant lines.
+  void Continue() {
+    if (!run_.Full()) return;
+    run_.header();
+    ProcessTitle(ctx_);
+    Line(ctx_, 0, "[I]Continuação[\\I]"_cp);
+  }
+
+  // At the first process and at every change of modality: the totals of
+  // the modality that ends, then the heading of the new one.
+  void ModalityChange(const std::string& modality) {
+    if (!first_ && modality == cmodal_) return;
+    ctx_.Advance();
+    if (mod_count_ > 0) {
+      ModalityTotals();
+      ctx_.Advance();
+    }
+    Line(ctx_, 0, "[10CPI][B]", modality, "[\\B]");
+    Line(ctx_, 0, "[20CPI]");
+    cmodal_ = modality;
+    first_ = false;
+  }
+
+  void ModalityTotals() {
+    Line(ctx_, 0, "",
+         "TOTAL DE " + Zeros(mod_count_, 3) + " PROCESSO(S) DE " +
+             base::RightTrim(cmodal_));
+    mod_pairs_.Lines(ctx_);
+    mod_count_ = 0;
+  }
+
+  // "Processo administrativo nº ..., protocolo nº .... Setor interessado".
+  void AdministrativeLine() {
+    std::string protocolo = base::AllTrim(FieldText(pro_, "PROTOCOLO"));
+    std::string req = base::AllTrim(FieldText(pro_, "REQUERENTE"));
+    Line(ctx_, 5, "",
+         "Processo administrativo nº "_cp +
+             base::AllTrim(FieldText(pro_, "PROCESSO")) + ", " +
+             (protocolo.empty() ? "." : "protocolo nº "_cp + protocolo + ".") +
+             (req.empty() ? "" : " Setor interessado: " + req + "."));
+  }
+
+  // "Valor estimado R$ ..." with the budget resources that are set.
+  void EstimateLine() {
+    std::string pi = base::AllTrim(FieldText(pro_, "PI")),
+                pipps = base::AllTrim(FieldText(pro_, "PIPPS"));
+    std::string s = "Valor estimado R$ " +
+                    base::AllTrim(PictureNumber(FieldNumber(pro_, "ESTIMADO"),
+                                                "@E 999,999,999.99")) +
+                    ".";
+    if (!pi.empty() || !pipps.empty()) s += " Recurso orçamentário: "_cp;
+    if (!pi.empty())
+      s += "PI: " + pi + " / ND: " + base::AllTrim(FieldText(pro_, "ND"));
+    if (!pi.empty() && !pipps.empty()) s += " e ";
+    if (!pipps.empty())
+      s += "PI: " + pipps + " / ND: " +
+           base::AllTrim(FieldText(pro_, "NDPPS")) + ".";
+    Line(ctx_, 5, "", s);
+  }
+
+  // "Início do processo licitatório: ...", with the status and result date.
+  void StartLine() {
+    double status = FieldNumber(pro_, "TRESULTADO");
+    base::Date res = FieldDate(pro_, "DRESULTADO");
+    Line(ctx_, 5, "",
+         "Início do processo licitatório: "_cp +
+             Day(FieldDate(pro_, "INICIO")) +
+             (status != 0 ? ", SITUAÇÃO: "_cp + StatusText(status) : "") +
+             (res.empty() ? "." : " " + Day(res) + "."));
+  }
+
+  // "Vencedor.....:" and a line for every winning row from item 001 on,
+  // each with its contract's stage when asked; the contracted sum.
+  double WinnerLines(const std::string& key, const std::string& word) {
+    double value = 0;
+    Put(ctx_, 5, "Vencedor.....:");
+    for (uint32_t r : Participants(key)) {
+      if (Escaped()) break;
+      (void)emp_->GoTo(r);
+      if (FieldNumber(emp_, "ITEMLOTE") < 1) continue;
+      Continue();
+      double v = FieldNumber(emp_, "CONTRATADO");
+      std::string vt = base::AllTrim(PictureNumber(v, "@E 999,999,999.99"));
+      if (v != 0) WinnerLine(word, vt);
+      // The stage of every contract of the process, also one whose row
+      // carries no contracted value (its share is then 0).
+      std::string ctr = FieldText(emp_, "CTR");
+      if (o_.lpctr && !base::AllTrim(ctr).empty()) StageLine(ctr, v, vt);
+      value += v;
+    }
+    return value;
+  }
+
+  // EMP's current winning row: item, value `vt`, company, CNPJ, order,
+  // contract and validity.
+  void WinnerLine(const std::string& word, const std::string& vt) {
+    std::string tipo = base::AllTrim(FieldText(emp_, "TIPO"));
+    std::string ctr = FieldText(emp_, "CTR");
+    base::Date ini = FieldDate(emp_, "VIGEINI"), fim = FieldDate(emp_, "VIGEFIM");
+    std::string t =
+        word + ": " + Zeros(FieldNumber(emp_, "ITEMLOTE"), 3) + ", R$ " + vt +
+        ", " +
+        base::AllTrim(CompanyName(FieldText(emp_, "CNPJ")).substr(0, 20)) +
+        ", CNPJ " + Cnpj(FieldText(emp_, "CNPJ"));
+    if (!tipo.empty())
+      t += ", " + tipo + " " +
+           PictureText(FieldText(emp_, "CONTRATO"), "@R 999/99");
+    if (!base::AllTrim(ctr).empty())
+      t += ", CTR " + PictureText(ctr, "@R 999/99");
+    if (!ini.empty() && !fim.empty()) {
+      t += " de " + Day(ini) + " à "_cp + Day(fim);
+    } else if (!ini.empty()) {
+      t += " em " + Day(ini);
+    }
+    Line(ctx_, 20, "", t);
+  }
+
+  // The contract's newest stage up to the period end: executed value (as
+  // wide as the contracted value `vt`), date and share; or its absence.
+  void StageLine(const std::string& ctr, double contracted,
+                 const std::string& vt) {
+    double executed = 0;
+    base::Date when;
+    bool has = StageOf(ctr, o_.fim, &executed, &when) && executed != 0;
+    std::string et = PictureNumber(has ? executed : 0, "@E 999,999,999.99");
+    if (et.size() > vt.size()) et = et.substr(et.size() - vt.size());
+    std::string head = "CTR " + PictureText(ctr, "@R 999/99") + " R$ " + et;
+    Line(ctx_, 20, "",
+         has ? head + " executados até "_cp + Day(when) +
+                   ". Estágio de Execução: "_cp +
+                   ExecutedShare(executed, contracted) + "%"
+             : head + " (sem informações sobre o estágio de execução)"_cp);
+  }
+
+  // "Participantes:": for a pregão every row without contracted value,
+  // otherwise the item-000 rows.
+  void ParticipantLines(const std::string& key, const std::string& word) {
+    bool pregao = Kind4(pro_) == "PREG";
+    std::vector<uint32_t> listed;
+    for (uint32_t r : Participants(key)) {
+      (void)emp_->GoTo(r);
+      bool take = pregao ? FieldNumber(emp_, "CONTRATADO") == 0
+                         : FieldNumber(emp_, "ITEMLOTE") == 0;
+      if (take) listed.push_back(r);
+    }
+    if (listed.empty()) return;
+    Put(ctx_, 5, "Participantes:");
+    for (uint32_t r : listed) {
+      if (pregao && Escaped()) break;
+      (void)emp_->GoTo(r);
+      if (!base::AllTrim(FieldText(emp_, "EMPRESA")).empty()) Continue();
+      int item = static_cast<int>(FieldNumber(emp_, "ITEMLOTE"));
+      std::string t;
+      if (pregao && item != 0) t = word + " " + Zeros(item, 3) + ", ";
+      t += base::AllTrim(CompanyName(FieldText(emp_, "CNPJ"))) + ", CNPJ " +
+           Cnpj(FieldText(emp_, "CNPJ")) + (pregao ? "." : "");
+      Line(ctx_, 20, "", t);
+    }
+  }
+
+  void NewestEntry(const std::string& key) {
+    std::vector<uint32_t> entries = Entries(key);
+    if (entries.empty()) return;
+    (void)Area("POS")->GoTo(entries.back());
+    ProgressEntry(ctx_);
+  }
+
+  const int kind_;
+  const AudiOptions& o_;
+  dbf::WorkArea* pro_ = Area("PRO");
+  dbf::WorkArea* emp_ = Area("EMP");
+  print::ReportContext ctx_{false};
+  const int nmaxprow_;
+  BlockRun run_;
+  std::string cmodal_;
+  bool first_ = true;
+  int mod_count_ = 0, count_ = 0;
+  Pairs mod_pairs_, report_pairs_;
+};
+
+void PrintAudi(int kind, const AudiOptions& o,
+               const std::vector<uint32_t>& procs) {
+  AudiPrint report(kind, o);
+  dbf::WorkArea* pro = Area("PRO");
   for (uint32_t rec : procs) {
     (void)pro->GoTo(rec);
     ui::Rodando();
-    past();
-    std::string modality = FieldText(pro, "MODALIDADE");
-    if (first || modality != cmodal) {
-      ctx.Advance();
-      if (mod_count > 0) {
-        mod_totals();
-        ctx.Advance();
-      }
-      Line(ctx, 0, "[10CPI][B]", modality, "[\\B]");
-      Line(ctx, 0, "[20CPI]");
-      cmodal = modality;
-      first = false;
-    }
-    ProcessTitle(ctx);
-    past();
-    std::string protocolo = base::AllTrim(FieldText(pro, "PROTOCOLO"));
-    std::string req = base::AllTrim(FieldText(pro, "REQUERENTE"));
-    Line(ctx, 5, "",
-         "Processo administrativo nº "_cp + base::AllTrim(FieldText(pro, "PROCESSO")) +
-             ", " +
-             (protocolo.empty() ? "." : "protocolo nº "_cp + protocolo + ".") +
-             (req.empty() ? "" : " Setor interessado: " + req + "."));
-    std::string pi = base::AllTrim(FieldText(pro, "PI")),
-                pipps = base::AllTrim(FieldText(pro, "PIPPS"));
-    std::string s =
-        "Valor estimado R$ " +
-        base::AllTrim(PictureNumber(FieldNumber(pro, "ESTIMADO"), "@E 999,999,999.99")) +
-        ".";
-    if (!pi.empty() || !pipps.empty()) s += " Recurso orçamentário: "_cp;
-    if (!pi.empty()) s += "PI: " + pi + " / ND: " + base::AllTrim(FieldText(pro, "ND"));
-    if (!pi.empty() && !pipps.empty()) s += " e ";
-    if (!pipps.empty())
-      s += "PI: " + pipps + " / ND: " + base::AllTrim(FieldText(pro, "NDPPS")) + ".";
-    Line(ctx, 5, "", s);
-    past();
-    double status = FieldNumber(pro, "TRESULTADO");
-    base::Date res = FieldDate(pro, "DRESULTADO");
-    Line(ctx, 5, "",
-         "Início do processo licitatório: "_cp + Day(FieldDate(pro, "INICIO")) +
-             (status != 0 ? ", SITUAÇÃO: "_cp + StatusText(status) : "") +
-             (res.empty() ? "." : " " + Day(res) + "."));
-    past();
-    run.Justification(", CPF: ");
-    past();
-    std::string key = ProcessKey(pro);
-    double value = 0;
-    bool winners = status == 1 && HasWinners(key);
-    if (winners) {
-      std::string word = Kind4(pro) == "DISP" ? "ITEM" : "LOTE";
-      Put(ctx, 5, "Vencedor.....:");
-      std::vector<uint32_t> rows = Participants(key);
-      for (uint32_t r : rows) {
-        if (Escaped()) break;
-        (void)emp->GoTo(r);
-        if (FieldNumber(emp, "ITEMLOTE") < 1) continue;
-        if (run.Full()) {
-          run.header();
-          ProcessTitle(ctx);
-          Line(ctx, 0, "[I]Continuação[\\I]"_cp);
-        }
-        double v = FieldNumber(emp, "CONTRATADO");
-        std::string vt = base::AllTrim(PictureNumber(v, "@E 999,999,999.99"));
-        std::string ctr = FieldText(emp, "CTR");
-        if (v != 0) {
-          std::string tipo = base::AllTrim(FieldText(emp, "TIPO"));
-          base::Date ini = FieldDate(emp, "VIGEINI"),
-                     fim = FieldDate(emp, "VIGEFIM");
-          std::string t =
-              word + ": " + Zeros(FieldNumber(emp, "ITEMLOTE"), 3) + ", R$ " +
-              vt + ", " +
-              base::AllTrim(CompanyName(FieldText(emp, "CNPJ")).substr(0, 20)) +
-              ", CNPJ " + Cnpj(FieldText(emp, "CNPJ"));
-          if (!tipo.empty())
-            t += ", " + tipo + " " +
-                 PictureText(FieldText(emp, "CONTRATO"), "@R 999/99");
-          if (!base::AllTrim(ctr).empty()) t += ", CTR " + PictureText(ctr, "@R 999/99");
-          if (!ini.empty() && !fim.empty()) {
-            t += " de " + Day(ini) + " à "_cp + Day(fim);
-          } else if (!ini.empty()) {
-            t += " em " + Day(ini);
-          }
-          Line(ctx, 20, "", t);
-        }
-        // The stage of every contract of the process, also one whose row
-        // carries no contracted value (its share is then 0).
-        if (o.lpctr && !base::AllTrim(ctr).empty()) {
-          double executed = 0;
-          base::Date when;
-          bool has = StageOf(ctr, o.fim, &executed, &when) && executed != 0;
-          std::string et =
-              PictureNumber(has ? executed : 0, "@E 999,999,999.99");
-          if (et.size() > vt.size()) et = et.substr(et.size() - vt.size());
-          std::string head =
-              "CTR " + PictureText(ctr, "@R 999/99") + " R$ " + et;
-          Line(
-              ctx, 20, "",
-              has ? head + " executados até "_cp + Day(when) +
-                        ". Estágio de Execução: "_cp +
-                        ExecutedShare(executed, v) + "%"
-                  : head + " (sem informações sobre o estágio de execução)"_cp);
-        }
-        value += v;
-      }
-      bool pregao = Kind4(pro) == "PREG";
-      std::vector<uint32_t> listed;
-      for (uint32_t r : rows) {
-        (void)emp->GoTo(r);
-        bool take = pregao ? FieldNumber(emp, "CONTRATADO") == 0
-                           : FieldNumber(emp, "ITEMLOTE") == 0;
-        if (take) listed.push_back(r);
-      }
-      if (!listed.empty()) {
-        Put(ctx, 5, "Participantes:");
-        for (uint32_t r : listed) {
-          if (pregao && Escaped()) break;
-          (void)emp->GoTo(r);
-          if (!base::AllTrim(FieldText(emp, "EMPRESA")).empty() && run.Full()) {
-            run.header();
-            ProcessTitle(ctx);
-            Line(ctx, 0, "[I]Continuação[\\I]"_cp);
-          }
-          int item = static_cast<int>(FieldNumber(emp, "ITEMLOTE"));
-          std::string t;
-          if (pregao && item != 0) t = word + " " + Zeros(item, 3) + ", ";
-          t += base::AllTrim(CompanyName(FieldText(emp, "CNPJ"))) + ", CNPJ " +
-               Cnpj(FieldText(emp, "CNPJ")) + (pregao ? "." : "");
-          Line(ctx, 20, "", t);
-        }
-      }
-    }
-    if (o.lplic && status == 6) {
-      std::vector<uint32_t> entries = Entries(key);
-      if (!entries.empty()) {
-        (void)Area("POS")->GoTo(entries.back());
-        ProgressEntry(ctx);
-      }
-    }
-    double v = status == 1 ? value : FieldNumber(pro, "ESTIMADO");
-    mod_pairs.Add(status, v);
-    report_pairs.Add(status, v);
-    ++mod_count;
-    ++count;
+    report.Process();
   }
-  if (mod_count > 0) {
-    ctx.Advance();
-    mod_totals();
-  }
-  if (count > 0) {
-    ctx.Advance();
-    Line(ctx, 0, "", "TOTAL DE " + Zeros(count, 3) + " " + Cp(KindTitle(kind)));
-    report_pairs.Lines(ctx);
-  }
-  if (o.lpctr)
-    Line(
-        ctx, 0, "",
-        "NOTA: Só o processo que tem contrato, mostra o estágio de sua execução."_cp);
-  ctx.SayAt(nmaxprow, 0,
-            "[20CPI]Página "_cp + Whole(ctx.npag()) + "-FINAL DO RELATÓRIO"_cp);
-  (void)ctx.Close();
+  report.Finish();
 }
 
 // The audit model as a workbook: the realised processes of the kind.
@@ -379,7 +455,7 @@ void RltXls(int kind, const AudiOptions& o,
   };
   auto total = [&] {
     xs.Text(row, 0,
-            "TOTAL DE R$ " + base::AllTrim(PictureNumber(sum, "@E 999,999,999.99")) +
+            "TOTAL DE R$ " + base::AllTrim(MoneyInFull(sum, "@E 999,999,999.99")) +
                 " EM " + Zeros(count, 3) + " PROCESSO(S) DE " + base::RightTrim(cmodal));
     xs.Range(row, 0, row, 0, [](CellStyle& s) { s.italic = true; });
     ++row;

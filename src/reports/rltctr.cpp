@@ -63,6 +63,171 @@ std::string Object99(dbf::WorkArea* pro) {
 
 }  // namespace
 
+namespace {
+
+// Record numbers of `area` with their sort key, in key order.
+using Keyed = std::vector<std::pair<std::string, uint32_t>>;
+
+void SortKeyed(Keyed* rows) {
+  std::stable_sort(rows->begin(), rows->end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+// The winner rows of the working year with an order kind, by kind, then
+// order year and number.
+Keyed FullOrders(const std::string& year) {
+  dbf::WorkArea* emp = Area("EMP");
+  Keyed orders;
+  (void)emp->SetOrder("LICITACAO");
+  for (Status s = emp->GoTop(); s.ok() && !emp->Eof(); s = emp->Skip()) {
+    std::string tipo = FieldText(emp, "TIPO");
+    if (FieldText(emp, "ANO") == year && !base::AllTrim(tipo).empty())
+      orders.push_back(
+          {tipo + YearFirst(FieldText(emp, "CONTRATO")), emp->RecNo()});
+  }
+  SortKeyed(&orders);
+  return orders;
+}
+
+// The partial orders dated in the working year, by kind, then order year
+// and number.
+Keyed PartialOrders(const std::string& year) {
+  dbf::WorkArea* doc = Area("DOC");
+  Keyed docs;
+  (void)doc->SetOrder("ORDEM");
+  for (Status s = doc->GoTop(); s.ok() && !doc->Eof(); s = doc->Skip()) {
+    base::Date d = FieldDate(doc, "DATA");
+    if (!d.empty() && std::to_string(d.year()) == year)
+      docs.push_back(
+          {FieldText(doc, "TIPO") + YearFirst(FieldText(doc, "NDOC")),
+           doc->RecNo()});
+  }
+  SortKeyed(&docs);
+  return docs;
+}
+
+// One run of RLTCTR: the page header of each part, the grouping by kind of
+// order with its totals, and the order lines.
+class CtrPrint {
+ public:
+  CtrPrint() : nmaxprow_(ctx_.MaxProw()) {}
+
+  // Part 1: the orders with their full value (EMP's rows).
+  void FullPart(const Keyed& orders) {
+    for (const auto& [order, rec] : orders) {
+      (void)emp_->GoTo(rec);
+      ui::Rodando();
+      Check();
+      bool found = FindProcess(emp_);
+      std::string tipo = FieldText(emp_, "TIPO");
+      KindChange(tipo, " EMITIDAS: ");
+      double value = FieldNumber(emp_, "CONTRATADO");
+      Check();
+      OrderLine(tipo + " " + Number(FieldText(emp_, "CONTRATO")) + " " +
+                    Day(FieldDate(emp_, "VIGEINI")),
+                found, value, Number(FieldText(emp_, "CTR")) + "  " +
+                                  Zeros(FieldNumber(emp_, "ITEMLOTE"), 3));
+    }
+    if (count_ > 0) Total(base::AllTrim(kind_), " EMITIDAS: ");
+  }
+
+  // Part 2: the partial orders (DOC's rows), each with its contract's
+  // winner row and process.
+  void PartialPart(const Keyed& docs) {
+    partial_ = true;
+    kind_.clear();
+    Line(ctx_, 0, "[10CPI][COURIER]");
+    Line(ctx_, 0, "[B]RELATÓRIO DE ORDENS EMITIDAS COM VALOR PARCIAL[\\B]"_cp);
+    for (const auto& [order, rec] : docs) {
+      (void)doc_->GoTo(rec);
+      ui::Rodando();
+      Check();
+      bool has_row = FindContract(FieldText(doc_, "CTR"));
+      bool found = has_row && FindProcess(emp_);
+      std::string tipo = FieldText(doc_, "TIPO");
+      KindChange(tipo, " PARCIAIS EMITIDAS: ");
+      double value = FieldNumber(doc_, "VALOR");
+      Check();
+      OrderLine(tipo + " " + Number(FieldText(doc_, "NDOC")) + " " +
+                    Day(FieldDate(doc_, "DATA")),
+                found, value,
+                (has_row ? Number(FieldText(emp_, "CTR")) : Sp(6)) + "  " +
+                    (has_row ? Zeros(FieldNumber(emp_, "ITEMLOTE"), 3)
+                             : Sp(3)));
+    }
+    if (count_ > 0) Total(base::AllTrim(kind_), " PARCIAIS EMITIDAS: ");
+  }
+
+  void Close() {
+    ctx_.SayAt(nmaxprow_, 0,
+               "[20CPI]Página "_cp + Whole(ctx_.npag()) +
+                   " - Final do relatório."_cp);
+    (void)ctx_.Close();
+  }
+
+ private:
+  // The page header of the part when the page is full.
+  void Check() {
+    if (ctx_.ll() <= nmaxprow_ - 4) return;
+    NextPage(ctx_, nmaxprow_);
+    Cab(ctx_);
+    Line(ctx_, 0, "[10CPI][COURIER]");
+    Line(ctx_, 0,
+         partial_ ? "[B]RELATÓRIO DE ORDENS PARCIAIS EMITIDAS[\\B]"_cp
+                  : "[B]RELATÓRIO DE ORDENS EMITIDAS COM VALOR TOTAL[\\B]"_cp);
+    Line(ctx_, 0, "[17CPI]" + Emission());
+    Line(ctx_, 0, "[20CPI]");
+  }
+
+  // The total line of kind `k`; the kind's counters reset.
+  void Total(const std::string& k, const char* what) {
+    Line(ctx_, 0, "[B]TOTAL DE ",
+         k + what + Zeros(count_, 3) + ", VALOR TOTAL: R$ " +
+             base::AllTrim(MoneyInFull(sum_, "@E 999,999,999.99")));
+    count_ = 0;
+    sum_ = 0;
+  }
+
+  // A new kind of order: the total of the one that ends, the kind's
+  // heading and the column line.
+  void KindChange(const std::string& k, const char* what) {
+    if (k == kind_) return;
+    if (count_ > 0) Total(kind_, what);
+    Check();
+    ctx_.Advance();
+    Line(ctx_, 0, "[10CPI][B]", k, "[\\B]");
+    Line(ctx_, 0,
+         "[20CPI][B]DOC  Nº"_cp + Sp(4) + "ASSINADO OBJETO" + Sp(103) +
+             "VALOR LICITAÇÃO CONTRATO LOTE[\\B]"_cp);
+    kind_ = k;
+  }
+
+  // `order` (kind, number, date), the object and process code of PRO when
+  // `found`, the value, then `contract` (contract and item); the value
+  // adds to the kind.
+  void OrderLine(const std::string& order, bool found, double value,
+                 const std::string& contract) {
+    Line(ctx_, 0, "",
+         order + " " + (found ? Object99(pro_) : Sp(99)) + " " +
+             PictureNumber(value, "@E 999,999,999.99") + " " +
+             (found ? LicOf(pro_) : Sp(10)) + " " + contract);
+    ++count_;
+    sum_ += value;
+  }
+
+  dbf::WorkArea* emp_ = Area("EMP");
+  dbf::WorkArea* doc_ = Area("DOC");
+  dbf::WorkArea* pro_ = Area("PRO");
+  print::ReportContext ctx_{false};
+  const int nmaxprow_;
+  bool partial_ = false;
+  std::string kind_;
+  int count_ = 0;
+  double sum_ = 0;
+};
+
+}  // namespace
+
 void RltCtr() {
   ScreenKeeper saved;
   if (!OpenTables({{"UNIDADE", "UG"},
@@ -74,138 +239,19 @@ void RltCtr() {
                    {"EMITIDOS", "DOC"}}))
     return;
   std::string year = WorkingYear();
-  dbf::WorkArea* emp = Area("EMP");
-  dbf::WorkArea* doc = Area("DOC");
-  dbf::WorkArea* pro = Area("PRO");
-  std::vector<std::pair<std::string, uint32_t>> orders;
-  (void)emp->SetOrder("LICITACAO");
-  for (Status s = emp->GoTop(); s.ok() && !emp->Eof(); s = emp->Skip()) {
-    std::string tipo = FieldText(emp, "TIPO");
-    if (FieldText(emp, "ANO") == year && !base::AllTrim(tipo).empty())
-      orders.push_back(
-          {tipo + YearFirst(FieldText(emp, "CONTRATO")), emp->RecNo()});
-  }
-  std::stable_sort(
-      orders.begin(), orders.end(),
-      [](const auto& a, const auto& b) { return a.first < b.first; });
-  print::ReportContext ctx(false);
-  ctx.MaxProw();
-  const int nmaxprow = ctx.page_length();
-  bool partial = false;
-  auto check = [&] {
-    if (ctx.ll() <= nmaxprow - 4) return;
-    NextPage(ctx, nmaxprow);
-    Cab(ctx);
-    Line(ctx, 0, "[10CPI][COURIER]");
-    Line(ctx, 0,
-         partial ? "[B]RELATÓRIO DE ORDENS PARCIAIS EMITIDAS[\\B]"_cp
-                 : "[B]RELATÓRIO DE ORDENS EMITIDAS COM VALOR TOTAL[\\B]"_cp);
-    Line(ctx, 0, "[17CPI]" + Emission());
-    Line(ctx, 0, "[20CPI]");
-  };
-  const std::string columns = "[20CPI][B]DOC  Nº"_cp + Sp(4) +
-                              "ASSINADO OBJETO" + Sp(103) +
-                              "VALOR LICITAÇÃO CONTRATO LOTE[\\B]"_cp;
-  std::string kind;
-  int count = 0;
-  double sum = 0;
-  auto total = [&](const std::string& k, const char* what) {
-    Line(ctx, 0,
-         "[B]TOTAL DE " + k + what + Zeros(count, 3) + ", VALOR TOTAL: R$ " +
-             base::AllTrim(PictureNumber(sum, "@E 999,999,999.99")));
-    count = 0;
-    sum = 0;
-  };
-  auto kind_change = [&](const std::string& k, const char* what) {
-    if (k == kind) return;
-    if (count > 0) total(kind, what);
-    check();
-    ctx.Advance();
-    Line(ctx, 0, "[10CPI][B]", k, "[\\B]");
-    Line(ctx, 0, columns);
-    kind = k;
-  };
-  for (const auto& [order, rec] : orders) {
-    (void)emp->GoTo(rec);
-    ui::Rodando();
-    check();
-    bool found = FindProcess(emp);
-    std::string tipo = FieldText(emp, "TIPO");
-    kind_change(tipo, " EMITIDAS: ");
-    double value = FieldNumber(emp, "CONTRATADO");
-    check();
-    Line(ctx, 0, "",
-         tipo + " " + Number(FieldText(emp, "CONTRATO")) + " " +
-             Day(FieldDate(emp, "VIGEINI")) + " " +
-             (found ? Object99(pro) : Sp(99)) + " " +
-             PictureNumber(value, "@E 999,999,999.99") + " " +
-             (found ? LicOf(pro) : Sp(10)) + " " +
-             Number(FieldText(emp, "CTR")) + "  " +
-             Zeros(FieldNumber(emp, "ITEMLOTE"), 3));
-    ++count;
-    sum += value;
-  }
-  if (count > 0) total(base::AllTrim(kind), " EMITIDAS: ");
-  // The partial orders drawn against the contracts' balances.
-  std::vector<std::pair<std::string, uint32_t>> docs;
-  (void)doc->SetOrder("ORDEM");
-  for (Status s = doc->GoTop(); s.ok() && !doc->Eof(); s = doc->Skip()) {
-    base::Date d = FieldDate(doc, "DATA");
-    if (!d.empty() && std::to_string(d.year()) == year)
-      docs.push_back(
-          {FieldText(doc, "TIPO") + YearFirst(FieldText(doc, "NDOC")),
-           doc->RecNo()});
-  }
-  std::stable_sort(docs.begin(), docs.end(), [](const auto& a, const auto& b) {
-    return a.first < b.first;
-  });
-  partial = true;
-  kind.clear();
-  Line(ctx, 0, "[10CPI][COURIER]");
-  Line(ctx, 0, "[B]RELATÓRIO DE ORDENS EMITIDAS COM VALOR PARCIAL[\\B]"_cp);
-  for (const auto& [order, rec] : docs) {
-    (void)doc->GoTo(rec);
-    ui::Rodando();
-    check();
-    bool has_row = FindContract(FieldText(doc, "CTR"));
-    bool found = has_row && FindProcess(emp);
-    std::string tipo = FieldText(doc, "TIPO");
-    kind_change(tipo, " PARCIAIS EMITIDAS: ");
-    double value = FieldNumber(doc, "VALOR");
-    check();
-    Line(ctx, 0, "",
-         tipo + " " + Number(FieldText(doc, "NDOC")) + " " +
-             Day(FieldDate(doc, "DATA")) + " " +
-             (found ? Object99(pro) : Sp(99)) + " " +
-             PictureNumber(value, "@E 999,999,999.99") + " " +
-             (found ? LicOf(pro) : Sp(10)) + " " +
-             (has_row ? Number(FieldText(emp, "CTR")) : Sp(6)) + "  " +
-             (has_row ? Zeros(FieldNumber(emp, "ITEMLOTE"), 3) : Sp(3)));
-    ++count;
-    sum += value;
-  }
-  if (count > 0) total(base::AllTrim(kind), " PARCIAIS EMITIDAS: ");
-  ctx.SayAt(
-      nmaxprow, 0,
-      "[20CPI]Página "_cp + Whole(ctx.npag()) + " - Final do relatório."_cp);
-  (void)ctx.Close();
+  Keyed orders = FullOrders(year);
+  CtrPrint report;
+  report.FullPart(orders);
+  report.PartialPart(PartialOrders(year));
+  report.Close();
 }
 
-void Reltas() {
-  ScreenKeeper saved;
-  if (!OpenTables({{"PROCESSO", "PRO"},
-                   {"POSICAO", "POS"},
-                   {"EMPRESAS", "EMP"},
-                   {"CADASTRO", "CRC"},
-                   {"UNIDADE", "UG"},
-                   {"TERMOS", "TA"}}))
-    return;
+namespace {
+
+// The contracts (year-first key) with an amendment whose deadline is set
+// and not before `today`, in key order.
+std::vector<std::string> ContractsInForce(base::Date today) {
   dbf::WorkArea* ta = Area("TA");
-  dbf::WorkArea* emp = Area("EMP");
-  dbf::WorkArea* pro = Area("PRO");
-  base::Date today = base::Clock::Today();
-  // Contracts (year-first key) with an amendment in force, and every
-  // amendment of each in date order.
   std::vector<std::string> contracts;
   (void)ta->SetOrder("PRIMEIRO");
   for (Status s = ta->GoTop(); s.ok() && !ta->Eof(); s = ta->Skip()) {
@@ -216,113 +262,165 @@ void Reltas() {
       contracts.push_back(key);
   }
   std::sort(contracts.begin(), contracts.end());
-  print::ReportContext ctx(true);
-  ctx.set_npag(1);
-  ctx.MaxProw();
-  const int nmaxprow = ctx.page_length() - 2;
-  ctx.set_page_length(nmaxprow);
-  const std::string rule = "[20CPI]" + std::string(221, '\xC4');
-  bool first_page = true;
-  auto header = [&] {
-    if (!first_page) {
-      // The centring of the footer ends with it: the next page's
-      // letterhead is laid out from the left like the first page's.
-      ctx.SayAt(nmaxprow - 1, 0,
-                "[20CPI][C]Página "_cp + Whole(ctx.npag()) + "[L]");
-      ctx.set_npag(ctx.npag() + 1);
-    }
-    ctx.set_ll(0);
-    Cab(ctx);
-    ctx.Advance();
-    Line(ctx, 0,
-         first_page ? "[12CPI][B]RELATÓRIO DE TERMOS ADITIVOS[\\B]"_cp
-                    : "[12CPI][L][B]RELATÓRIO DE TERMOS ADITIVOS[\\B]"_cp);
-    Line(ctx, 0, rule);
-    Line(ctx, 0,
-         "[20CPI][B]Nº CTR"_cp + Sp(8) + "VALOR PROPOSTA VIGÊNCIA"_cp + Sp(12) +
-             "LICITAÇÃO  CNPJ"_cp + Sp(15) + "EMPRESA" + Sp(34) + "OBJETO" +
-             Sp(95) + "[\\B]");
-    Line(ctx, 0, rule);
-    first_page = false;
-  };
-  int count = 0;
-  for (const std::string& key : contracts) {
+  return contracts;
+}
+
+// One run of RELTAS on a landscape page two rows shorter than MAXPROW's.
+class TasPrint {
+ public:
+  TasPrint() {
+    ctx_.set_npag(1);
+    nmaxprow_ = ctx_.MaxProw() - 2;
+    ctx_.set_page_length(nmaxprow_);
+  }
+
+  // The contract of year-first `key`: its line, then every amendment.
+  void Contract(const std::string& key) {
     ui::Rodando();
     std::string ctr = key.substr(2, 3) + key.substr(0, 2);
     bool has_row = FindContract(ctr);
-    bool found = has_row && FindProcess(emp);
-    if (ctx.ll() > nmaxprow - 3) header();
-    std::string empresa = has_row ? FieldText(emp, "EMPRESA") : "";
-    if (base::AllTrim(empresa).empty() && has_row) {
-      empresa = CompanyName(FieldText(emp, "CNPJ"));
-    }
-    empresa.resize(40, ' ');
-    std::string objeto = found ? FieldText(pro, "OBJETO").substr(0, 100) : "";
-    objeto.resize(100, ' ');
-    Line(ctx, 0, "",
-         (base::AllTrim(ctr).empty() ? Sp(6) : Number(ctr)) + " " +
-             PictureNumber(has_row ? FieldNumber(emp, "CONTRATADO") : 0,
-                           "@E 9,999,999.99") +
-             " " + DayOr8(found ? FieldDate(pro, "SESSAO") : base::Date()) +
-             " " + DayOr8(has_row ? FieldDate(emp, "VIGEINI") : base::Date()) +
-             " A " +
-             DayOr8(has_row ? FieldDate(emp, "VIGEFIM") : base::Date()) + " " +
-             (found ? LicOf(pro) : Sp(10)) + " " +
-             Cnpj(has_row ? FieldText(emp, "CNPJ") : Sp(14)) + " " + empresa +
-             " " + objeto);
-    ++count;
-    Line(ctx, 0,
+    bool found = has_row && FindProcess(emp_);
+    if (ctx_.ll() > nmaxprow_ - 3) Header();
+    ContractLine(ctr, has_row, found);
+    ++count_;
+    Line(ctx_, 0,
          "[20CPI][B]         TA     DATA   TIPO   ATUALIZADO        VALOR "
          "VIGÊNCIA OBJETO[\\B]"_cp);
-    (void)ta->SetOrder("PRIMEIRO");
-    if (ta->Seek(Value::Text(key)).ok() && ta->Found()) {
-      std::vector<uint32_t> recs;
-      for (; !ta->Eof() && YearFirst(FieldText(ta, "CTR")) == key;
-           (void)ta->Skip())
-        recs.push_back(ta->RecNo());
-      for (uint32_t r : recs) {
-        (void)ta->GoTo(r);
-        std::string number = FieldText(ta, "TA");
-        double valor = FieldNumber(ta, "VALOR");
-        std::string memo = FieldText(ta, "OBJETO");
-        memo = memo.substr(0, memo.find_first_of("\r\n"));
-        Line(ctx, 5, "",
-             FieldText(ta, "TOUA") + " " +
-                 (base::AllTrim(number).empty() ? Sp(6) : Number(number)) + " " +
-                 DayOr8(FieldDate(ta, "DATA")) + "  " + FieldText(ta, "TIPO") +
-                 "   " +
-                 PictureNumber(FieldNumber(ta, "ATUALIZADO"),
-                               "@E 9,999,999.99") +
-                 " " +
-                 (valor == 0 ? Sp(12)
-                             : PictureNumber(valor, "@E 9,999,999.99")) +
-                 " " + DayOr8(FieldDate(ta, "PRAZO")) + " " + base::AllTrim(memo));
-        if (ctx.ll() > nmaxprow - 3) header();
-      }
+    for (uint32_t r : Amendments(key)) {
+      (void)ta_->GoTo(r);
+      AmendmentLine();
+      if (ctx_.ll() > nmaxprow_ - 3) Header();
     }
-    ctx.Advance();
+    ctx_.Advance();
   }
-  ctx.Advance();
-  if (count > 0)
-    Line(ctx, 0, "[B]TOTAL DE CONTRATOS ADITIVADOS:" + Zeros(count, 3));
-  std::string legend = "[*CPI(25)][U]LEGENDA:[\\U][\\B] ";
-  expr::Value moli = expr::Interpreter::Get().names().Get("XMOLI");
-  if (moli.is_array())
-    for (const Value& v : moli.array())
-      if (v.is_text()) legend += v.text();
-  Line(ctx, 0, legend);
-  Line(ctx, 0,
-       "[*CPI(25)]TIPO: [B]A[\\B]=Acréscimo [B]S[\\B]=Supressão "
-       "[B]R[\\B]=Reajuste/Repactuação/Reequilíbrio [B]P[\\B]=Prazo/Renovação "
-       "[B]O[\\B]=Objeto"_cp);
-  Line(
-      ctx, 0,
-      "[*CPI(25)]VIGÊNCIA: Vigência, prorrogação ou efeitos do Termo Aditivo"_cp);
-  ctx.SayAt(nmaxprow - 1, 0,
-            "[*CPI(25)][C]Página "_cp + Whole(ctx.npag()) +
-                " Final do relatório."_cp);
-  ctx.SayAt(nmaxprow, 0, "[C]--X--X--");
-  (void)ctx.Close();
+
+  // The count, the legends, the closing lines and the closing call.
+  void Close() {
+    ctx_.Advance();
+    if (count_ > 0)
+      Line(ctx_, 0, "[B]TOTAL DE CONTRATOS ADITIVADOS:" + Zeros(count_, 3));
+    std::string legend = "[*CPI(25)][U]LEGENDA:[\\U][\\B] ";
+    expr::Value moli = expr::Interpreter::Get().names().Get("XMOLI");
+    if (moli.is_array())
+      for (const Value& v : moli.array())
+        if (v.is_text()) legend += v.text();
+    Line(ctx_, 0, legend);
+    Line(ctx_, 0,
+         "[*CPI(25)]TIPO: [B]A[\\B]=Acréscimo [B]S[\\B]=Supressão "
+         "[B]R[\\B]=Reajuste/Repactuação/Reequilíbrio [B]P[\\B]=Prazo/Renovação "
+         "[B]O[\\B]=Objeto"_cp);
+    Line(ctx_, 0,
+         "[*CPI(25)]VIGÊNCIA: Vigência, prorrogação ou efeitos do Termo "
+         "Aditivo"_cp);
+    ctx_.SayAt(nmaxprow_ - 1, 0,
+               "[*CPI(25)][C]Página "_cp + Whole(ctx_.npag()) +
+                   " Final do relatório."_cp);
+    ctx_.SayAt(nmaxprow_, 0, "[C]--X--X--");
+    (void)ctx_.Close();
+  }
+
+ private:
+  void Header() {
+    if (!first_page_) {
+      // The centring of the footer ends with it: the next page's
+      // letterhead is laid out from the left like the first page's.
+      ctx_.SayAt(nmaxprow_ - 1, 0,
+                 "[20CPI][C]Página "_cp + Whole(ctx_.npag()) + "[L]");
+      ctx_.set_npag(ctx_.npag() + 1);
+    }
+    ctx_.set_ll(0);
+    Cab(ctx_);
+    ctx_.Advance();
+    Line(ctx_, 0,
+         first_page_ ? "[12CPI][B]RELATÓRIO DE TERMOS ADITIVOS[\\B]"_cp
+                     : "[12CPI][L][B]RELATÓRIO DE TERMOS ADITIVOS[\\B]"_cp);
+    const std::string rule = "[20CPI]" + std::string(221, '\xC4');
+    Line(ctx_, 0, rule);
+    Line(ctx_, 0,
+         "[20CPI][B]Nº CTR"_cp + Sp(8) + "VALOR PROPOSTA VIGÊNCIA"_cp + Sp(12) +
+             "LICITAÇÃO  CNPJ"_cp + Sp(15) + "EMPRESA" + Sp(34) + "OBJETO" +
+             Sp(95) + "[\\B]");
+    Line(ctx_, 0, rule);
+    first_page_ = false;
+  }
+
+  // Number, value, opening, validity, process code, CNPJ, company and
+  // object of the contract `ctr` (EMP on its winner row when `has_row`,
+  // PRO on its process when `found`).
+  void ContractLine(const std::string& ctr, bool has_row, bool found) {
+    std::string empresa = has_row ? FieldText(emp_, "EMPRESA") : "";
+    if (base::AllTrim(empresa).empty() && has_row) {
+      empresa = CompanyName(FieldText(emp_, "CNPJ"));
+    }
+    empresa.resize(40, ' ');
+    std::string objeto = found ? FieldText(pro_, "OBJETO").substr(0, 100) : "";
+    objeto.resize(100, ' ');
+    Line(ctx_, 0, "",
+         (base::AllTrim(ctr).empty() ? Sp(6) : Number(ctr)) + " " +
+             PictureNumber(has_row ? FieldNumber(emp_, "CONTRATADO") : 0,
+                           "@E 9,999,999.99") +
+             " " + DayOr8(found ? FieldDate(pro_, "SESSAO") : base::Date()) +
+             " " + DayOr8(has_row ? FieldDate(emp_, "VIGEINI") : base::Date()) +
+             " A " +
+             DayOr8(has_row ? FieldDate(emp_, "VIGEFIM") : base::Date()) + " " +
+             (found ? LicOf(pro_) : Sp(10)) + " " +
+             Cnpj(has_row ? FieldText(emp_, "CNPJ") : Sp(14)) + " " + empresa +
+             " " + objeto);
+  }
+
+  // Every amendment of the contract, in date order.
+  std::vector<uint32_t> Amendments(const std::string& key) {
+    std::vector<uint32_t> recs;
+    (void)ta_->SetOrder("PRIMEIRO");
+    if (!ta_->Seek(Value::Text(key)).ok() || !ta_->Found()) return recs;
+    for (; !ta_->Eof() && YearFirst(FieldText(ta_, "CTR")) == key;
+         (void)ta_->Skip())
+      recs.push_back(ta_->RecNo());
+    return recs;
+  }
+
+  // TA's current amendment: kind, number, date, type, values, deadline and
+  // the first line of its object.
+  void AmendmentLine() {
+    std::string number = FieldText(ta_, "TA");
+    double valor = FieldNumber(ta_, "VALOR");
+    std::string memo = FieldText(ta_, "OBJETO");
+    memo = memo.substr(0, memo.find_first_of("\r\n"));
+    Line(ctx_, 5, "",
+         FieldText(ta_, "TOUA") + " " +
+             (base::AllTrim(number).empty() ? Sp(6) : Number(number)) + " " +
+             DayOr8(FieldDate(ta_, "DATA")) + "  " + FieldText(ta_, "TIPO") +
+             "   " +
+             PictureNumber(FieldNumber(ta_, "ATUALIZADO"), "@E 9,999,999.99") +
+             " " +
+             (valor == 0 ? Sp(12) : PictureNumber(valor, "@E 9,999,999.99")) +
+             " " + DayOr8(FieldDate(ta_, "PRAZO")) + " " + base::AllTrim(memo));
+  }
+
+  dbf::WorkArea* ta_ = Area("TA");
+  dbf::WorkArea* emp_ = Area("EMP");
+  dbf::WorkArea* pro_ = Area("PRO");
+  print::ReportContext ctx_{true};
+  int nmaxprow_ = 0;
+  bool first_page_ = true;
+  int count_ = 0;
+};
+
+}  // namespace
+
+void Reltas() {
+  ScreenKeeper saved;
+  if (!OpenTables({{"PROCESSO", "PRO"},
+                   {"POSICAO", "POS"},
+                   {"EMPRESAS", "EMP"},
+                   {"CADASTRO", "CRC"},
+                   {"UNIDADE", "UG"},
+                   {"TERMOS", "TA"}}))
+    return;
+  std::vector<std::string> contracts = ContractsInForce(base::Clock::Today());
+  TasPrint report;
+  for (const std::string& key : contracts) report.Contract(key);
+  report.Close();
 }
 
 namespace {
@@ -332,6 +430,160 @@ namespace {
 double UsedShare(double used, double contracted) {
   return contracted == 0 ? 0 : std::round(used * 100 / contracted);
 }
+
+}  // namespace
+
+namespace {
+
+// The price-registration contracts whose term reaches the working year, in
+// process key order.
+std::vector<uint32_t> ContractsOfTheYear() {
+  dbf::WorkArea* ctr = Area("CTR");
+  int year = std::atoi(WorkingYear().c_str());
+  std::vector<uint32_t> recs;
+  (void)ctr->SetOrder("LICITACAO");
+  for (Status s = ctr->GoTop(); s.ok() && !ctr->Eof(); s = ctr->Skip())
+    if (FieldDate(ctr, "VIGEFIM").year() >= year) recs.push_back(ctr->RecNo());
+  return recs;
+}
+
+// EMP on the row of process `key` for `item` with a contracted value.
+bool FindWinner(const std::string& key, double item) {
+  dbf::WorkArea* emp = Area("EMP");
+  for (uint32_t r : Participants(key)) {
+    (void)emp->GoTo(r);
+    if (FieldNumber(emp, "ITEMLOTE") == item &&
+        FieldNumber(emp, "CONTRATADO") > 0)
+      return true;
+  }
+  return false;
+}
+
+std::string Contratos(int n) {
+  return Zeros(n, 3) + (n == 1 ? " contrato" : " contratos");
+}
+
+// One run of RLTSRP: contracts grouped by record and lot, with the group's
+// totals and balance.
+class SrpPrint {
+ public:
+  SrpPrint() : len_(ctx_.MaxProw()) {}
+
+  // CTR's current contract; false (the report stops) when its process,
+  // contracted winner row or lot is missing.
+  bool Contract() {
+    std::string key = ProcessKey(ctr_);
+    double item = FieldNumber(ctr_, "ITEMLOTE");
+    bool found = FindProcess(ctr_) && FindWinner(key, item);
+    std::string item_key = key + Zeros(item, 3);
+    bool lot = lt_->SetOrder("LOTES").ok() &&
+               lt_->Seek(Value::Text(item_key)).ok() && lt_->Found();
+    if (!found || !lot) return false;
+    std::string ata = FieldText(ctr_, "ATA");
+    if (!started_ || ata != ata_ || item_key != item_key_) GroupChange(ata);
+    item_key_ = item_key;
+    Check();
+    ContractLine();
+    return true;
+  }
+
+  // The last group's totals and the grand total, when there is a value;
+  // then the closing call.
+  void Close(bool stopped) {
+    if (!stopped && value_ > 0) {
+      if (group_value_ > 0) Totals(false);
+      Put(ctx_, 0, "TOTAL GERAL: " + Contratos(count_));
+      PutTotal(ctx_, 45, value_, "@E 99,999,999.99");
+      Line(ctx_, print::ThePrinterDevice().Col(), "[\\B]");
+      ctx_.SayAt(len_, 0, "[20CPI]Página "_cp + Whole(ctx_.npag()));
+    }
+    (void)ctx_.Close();
+  }
+
+  double value() const { return value_; }
+
+ private:
+  // The page header when the page is full.
+  void Check() {
+    if (ctx_.ll() <= len_ - 4) return;
+    const std::string rule(160, '\xC4');
+    NextPage(ctx_, len_);
+    Cab(ctx_);
+    Line(ctx_, 0, "[10CPI][COURIER]");
+    Line(ctx_, 0, "[B]RELATÓRIO DE CONTRATOS COM REGISTRO DE PREÇOS[\\B]"_cp);
+    Line(ctx_, 0, "[17CPI]" + Emission());
+    Put(ctx_, 0, "[20CPI]");
+    Line(ctx_, 0, rule);
+    Line(ctx_, 0, "Nº ATA LICITAÇÃO LOTE  OBJETO"_cp);
+    Line(ctx_, 5, "Nº CTR     VIGÊNCIA           QUANTIDADE        VALOR"_cp);
+    Line(ctx_, 0, rule);
+  }
+
+  // A new record or lot: the totals of the group that ends (when it has a
+  // value), then the group line of record `ata` (EMP on its winner row,
+  // PRO on its process, LT on its lot).
+  void GroupChange(const std::string& ata) {
+    if (started_ && group_value_ > 0) Totals(true);
+    group_count_ = 0;
+    group_qty_ = group_value_ = 0;
+    Check();
+    Put(ctx_, 0, "", base::AllTrim(ata).empty() ? "---/--" : Number(ata));
+    Put(ctx_, 7, "", LicOf(pro_));
+    Put(ctx_, 18, "", Zeros(FieldNumber(ctr_, "ITEMLOTE"), 3));
+    Line(ctx_, 23, "",
+         base::AllTrim(FieldText(lt_, "DESCRICAO").substr(0, 45)));
+    lot_qty_ = FieldNumber(lt_, "QUANTIDADE");
+    winner_value_ = FieldNumber(emp_, "CONTRATADO");
+    ata_ = ata;
+    started_ = true;
+  }
+
+  // The group's "TOTAIS" and "SALDO" rows, bold closed after them when
+  // `close_bold`.
+  void Totals(bool close_bold) {
+    double share = UsedShare(group_value_, winner_value_);
+    Check();
+    Put(ctx_, 0, "[B]TOTAIS: " + Contratos(group_count_));
+    Put(ctx_, 35, PictureNumber(group_qty_, "@E 9,999,999,999"));
+    PutTotal(ctx_, 48, group_value_, "@E 99,999,999.99");
+    Line(ctx_, ColumnAfter(63, 2), Whole(share) + "%");
+    Put(ctx_, 0, "SALDO:");
+    Put(ctx_, 32, PictureNumber(lot_qty_ - group_qty_, "@E 9,999,999,999"));
+    PutTotal(ctx_, 45, winner_value_ - group_value_, "@E 99,999,999.99");
+    Put(ctx_, ColumnAfter(60, 2), Whole(100 - share) + "%");
+    if (close_bold) Put(ctx_, print::ThePrinterDevice().Col(), "[\\B]");
+    ctx_.Advance(2);
+  }
+
+  // CTR's current contract: number, validity, quantity and value, which
+  // add to the group and the report.
+  void ContractLine() {
+    double v = FieldNumber(ctr_, "VALOR");
+    double q = FieldNumber(ctr_, "QUANTIDADE");
+    Put(ctx_, 5, "", Number(FieldText(ctr_, "CTR")));
+    Put(ctx_, 12, "", Day(FieldDate(ctr_, "VIGEINI")));
+    Put(ctx_, 21, "", Day(FieldDate(ctr_, "VIGEFIM")));
+    Put(ctx_, 32, "", PictureNumber(q, "@E 9,999,999,999"));
+    Line(ctx_, 45, "", PictureNumber(v, "@E 99,999,999.99"));
+    ++group_count_;
+    ++count_;
+    group_qty_ += q;
+    group_value_ += v;
+    value_ += v;
+  }
+
+  dbf::WorkArea* ctr_ = Area("CTR");
+  dbf::WorkArea* emp_ = Area("EMP");
+  dbf::WorkArea* pro_ = Area("PRO");
+  dbf::WorkArea* lt_ = Area("LT");
+  print::ReportContext ctx_{false};
+  const int len_;
+  std::string ata_, item_key_;
+  bool started_ = false;
+  int group_count_ = 0, count_ = 0;
+  double group_qty_ = 0, group_value_ = 0, lot_qty_ = 0, winner_value_ = 0,
+         value_ = 0;
+};
 
 }  // namespace
 
@@ -345,120 +597,24 @@ void RltSrp() {
                    {"LOTES", "LT"},
                    {"EMITIDOS", "DOC"}}))
     return;
-  dbf::WorkArea* ctr = Area("CTR");
-  dbf::WorkArea* emp = Area("EMP");
-  dbf::WorkArea* pro = Area("PRO");
-  dbf::WorkArea* lt = Area("LT");
   ui::MsgRoda("Filtrando contratados...", "W+/BG");
   ui::MsgRoda("Filtrando contratos vigentes...", "W+/BG");
-  int year = std::atoi(WorkingYear().c_str());
-  std::vector<uint32_t> recs;
-  (void)ctr->SetOrder("LICITACAO");
-  for (Status s = ctr->GoTop(); s.ok() && !ctr->Eof(); s = ctr->Skip())
-    if (FieldDate(ctr, "VIGEFIM").year() >= year) recs.push_back(ctr->RecNo());
+  std::vector<uint32_t> recs = ContractsOfTheYear();
   ui::MsgRoda("Criando relatório..."_cp, "W+/BG");
-  print::ReportContext ctx(false);
-  ctx.MaxProw();
-  const int len = ctx.page_length();
-  const std::string rule(160, '\xC4');
-  auto check = [&] {
-    if (ctx.ll() <= len - 4) return;
-    NextPage(ctx, len);
-    Cab(ctx);
-    Line(ctx, 0, "[10CPI][COURIER]");
-    Line(ctx, 0, "[B]RELATÓRIO DE CONTRATOS COM REGISTRO DE PREÇOS[\\B]"_cp);
-    Line(ctx, 0, "[17CPI]" + Emission());
-    Put(ctx, 0, "[20CPI]");
-    Line(ctx, 0, rule);
-    Line(ctx, 0, "Nº ATA LICITAÇÃO LOTE  OBJETO"_cp);
-    Line(ctx, 5, "Nº CTR     VIGÊNCIA           QUANTIDADE        VALOR"_cp);
-    Line(ctx, 0, rule);
-  };
-  std::string ata, cur_key;
-  bool started = false, stopped = false;
-  int group_count = 0, count = 0;
-  double group_qty = 0, group_value = 0, lot_qty = 0, winner_value = 0,
-         value = 0;
-  auto contratos = [](int n) {
-    return Zeros(n, 3) + (n == 1 ? " contrato" : " contratos");
-  };
-  auto totals = [&](bool close_bold) {
-    double share = UsedShare(group_value, winner_value);
-    check();
-    Put(ctx, 0, "[B]TOTAIS: " + contratos(group_count));
-    Put(ctx, 35, PictureNumber(group_qty, "@E 9,999,999,999"));
-    Put(ctx, 48, PictureNumber(group_value, "@E 99,999,999.99"));
-    Line(ctx, 63, Whole(share) + "%");
-    Put(ctx, 0, "SALDO:");
-    Put(ctx, 32, PictureNumber(lot_qty - group_qty, "@E 9,999,999,999"));
-    Put(ctx, 45, PictureNumber(winner_value - group_value, "@E 99,999,999.99"));
-    Put(ctx, 60, Whole(100 - share) + "%");
-    if (close_bold) Put(ctx, print::ThePrinterDevice().Col(), "[\\B]");
-    ctx.Advance(2);
-  };
+  dbf::WorkArea* ctr = Area("CTR");
+  SrpPrint report;
+  bool stopped = false;
   for (uint32_t rec : recs) {
     (void)ctr->GoTo(rec);
     ui::Rodando();
-    std::string key = ProcessKey(ctr);
-    double item = FieldNumber(ctr, "ITEMLOTE");
-    bool found = FindProcess(ctr);
-    bool winner = false;
-    if (found) {
-      for (uint32_t r : Participants(key)) {
-        (void)emp->GoTo(r);
-        if (FieldNumber(emp, "ITEMLOTE") == item &&
-            FieldNumber(emp, "CONTRATADO") > 0) {
-          winner = true;
-          break;
-        }
-      }
-    }
-    std::string item_key = key + Zeros(item, 3);
-    bool lot = lt->SetOrder("LOTES").ok() &&
-               lt->Seek(Value::Text(item_key)).ok() && lt->Found();
-    if (!found || !winner || !lot) {
+    if (!report.Contract()) {
       stopped = true;
       break;
     }
-    std::string this_ata = FieldText(ctr, "ATA");
-    if (!started || this_ata != ata || item_key != cur_key) {
-      if (started && group_value > 0) totals(true);
-      group_count = 0;
-      group_qty = group_value = 0;
-      check();
-      Put(ctx, 0, "", base::AllTrim(this_ata).empty() ? "---/--" : Number(this_ata));
-      Put(ctx, 7, "", LicOf(pro));
-      Put(ctx, 18, "", Zeros(item, 3));
-      Line(ctx, 23, "", base::AllTrim(FieldText(lt, "DESCRICAO").substr(0, 45)));
-      lot_qty = FieldNumber(lt, "QUANTIDADE");
-      winner_value = FieldNumber(emp, "CONTRATADO");
-      ata = this_ata;
-      cur_key = item_key;
-      started = true;
-    }
-    check();
-    double v = FieldNumber(ctr, "VALOR");
-    double q = FieldNumber(ctr, "QUANTIDADE");
-    Put(ctx, 5, "", Number(FieldText(ctr, "CTR")));
-    Put(ctx, 12, "", Day(FieldDate(ctr, "VIGEINI")));
-    Put(ctx, 21, "", Day(FieldDate(ctr, "VIGEFIM")));
-    Put(ctx, 32, "", PictureNumber(q, "@E 9,999,999,999"));
-    Line(ctx, 45, "", PictureNumber(v, "@E 99,999,999.99"));
-    ++group_count;
-    ++count;
-    group_qty += q;
-    group_value += v;
-    value += v;
   }
-  if (!stopped && value > 0) {
-    if (group_value > 0) totals(false);
-    Put(ctx, 0, "TOTAL GERAL: " + contratos(count));
-    Put(ctx, 45, PictureNumber(value, "@E 99,999,999.99"));
-    Line(ctx, print::ThePrinterDevice().Col(), "[\\B]");
-    ctx.SayAt(len, 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
-  }
-  (void)ctx.Close();
-  if (value == 0) tui::Alert("NÃO HÁ CONTRATOS DE REGISTRO DE PREÇOS"_cp);
+  report.Close(stopped);
+  if (report.value() == 0)
+    tui::Alert("NÃO HÁ CONTRATOS DE REGISTRO DE PREÇOS"_cp);
   if (stopped) tui::Alert("INCONSISTÊNCIA"_cp);
 }
 

@@ -111,7 +111,7 @@ const char* SituationHeading(int s) {
 }
 
 std::string SituationClosing(int s, double sum, int count, const char* pic) {
-  std::string v = base::AllTrim(PictureNumber(sum, pic)) + " EM " + Zeros(count, 3);
+  std::string v = base::AllTrim(MoneyInFull(sum, pic)) + " EM " + Zeros(count, 3);
   switch (s) {
     case 1:
       return "[12CPI][B]TOTAL DE R$ " + v + " PROCESSOS HOMOLOGADOS[\\B]";
@@ -138,6 +138,214 @@ const char* SituationOpening(int s) {
   }
 }
 
+constexpr int kPage = 35;
+
+std::string Object90(const NeRow& r) { return Pad(r.objeto.substr(0, 90), 90); }
+
+// Sums and counts of a group of rows (a plan, a situation, the report).
+struct NeSum {
+  int count = 0;
+  double sum = 0;
+  void Add(const NeRow& r) {
+    ++count;
+    sum += r.valor;
+  }
+};
+
+// One run of the printed report on the landscape page of 35 rows.
+class NePrint {
+ public:
+  NePrint() { ctx_.set_page_length(kPage); }
+
+  // The analytic part: the rows by situation and plan, with their totals
+  // and the legend. `rows` are in the order situation, plan, process.
+  void Analytic(const std::vector<NeRow>& rows) {
+    plan_ = rows.front().pi;
+    situation_ = rows.front().situacao;
+    for (const NeRow& r : rows) {
+      ui::Rodando();
+      if (ctx_.ll() >= kPage) AnalyticHeader(r);
+      if (r.situacao != situation_) {
+        SituationChange(r);
+      } else if (r.pi != plan_) {
+        PlanTotal("@E 999,999,999.99");
+        plan_ = r.pi;
+        PlanLine(plan_);
+      }
+      RowLine(r);
+      plan_sum_.Add(r);
+      situation_sum_.Add(r);
+      report_sum_.Add(r);
+    }
+    AnalyticClosing();
+  }
+
+  // The validity part on a new page: the homologated rows with a validity,
+  // soonest first, and their total.
+  void Validity(std::vector<NeRow> rows) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const NeRow& a, const NeRow& b) {
+                       if (a.situacao != b.situacao)
+                         return a.situacao < b.situacao;
+                       return base::Dtos(a.validade) < base::Dtos(b.validade);
+                     });
+    ctx_.set_ll(100);
+    NeSum total;
+    bool opened = false;
+    for (const NeRow& r : rows) {
+      if (ctx_.ll() >= kPage) ValidityHeader();
+      if (r.validade.empty() || r.situacao != 1) continue;
+      if (!opened) {
+        ctx_.Advance();
+        Line(ctx_, 0, "[10CPI]PROCESSOS HOMOLOGADOS[20CPI]");
+        opened = true;
+      }
+      Line(ctx_, 0, "[20CPI]",
+           Day(r.validade) + " " + r.pi + " " + r.nd + " " + Cnpj(r.cnpj) +
+               " " + PictureNumber(r.valor, "@E 99,999,999.99") + " " +
+               r.processo + " " + Object90(r) + " ");
+      total.Add(r);
+    }
+    Line(ctx_, 0,
+         "[B]TOTAL: R$ " +
+             base::AllTrim(MoneyInFull(total.sum, "@E 99,999,999.99")) +
+             " PARA " + Whole(total.count) + " PESSOAS JURÍDICAS.[\\B]"_cp);
+    ctx_.Advance();
+  }
+
+  // The closing line at row 35 and the closing call.
+  void Close() {
+    ctx_.SayAt(kPage, 0,
+               "[20CPI]Página "_cp + Whole(ctx_.npag()) +
+                   " - Final do relatório."_cp);
+    (void)ctx_.Close();
+  }
+
+ private:
+  // CABNE: the footer of the page that ends, the letterhead and the title.
+  void Header() {
+    if (ctx_.npag() > 0) {
+      ctx_.Advance();
+      ctx_.SayAt(ctx_.ll(), 0, "[20CPI]Página "_cp + Whole(ctx_.npag()));
+    }
+    ctx_.set_ll(0);
+    ctx_.set_npag(ctx_.npag() + 1);
+    Cab(ctx_);
+    Line(ctx_, 0, "[10CPI][COURIER]");
+    Line(ctx_, 0,
+         "[B]RELATÓRIO PROCESSOS À EMPENHAR / "_cp + WorkingYear() + "[\\B]");
+  }
+
+  // A page of the analytic part: the header, the column line, the heading
+  // of the row's situation and the current plan.
+  void AnalyticHeader(const NeRow& r) {
+    Header();
+    Line(ctx_, 0,
+         "[20CPI][B]LICITAÇÃO    OBJETO"_cp + std::string(85, ' ') +
+             "SITUAÇÃO   DATA  ITEM/LOTE"_cp + std::string(17, ' ') +
+             "EMPRESA VENCEDORA" + std::string(29, ' ') +
+             "VALOR PI         ND     VALIDADE[\\B]");
+    Line(ctx_, 0, Cp(SituationHeading(r.situacao)));
+    PlanLine(plan_);
+  }
+
+  void PlanLine(const std::string& pi) {
+    Line(ctx_, 0, "[17CPI][B]PLANO DE AÇÃO: "_cp, pi, "[\\B]");
+  }
+
+  // The plan's total when it counted rows; its counters reset.
+  void PlanTotal(const char* pic) {
+    if (plan_sum_.count > 0) {
+      Line(ctx_, 0,
+           "[B]TOTAL DE R$ " + base::AllTrim(MoneyInFull(plan_sum_.sum, pic)) +
+               " EM " + Zeros(plan_sum_.count, 3) + " PROCESSOS[\\B]");
+      ctx_.Advance();
+    }
+    plan_sum_ = NeSum();
+  }
+
+  // The totals of the plan and the situation that end, then the opening
+  // of the row's situation and plan.
+  void SituationChange(const NeRow& r) {
+    PlanTotal("@E 999,999,999.99");
+    plan_ = r.pi;
+    Line(ctx_, 0,
+         SituationClosing(situation_, situation_sum_.sum, situation_sum_.count,
+                          "@E 999,999,999.99"));
+    ctx_.Advance();
+    Line(ctx_, 0, Cp(SituationOpening(r.situacao)));
+    PlanLine(r.pi);
+    situation_ = r.situacao;
+    situation_sum_ = NeSum();
+  }
+
+  // A homologated bid with its company and validity, or a process with
+  // its estimate.
+  void RowLine(const NeRow& r) {
+    std::string value = PictureNumber(r.valor, "@E 9,999,999.99");
+    if (r.situacao == 1) {
+      Line(ctx_, 0, "[20CPI]",
+           r.processo + " " + Object90(r) + " " + Day(r.dresultado) + " " +
+               Zeros(r.item, 3) + " " + Cnpj(r.cnpj) + " " + r.empresa + " " +
+               value + " " + r.pi + " " + r.nd + " " + Day(r.validade));
+    } else {
+      Line(ctx_, 0, "[20CPI]",
+           r.processo + " " + Object90(r) + "  " + value + " " + r.pi + " " +
+               r.nd);
+    }
+  }
+
+  // The last plan and situation, the report's total and the legend.
+  void AnalyticClosing() {
+    PlanTotal("@E 99,999,999.99");
+    Line(ctx_, 0,
+         SituationClosing(situation_, situation_sum_.sum, situation_sum_.count,
+                          "@E 99,999,999.99"));
+    ctx_.Advance();
+    Line(ctx_, 0,
+         "[12CPI][B]R$ " +
+             base::AllTrim(MoneyInFull(report_sum_.sum, "@E 99,999,999.99")) +
+             " EM " + Whole(report_sum_.count) +
+             " PROCESSOS NO TOTAL, ENTRE HOMOLOGADOS E ESTIMADOS.");
+    Line(ctx_, 0,
+         Cp("[17CPI][U]LEGENDA:[\\U][\\B] DL=DISPENSA; DE=DISPENSA "
+            "EMERGENCIAL; IL=INEXIGIBILIDADE; CL=CONVITE; TP=TOMADA DE "
+            "PREÇOS; CP=CONCORRÊNCIA; PP=PREGÃO PRESENCIAL; PE=PREGÃO "
+            "ELETRÔNICO; CC=CONCURSO; LL=LEILÃO;"));
+    Line(ctx_, 0,
+         Cp("RP=RDC PRESENCIAL; RE=RDC ELETRÔNICO e LE=LICITAÇÃO "
+            "ELETRÔNICA."));
+  }
+
+  // A page of the validity part: the header and its two headings.
+  void ValidityHeader() {
+    Header();
+    Line(ctx_, 0,
+         Cp("[10CPI][B]RELATÓRIO SINTÉTICO DE PROCESSOS À EMPENHAR POR "
+            "VALIDADE DA PROPOSTA[\\B]"));
+    Line(ctx_, 0,
+         "[20CPI][B]VALIDADE PI         ND     CNPJ" + std::string(23, ' ') +
+             "VALOR LICITAÇÃO  OBJETO[\\B]"_cp);
+  }
+
+  print::ReportContext ctx_{true};
+  std::string plan_;
+  int situation_ = 0;
+  NeSum plan_sum_, situation_sum_, report_sum_;
+};
+
+// Situation, plan, expense nature, process, item.
+void SortForAnalytic(std::vector<NeRow>* rows) {
+  std::stable_sort(rows->begin(), rows->end(),
+                   [](const NeRow& a, const NeRow& b) {
+                     std::string ka = std::to_string(a.situacao) + a.pi + a.nd +
+                                      a.processo + Zeros(a.item, 3);
+                     std::string kb = std::to_string(b.situacao) + b.pi + b.nd +
+                                      b.processo + Zeros(b.item, 3);
+                     return ka < kb;
+                   });
+}
+
 }  // namespace
 
 void RltNe(int model) {
@@ -151,157 +359,11 @@ void RltNe(int model) {
     tui::Alert("NÃO HÁ PROCESSOS À EMPENHAR, NEM EM ANDAMENTO."_cp);
     return;
   }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const NeRow& a, const NeRow& b) {
-                     std::string ka = std::to_string(a.situacao) + a.pi + a.nd +
-                                      a.processo + Zeros(a.item, 3);
-                     std::string kb = std::to_string(b.situacao) + b.pi + b.nd +
-                                      b.processo + Zeros(b.item, 3);
-                     return ka < kb;
-                   });
-  constexpr int kPage = 35;
-  print::ReportContext ctx(true);
-  ctx.set_page_length(kPage);
-  auto cabne = [&] {
-    if (ctx.npag() > 0) {
-      ctx.Advance();
-      ctx.SayAt(ctx.ll(), 0, "[20CPI]Página "_cp + Whole(ctx.npag()));
-    }
-    ctx.set_ll(0);
-    ctx.set_npag(ctx.npag() + 1);
-    Cab(ctx);
-    Line(ctx, 0, "[10CPI][COURIER]");
-    Line(ctx, 0,
-         "[B]RELATÓRIO PROCESSOS À EMPENHAR / "_cp + WorkingYear() + "[\\B]");
-  };
-  auto object90 = [](const NeRow& r) {
-    return Pad(r.objeto.substr(0, 90), 90);
-  };
-  if (model == 1) {
-    std::string plan = rows.front().pi;
-    int situation = rows.front().situacao;
-    int plan_count = 0, sit_count = 0, count = 0;
-    double plan_sum = 0, sit_sum = 0, sum = 0;
-    auto plan_line = [&](const std::string& pi) {
-      Line(ctx, 0, "[17CPI][B]PLANO DE AÇÃO: "_cp, pi, "[\\B]");
-    };
-    auto plan_total = [&](const char* pic) {
-      if (plan_count > 0) {
-        Line(ctx, 0,
-             "[B]TOTAL DE R$ " + base::AllTrim(PictureNumber(plan_sum, pic)) + " EM " +
-                 Zeros(plan_count, 3) + " PROCESSOS[\\B]");
-        ctx.Advance();
-      }
-      plan_count = 0;
-      plan_sum = 0;
-    };
-    const std::string columns =
-        "[20CPI][B]LICITAÇÃO    OBJETO"_cp + std::string(85, ' ') +
-        "SITUAÇÃO   DATA  ITEM/LOTE"_cp + std::string(17, ' ') +
-        "EMPRESA VENCEDORA" + std::string(29, ' ') +
-        "VALOR PI         ND     VALIDADE[\\B]";
-    for (const NeRow& r : rows) {
-      ui::Rodando();
-      if (ctx.ll() >= kPage) {
-        cabne();
-        Line(ctx, 0, columns);
-        Line(ctx, 0, Cp(SituationHeading(r.situacao)));
-        plan_line(plan);
-      }
-      if (r.situacao != situation) {
-        plan_total("@E 999,999,999.99");
-        plan = r.pi;
-        Line(ctx, 0,
-             SituationClosing(situation, sit_sum, sit_count,
-                              "@E 999,999,999.99"));
-        ctx.Advance();
-        Line(ctx, 0, Cp(SituationOpening(r.situacao)));
-        plan_line(r.pi);
-        situation = r.situacao;
-        sit_count = 0;
-        sit_sum = 0;
-      } else if (r.pi != plan) {
-        plan_total("@E 999,999,999.99");
-        plan = r.pi;
-        plan_line(plan);
-      }
-      std::string value = PictureNumber(r.valor, "@E 9,999,999.99");
-      if (r.situacao == 1) {
-        Line(ctx, 0, "[20CPI]",
-             r.processo + " " + object90(r) + " " + Day(r.dresultado) + " " +
-                 Zeros(r.item, 3) + " " + Cnpj(r.cnpj) + " " + r.empresa + " " +
-                 value + " " + r.pi + " " + r.nd + " " + Day(r.validade));
-      } else {
-        Line(ctx, 0, "[20CPI]",
-             r.processo + " " + object90(r) + "  " + value + " " + r.pi + " " +
-                 r.nd);
-      }
-      ++plan_count;
-      ++sit_count;
-      ++count;
-      plan_sum += r.valor;
-      sit_sum += r.valor;
-      sum += r.valor;
-    }
-    plan_total("@E 99,999,999.99");
-    Line(ctx, 0,
-         SituationClosing(situation, sit_sum, sit_count, "@E 99,999,999.99"));
-    ctx.Advance();
-    Line(ctx, 0,
-         "[12CPI][B]R$ " + base::AllTrim(PictureNumber(sum, "@E 99,999,999.99")) +
-             " EM " + Whole(count) +
-             " PROCESSOS NO TOTAL, ENTRE HOMOLOGADOS E ESTIMADOS.");
-    Line(
-        ctx, 0,
-        Cp("[17CPI][U]LEGENDA:[\\U][\\B] DL=DISPENSA; DE=DISPENSA EMERGENCIAL; "
-           "IL=INEXIGIBILIDADE; CL=CONVITE; TP=TOMADA DE PREÇOS; "
-           "CP=CONCORRÊNCIA; PP=PREGÃO PRESENCIAL; PE=PREGÃO ELETRÔNICO; "
-           "CC=CONCURSO; LL=LEILÃO;"));
-    Line(ctx, 0,
-         Cp("RP=RDC PRESENCIAL; RE=RDC ELETRÔNICO e LE=LICITAÇÃO ELETRÔNICA."));
-  }
-  // By validity of the proposal: the homologated rows, soonest first.
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const NeRow& a, const NeRow& b) {
-                     if (a.situacao != b.situacao)
-                       return a.situacao < b.situacao;
-                     return base::Dtos(a.validade) < base::Dtos(b.validade);
-                   });
-  ctx.set_ll(100);
-  int count = 0;
-  double sum = 0;
-  bool opened = false;
-  for (const NeRow& r : rows) {
-    if (ctx.ll() >= kPage) {
-      cabne();
-      Line(ctx, 0,
-           Cp("[10CPI][B]RELATÓRIO SINTÉTICO DE PROCESSOS À EMPENHAR POR "
-              "VALIDADE DA PROPOSTA[\\B]"));
-      Line(ctx, 0,
-           "[20CPI][B]VALIDADE PI         ND     CNPJ" + std::string(23, ' ') +
-               "VALOR LICITAÇÃO  OBJETO[\\B]"_cp);
-    }
-    if (r.validade.empty() || r.situacao != 1) continue;
-    if (!opened) {
-      ctx.Advance();
-      Line(ctx, 0, "[10CPI]PROCESSOS HOMOLOGADOS[20CPI]");
-      opened = true;
-    }
-    Line(ctx, 0, "[20CPI]",
-         Day(r.validade) + " " + r.pi + " " + r.nd + " " + Cnpj(r.cnpj) + " " +
-             PictureNumber(r.valor, "@E 99,999,999.99") + " " + r.processo +
-             " " + object90(r) + " ");
-    ++count;
-    sum += r.valor;
-  }
-  Line(ctx, 0,
-       "[B]TOTAL: R$ " + base::AllTrim(PictureNumber(sum, "@E 99,999,999.99")) +
-           " PARA " + Whole(count) + " PESSOAS JURÍDICAS.[\\B]"_cp);
-  ctx.Advance();
-  ctx.SayAt(
-      kPage, 0,
-      "[20CPI]Página "_cp + Whole(ctx.npag()) + " - Final do relatório."_cp);
-  (void)ctx.Close();
+  SortForAnalytic(&rows);
+  NePrint report;
+  if (model == 1) report.Analytic(rows);
+  report.Validity(rows);
+  report.Close();
 }
 
 }  // namespace vendarim::reports

@@ -143,7 +143,7 @@ void RltSimplesFor(base::Date ini, base::Date fim) {
   auto month_total = [&] {
     Line(ctx, 26,
          "[I]TOTAL DE " + Zeros(count, 3) + " PROCESSOS, R$ " +
-             PictureNumber(value, "@E 9,999,999.99") + "[\\I]");
+             MoneyInFull(value, "@E 9,999,999.99") + "[\\I]");
     count = 0;
     value = 0;
   };
@@ -281,13 +281,14 @@ void RltModFor(base::Date ini, base::Date fim) {
     month_value += r.value;
     bool last = at + 1 == rows.size();
     if (last || MonthName(rows[at + 1].inicio) != MonthName(r.inicio)) {
-      Line(ctx, 0,
-           "[10CPI]" + Value::Text(r.modality).text() + " Quantidade: [U]" +
-               Zeros(mod_count, 3) + "[\\U] Total R$ [U]" +
-               PictureNumber(mod_value, "@E 9,999,999.99") + "[\\U]");
+      Put(ctx, 0, "[10CPI]", r.modality);
+      Line(ctx, print::ThePrinterDevice().Col(),
+           " Quantidade: [U]" + Zeros(mod_count, 3) + "[\\U] Total R$ [U]" +
+               MoneyInFull(mod_value, "@E 9,999,999.99") + "[\\U]");
       Put(ctx, 21, "TOTAIS:");
       Put(ctx, 33, Zeros(month_count, 3));
-      Line(ctx, 46, PictureNumber(month_value, "@E 9,999,999.99"));
+      PutTotal(ctx, 46, month_value, "@E 9,999,999.99");
+      ctx.Advance();
       mod_count = month_count = 0;
       mod_value = month_value = 0;
       if (!last) {
@@ -296,9 +297,9 @@ void RltModFor(base::Date ini, base::Date fim) {
         ctx.Advance();
       }
     } else if (rows[at + 1].modality != r.modality) {
-      Line(ctx, 0,
-           "[10CPI]" + r.modality + " Quantidade: " + Zeros(mod_count, 3) +
-               " Total R$ " + PictureNumber(mod_value, "@E 9,999,999.99"));
+      Line(ctx, 0, "[10CPI]",
+           r.modality + " Quantidade: " + Zeros(mod_count, 3) + " Total R$ " +
+               MoneyInFull(mod_value, "@E 9,999,999.99"));
       mod_count = 0;
       mod_value = 0;
     }
@@ -377,7 +378,7 @@ void RltModcFor(base::Date ini, base::Date fim) {
     if (new_mod || rows[i + 1].area != r.area) {
       Line(ctx, 0, "[10CPI]",
            r.area + " Quantidade: " + Zeros(area_count, 3) + " Total R$ " +
-               PictureNumber(area_value, "@E 9,999,999.99"));
+               MoneyInFull(area_value, "@E 9,999,999.99"));
       auto it =
           std::find_if(areas.begin(), areas.end(),
                        [&](const AreaTotal& a) { return a.area == r.area; });
@@ -393,7 +394,7 @@ void RltModcFor(base::Date ini, base::Date fim) {
     if (new_mod) {
       Line(ctx, 0,
            "[10CPI][BI]TOTAL DE R$ " +
-               base::AllTrim(PictureNumber(mod_value, "@E 9,999,999.99")) + " EM " +
+               base::AllTrim(MoneyInFull(mod_value, "@E 9,999,999.99")) + " EM " +
                Zeros(mod_count, 3) + " PROCESSOS.[\\BI]");
       ctx.Advance();
       mod_count = 0;
@@ -432,34 +433,34 @@ void RltModcFor(base::Date ini, base::Date fim) {
         Line(ctx, 0, heads);
       }
       ++place;
-      std::string money = "R$ " + PictureNumber(a.valor, "@E 9,999,999.99");
+      std::string money = "R$ " + MoneyInFull(a.valor, "@E 9,999,999.99");
       Put(ctx, 0, "", Whole(place) + "º"_cp);
       Put(ctx, 4, "", a.area);
       if (by_value) {
         Put(ctx, 20, "", money);
-        Put(ctx, 36, "", Share(a.valor, total_valor));
-        Put(ctx, 44, "", Str(a.qtd, 3));
-        Line(ctx, 48, "", Share(a.qtd, total_qtd));
+        Put(ctx, ColumnAfter(36, 1), "", Share(a.valor, total_valor));
+        Put(ctx, ColumnAfter(44, 1), "", Str(a.qtd, 3));
+        Line(ctx, ColumnAfter(48, 1), "", Share(a.qtd, total_qtd));
       } else {
         Put(ctx, 20, "", Str(a.qtd, 3));
         Put(ctx, 24, "", Share(a.qtd, total_qtd));
         Put(ctx, 33, "", money);
-        Line(ctx, 49, "", Share(a.valor, total_valor));
+        Line(ctx, ColumnAfter(49, 1), "", Share(a.valor, total_valor));
       }
     }
     std::string total_money =
-        "R$ " + PictureNumber(total_valor, "@E 9,999,999.99");
+        "R$ " + MoneyInFull(total_valor, "@E 9,999,999.99");
     Put(ctx, 0, "[B]");
     if (by_value) {
       Put(ctx, 23, "", total_money);
-      Put(ctx, 39, "", "100.00%");
-      Put(ctx, 47, "", Str(total_qtd, 3));
-      Line(ctx, 51, "", "100.00%", "[\\B]");
+      Put(ctx, ColumnAfter(39, 1), "", "100.00%");
+      Put(ctx, ColumnAfter(47, 1), "", Str(total_qtd, 3));
+      Line(ctx, ColumnAfter(51, 1), "", "100.00%", "[\\B]");
     } else {
       Put(ctx, 23, "", Str(total_qtd, 3));
       Put(ctx, 27, "", "100.00%");
       Put(ctx, 36, "", total_money);
-      Line(ctx, 52, "", "100.00%", "[\\B]");
+      Line(ctx, ColumnAfter(52, 1), "", "100.00%", "[\\B]");
     }
     ctx.Advance();
   };
@@ -552,7 +553,7 @@ void Sessao() {
     Line(ctx, 0, "",
          "TOTAL DE LICITAÇÕES MARCADAS:"_cp + Zeros(rows.size(), 3) +
              ", OBRIGAÇÃO ESTIMADA A CONTRAIR: R$ "_cp +
-             base::AllTrim(PictureNumber(sum, "@E 999,999,999.99")));
+             base::AllTrim(MoneyInFull(sum, "@E 999,999,999.99")));
   }
   Line(ctx, 0,
        Cp("[U]LEGENDA:[\\U] DL=DISPENSA; DE=DISPENSA EMERGENCIAL; "

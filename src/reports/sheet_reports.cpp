@@ -6,6 +6,7 @@
 #include "os/environment.h"
 #include "os/files.h"
 #include "os/process.h"
+#include "print/device.h"
 #include "reports/report_fields.h"
 #include "reports/report_rows.h"
 #include "tui/alert.h"
@@ -89,19 +90,51 @@ void InstitutionRows(sheet::Sheet& sheet, int col) {
       "Arial", 10, false, false, col);
 }
 
-bool ShowWorkbook(const sheet::Sheet& sheet, std::string* path_out) {
+namespace {
+
+// Seconds the workbook's name stays on the message bar unless a key comes.
+constexpr double kNameSeconds = 8;
+
+// A new, empty file "TEL" + number + ".XLSX" in the temporary folder, made
+// exclusively, so a name another workstation's workbook or spool took is
+// never written over; the workbook is then renamed over it.
+Result<std::string> FreshWorkbookName() {
   std::string temp = expr::Interpreter::Get().names().Text("XTEMP");
-  std::string path = temp + "TEL" + std::to_string(ui::Ran(9999)) + ".XLSX";
-  Status st = sheet.Write(path);
+  print::PrinterDevice placeholder;
+  auto path = placeholder.CreateFresh(temp, "TEL", ".XLSX", 9999);
+  if (!path.ok()) return path.status();
+  VND_RETURN_IF_ERROR(placeholder.Close());
+  return *path;
+}
+
+Status WriteWorkbook(const sheet::Sheet& sheet, std::string* path) {
+  VND_ASSIGN_OR_RETURN(*path, FreshWorkbookName());
+  Status st = sheet.Write(*path);
+  if (!st.ok()) (void)os::RemoveFile(*path);
+  return st;
+}
+
+// The workbook opened on the desktop, or its name on the message bar until
+// a key or a few seconds, so the clerk can read where it went.
+void Present(const std::string& path) {
+  bool desktop =
+      !os::GetEnv("DISPLAY").empty() || !os::GetEnv("WAYLAND_DISPLAY").empty();
+  if (desktop && os::OpenDocument(path).ok()) return;
+  ui::MsgRoda("Planilha gravada em " + path);
+  (void)ui::WaitKey(kNameSeconds);
+}
+
+}  // namespace
+
+bool ShowWorkbook(const sheet::Sheet& sheet, std::string* path_out) {
+  std::string path;
+  Status st = WriteWorkbook(sheet, &path);
   if (!st.ok()) {
     tui::Alert("ERRO! Excel não disponível. ["_cp + st.message() + "]");
     return false;
   }
   if (path_out != nullptr) *path_out = path;
-  bool desktop =
-      !os::GetEnv("DISPLAY").empty() || !os::GetEnv("WAYLAND_DISPLAY").empty();
-  if (desktop && os::OpenDocument(path).ok()) return true;
-  ui::MsgRoda("Planilha gravada em " + path);
+  Present(path);
   return true;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // What the two spreadsheet reports share: the page set-up and the
 // institution rows of the sheet, and handing the finished workbook to the
-// user (written into the temporary folder, opened by the desktop's opener,
-// or named on the message bar without a desktop; a failure shows
-// "ERRO! Excel não disponível. [reason]").
+// user: written into the temporary folder under a fresh "TEL" + number +
+// ".XLSX" name created exclusively (a file that exists is never written
+// over), then opened by the desktop's opener, or, without a desktop, named
+// on the message bar until a key or a few seconds; a failure shows
+// "ERRO! Excel não disponível. [reason]" and leaves no file behind.
 
 #include <string>
 
@@ -20,7 +22,8 @@ sheet::Sheet ReportSheet(const std::string& logo_section);
 // the emission stamp in G4.
 void InstitutionRows(sheet::Sheet& sheet, int col);
 // Writes the workbook into the temporary folder and shows it; false when
-// it could not be written (the error box was shown).
+// it could not be written (the error box was shown). The path written goes
+// to `path` when given.
 bool ShowWorkbook(const sheet::Sheet& sheet, std::string* path = nullptr);
 
 // The text styles of the sheets.

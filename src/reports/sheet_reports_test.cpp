@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "base/clock.h"
@@ -45,6 +47,19 @@ class SheetReportsTest : public YearReportsTest {
     for (int r = 0; r < backend_->rows(); ++r)
       if (backend_->Text(r).find(text) != std::string::npos) return true;
     return false;
+  }
+  // Runs the year's listing, which must fail with the error box (seen at
+  // the moment its key is read) and nothing else on the screen to answer.
+  void ListingFailsWithTheErrorBox() {
+    int shown = 0;
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys({term::kKeyF12, term::kKeyEnter});
+    on_snapshot_ = [&] { ++shown; };
+    RltListaXl();
+    on_snapshot_ = nullptr;
+    ASSERT_EQ(shown, 1);
+    EXPECT_TRUE(
+        snapshots_.back().Shows(T("ERRO! Excel não disponível.").text()));
   }
   static std::string V(const nlohmann::json& book, const char* cell) {
     const auto& c = book["cells"];
@@ -203,17 +218,49 @@ TEST_F(SheetReportsTest, AnEmptyYearGivesTheHeadingRowsOnly) {
   }
 }
 
+TEST_F(SheetReportsTest, TheWorkbooksNameStaysUntilAKeyOrAFewSeconds) {
+  YearData();
+  // Without a key the name stays a few seconds: with the clock fixed, the
+  // wait shows as time gone by.
+  const double before = base::Clock::Seconds();
+  RltListaXl();
+  EXPECT_GE(base::Clock::Seconds() - before, 5);
+  Written();
+  // A key ends the wait at once, and the name is still there to read.
+  term::TheKeyboard().Clear();
+  backend_->FeedKeys({term::kKeyEnter});
+  const double keyed = base::Clock::Seconds();
+  RltListaXl();
+  EXPECT_EQ(base::Clock::Seconds(), keyed);
+  EXPECT_EQ(backend_->PendingKeys(), 0);
+  Written();
+}
+
+TEST_F(SheetReportsTest, AWorkbookNeverTakesANameInUse) {
+  YearData();
+  // Every name the workbook could take holds another workstation's file.
+  for (int n = 1; n <= 9999; ++n) {
+    std::ofstream out(temp_ + "TEL" + std::to_string(n) + ".XLSX");
+    out << "OTHER";
+  }
+  ListingFailsWithTheErrorBox();
+  int files = 0, kept = 0;
+  for (auto& e : std::filesystem::directory_iterator(temp_)) {
+    ++files;
+    std::ifstream in(e.path());
+    std::string text((std::istreambuf_iterator<char>(in)),
+                     std::istreambuf_iterator<char>());
+    if (text == "OTHER") ++kept;
+  }
+  EXPECT_EQ(files, 9999);
+  EXPECT_EQ(kept, 9999);
+}
+
 TEST_F(SheetReportsTest, AWorkbookThatCannotBeWrittenShowsTheErrorBox) {
   YearData();
   expr::Interpreter::Get().names().SetPublic("XTEMP",
                                              Value::Text(temp_ + "missing/"));
-  int shown = 0;
-  term::TheKeyboard().Clear();
-  backend_->FeedKeys({term::kKeyF12, term::kKeyEnter});
-  on_snapshot_ = [&] { ++shown; };
-  RltListaXl();
-  ASSERT_EQ(shown, 1);
-  EXPECT_TRUE(snapshots_.back().Shows(T("ERRO! Excel não disponível.").text()));
+  ListingFailsWithTheErrorBox();
 }
 
 }  // namespace

@@ -101,6 +101,111 @@ TEST_F(YearReportsTest, PeriodFormRefusesAnEndBeforeTheStart) {
             std::string::npos);
 }
 
+TEST_F(YearReportsTest, PeriodFormTakesAnEndOnTheStartDay) {
+  YearData();
+  term::TheKeyboard().Clear();
+  Keys("010426");
+  Keys({term::kKeyEnter});
+  Keys("010426");
+  Keys({term::kKeyEnter, '2'});
+  handed_ = 0;
+  RltSimples();
+  EXPECT_EQ(handed_, 1);
+  EXPECT_NE(Readable(spool_).find("Período de 01/04/26 até 01/04/26"),
+            std::string::npos);
+}
+
+// Each threshold of CONTROLE, with a value on it and one cent above it:
+// only a value above the threshold gives the finding.
+TEST_F(YearReportsTest, ControleThresholdsCountFromAboveThem) {
+  struct Case {
+    const char* modality;
+    double estimate, contracted;
+    const char* finding;  // UTF-8
+    bool expected;
+  };
+  const char* kLocal = "Data de publicação no jornal local";
+  const char* kValue = "Aviso: Valor acima de 80000 e sem número de contrato.";
+  const Case cases[] = {
+      {"PREGÃO PRESENCIAL", 160000, 1, kLocal, false},
+      {"PREGÃO PRESENCIAL", 160000.01, 1, kLocal, true},
+      {"PREGÃO ELETRÔNICO", 650000, 1, kLocal, false},
+      {"PREGÃO ELETRÔNICO", 650000.01, 1, kLocal, true},
+      {"CONCORRÊNCIA", 1, 80000, kValue, false},
+      {"CONCORRÊNCIA", 1, 80000.01, kValue, true},
+  };
+  int year = 2030;
+  for (const Case& c : cases) {
+    const std::string y = std::to_string(year++);
+    SCOPED_TRACE(std::string(c.modality) + " " + y);
+    expr::Interpreter::Get().names().SetPublic("XANO", Value::Text(y));
+    Process(c.modality, y.c_str(), 1, 1, D(2026, 1, 10), D(2026, 2, 1),
+            {{"ESTIMADO", N(c.estimate)}});
+    Bid(c.modality, y.c_str(), 1, 1, "11222333000144", c.contracted);
+    std::string text = Readable(Spool([] { Controle(); }));
+    EXPECT_NE(text.find("Falta cadastrar a data do EMPENHO"), std::string::npos);
+    EXPECT_EQ(text.find(c.finding) != std::string::npos, c.expected);
+  }
+}
+
+// A contract ending today is still in force, one that ended yesterday is
+// not; an amendment whose deadline is today renews it, one that ended
+// yesterday does not (the warning then names the deadline).
+TEST_F(YearReportsTest, ControleExpiryCountsFromTomorrow) {
+  struct Case {
+    Value vigefim, prazo;  // prazo: no amendment when not a date
+    const char* warning;   // "" for none
+  };
+  const Case cases[] = {
+      {D(2026, 5, 4), Value(), ""},
+      {D(2026, 5, 3), Value(), "Aviso: Contrato vencido (03/05/26)"},
+      {D(2026, 5, 1), D(2026, 5, 4), ""},
+      {D(2026, 5, 1), D(2026, 5, 3), "Aviso: Contrato vencido (03/05/26)"},
+  };
+  int year = 2030;
+  for (const Case& c : cases) {
+    const std::string y = std::to_string(year++);
+    const std::string ctr = "001" + y.substr(2);
+    SCOPED_TRACE(y);
+    expr::Interpreter::Get().names().SetPublic("XANO", Value::Text(y));
+    Process("CONCORRÊNCIA", y.c_str(), 1, 1, D(2026, 1, 10), D(2026, 2, 1));
+    Bid("CONCORRÊNCIA", y.c_str(), 1, 1, "11222333000144", 1000,
+        {{"CTR", T(ctr.c_str())}, {"VIGEFIM", c.vigefim}});
+    if (c.prazo.is_date())
+      Add("TERMOS", "TA",
+          {{"CTR", T(ctr.c_str())},
+           {"TA", T("00126")},
+           {"DATA", D(2026, 1, 1)},
+           {"PRAZO", c.prazo}});
+    std::string text = Readable(Spool([] { Controle(); }));
+    if (*c.warning == '\0') {
+      EXPECT_EQ(text.find("Contrato vencido"), std::string::npos) << text;
+    } else {
+      EXPECT_NE(text.find(c.warning), std::string::npos) << text;
+    }
+  }
+}
+
+// Openings and amendments in force count from today on: today's are
+// listed, yesterday's are not.
+TEST_F(YearReportsTest, SessaoAndReltasTakeTodayAndLeaveYesterday) {
+  Process("CONVITE", "2031", 1, 6, D(2026, 4, 1), Value(),
+          {{"SESSAO", D(2026, 5, 4)}});
+  Process("CONVITE", "2031", 2, 6, D(2026, 4, 1), Value(),
+          {{"SESSAO", D(2026, 5, 3)}});
+  std::string sessao = Readable(Spool([] { Sessao(); }));
+  EXPECT_NE(sessao.find("04/05/26       CL 001/31"), std::string::npos)
+      << sessao;
+  EXPECT_EQ(sessao.find("CL 002/31"), std::string::npos);
+  Add("TERMOS", "TA",
+      {{"CTR", T("00731")}, {"TA", T("00131")}, {"PRAZO", D(2026, 5, 4)}});
+  Add("TERMOS", "TA",
+      {{"CTR", T("00831")}, {"TA", T("00131")}, {"PRAZO", D(2026, 5, 3)}});
+  std::string reltas = Readable(Spool([] { Reltas(); }));
+  EXPECT_NE(reltas.find("\n007/31 "), std::string::npos) << reltas;
+  EXPECT_EQ(reltas.find("008/31"), std::string::npos);
+}
+
 TEST_F(YearReportsTest, SessaoGoldens) {
   YearData();
   ExpectGolden("sessao", Spool([] { Sessao(); }));
@@ -226,6 +331,35 @@ TEST_F(YearReportsTest, RltaudiGoldens) {
   o.lplic = o.lpctr = true;
   ExpectGolden("rltaudi_2", Spool([o] { RltAudiFor(2, o); }));
   ExpectGolden("rltaudi_3", Spool([o] { RltAudiFor(3, o); }));
+}
+
+// The stage of a contract counts up to the period end: a stage dated on
+// the end day is shown, one dated the day after is not.
+TEST_F(YearReportsTest, RltaudiStageCountsUpToThePeriodEndDay) {
+  Process("CONVITE", "2026", 1, 1, D(2026, 4, 10), D(2026, 4, 20));
+  Bid("CONVITE", "2026", 1, 1, "11222333000144", 1000, {{"CTR", T("00131")}});
+  Bid("CONVITE", "2026", 1, 2, "11222333000144", 1000, {{"CTR", T("00231")}});
+  Add("ESTAGIO", "EST",
+      {{"CTR", T("00131")},
+       {"EXECUTADO", N(250)},
+       {"DEXECUTADO", D(2026, 4, 30)}});
+  Add("ESTAGIO", "EST",
+      {{"CTR", T("00231")},
+       {"EXECUTADO", N(250)},
+       {"DEXECUTADO", D(2026, 5, 1)}});
+  AudiOptions o;
+  o.ini = Ymd(2026, 1, 1);
+  o.fim = Ymd(2026, 4, 30);
+  o.lpctr = true;
+  std::string text = Readable(Spool([o] { RltAudiFor(3, o); }));
+  EXPECT_NE(text.find("CTR 001/31 R$   250,00 executados até 30/04/26. "
+                      "Estágio de Execução: 25.00%"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("CTR 002/31 R$     0,00 (sem informações sobre o "
+                      "estágio de execução)"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(YearReportsTest, RltaudiFormEscPrintsNothing) {
