@@ -5,6 +5,7 @@
 
 #include "base/cp850.h"
 #include "base/picture.h"
+#include "base/text.h"
 #include "companies/webservice.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
@@ -29,6 +30,8 @@ using expr::Value;
 namespace {
 
 constexpr char kCnpjPicture[] = "@R 99.999.999/9999-99";
+// How long a message the clerk must read stays when no key comes.
+constexpr double kNoteSeconds = 8;
 
 expr::Names &Names() { return expr::Interpreter::Get().names(); }
 
@@ -119,9 +122,9 @@ const Lists &Partners() {
   return l;
 }
 
-bool Allowed(ui::BrowseRight right, const char *title) {
+bool Allowed(ui::BrowseRight right, const std::string &title) {
   if (ui::BrowseAllows(right)) return true;
-  ui::MsgBox(base::Utf8ToCp850(title), "Negado");
+  ui::MsgBox(title, "Negado");
   return false;
 }
 
@@ -135,12 +138,9 @@ void DeleteRecord(dbf::WorkAreas &areas, dbf::WorkArea &area, uint32_t recno) {
   Report(area.Commit());
 }
 
-std::string Trimmed(const Value &v) {
-  if (!v.is_text()) return "";
-  std::string s = v.text();
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+std::string TextOf(const Value &v) { return v.is_text() ? v.text() : ""; }
+
+std::string Trimmed(const Value &v) { return base::RightTrim(TextOf(v)); }
 
 // The picture of a telephone field: a number stored with nine local digits
 // ("(99) 99999-9999") keeps its own template so it is shown whole and,
@@ -184,7 +184,25 @@ class Screen {
   void Run();
 
  private:
+  enum class Answer { kAgain, kSaved, kDeleted };
+
+  static dbf::WorkArea &Crc() { return *ui::TheWorkAreas().Find("CRC"); }
+  // Set-up: colours, tables, console size, frame. False when a table
+  // cannot be opened (the screen is left as it was).
+  bool Open();
+  // Step 1: the CNPJ held, or asked; false when the clerk left.
+  bool TakeCnpj();
   bool AskCnpj();
+  // Step 3: the company filled from the service when the settings ask for
+  // it; returns whether it is registered now.
+  bool FillFromWeb(bool registered);
+  // Steps 4-7: the form and the two lists drawn, the message for the read.
+  void ShowCompany(bool registered);
+  // Steps 9-10: the question, then the save or the deletion.
+  Answer Confirm(bool registered, bool updated);
+  // Step 11: the specialities and the partners, run until Esc.
+  void RunLists();
+  void LeaveReturnMode();
   void Leave(int rows, int cols);
   void LoadForm(dbf::WorkArea &crc, bool registered);
   void DrawForm();
@@ -200,7 +218,9 @@ class Screen {
   bool web_appended_ = false;
   uint32_t web_company_ = 0;
   std::vector<uint32_t> web_partners_;
+  std::string web_failure_;  // why the service gave nothing, for the read
   std::string saved_screen_;
+  std::string colour_;
   std::string esp_bag_;  // the specialities' temporary order of this pass
 };
 
@@ -233,6 +253,7 @@ void Screen::Leave(int rows, int cols) {
   term::Screen &s = term::TheScreen();
   (void)s.SetMode(rows, cols);
   s.RestoreScreen(saved_screen_);
+  s.SetColor(colour_);
 }
 
 void Screen::LoadForm(dbf::WorkArea &crc, bool registered) {
@@ -337,13 +358,12 @@ void Screen::SetUpLists(dbf::WorkArea &esp, dbf::WorkArea &soc) {
   Report(soc.GoTop());
 }
 
-void Screen::Run() {
+bool Screen::Open() {
   term::Screen &s = term::TheScreen();
   saved_screen_ = s.SaveScreen();
-  std::string colour = s.GetColor();
+  colour_ = s.GetColor();
   std::string standard = Names().Text("CCOR");
   if (!standard.empty()) s.SetColor(standard);
-  dbf::WorkAreas &areas = ui::TheWorkAreas();
   for (auto [file, alias] : {std::pair{"GRUPOS", "GRP"},
                              {"SUBGRUPO", "SGR"},
                              {"CADASTRO", "CRC"},
@@ -351,116 +371,146 @@ void Screen::Run() {
                              {"SOCIOS", "SOC"}}) {
     if (!ui::AbreDbf(file, alias)) {
       s.RestoreScreen(saved_screen_);
-      s.SetColor(colour);
-      return;
+      s.SetColor(colour_);
+      return false;
     }
   }
-  dbf::WorkArea &crc = *areas.Find("CRC");
-  dbf::WorkArea &esp = *areas.Find("ESP");
-  dbf::WorkArea &soc = *areas.Find("SOC");
   (void)s.SetMode(43, 80);
   ui::CallDesktop("CADASTRO DAS EMPRESAS (Cadastrar/editar/apagar)");
-  Report(crc.SetOrder("CNPJ"));
+  Report(Crc().SetOrder("CNPJ"));
+  return true;
+}
 
-  auto leave_return_mode = [&] {
-    Report(crc.SetOrder("RAZAO"));
-    Leave(43, 132);
-    s.SetColor(colour);
-  };
+bool Screen::TakeCnpj() {
+  term::Screen &s = term::TheScreen();
+  s.Scroll(2, 0, s.MaxRow() - 1, s.MaxCol(), 0);
+  if (!cnpj_.empty()) {
+    return_mode_ = true;
+    return true;
+  }
+  if (AskCnpj()) return true;
+  Leave(25, 80);
+  return false;
+}
+
+void Screen::LeaveReturnMode() {
+  Report(Crc().SetOrder("RAZAO"));
+  Leave(43, 132);
+}
+
+bool Screen::FillFromWeb(bool registered) {
+  dbf::WorkArea &crc = Crc();
+  dbf::WorkArea *ug = ui::TheWorkAreas().Find("UG");
+  auto all = ug != nullptr ? ug->GetField("CNPJALL") : Result<Value>(Value());
+  bool no_address =
+      registered && Trimmed(*crc.GetField("ENDERECO")).empty();
+  if (!all.ok() || !all->is_logical() || !all->logical() ||
+      (registered && !no_address)) {
+    return registered;
+  }
+  Lookup found = LookUpCompany(cnpj_);
+  web_failure_ = found.outcome == LookupOutcome::kFound ? "" : found.message;
+  if (found.outcome != LookupOutcome::kFound) return registered;
+  web_appended_ = WebCadEmp(found.record, &web_partners_);
+  if (web_appended_) web_company_ = crc.RecNo();
+  Report(crc.Seek(Value::Text(cnpj_)));
+  return crc.Found();
+}
+
+void Screen::ShowCompany(bool registered) {
+  LoadForm(Crc(), registered);
+  DrawForm();
+  SetUpLists(*ui::TheWorkAreas().Find("ESP"), *ui::TheWorkAreas().Find("SOC"));
+  BrowseList("ESP", kWindows[3], Specialities(), false, &InsGrp);
+  BrowseList("SOC", kWindows[4], Partners(), false, &InsSoc);
+  // Why the service gave nothing stays until a key or a few seconds; the
+  // lists' drawing took the message bar, so it is written again.
+  if (!web_failure_.empty()) {
+    ui::MsgRoda(web_failure_);
+    (void)ui::WaitKey(kNoteSeconds);
+    web_failure_.clear();
+  }
+  ui::MsgRoda(registered ? "Dados desta empresa cadastrada podem ser editados"
+                         : "Cadastre a empresa");
+}
+
+Screen::Answer Screen::Confirm(bool registered, bool updated) {
+  dbf::WorkAreas &areas = ui::TheWorkAreas();
+  dbf::WorkArea &crc = Crc();
+  if (!registered) {
+    int answer =
+        tui::Alert("CONFIRMA O CADASTRO DESTA EMPRESA?", {"Sim", "Não"_cp});
+    if (answer != 1 ||
+        !Allowed(ui::BrowseRight::kInsert, "Permissão de Inclusão"_cp))
+      return Answer::kAgain;
+    dbf::ScopedSelect sel(areas, crc.number());
+    ui::Insere();
+    Report(crc.Unlock());
+    Save(crc);
+    return Answer::kSaved;
+  }
+  ui::MsgRoda(
+      "Sim, confirma; Não, volta para editar os dados; Deleta, apaga esta empresa"_cp);
+  int answer = tui::Alert(updated ? "CONFIRMA A ALTERAÇÃO DESTES DADOS?"_cp
+                                  : "CONFIRMA ESTES DADOS?",
+                          {"SIM", "NÃO"_cp, "Deleta"});
+  if (answer == 3) {
+    if (!Allowed(ui::BrowseRight::kDelete, "Permissão de Exclusão"_cp))
+      return Answer::kAgain;
+    DeleteRecord(areas, crc, crc.RecNo());
+    return Answer::kDeleted;
+  }
+  if (answer == 1) {
+    if (!Allowed(ui::BrowseRight::kEdit, "Permissão de Alteração"_cp))
+      return Answer::kAgain;
+    Save(crc);
+    return Answer::kSaved;
+  }
+  TakeOutWebFill();
+  return Answer::kAgain;
+}
+
+void Screen::RunLists() {
+  ui::MsgRoda(
+      "Tecle <Insert> para inserir, <Enter> editar, <Delete> "
+      "apagar e <Esc> sair");
+  BrowseList("ESP", kWindows[3], Specialities(), true, &InsGrp);
+  ui::MsgRoda(
+      "Cadastre os sócios da empresa para fins de identificar empresas coligadas etc."_cp);
+  Report(ui::TheWorkAreas().Find("SOC")->GoTop());
+  BrowseList("SOC", kWindows[4], Partners(), true, &InsSoc);
+}
+
+void Screen::Run() {
+  if (!Open()) return;
   for (;;) {
     // 1. The CNPJ: asked once, then held (return mode).
-    s.Scroll(2, 0, s.MaxRow() - 1, s.MaxCol(), 0);
-    if (cnpj_.empty()) {
-      if (!AskCnpj()) {
-        Leave(25, 80);
-        s.SetColor(colour);
-        return;
-      }
-    } else {
-      return_mode_ = true;
-    }
+    if (!TakeCnpj()) return;
     // 2-3. Registered? Filled from the web service?
     web_appended_ = false;
     web_partners_.clear();
-    Report(crc.Seek(Value::Text(cnpj_)));
-    bool registered = crc.Found();
+    Report(Crc().Seek(Value::Text(cnpj_)));
+    bool registered = Crc().Found();
     ui::MsgRoda(registered ? "Dados desta empresa cadastrada podem ser editados"
                            : "Cadastre a empresa");
-    dbf::WorkArea *ug = areas.Find("UG");
-    auto all = ug != nullptr ? ug->GetField("CNPJALL") : Result<Value>(Value());
-    bool no_address = registered && Trimmed(*crc.GetField("ENDERECO")).empty();
-    if (all.ok() && all->is_logical() && all->logical() &&
-        (!registered || no_address)) {
-      Value record = Cnpja(cnpj_);
-      if (record.is_map() && record.map().size() > 0) {
-        web_appended_ = WebCadEmp(record, &web_partners_);
-        if (web_appended_) web_company_ = crc.RecNo();
-        Report(crc.Seek(Value::Text(cnpj_)));
-        registered = crc.Found();
-      }
-    }
+    registered = FillFromWeb(registered);
     // 4-7. The form and the two lists.
-    LoadForm(crc, registered);
-    DrawForm();
-    SetUpLists(esp, soc);
-    BrowseList("ESP", kWindows[3], Specialities(), false, &InsGrp);
-    BrowseList("SOC", kWindows[4], Partners(), false, &InsSoc);
-    // The lists' drawing took the message bar: the message is for the read.
-    ui::MsgRoda(registered ? "Dados desta empresa cadastrada podem ser editados"
-                           : "Cadastre a empresa");
+    ShowCompany(registered);
     // 8. The read.
     bool escaped = false;
     bool updated = ReadForm(&escaped);
     if (escaped && return_mode_) {
-      leave_return_mode();
+      LeaveReturnMode();
       return;
     }
-    // 9. The question.
-    bool deleted = false;
-    if (!registered) {
-      int answer =
-          tui::Alert("CONFIRMA O CADASTRO DESTA EMPRESA?", {"Sim", "Não"_cp});
-      if (answer != 1 ||
-          !Allowed(ui::BrowseRight::kInsert, "Permissão de Inclusão"))
-        continue;
-      dbf::ScopedSelect sel(areas, crc.number());
-      ui::Insere();
-      Report(crc.Unlock());
-      Save(crc);
-    } else {
-      ui::MsgRoda(
-          "Sim, confirma; Não, volta para editar os dados; Deleta, apaga esta empresa"_cp);
-      int answer = tui::Alert(updated ? "CONFIRMA A ALTERAÇÃO DESTES DADOS?"_cp
-                                      : "CONFIRMA ESTES DADOS?",
-                              {"SIM", "NÃO"_cp, "Deleta"});
-      if (answer == 3) {
-        if (!Allowed(ui::BrowseRight::kDelete, "Permissão de Exclusão"))
-          continue;
-        DeleteRecord(areas, crc, crc.RecNo());
-        deleted = true;
-      } else if (answer == 1) {
-        if (!Allowed(ui::BrowseRight::kEdit, "Permissão de Alteração"))
-          continue;
-        Save(crc);
-      } else {
-        TakeOutWebFill();
-        continue;
-      }
-    }
+    // 9-10. The question and the save.
+    const Answer answer = Confirm(registered, updated);
+    if (answer == Answer::kAgain) continue;
     // 11. Specialities and partners.
-    if (!deleted) {
-      ui::MsgRoda(
-          "Tecle <Insert> para inserir, <Enter> editar, <Delete> "
-          "apagar e <Esc> sair");
-      BrowseList("ESP", kWindows[3], Specialities(), true, &InsGrp);
-      ui::MsgRoda(
-          "Cadastre os sócios da empresa para fins de identificar empresas coligadas etc."_cp);
-      Report(soc.GoTop());
-      BrowseList("SOC", kWindows[4], Partners(), true, &InsSoc);
-    }
+    if (answer == Answer::kSaved) RunLists();
     // 12.
     if (return_mode_) {
-      leave_return_mode();
+      LeaveReturnMode();
       return;
     }
   }
@@ -520,14 +570,14 @@ bool InsertRow(tui::Browse &browse, const std::string &alias, const Lists &l) {
 }  // namespace
 
 void InsGrp(tui::Browse &browse) {
-  if (!Allowed(ui::BrowseRight::kInsert, "Permissão de Inclusão")) return;
+  if (!Allowed(ui::BrowseRight::kInsert, "Permissão de Inclusão"_cp)) return;
   tui::SavedGets saved;
   while (!InsertRow(browse, "ESP", Specialities())) {
   }
 }
 
 void InsSoc(tui::Browse &browse) {
-  if (!Allowed(ui::BrowseRight::kInsert, "Permissão de Inclusão")) return;
+  if (!Allowed(ui::BrowseRight::kInsert, "Permissão de Inclusão"_cp)) return;
   tui::SavedGets saved;
   ui::MsgRoda(Partners().hints[0]);
   InsertRow(browse, "SOC", Partners());
@@ -557,9 +607,7 @@ void Cademp(const std::string &cnpj) {
 
 void RegisterCademp(expr::Registry &registry) {
   registry.Register("CADEMP", [](expr::Args a) -> Result<Value> {
-    std::string cnpj = ui::ArgText(a, 0);
-    while (!cnpj.empty() && cnpj.back() == ' ') cnpj.pop_back();
-    Cademp(cnpj);
+    Cademp(base::RightTrim(ui::ArgText(a, 0)));
     return Value();
   });
   registry.Register("INSGRP", ui::BrowseRoutine(InsGrp));

@@ -220,7 +220,7 @@ TEST_F(CadempTest, WebFillCountsAsRegisteredAndNaoTakesItOut) {
   EXPECT_EQ(ReadTable("SOCIOS").size(), 3u);
 
   // "SIM": the filled company is saved once, never appended again.
-  ForgetFailedLookups();
+  ForgetSpentCredits();
   on_snapshot_ = nullptr;
   Replies(
       {{"/office/11222333000181", testing::ReplyEntry(200, CompanyReply())}});
@@ -228,6 +228,23 @@ TEST_F(CadempTest, WebFillCountsAsRegisteredAndNaoTakesItOut) {
   EXPECT_EQ(LiveCompanies(), 1);
   EXPECT_EQ(FieldText(Company(kCnpj), "CIDADE"), "São Paulo"_cp);
   EXPECT_EQ(Live("SOCIOS").size(), 3u);
+}
+
+// Why the service gave nothing stays on the message bar over the drawn
+// form until a key (or a few seconds); then the form's own message.
+TEST_F(CadempTest, AWebFailureStaysUntilAKey) {
+  SetCnpjAll(true);
+  Replies({{"/office/11222333000181",
+            testing::ReplyEntry(503,
+                                R"({"message":"Unavailable","code":503})")}});
+  // The first key (the snapshot's) ends the wait, the second is read by
+  // the form.
+  Run(kCnpj, {term::kKeyF12, term::kKeyF12, term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_EQ(Bar(snapshots_[0]), "Webservice fora do ar!");
+  EXPECT_EQ(snapshots_[0].Text(4, 1, 14), "RAZÃO SOCIAL.:"_cp);
+  EXPECT_EQ(Bar(snapshots_[1]), "Cadastre a empresa");
+  EXPECT_EQ(LiveCompanies(), 0);
 }
 
 TEST_F(CadempTest, InsertWalksOfTheLists) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/clock.h"
 #include "base/date.h"
 #include "companies/webservice.h"
 #include "runtime/public_state.h"
@@ -30,7 +31,7 @@ void WebFixture::SetUp() {
   s.web_connect_timeout = 5;
   s.web_timeout = 20;
   runtime::SetCurrentSettings(s);
-  ForgetFailedLookups();
+  ForgetSpentCredits();
   for (auto [file, alias] : {std::pair{"GRUPOS", "GRP"},
                              {"SUBGRUPO", "SGR"},
                              {"ESPECIAL", "ESP"},
@@ -43,7 +44,8 @@ void WebFixture::SetUp() {
 void WebFixture::TearDown() {
   server_.reset();
   runtime::SetCurrentSettings(runtime::InstallationSettings());
-  ForgetFailedLookups();
+  ForgetSpentCredits();
+  base::Clock::UseSystem();
   MenuFixture::TearDown();
 }
 

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <map>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "base/date.h"
 #include "base/picture.h"
+#include "base/text.h"
 #include "dbf/work_areas.h"
 #include "runtime/public_state.h"
 #include "runtime/settings_secret.h"
@@ -32,21 +34,34 @@ LookupOutcome &LastOutcome() {
   return outcome;
 }
 
-// Failed look-ups of this run, by key + NUL + CNPJ: outcome and message.
-std::map<std::string, std::pair<LookupOutcome, std::string>> &Failures() {
-  static std::map<std::string, std::pair<LookupOutcome, std::string>> f;
-  return f;
+// How long the service's "credits ran out" holds before a key is tried
+// again: a plan's credits come back, a clerk's request should then go out.
+constexpr double kCreditsPauseSeconds = 10 * 60;
+
+// When each key's credits were last seen spent, in seconds on the
+// program's clock.
+std::map<std::string, double> &SpentCredits() {
+  static std::map<std::string, double> spent;
+  return spent;
+}
+
+double ClockSeconds() {
+  const base::DateTime now = base::Clock::Now();
+  return static_cast<double>(now.date.julian()) * 86400 + now.seconds;
+}
+
+// True while `key`'s credits ran out less than the pause ago.
+bool CreditsSpent(const std::string &key) {
+  auto it = SpentCredits().find(key);
+  if (it == SpentCredits().end()) return false;
+  const double since = ClockSeconds() - it->second;
+  if (since >= 0 && since < kCreditsPauseSeconds) return true;
+  SpentCredits().erase(it);
+  return false;
 }
 
 void Report(const Status &st) {
   if (!st.ok()) tui::ReportError(st);
-}
-
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
 }
 
 bool AllDigits(const std::string &s) {
@@ -73,7 +88,7 @@ std::string KeyFor(const std::string &given) {
       if (!key.empty()) return key;
     }
   }
-  return Trim(runtime::CurrentSettings().cnpj_key);
+  return base::AllTrim(runtime::CurrentSettings().cnpj_key);
 }
 
 // Well-formed UTF-8? A reply in another encoding is read as Windows 1252.
@@ -163,7 +178,7 @@ std::string TextAt(const Value &map,
   for (char &c : s) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   }
-  return Trim(s);
+  return base::AllTrim(s);
 }
 
 std::string Cut(std::string s, size_t width) {
@@ -218,17 +233,16 @@ Lookup LookUpCompany(const std::string &cnpj, const std::string &given_key) {
     LastOutcome() = o;
     return out;
   };
-  if (Trim(cnpj).empty()) return finish(LookupOutcome::kNoCnpj, "");
+  if (base::AllTrim(cnpj).empty()) return finish(LookupOutcome::kNoCnpj, "");
   std::string key = KeyFor(given_key);
   if (key.empty()) {
     finish(LookupOutcome::kNoKey, "Chave API não cadastrada!"_cp);
     ui::WaitKey(1);
     return out;
   }
-  std::string remembered = key + '\0' + cnpj;
-  if (auto it = Failures().find(remembered); it != Failures().end()) {
-    return finish(LookupOutcome::kRepeated, it->second.second);
-  }
+  const std::string no_credits =
+      "Os créditos do webservice acabaram! Digite, por favor."_cp;
+  if (CreditsSpent(key)) return finish(LookupOutcome::kNoCredits, no_credits);
   ui::MsgRoda(
       "Buscando dados do CNPJ "_cp +
       base::TransformText(cnpj, base::ParsePicture("@R 99.999.999/9999-99")) +
@@ -237,7 +251,7 @@ Lookup LookUpCompany(const std::string &cnpj, const std::string &given_key) {
   Reply reply = Get(WithSlash(st.cnpj_address) + "office/" + cnpj,
                     {{"Authorization", key}});
   auto fail = [&](LookupOutcome o, std::string message) {
-    Failures()[remembered] = {o, message};
+    if (o == LookupOutcome::kNoCredits) SpentCredits()[key] = ClockSeconds();
     return finish(o, std::move(message));
   };
   if (!reply.ok) return fail(LookupOutcome::kFailed, reply.message);
@@ -253,10 +267,7 @@ Lookup LookUpCompany(const std::string &cnpj, const std::string &given_key) {
                         std::to_string(reply.status) + ").";
   switch (m.size()) {
     case 4:
-      if (code == 429)
-        return fail(
-            LookupOutcome::kNoCredits,
-            "Os créditos do webservice acabaram! Digite, por favor."_cp);
+      if (code == 429) return fail(LookupOutcome::kNoCredits, no_credits);
       return fail(LookupOutcome::kServiceError, message);
     case 3:
       if (code == 400) message = "CNPJ incorreto!";
@@ -291,7 +302,7 @@ Value Cnpja(const std::string &cnpj, const std::string &key) {
 
 LookupOutcome LastLookupOutcome() { return LastOutcome(); }
 
-void ForgetFailedLookups() { Failures().clear(); }
+void ForgetSpentCredits() { SpentCredits().clear(); }
 
 std::string PhoneText(const std::string &area, const std::string &number) {
   std::string digits;
@@ -312,7 +323,7 @@ void Put(dbf::WorkArea &a, std::string_view field, const Value &value) {
 
 std::string FieldText(dbf::WorkArea &a, std::string_view field) {
   auto v = a.GetField(field);
-  return v.ok() && v->is_text() ? Trim(v->text()) : "";
+  return v.ok() && v->is_text() ? base::AllTrim(v->text()) : "";
 }
 
 void FillPhones(dbf::WorkArea &a, const Value &record) {
@@ -483,14 +494,14 @@ void Creditos(const std::string &given_key) {
 
 void RegisterCompanyWebService(expr::Registry &registry) {
   registry.Register("CNPJA", [](expr::Args a) -> Result<Value> {
-    return Cnpja(Trim(ui::ArgText(a, 0)), Trim(ui::ArgText(a, 1)));
+    return Cnpja(base::AllTrim(ui::ArgText(a, 0)), base::AllTrim(ui::ArgText(a, 1)));
   });
   registry.Register("WEBCADEMP", [](expr::Args a) -> Result<Value> {
     WebCadEmp(expr::Arg(a, 0));
     return Value();
   });
   registry.Register("CREDITOS", [](expr::Args a) -> Result<Value> {
-    Creditos(Trim(ui::ArgText(a, 0)));
+    Creditos(base::AllTrim(ui::ArgText(a, 0)));
     return Value();
   });
 }

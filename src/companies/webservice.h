@@ -4,7 +4,7 @@
 // CREDITOS shows the look-ups left in the institution's plan.
 //
 // The service's base address, its web site and the request time-outs are
-// installation settings (main/installation_settings.h). The API key is the
+// installation settings (runtime/installation_settings.h). The API key is the
 // institution's, kept protected in the settings record (UG->CHAVEAPI); while
 // the institution has none, the installation's key serves. The key travels as the whole "Authorization" header and is never put into a
 // message, a log or the screen.
@@ -22,8 +22,11 @@
 //    reported as an unknown reply with its HTTP status. Only the service's
 //    own "credits ran out" reply is reported as such
 //    (LookupOutcome::kNoCredits).
-//  - A CNPJ whose look-up failed is not asked again in the same run (with
-//    the same key): the failure's message is shown again instead.
+//  - Every call asks the service again, whatever came before: a network
+//    blink costs one request, not the rest of the run. The one thing kept
+//    is that the service said a key's credits ran out: for ten minutes by
+//    the program's clock (base/clock.h) that key is not sent again and the
+//    same outcome and message come back at once.
 //
 // WEBCADEMP contract: writes only a map that passes the record check above
 // (anything else does nothing); the company record is appended when its
@@ -46,9 +49,9 @@ enum class LookupOutcome {
   kNoCnpj,        // empty CNPJ: nothing asked, nothing shown
   kNoKey,         // no API key
   kServiceError,  // an error reply of the service
-  kNoCredits,     // the service said the credits ran out
+  kNoCredits,     // the service said the credits ran out (or did so
+                  // less than ten minutes ago: not asked again)
   kFailed,        // no answer, time-out, refusal, a reply that is no record
-  kRepeated,      // failed before in this run: not asked again
 };
 
 struct Lookup {
@@ -63,8 +66,8 @@ expr::Value Cnpja(const std::string &cnpj, const std::string &key = "");
 // The outcome of the last CNPJA of this run (callers that must tell the
 // user why nothing came, such as the result screen).
 LookupOutcome LastLookupOutcome();
-// Forgets the failures of this run (tests, and a changed key).
-void ForgetFailedLookups();
+// Forgets that any key's credits ran out (tests).
+void ForgetSpentCredits();
 
 // The register record check CNPJA and WEBCADEMP apply: a map whose taxId is
 // 14 digits (equal to `cnpj` when given) and whose parts have the shapes

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "companies/web_test_util.h"
 #include "net/json.h"
@@ -214,7 +215,7 @@ TEST_F(WebServiceTest, ErrorRepliesAreToldApartAndNeverWritten) {
   };
   for (const ErrorCase &c : cases) {
     SCOPED_TRACE(c.name);
-    ForgetFailedLookups();
+    ForgetSpentCredits();
     Replies({{"/office/11222333000181",
               c.entry != nullptr ? c.entry : Reply(c.status, c.body)}});
     size_t before = Requests().size();
@@ -229,12 +230,12 @@ TEST_F(WebServiceTest, ErrorRepliesAreToldApartAndNeverWritten) {
     EXPECT_EQ(got.message, message);
     EXPECT_EQ(MessageBar(), message);
     EXPECT_EQ(Requests().size(), before + 1);
-    // Not asked again in this run: the message comes back, the server is
-    // left alone.
+    // The clerk's next request: asked again, unless the credits ran out.
+    const bool credits = c.outcome == LookupOutcome::kNoCredits;
     Lookup again = LookUpCompany(kCnpj);
-    EXPECT_EQ(again.outcome, LookupOutcome::kRepeated);
+    EXPECT_EQ(again.outcome, c.outcome);
     EXPECT_EQ(again.message, message);
-    EXPECT_EQ(Requests().size(), before + 1);
+    EXPECT_EQ(Requests().size(), before + (credits ? 1 : 2));
     // Whatever came, nothing is written; a reply that is no record is not
     // written even when handed to WEBCADEMP directly.
     EXPECT_FALSE(WebCadEmp(got.record));
@@ -254,7 +255,6 @@ TEST_F(WebServiceTest, TimeOutAndRefusalSayWhatWentWrong) {
   EXPECT_EQ(slow.outcome, LookupOutcome::kFailed);
   EXPECT_EQ(MessageBar(),
             "Webservice não respondeu a tempo (tempo esgotado)."_cp);
-  EXPECT_EQ(LookUpCompany(kCnpj).outcome, LookupOutcome::kRepeated);
   EXPECT_EQ(Requests().size(), 1u);
 
   server_->Stop();  // nobody listens on the port any more
@@ -262,6 +262,42 @@ TEST_F(WebServiceTest, TimeOutAndRefusalSayWhatWentWrong) {
   EXPECT_EQ(refused.outcome, LookupOutcome::kFailed);
   EXPECT_EQ(MessageBar(), "Sem conexão com o webservice."_cp);
   EXPECT_EQ(refused.record.map().size(), 0u);
+}
+
+// A failed look-up is not kept: after a network blink the clerk's next
+// request fills the company. Only the service's "credits ran out" is kept,
+// for that key and for a while by the program's clock.
+TEST_F(WebServiceTest, EachRequestIsANewTryButSpentCreditsWaitAWhile) {
+  // A blink (a proxy's error page), then the service is back.
+  Replies({{"/office/11222333000181",
+            Reply(502, "<html><body>502 Bad Gateway</body></html>")}});
+  EXPECT_EQ(LookUpCompany(kCnpj).outcome, LookupOutcome::kFailed);
+  Replies({{"/office/11222333000181", Reply(200, CompanyReply())}});
+  EXPECT_EQ(LookUpCompany(kCnpj).outcome, LookupOutcome::kFound);
+  EXPECT_EQ(Requests().size(), 2u);
+
+  // The credits run out: that key is not sent for ten minutes, another
+  // key is; after the pause the key is tried again.
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 3, 2), 23 * 3600 + 55 * 60);
+  Replies({{"/office/11222333000181",
+            Reply(429,
+                  R"({"message":"Credits exhausted","code":429,"required":1,)"
+                  R"("remaining":0})")}});
+  EXPECT_EQ(LookUpCompany(kCnpj).outcome, LookupOutcome::kNoCredits);
+  Replies({{"/office/11222333000181", Reply(200, CompanyReply())}});
+  base::Clock::Advance(9 * 60 + 59);  // past midnight
+  Lookup held = LookUpCompany(kCnpj);
+  EXPECT_EQ(held.outcome, LookupOutcome::kNoCredits);
+  EXPECT_EQ(held.record.map().size(), 0u);
+  EXPECT_EQ(MessageBar(),
+            "Os créditos do webservice acabaram! Digite, por favor."_cp);
+  EXPECT_EQ(Requests().size(), 3u);
+  EXPECT_EQ(LookUpCompany(kCnpj, "outra-chave").outcome, LookupOutcome::kFound);
+  EXPECT_EQ(Requests().size(), 4u);
+  base::Clock::Advance(1);
+  EXPECT_EQ(LookUpCompany(kCnpj).outcome, LookupOutcome::kFound);
+  EXPECT_EQ(Requests().size(), 5u);
+  base::Clock::UseSystem();
 }
 
 TEST_F(WebServiceTest, NoKeyAndNoCnpjAskNothing) {
@@ -352,7 +388,7 @@ TEST_F(WebServiceTest, ReplyTextsComeIntoTheCodePage) {
   };
   for (const CodePageCase &c : cases) {
     SCOPED_TRACE(c.name);
-    ForgetFailedLookups();
+    ForgetSpentCredits();
     std::string reply =
         c.body_hex.empty()
             ? Reply(200, body(c.name_json))

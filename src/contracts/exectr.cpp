@@ -182,7 +182,7 @@ void ExeCtr() {
     std::string bag = emp->OrdBag();
     Report(emp->GoTop());
     ui::MsgRoda(
-        "Selecione o contrato e tecle <Enter> para atualizar o estágio.");
+        "Selecione o contrato e tecle <Enter> para atualizar o estágio."_cp);
     ui::NavegarArgs a;
     a.titles = {"CONTRATO",   "FIRMADO",    "VIGÊNCIA"_cp,
                 "POSIÇÃO"_cp, "CONTRATADO", "EXECUTADO",

@@ -885,7 +885,7 @@ void Emailic() {
     r.message = NewMessage();
     SenderForm(r, AllTrim(p->objeto), "Informe o assunto do email.",
                "Informe o caminho do arquivo (path) a anexar. Se vários, "
-               "compate-os.");
+               "compate-os."_cp);
     r.message.body = EditBody(EmailicTemplate(r), 12, 20);
     std::vector<std::string> failures;
     if (tui::Alert("CONFIRMA O ENVIO DESTE EMAIL?", {"Sim", "Não"_cp}) == 1) {

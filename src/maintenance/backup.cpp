@@ -291,7 +291,7 @@ void Backup(bool manual) {
     if (d.low_space) {
       Log("Há pouco espaço em disco para backup, menos de 20 MB."_cp);
       Log("");
-      s.Out("Força o backup assim mesmo? (S/N)");
+      s.Out("Força o backup assim mesmo? (S/N)"_cp);
       Value answer = Value::Text("N");
       const int r = s.Row(), c = s.Col() + 1;
       tui::SavedGets keep;

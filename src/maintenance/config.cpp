@@ -258,8 +258,8 @@ Value Sized(const Values& v, const std::string& name, std::string text) {
   return Value::Text(text);
 }
 
-// Step 3: the CNPJ of a first run, and the identity from the register.
-void FirstRun(dbf::WorkArea* ug, Values& v, term::Screen& s) {
+// Step 3.1-3.2: the institution's CNPJ, asked until one is given.
+Value AskCnpj(term::Screen& s) {
   auto& names = expr::Interpreter::Get().names();
   Value cnpj = Value::Text(std::string(14, ' '));
   for (;;) {
@@ -282,74 +282,88 @@ void FirstRun(dbf::WorkArea* ug, Values& v, term::Screen& s) {
     opts.hint_row = kHintRow;
     tui::Read(opts);
     s.RestoreRegion(10, 10, 13, 72, under);
-    if (!base::AllTrim(cnpj.text()).empty()) break;
+    if (!base::AllTrim(cnpj.text()).empty()) return cnpj;
     (void)tui::Alert("CNPJ não pode ser vazio!"_cp);
   }
-  if (ui::TheWorkAreas().SelectAlias("UG").ok() && ui::LockReg()) {
-    (void)ug->PutField("CNPJ", cnpj);
-    (void)ug->Unlock();
-    (void)ug->Commit();
+}
+
+// The named fields of `v` written into the settings record under its
+// lock, and committed.
+bool StoreFields(dbf::WorkArea* ug, const Values& v,
+                 const std::vector<std::string>& names) {
+  if (!ui::TheWorkAreas().SelectAlias("UG").ok() || !ui::LockReg()) {
+    return false;
   }
-  v["CNPJ"] = cnpj;
+  WriteFields(ug, v, names);
+  (void)ug->Unlock();
+  (void)ug->Commit();
+  return true;
+}
+
+// A text of the register record at `path` ("" when missing).
+std::string RecordText(const Value& m, std::initializer_list<const char*> path) {
+  const Value* at = &m;
+  for (const char* k : path) {
+    if (!at->is_map()) return std::string();
+    at = at->map().Find(k);
+    if (at == nullptr) return std::string();
+  }
+  return at->is_text() ? base::AllTrim(at->text()) : std::string();
+}
+
+// The telephone of entry `i` of the record's phones, when there is one.
+void TakePhone(const Value& r, size_t i, const char* field, Values& v) {
+  const Value* phones = r.is_map() ? r.map().Find("phones") : nullptr;
+  if (phones == nullptr || !phones->is_array() || phones->array().size() <= i) {
+    return;
+  }
+  const Value& phone = phones->array()[i];
+  v[field] = Sized(v, field,
+                   companies::PhoneText(RecordText(phone, {"area"}),
+                                        RecordText(phone, {"number"})));
+}
+
+// Step 3.4: the identity and address from the company register's record.
+void TakeIdentity(const Value& r, Values& v) {
+  ui::MsgRoda("Dados obtidos pelo webservice CNPJá..."_cp, "W+/BG");
+  v["NOME"] = Sized(v, "NOME", RecordText(r, {"company", "name"}));
+  v["FILIAL"] = Sized(v, "FILIAL", RecordText(r, {"alias"}));
+  v["ENDERECO"] = Sized(v, "ENDERECO",
+                        RecordText(r, {"address", "street"}) + ", " +
+                            RecordText(r, {"address", "number"}));
+  v["COMPLEMENT"] =
+      Sized(v, "COMPLEMENT", RecordText(r, {"address", "details"}));
+  v["BAIRRO"] = Sized(v, "BAIRRO", RecordText(r, {"address", "district"}));
+  v["CIDADE"] = Sized(v, "CIDADE", RecordText(r, {"address", "city"}));
+  v["UF"] = Sized(v, "UF", RecordText(r, {"address", "state"}));
+  v["CEP"] = Sized(v, "CEP", RecordText(r, {"address", "zip"}));
+  TakePhone(r, 0, "TELEFONE", v);
+  TakePhone(r, 1, "FAX", v);
+  const Value* emails = r.is_map() ? r.map().Find("emails") : nullptr;
+  if (emails != nullptr && emails->is_array() && !emails->array().empty()) {
+    v["EMAIL"] = Sized(v, "EMAIL",
+                       Lower(RecordText(emails->array()[0], {"address"})));
+  }
+}
+
+// Step 3: the CNPJ of a first run, and the identity from the register.
+void FirstRun(dbf::WorkArea* ug, Values& v, term::Screen& s) {
+  v["CNPJ"] = AskCnpj(s);
+  (void)StoreFields(ug, v, {"CNPJ"});
   companies::Lookup found = companies::LookUpCompany(
-      base::AllTrim(cnpj.text()), runtime::CurrentSettings().cnpj_key);
+      base::AllTrim(v["CNPJ"].text()), runtime::CurrentSettings().cnpj_key);
   if (found.outcome == companies::LookupOutcome::kFound) {
-    const Value& r = found.record;
-    auto text = [](const Value& m, std::initializer_list<const char*> path) {
-      const Value* at = &m;
-      for (const char* k : path) {
-        if (!at->is_map()) return std::string();
-        at = at->map().Find(k);
-        if (at == nullptr) return std::string();
-      }
-      return at->is_text() ? base::AllTrim(at->text()) : std::string();
-    };
-    ui::MsgRoda("Dados obtidos pelo webservice CNPJá..."_cp, "W+/BG");
-    v["NOME"] = Sized(v, "NOME", text(r, {"company", "name"}));
-    v["FILIAL"] = Sized(v, "FILIAL", text(r, {"alias"}));
-    v["ENDERECO"] = Sized(
-        v, "ENDERECO",
-        text(r, {"address", "street"}) + ", " + text(r, {"address", "number"}));
-    v["COMPLEMENT"] = Sized(v, "COMPLEMENT", text(r, {"address", "details"}));
-    v["BAIRRO"] = Sized(v, "BAIRRO", text(r, {"address", "district"}));
-    v["CIDADE"] = Sized(v, "CIDADE", text(r, {"address", "city"}));
-    v["UF"] = Sized(v, "UF", text(r, {"address", "state"}));
-    v["CEP"] = Sized(v, "CEP", text(r, {"address", "zip"}));
-    const Value* phones = r.is_map() ? r.map().Find("phones") : nullptr;
-    if (phones != nullptr && phones->is_array()) {
-      const auto& list = phones->array();
-      if (!list.empty()) {
-        v["TELEFONE"] = Sized(v, "TELEFONE",
-                              companies::PhoneText(text(list[0], {"area"}),
-                                                   text(list[0], {"number"})));
-      }
-      if (list.size() >= 2) {
-        v["FAX"] = Sized(v, "FAX",
-                         companies::PhoneText(text(list[1], {"area"}),
-                                              text(list[1], {"number"})));
-      }
-    }
-    const Value* emails = r.is_map() ? r.map().Find("emails") : nullptr;
-    if (emails != nullptr && emails->is_array() && !emails->array().empty()) {
-      v["EMAIL"] =
-          Sized(v, "EMAIL", Lower(text(emails->array()[0], {"address"})));
-    }
+    TakeIdentity(found.record, v);
   } else {
     (void)tui::Alert(
         "Não foi possível ler dados do CNPJ automaticamente pela internet"_cp);
   }
-  if (ui::TheWorkAreas().SelectAlias("UG").ok() && ui::LockReg()) {
-    WriteFields(ug, v,
-                {"NOME", "FILIAL", "ENDERECO", "BAIRRO", "CIDADE", "COMPLEMENT",
-                 "UF", "CEP", "TELEFONE", "FAX", "EMAIL"});
-    (void)ug->Unlock();
-    (void)ug->Commit();
+  const std::vector<std::string> identity = {
+      "NOME", "FILIAL", "ENDERECO", "BAIRRO", "CIDADE", "COMPLEMENT",
+      "UF",   "CEP",    "TELEFONE", "FAX",    "EMAIL"};
+  if (StoreFields(ug, v, identity)) {
     Values stored = ReadRecord(ug);
-    for (const char* f :
-         {"NOME", "FILIAL", "ENDERECO", "BAIRRO", "CIDADE", "COMPLEMENT", "UF",
-          "CEP", "TELEFONE", "FAX", "EMAIL"}) {
-      v[f] = stored[f];
-    }
+    for (const std::string& f : identity) v[f] = stored[f];
   }
 }
 
@@ -364,6 +378,97 @@ void DrawForm(term::Screen& s, const Values& v) {
   s.Say(15, 53, "pixels");
 }
 
+// The secrets of the form, entered masked, by field name.
+using Secrets = std::map<std::string, std::unique_ptr<Secret>>;
+
+// Steps 4-5: one entry per field of the form, labels drawn; the secrets
+// get a masked reader of their own.
+void AddFieldGets(term::Screen& s, Values& v, Secrets& secrets) {
+  s.SetColor("W+/W,W/N");
+  for (const FieldDef& f : Fields()) {
+    if (!f.label.empty()) s.Say(f.row, f.col, f.label);
+    int col = f.field_col >= 0 ? f.field_col
+                               : f.col + static_cast<int>(f.label.size()) + 1;
+    std::string hint = f.field == "CHAVEAPI" ? KeyHint() : f.hint;
+    if (f.masked) {
+      auto secret = std::make_unique<Secret>();
+      secret->width = static_cast<int>(TextOf(v, f.field).size());
+      secret->stored = runtime::RevealSetting(TextOf(v, f.field), f.field);
+      secret->ShowMask();
+      Secret* raw = secret.get();
+      secrets[f.field] = std::move(secret);
+      tui::AddGet(
+          tui::Get(f.row, col, tui::BindValue(&raw->mask), f.field)
+              .SetHint(hint)
+              .SetReader([raw](tui::Get& g) { MaskedReader(g, raw); }));
+      continue;
+    }
+    tui::Get get(f.row, col, tui::BindValue(&v[f.field]), f.field);
+    if (!f.picture.empty()) get.SetPicture(f.picture);
+    if (!hint.empty()) get.SetHint(hint);
+    tui::AddGet(std::move(get));
+  }
+}
+
+// Steps 4-5: the radio group of CNPJALL, on `choice` (1 or 2).
+void AddCnpjAllGroup(Value* choice) {
+  tui::RadioGroupDef radio;
+  radio.bottom = 40;
+  radio.right = 79;
+  radio.caption = "Consultar dados cadastrais do CNPJ:";
+  radio.buttons = {
+      {38, 1,
+       "Dos &Vencedores (recomendado para o plano grátis com 30 "
+       "consultas/dia)."_cp},
+      {39, 1, "&Todas as empresas (recomendado para planos pagos)."}};
+  tui::AddGet(tui::Get(37, 0, tui::BindValue(choice), "CNPJALL")
+                  .SetRadioGroup(radio)
+                  .SetColours("W+/W, W+/W, R+/W")
+                  .SetHint("Selecione com o cursor ou pressionando a tecla V "
+                           "ou T"));
+  if (!tui::PendingGets().empty()) {
+    tui::PendingGets().back()->SetColours(
+        "W+/W,W+/W,W+/W,R+/W,W+/W,GR+/W,R+/W");
+  }
+}
+
+// Step 8: every field of the form written under the record's lock, the
+// secrets protected. A secret that cannot be protected refuses the save.
+void SaveForm(dbf::WorkArea* ug, Values& v, const Secrets& secrets) {
+  for (const auto& [field, secret] : secrets) {
+    auto p = runtime::ProtectSecret(secret->Current(), field, secret->width,
+                                    runtime::CurrentSettings().password_key);
+    if (!p.ok()) {
+      (void)tui::Alert("Use somente letras sem acento, números e sinais em "_cp +
+                       field + ".");
+      return;
+    }
+    v[field] = Value::Text(*p);
+  }
+  v["EMAILCGU"] = Value::Text(Lower(TextOf(v, "EMAILCGU")));
+  (void)ui::TheWorkAreas().SelectAlias("UG");
+  (void)ug->GoTop();
+  std::vector<std::string> all;
+  for (const FieldDef& f : Fields()) all.push_back(f.field);
+  all.push_back("CNPJALL");
+  if (StoreFields(ug, v, all)) {
+    ui::MsgRoda("ALTERAÇÕES SALVAS"_cp, "W+/BG");
+    (void)ui::WaitKey(1);
+  }
+}
+
+// Step 1: the record's values (blank ones from an empty table, whose record
+// is appended when the group may insert).
+Values LoadRecord(dbf::WorkArea* ug, const ui::GroupRights& rights) {
+  Values v = ReadRecord(ug);
+  if (RecordIsEmpty(ug) && rights.inserir) {
+    ui::Insere();
+    (void)ug->Unlock();
+    (void)ug->Commit();
+  }
+  return v;
+}
+
 }  // namespace
 
 bool Config() {
@@ -373,14 +478,9 @@ bool Config() {
   if (ug == nullptr) return true;
   (void)ui::TheWorkAreas().SelectAlias("UG");
   (void)ug->GoTop();
-  ui::GroupRights rights = ui::CurrentRights();
-  // 1. The record's values (blank ones from an empty table).
-  Values v = ReadRecord(ug);
-  if (RecordIsEmpty(ug) && rights.inserir) {
-    ui::Insere();
-    (void)ug->Unlock();
-    (void)ug->Commit();
-  }
+  const ui::GroupRights rights = ui::CurrentRights();
+  // 1.
+  Values v = LoadRecord(ug, rights);
   // 2. The screen.
   const std::string saved = s.SaveScreen();
   const std::string old_colour = s.GetColor();
@@ -389,63 +489,20 @@ bool Config() {
   s.Clear(2, 0, s.MaxRow(), s.MaxCol());
   DrawForm(s, v);
   // 3. A first run asks for the CNPJ.
-  bool first = base::AllTrim(TextOf(v, "CNPJ")).empty();
+  const bool first = base::AllTrim(TextOf(v, "CNPJ")).empty();
   if (first) {
     FirstRun(ug, v, s);
     DrawForm(s, v);
     (void)tui::Alert("Pode preencher o cadastro agora");
   }
   // 4-5. The form.
-  std::vector<std::unique_ptr<Secret>> secrets;
-  std::map<std::string, Secret*> secret_of;
+  Secrets secrets;
   {
     tui::SavedGets aside;
-    s.SetColor("W+/W,W/N");
-    for (const FieldDef& f : Fields()) {
-      if (!f.label.empty()) s.Say(f.row, f.col, f.label);
-      int col = f.field_col >= 0 ? f.field_col
-                                 : f.col + static_cast<int>(f.label.size()) + 1;
-      std::string hint = f.field == "CHAVEAPI" ? KeyHint() : f.hint;
-      if (f.masked) {
-        auto secret = std::make_unique<Secret>();
-        secret->width = static_cast<int>(TextOf(v, f.field).size());
-        secret->stored = runtime::RevealSetting(TextOf(v, f.field), f.field);
-        secret->ShowMask();
-        Secret* raw = secret.get();
-        secret_of[f.field] = raw;
-        secrets.push_back(std::move(secret));
-        tui::AddGet(
-            tui::Get(f.row, col, tui::BindValue(&raw->mask), f.field)
-                .SetHint(hint)
-                .SetReader([raw](tui::Get& g) { MaskedReader(g, raw); }));
-        continue;
-      }
-      tui::Get get(f.row, col, tui::BindValue(&v[f.field]), f.field);
-      if (!f.picture.empty()) get.SetPicture(f.picture);
-      if (!hint.empty()) get.SetHint(hint);
-      tui::AddGet(std::move(get));
-    }
-    // The radio group of CNPJALL.
+    AddFieldGets(s, v, secrets);
     Value choice = Value::Number(
         v["CNPJALL"].is_logical() && v["CNPJALL"].logical() ? 2 : 1);
-    tui::RadioGroupDef radio;
-    radio.bottom = 40;
-    radio.right = 79;
-    radio.caption = "Consultar dados cadastrais do CNPJ:";
-    radio.buttons = {
-        {38, 1,
-         "Dos &Vencedores (recomendado para o plano grátis com 30 "
-         "consultas/dia)."_cp},
-        {39, 1, "&Todas as empresas (recomendado para planos pagos)."}};
-    tui::AddGet(tui::Get(37, 0, tui::BindValue(&choice), "CNPJALL")
-                    .SetRadioGroup(radio)
-                    .SetColours("W+/W, W+/W, R+/W")
-                    .SetHint("Selecione com o cursor ou pressionando a tecla V "
-                             "ou T"));
-    if (!tui::PendingGets().empty()) {
-      tui::PendingGets().back()->SetColours(
-          "W+/W,W+/W,W+/W,R+/W,W+/W,GR+/W,R+/W");
-    }
+    AddCnpjAllGroup(&choice);
     tui::ReadOptions opts;
     opts.hint_row = kHintRow;
     opts.hint_colour = "W+/BG";
@@ -468,34 +525,7 @@ bool Config() {
           "senha"_cp);
     }
     // 8. The record, under its lock.
-    if (rights.alterar && !esc) {
-      bool refused = false;
-      for (auto& [field, secret] : secret_of) {
-        auto p = runtime::ProtectSecret(secret->Current(), field, secret->width,
-                               runtime::CurrentSettings().password_key);
-        if (!p.ok()) {
-          (void)tui::Alert(
-              "Use somente letras sem acento, números e sinais em "_cp + field +
-              ".");
-          refused = true;
-          break;
-        }
-        v[field] = Value::Text(*p);
-      }
-      v["EMAILCGU"] = Value::Text(Lower(TextOf(v, "EMAILCGU")));
-      (void)ui::TheWorkAreas().SelectAlias("UG");
-      (void)ug->GoTop();
-      if (!refused && ui::LockReg()) {
-        std::vector<std::string> all;
-        for (const FieldDef& f : Fields()) all.push_back(f.field);
-        all.push_back("CNPJALL");
-        WriteFields(ug, v, all);
-        (void)ug->Unlock();
-        (void)ug->Commit();
-        ui::MsgRoda("ALTERAÇÕES SALVAS"_cp, "W+/BG");
-        (void)ui::WaitKey(1);
-      }
-    }
+    if (rights.alterar && !esc) SaveForm(ug, v, secrets);
   }
   // 9.
   s.SetColor(old_colour);
@@ -552,7 +582,7 @@ void Instalacao() {
     (void)tui::Alert(
         "Informe um diretório válido na váriável de ambiente VENDARIM "
         "[opcional]."_cp);
-    if (tui::Alert("Instala no diretório corrente?", {"Sim", "Não"_cp}) != 1) {
+    if (tui::Alert("Instala no diretório corrente?"_cp, {"Sim", "Não"_cp}) != 1) {
       ui::EndProgram();
     }
     folder.clear();

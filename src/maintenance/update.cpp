@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include "archive/zip_archive.h"
 #include "base/clock.h"
 #include "base/cp850.h"
+#include "base/text.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "runtime/installation_settings.h"
@@ -62,30 +64,16 @@ constexpr char kVersionFile[] = "vendarim.txt";
 constexpr char kManual[] = "manual.pdf";
 constexpr char kLauncher[] = "vendarim";
 
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
-std::string Digits(const std::string& version) {
-  std::string out;
-  for (char c : version)
-    if (c >= '0' && c <= '9') out += c;
-  return out;
-}
-
 std::string Kb(int64_t bytes) { return std::to_string(bytes / 1024); }
 
 net::FtpAccount UpdateAccount() {
   auto& names = expr::Interpreter::Get().names();
   net::FtpAccount a;
-  a.host = base::Cp850ToUtf8(Trim(names.Text("CFTPSERVER")));
+  a.host = base::Cp850ToUtf8(base::AllTrim(names.Text("CFTPSERVER")));
   a.port = static_cast<int>(names.Number("NFTPPORT"));
   if (a.port <= 0) a.port = 21;
-  a.user = base::Cp850ToUtf8(Trim(names.Text("CFTPUSER")));
-  a.password = base::Cp850ToUtf8(Trim(names.Text("CFTPPASS")));
+  a.user = base::Cp850ToUtf8(base::AllTrim(names.Text("CFTPUSER")));
+  a.password = base::Cp850ToUtf8(base::AllTrim(names.Text("CFTPPASS")));
   a.require_tls = runtime::CurrentSettings().ftp_require_tls;
   return a;
 }
@@ -139,19 +127,30 @@ void RaiseDataVersion(double value) {
 
 }  // namespace
 
-double VersionValue(const std::string& version) {
-  const std::string v = Trim(version);
-  size_t dot = v.find('.');
-  if (v.empty() || v.find_first_not_of("0123456789.") != std::string::npos ||
-      dot == 0 || dot == std::string::npos || dot + 1 == v.size() ||
-      v.find('.', dot + 1) != std::string::npos || v.size() > 12) {
+long VersionHundredths(const std::string& version) {
+  const std::string v = base::AllTrim(version);
+  const size_t dot = v.find('.');
+  if (v.empty() || v.size() > 12 ||
+      v.find_first_not_of("0123456789.") != std::string::npos || dot == 0 ||
+      dot == std::string::npos || dot + 1 == v.size() ||
+      v.find('.', dot + 1) != std::string::npos) {
     return -1;
   }
-  return std::round(std::stod(v) * 100) / 100;
+  // Hundredths are the finest step: "1.100" is 1.10, "1.105" is no version.
+  std::string decimals = v.substr(dot + 1);
+  decimals.resize(std::max<size_t>(decimals.size(), 2), '0');
+  if (decimals.find_first_not_of('0', 2) != std::string::npos) return -1;
+  return std::stol(v.substr(0, dot)) * 100 + std::stol(decimals.substr(0, 2));
+}
+
+double VersionValue(const std::string& version) {
+  const long hundredths = VersionHundredths(version);
+  return hundredths < 0 ? -1 : hundredths / 100.0;
 }
 
 std::string ProgramName(const std::string& version) {
-  return "vendarim" + Digits(version);
+  const long hundredths = VersionHundredths(version);
+  return hundredths < 0 ? "" : kLauncher + std::to_string(hundredths);
 }
 
 void SetUpdateKeyForTesting(const std::string& raw_public_key) {
@@ -196,17 +195,16 @@ Status VerifyUpdateSignature(const std::string& archive_path,
 Status InstallUpdate(const std::string& dir, const std::string& archive_path,
                      const std::string& version,
                      std::vector<std::string>* installed) {
-  if (VersionValue(version) < 0) {
-    return InvalidArgument("not a version: " + version);
-  }
   const std::string program = ProgramName(version);
+  if (program.empty()) return InvalidArgument("not a version: " + version);
   const std::set<std::string> allowed = {program, kLauncher, kManual};
   auto entries = archive::ListZip(archive_path);
   if (!entries.ok()) return entries.status();
   bool has_program = false;
   std::set<std::string> seen;
   for (const archive::ZipEntry& e : *entries) {
-    const bool plain = !e.is_dir && archive::IsSafeEntryName(e.name) &&
+    const bool plain = !e.is_dir && !e.is_symlink &&
+                       archive::IsSafeEntryName(e.name) &&
                        e.name.find_first_of("/\\:") == std::string::npos;
     if (!plain || !allowed.count(e.name) || !seen.insert(e.name).second) {
       return InvalidArgument("the update holds a foreign entry: " + e.name);
@@ -277,12 +275,13 @@ void CheckVer(bool quiet) {
   (void)os::RemoveFile(kVersionFile);
   if (!text.ok()) return;
   std::string first = text->substr(0, text->find('\n'));
+  if (!first.empty() && first.back() == '\r') first.pop_back();
   if (first.size() > 79) first.resize(79);
-  const std::string newest = base::Utf8ToCp850(Trim(first));
+  const std::string newest = base::AllTrim(base::Utf8ToCp850(first));
   const std::string current = names.Text("CVERSAO");
   // A first line that is not a version offers nothing.
-  const double newest_value = VersionValue(newest);
-  if (newest_value >= 0 && VersionValue(current) < newest_value) {
+  const long newest_value = VersionHundredths(newest);
+  if (newest_value >= 0 && VersionHundredths(current) < newest_value) {
     ui::MsgRoda("Sua versão é v"_cp + current +
                 ", enquanto que, a versão atual é v"_cp + newest);
     (void)tui::Alert("HÁ UMA ATUALIZAÇÃO DISPONÍVEL! v"_cp + newest);
@@ -296,40 +295,62 @@ void CheckVer(bool quiet) {
   }
 }
 
-void Download(const std::string& version, bool /*quiet*/) {
-  term::Screen& s = term::TheScreen();
-  auto& names = expr::Interpreter::Get().names();
-  const std::string colour = s.GetColor();
-  // 1. Only the supervisor group installs programs.
+namespace {
+
+// What the product folder listed for the archive, and its signature.
+struct Fetched {
+  int64_t size = 0;
+  base::Date date;
+  std::string signature;  // raw bytes; empty when none came
+};
+
+// Step 1: only the supervisor group installs programs, and only when the
+// clerk says so.
+bool AskToDownload() {
   if (!ui::SupervisorGroup()) {
     (void)tui::Alert(
         "Somente um usuário do grupo supervisor pode baixar a atualização."_cp);
-    return;
+    return false;
   }
-  if (tui::Alert("DESEJA BAIXAR A ATUALIZAÇÃO AGORA?", {"Sim", "Não"_cp}) !=
-      1) {
-    return;
-  }
-  // 2-3.
-  ui::MsgRoda("Baixando a versão mais nova, v"_cp + version +
-                  " do Vendarim, aguarde...",
-              "W+/BG");
+  return tui::Alert("DESEJA BAIXAR A ATUALIZAÇÃO AGORA?"_cp,
+                    {"Sim", "Não"_cp}) == 1;
+}
+
+// Step 3: the archive of an earlier attempt goes first.
+void RemoveEarlierArchive() {
   (void)os::RemoveFile(kArchive);
   (void)os::RemoveFile(kSignature);
   if (os::FileExists(kArchive)) {
     (void)tui::Alert("Não conseguí apagar o arquivo anterior "_cp +
                      std::string(kArchive));
   }
-  // 4.
+}
+
+// The signature listed beside the archive, when there is one of the right
+// size; "" otherwise. It does not stay on disk.
+std::string FetchSignature(net::FtpClient& ftp, const net::FtpEntry* listed) {
+  std::string signature;
+  if (listed != nullptr && listed->size == 64 &&
+      ftp.Download(listed->name, kSignature).ok()) {
+    auto sig = ReadAll(kSignature);
+    if (sig.ok()) signature = *sig;
+  }
+  (void)os::RemoveFile(kSignature);
+  return signature;
+}
+
+// Steps 4-6: the archive and its signature from the product folder. The
+// archive must be listed: its size is what the download is checked
+// against. False after the failure was shown.
+bool FetchArchive(Fetched* out) {
   ui::MsgRoda("Abrindo conexão..."_cp);
   net::FtpClient ftp(UpdateAccount());
   Status st = ftp.Connect();
   if (!st.ok()) {
     ui::MsgRoda(base::Utf8ToCp850(st.message()).substr(0, 78));
     (void)tui::Alert("FALHA AO ABRIR CONEXÃO FTP"_cp);
-    return;
+    return false;
   }
-  // 5.
   ui::MsgRoda("Acessando pasta remota no servidor...");
   st = ftp.ChangeDir(ProductFolder());
   Result<std::vector<net::FtpEntry>> list = NotFound("no listing");
@@ -341,10 +362,6 @@ void Download(const std::string& version, bool /*quiet*/) {
   }
   const net::FtpEntry* listed =
       list.ok() ? FindListed(*list, kArchive) : nullptr;
-  const net::FtpEntry* signed_by =
-      list.ok() ? FindListed(*list, kSignature) : nullptr;
-  // 6. The archive must be listed: its size is what the download is
-  // checked against.
   if (listed != nullptr) {
     const int64_t size = listed->size;
     st = ftp.Download(listed->name, kArchive, [size](int64_t done, int64_t) {
@@ -357,74 +374,113 @@ void Download(const std::string& version, bool /*quiet*/) {
   if (!st.ok()) {
     ui::MsgRoda(base::Utf8ToCp850(st.message()).substr(0, 78));
     (void)tui::Alert("FALHA NO DOWNLOAD");
-    return;
+    return false;
   }
-  std::string signature;
-  if (signed_by != nullptr && signed_by->size == 64 &&
-      ftp.Download(signed_by->name, kSignature).ok()) {
-    auto sig = ReadAll(kSignature);
-    if (sig.ok()) signature = *sig;
-  }
-  (void)os::RemoveFile(kSignature);
-  // 7.
+  out->size = listed->size;
+  out->date = net::ShiftedStamp(*listed, 0).date;
+  out->signature = FetchSignature(ftp, FindListed(*list, kSignature));
+  return true;
+}
+
+// Step 7: a file on disk of another size than the listed one is refused.
+bool HasListedSize(const Fetched& fetched) {
   struct stat fst {};
-  if (::stat(kArchive, &fst) == 0 && fst.st_size != listed->size) {
-    (void)tui::Alert("Arquivo não tem o tamanho esperado (" + Kb(listed->size) +
-                     "Kb), tente novamente."_cp);
-    s.SetColor(colour);
-    return;
+  if (::stat(kArchive, &fst) == 0 && fst.st_size != fetched.size) {
+    (void)tui::Alert("Arquivo não tem o tamanho esperado ("_cp +
+                     Kb(fetched.size) + "Kb), tente novamente.");
+    return false;
   }
-  // 8.
+  return true;
+}
+
+// Step 8: the box of the download; its lines start the final box.
+std::vector<std::string> ShowDownloaded(const std::string& version,
+                                        const Fetched& fetched) {
   ui::MsgRoda("Arquivo 'vendarim.zip' baixado com sucesso!");
-  const net::FtpStamp stamp = net::ShiftedStamp(*listed, 0);
   std::vector<std::string> lines = {
       "Arquivo 'vendarim.zip' baixado com sucesso!", "Vendarim v" + version,
-      "Tamanho: " + Kb(listed->size) + "Kb", "Data: " + base::Dtoc(stamp.date)};
+      "Tamanho: " + Kb(fetched.size) + "Kb",
+      "Data: " + base::Dtoc(fetched.date)};
   ui::MsgBox(lines, "DOWNLOAD COMPLETO!", "W+/G", "G*/W");
-  // 9. The signature first: nothing of an archive that is not ours is
-  // unpacked, and it does not stay on disk.
-  st = VerifyUpdateSignature(kArchive, signature);
-  if (!st.ok()) {
+  return lines;
+}
+
+// Step 9: the signature first (nothing of an archive that is not ours is
+// unpacked, and it does not stay on disk), then the entries put in place.
+// False after the refusal was shown.
+bool Unpack(const std::string& version, const Fetched& fetched,
+            std::vector<std::string>* installed) {
+  if (!VerifyUpdateSignature(kArchive, fetched.signature).ok()) {
     (void)os::RemoveFile(kArchive);
     ui::MsgRoda(
         "A atualização não tem a assinatura do Vendarim. Nada foi "
         "alterado."_cp);
     (void)tui::Alert("ATUALIZAÇÃO RECUSADA: ASSINATURA INVÁLIDA OU AUSENTE"_cp);
-    s.SetColor(colour);
-    return;
+    return false;
   }
   ui::MsgRoda("Vou descompactar o vendarim.zip baixado agora...");
-  std::vector<std::string> installed;
-  st = InstallUpdate(".", kArchive, version, &installed);
-  if (!st.ok()) {
+  if (!InstallUpdate(".", kArchive, version, installed).ok()) {
     (void)os::RemoveFile(kArchive);
     ui::MsgRoda(
         "Talvez o arquivo baixado esteja corrompido, contate o suporte.");
     (void)tui::Alert("Problema ao descompactar o arquivo 'vendarim.zip'");
+    return false;
+  }
+  return true;
+}
+
+// Step 10: the lines of the unpacked archive.
+void AddUnpackedLines(const std::vector<std::string>& installed,
+                      std::vector<std::string>* lines) {
+  ui::MsgRoda("Arquivo 'vendarim.zip' foi descompactado.");
+  lines->push_back("Descompactação realizada com sucesso!"_cp);
+  lines->push_back("Arquivos extraídos:"_cp);
+  for (const std::string& n : EntryLines(installed, 6)) {
+    lines->push_back("    " + n);
+  }
+  lines->push_back("Na próxima execução o programa estará atualizado."_cp);
+  lines->push_back(
+      "Feche e abra novamente o Vendarim para usar a versão mais nova agora."_cp);
+}
+
+// Step 11: the numbered programs older than the running one, down to the
+// first number without a file; the running one stays.
+void RemoveOlderPrograms(const std::string& running_version) {
+  ui::MsgRoda("Vou apagar as versões anteriores obsoletas."_cp);
+  long n = VersionHundredths(running_version) - 1;
+  while (n > 0 && os::FileExists(kLauncher + std::to_string(n))) {
+    (void)os::RemoveFile(kLauncher + std::to_string(n));
+    --n;
+  }
+}
+
+}  // namespace
+
+void Download(const std::string& version, bool /*quiet*/) {
+  term::Screen& s = term::TheScreen();
+  const std::string colour = s.GetColor();
+  if (!AskToDownload()) return;
+  ui::MsgRoda("Baixando a versão mais nova, v"_cp + version +
+                  " do Vendarim, aguarde...",
+              "W+/BG");
+  RemoveEarlierArchive();
+  Fetched fetched;
+  if (!FetchArchive(&fetched)) return;
+  if (!HasListedSize(fetched)) {
     s.SetColor(colour);
     return;
   }
-  // 10.
-  ui::MsgRoda("Arquivo 'vendarim.zip' foi descompactado.");
-  lines.push_back("Descompactação realizada com sucesso!"_cp);
-  lines.push_back("Arquivos extraídos:"_cp);
-  for (const std::string& n : EntryLines(installed, 6)) {
-    lines.push_back("    " + n);
+  std::vector<std::string> lines = ShowDownloaded(version, fetched);
+  std::vector<std::string> installed;
+  if (!Unpack(version, fetched, &installed)) {
+    s.SetColor(colour);
+    return;
   }
-  lines.push_back("Na próxima execução o programa estará atualizado."_cp);
-  lines.push_back(
-      "Feche e abra novamente o Vendarim para usar a versão mais nova agora.");
-  // 11. The older numbered programs, down to the first number without one.
-  ui::MsgRoda("Vou apagar as versões anteriores obsoletas.");
-  const std::string own = Digits(names.Text("CVERSAO"));
-  long n = own.empty() ? 0 : std::stol(own) - 1;
-  while (n > 0 && os::FileExists("vendarim" + std::to_string(n))) {
-    (void)os::RemoveFile("vendarim" + std::to_string(n));
-    --n;
-  }
-  // 12. Only now the data says the new version.
+  AddUnpackedLines(installed, &lines);
+  RemoveOlderPrograms(expr::Interpreter::Get().names().Text("CVERSAO"));
+  // Step 12: only now the data says the new version.
   RaiseDataVersion(VersionValue(version));
-  // 13.
+  // Step 13.
   ui::MsgRoda("Pressione qualquer tecla para continuar");
   ui::MsgBox(lines, "TUDO PRONTO!", "W+/G", "G*/W");
   s.SetColor(colour);

@@ -8,10 +8,10 @@
 //     signature is checked over the whole archive against the public key
 //     built into the program before a single entry is read; an archive
 //     without a valid signature is refused, deleted, and nothing changes.
-//  2. Only these plain names are accepted as entries: the numbered program
-//     of the version being installed ("vendarim" + its digits), which must
-//     be there, the launcher "vendarim" and the manual "manual.pdf". Any
-//     other entry (a folder, a path, "..", another file) refuses the
+//  2. Only these plain files are accepted as entries: the numbered program
+//     of the version being installed (ProgramName), which must be there,
+//     the launcher "vendarim" and the manual "manual.pdf". Any other entry
+//     (a folder, a symbolic link, a path, "..", another file) refuses the
 //     archive before anything is extracted.
 //  3. The entries are extracted into a staging folder "ATUALIZA.<pid>" of
 //     the program folder (the archive layer checks every CRC), then renamed
@@ -29,10 +29,16 @@
 
 namespace vendarim::maintenance {
 
-// The numeric value of a version text ("1.6" is 1.60), rounded to two
-// decimals; -1 for a text that is not digits, a point and digits.
+// The one reading of a version text: its value in hundredths ("1.6" and
+// "1.60" are 160, "1.59" is 159, "1.100" is 110); -1 for a text that is not
+// digits, a point and digits, or that is finer than hundredths ("1.105").
+// Blanks around the text are ignored.
+long VersionHundredths(const std::string& version);
+// The same value as a number (1.6); -1 for no version.
 double VersionValue(const std::string& version);
-// The numbered program's file name of a version ("1.59": "vendarim159").
+// The numbered program's file name of a version, "vendarim" followed by its
+// hundredths ("1.59": "vendarim159", "1.6": "vendarim160"); "" for no
+// version.
 std::string ProgramName(const std::string& version);
 
 // Invariant 1: Ok when `signature` (raw bytes) signs `archive_path`'s bytes

@@ -35,15 +35,40 @@ using testpeers::TempDir;
 using testpeers::WriteFileBytes;
 
 TEST(VersionTest, NumericValuesAndProgramNames) {
-  EXPECT_GT(VersionValue("1.6"), VersionValue("1.59"));
-  EXPECT_DOUBLE_EQ(VersionValue("1.59"), 1.59);
-  EXPECT_DOUBLE_EQ(VersionValue(" 1.60 "), 1.6);
-  for (const char* bad :
-       {"", "abc", "1", "1.", ".5", "1.5.9", "../1.6", "1.6;rm"}) {
-    EXPECT_LT(VersionValue(bad), 0) << bad;
+  // One reading of a version text: its value, its comparisons and its
+  // program name agree.
+  struct Case {
+    const char* text;
+    long hundredths;
+    const char* program;
+  } cases[] = {
+      {"1.59", 159, "vendarim159"}, {"1.6", 160, "vendarim160"},
+      {" 1.60 ", 160, "vendarim160"}, {"1.100", 110, "vendarim110"},
+      {"2.05", 205, "vendarim205"},  {"10.0", 1000, "vendarim1000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(VersionHundredths(c.text), c.hundredths);
+    EXPECT_DOUBLE_EQ(VersionValue(c.text), c.hundredths / 100.0);
+    EXPECT_EQ(ProgramName(c.text), c.program);
   }
-  EXPECT_EQ(ProgramName("1.59"), "vendarim159");
-  EXPECT_EQ(ProgramName("1.6"), "vendarim16");
+  // "1.6" against others: -1 older, 0 the same, 1 newer.
+  struct Order {
+    const char* other;
+    int sign;
+  } orders[] = {{"1.59", 1}, {"1.60", 0}, {"1.100", 1}, {"1.61", -1}};
+  for (const Order& o : orders) {
+    SCOPED_TRACE(o.other);
+    const long a = VersionHundredths("1.6"), b = VersionHundredths(o.other);
+    EXPECT_EQ((a > b) - (a < b), o.sign);
+    EXPECT_EQ(ProgramName("1.6") == ProgramName(o.other), o.sign == 0);
+  }
+  for (const char* bad : {"", "abc", "1", "1.", ".5", "1.5.9", "../1.6",
+                          "1.6;rm", "1.105", "-1.5"}) {
+    EXPECT_LT(VersionHundredths(bad), 0) << bad;
+    EXPECT_LT(VersionValue(bad), 0) << bad;
+    EXPECT_EQ(ProgramName(bad), "") << bad;
+  }
 }
 
 class UpdateTest : public shell::testing::MenuFixture {
@@ -135,7 +160,7 @@ class UpdateTest : public shell::testing::MenuFixture {
         0);
   }
   std::vector<std::pair<std::string, std::string>> Release() {
-    return {{"vendarim16", "new program"},
+    return {{"vendarim160", "new program"},
             {"vendarim", "new launcher"},
             {"manual.pdf", "%PDF-1.4 manual"}};
   }
@@ -159,18 +184,22 @@ class UpdateTest : public shell::testing::MenuFixture {
 TEST_F(UpdateTest, ASignedArchiveInstallsAndTheVersionRises) {
   Publish("1.6");
   PublishArchive(Release(), "release.pem");
-  RunUpdate();
-  ASSERT_EQ(snapshots_.size(), 1u);
-  const Snapshot& s = snapshots_[0];
+  // The question on the way, in the screen's own characters.
+  Keys({term::kKeyEnter, term::kKeyF12, term::kKeyEnter, term::kKeyEnter,
+        term::kKeyF12, term::kKeyEnter});
+  CheckVer(false);
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("DESEJA BAIXAR A ATUALIZAÇÃO AGORA?"_cp));
+  const Snapshot& s = snapshots_[1];
   EXPECT_TRUE(s.Shows("TUDO PRONTO!"));
   EXPECT_TRUE(s.Shows("Descompactação realizada com sucesso!"_cp));
-  EXPECT_TRUE(s.Shows("    vendarim16"));
+  EXPECT_TRUE(s.Shows("    vendarim160"));
   auto folder = Folder();
-  EXPECT_EQ(folder["vendarim16"], "new program");
+  EXPECT_EQ(folder["vendarim160"], "new program");
   EXPECT_EQ(folder["vendarim"], "new launcher");
   EXPECT_EQ(folder["manual.pdf"], "%PDF-1.4 manual");
   struct stat st {};
-  ASSERT_EQ(::stat("vendarim16", &st), 0);
+  ASSERT_EQ(::stat("vendarim160", &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);
   // The older numbered programs down to the first gap; the running one
   // stays.
@@ -205,7 +234,7 @@ TEST_F(UpdateTest, RefusedArchivesChangeNothing) {
        false,
        "Problema ao descompactar o arquivo 'vendarim.zip'"},
       {"a foreign file",
-       {{"vendarim16", "new"}, {"LEIAME.TXT", "x"}},
+       {{"vendarim160", "new"}, {"LEIAME.TXT", "x"}},
        "release.pem",
        false,
        "Problema ao descompactar o arquivo 'vendarim.zip'"},
@@ -229,30 +258,49 @@ TEST_F(UpdateTest, RefusedArchivesChangeNothing) {
   }
 }
 
-TEST_F(UpdateTest, AnArchiveWithAPathEntryIsRefused) {
+// Entries that name an allowed file but are not plain files of the
+// folder: a path out of it, a symbolic link (unpacked it would be a plain
+// file holding the link's target, or a link to anywhere).
+TEST_F(UpdateTest, AnArchiveWithAPathOrALinkEntryIsRefused) {
   Publish("1.6");
   const std::string zip = ftp_root_ / "root/vendarim/vendarim.zip";
-  std::string out;
-  ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
-                        "import zipfile,sys\n"
-                        "z=zipfile.ZipFile(sys.argv[1],'w')\n"
-                        "z.writestr('vendarim16','new')\n"
-                        "z.writestr('../vendarim','evil')\n"
-                        "z.close()\n",
-                        zip},
-                       &out),
-            0)
-      << out;
-  Sign(zip, "release.pem");
-  const auto before = Folder();
-  RunUpdate();
-  ASSERT_EQ(snapshots_.size(), 1u);
-  EXPECT_TRUE(
-      snapshots_[0].Shows("Problema ao descompactar o arquivo 'vendarim.zip'"));
-  EXPECT_TRUE(Folder() == before);
-  struct stat st {};
-  EXPECT_NE(::stat((prog_.path() + "/../vendarim").c_str(), &st), 0);
-  EXPECT_DOUBLE_EQ(DataVersion(), 1.59);
+  struct Case {
+    const char* what;
+    const char* script;
+  } cases[] = {
+      {"a path out of the folder", "z.writestr('../vendarim','evil')\n"},
+      {"a symbolic link",
+       "i=zipfile.ZipInfo('vendarim')\n"
+       "i.create_system=3\n"
+       "i.external_attr=(0o120777<<16)\n"
+       "z.writestr(i,'/etc/passwd')\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out;
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
+                          std::string("import zipfile,sys\n"
+                                      "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                      "z.writestr('vendarim160','new')\n") +
+                              c.script + "z.close()\n",
+                          zip},
+                         &out),
+              0)
+        << out;
+    Sign(zip, "release.pem");
+    const auto before = Folder();
+    snapshots_.clear();
+    RunUpdate();
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_TRUE(snapshots_[0].Shows(
+        "Problema ao descompactar o arquivo 'vendarim.zip'"));
+    EXPECT_TRUE(Folder() == before);
+    struct stat st {};
+    EXPECT_NE(::stat((prog_.path() + "/../vendarim").c_str(), &st), 0);
+    ASSERT_EQ(::lstat("vendarim", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_DOUBLE_EQ(DataVersion(), 1.59);
+  }
 }
 
 TEST_F(UpdateTest, OnlyTheSupervisorGroupDownloads) {

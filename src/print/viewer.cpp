@@ -77,7 +77,7 @@ void PrintOnParallelPort(const std::vector<std::string>& lines) {
     st = device.Close();
   }
   if (!st.ok()) {
-    tui::Alert("Impressora LPT1 indisponível: " + st.message().substr(0, 50));
+    tui::Alert(base::Utf8ToCp850("Impressora LPT1 indisponível: ") + st.message().substr(0, 50));
   }
 }
 

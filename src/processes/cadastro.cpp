@@ -191,7 +191,7 @@ bool Read1() {
       4, 17, "CDISPUTA", "ADISPUTA", 11, 32, "&Disputa",
       "Selecione o modo de disputa, use o <ESPAÇO>, cursor e <ENTER>."_cp);
   s.Say(4, 34, "Ano:");
-  Field(4, 39, "CANO", "9999", "Digite o ano da licitação.  ");
+  Field(4, 39, "CANO", "9999", "Digite o ano da licitação.  "_cp);
   return RunRead();
 }
 

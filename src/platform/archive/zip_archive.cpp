@@ -222,6 +222,13 @@ Result<std::vector<ZipEntry>> ReadEntries(zip_t* za,
     e.encrypted = zs.encryption_method != ZIP_EM_NONE;
     e.is_dir =
         !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, static_cast<zip_uint64_t>(i), 0,
+                                         &system, &attributes) == 0 &&
+        system == ZIP_OPSYS_UNIX) {
+      e.is_symlink = ((attributes >> 16) & S_IFMT) == S_IFLNK;
+    }
     entries.push_back(std::move(e));
   }
   return entries;

@@ -52,6 +52,9 @@ struct ZipEntry {
   uint64_t compressed_size = 0;
   bool encrypted = false;
   bool is_dir = false;
+  // A symbolic link stored by a Unix zip tool; ExtractZip writes it as a
+  // plain file holding the link's target.
+  bool is_symlink = false;
 };
 
 Status CreateZip(const std::string& zip_path,
