@@ -195,6 +195,67 @@ TEST_F(MailMessageTest, StartTlsIsUsedWhenOffered) {
   EXPECT_EQ(ReadFileBytes(files_ / "commands"), "AUTH compras\n");
 }
 
+// The TLS policy of the sending against servers that do or do not offer
+// STARTTLS: TLS is used whenever offered; without the offer the session
+// goes on in clear text, unless TLS is required, when nothing of the
+// account crosses. The server's certificate is untrusted here, so a session
+// that started TLS fails on it: that failure shows TLS was started.
+TEST(MailTlsPolicyTest, RequiredTlsIsNeverSkippedAndOfferedTlsIsUsed) {
+  enum Outcome { kClearText, kRefusedNoTls, kTlsStarted };
+  struct Case {
+    bool offer_tls;
+    bool require_tls;
+    Outcome want;
+  };
+  const Case cases[] = {
+      {false, false, kClearText},    // the default falls back
+      {false, true, kRefusedNoTls},  // required: no fall-back
+      {true, false, kTlsStarted},    // offered: used
+      {true, true, kTlsStarted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("offer=" + std::to_string(c.offer_tls) +
+                 " require=" + std::to_string(c.require_tls));
+    TempDir spool, files;
+    std::vector<std::string> extra = {"--commands", files / "commands"};
+    if (c.offer_tls) extra.push_back("--tls");
+    testing::SmtpPeer smtp(spool.path(), extra);
+    ASSERT_TRUE(smtp.Start()) << smtp.error();
+    MailAccount account = smtp.Account();
+    account.require_tls = c.require_tls;
+    MailMessage m;
+    m.from = "compras@example.org";
+    m.to = {"fornecedor@example.com"};
+    m.subject = "teste";
+    m.body = "teste\r\n";
+    Status s = SendMessage(account, m);
+    const std::string commands = ReadFileBytes(files / "commands");
+    EXPECT_EQ(s.ToString().find(testing::kSmtpPassword), std::string::npos);
+    switch (c.want) {
+      case kClearText:
+        EXPECT_TRUE(s.ok()) << s.ToString();
+        EXPECT_EQ(commands, "AUTH compras\n");
+        EXPECT_EQ(smtp.Delivered(), 1);
+        break;
+      case kRefusedNoTls:
+        EXPECT_EQ(s.code(), StatusCode::kPermissionDenied) << s.ToString();
+        EXPECT_NE(s.message().find("does not offer TLS, which is required"),
+                  std::string::npos)
+            << s.message();
+        EXPECT_EQ(commands, "");  // the account name never went out
+        EXPECT_EQ(smtp.Delivered(), 0);
+        break;
+      case kTlsStarted:
+        EXPECT_FALSE(s.ok());
+        EXPECT_EQ(s.message().find("does not offer TLS"), std::string::npos)
+            << s.message();
+        EXPECT_EQ(commands, "");
+        EXPECT_EQ(smtp.Delivered(), 0);
+        break;
+    }
+  }
+}
+
 TEST_F(MailMessageTest, RefusedPop3LogInFailsTheMessage) {
   StartSmtp(false);
   Peer pop3("pop3_server.py", {"--user", "compras", "--password", "pa55word",
@@ -229,6 +290,34 @@ TEST(MailTextTest, SubjectEncodingAndLineEnds) {
   }
   EXPECT_EQ(lines, 3);
   EXPECT_EQ(CrLfLines("a\nb\rc\r\nd"), "a\r\nb\r\nc\r\nd");
+}
+
+TEST(MailTextTest, DateHeaderOfALocalTime) {
+  struct Case {
+    int wday, mday, mon, year, hour, min, sec;
+    long gmtoff;
+    const char* want;
+  } cases[] = {
+      {1, 14, 11, 126, 10, 0, 0, -3 * 3600,
+       "Mon, 14 Dec 2026 10:00:00 -0300"},
+      {0, 5, 0, 127, 23, 59, 60, 0, "Sun, 05 Jan 2027 23:59:60 +0000"},
+      {6, 31, 6, 126, 0, 7, 9, 5 * 3600 + 1800,
+       "Sat, 31 Jul 2026 00:07:09 +0530"},
+      {3, 1, 2, 126, 9, 5, 0, -(9 * 3600 + 1800),
+       "Wed, 01 Mar 2026 09:05:00 -0930"},
+  };
+  for (const Case& c : cases) {
+    std::tm tm{};
+    tm.tm_wday = c.wday;
+    tm.tm_mday = c.mday;
+    tm.tm_mon = c.mon;
+    tm.tm_year = c.year;
+    tm.tm_hour = c.hour;
+    tm.tm_min = c.min;
+    tm.tm_sec = c.sec;
+    tm.tm_gmtoff = c.gmtoff;
+    EXPECT_EQ(MailDate(tm), c.want);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The TLS policy of the mail and FTP clients against real servers that do
+// The TLS policy of the POP3 and FTP clients against real servers that do
 // or do not offer TLS: by default TLS is used when offered and the session
 // falls back to clear text otherwise; with require_tls a server that does
-// not offer it is refused before the account name is sent.
+// not offer it is refused before the account name is sent. (The mail
+// module checks its SMTP sending against the same policy.)
 //
 // The servers' certificate is self-signed, so a session that starts TLS
 // with them fails on the certificate: that failure is how these tests see
@@ -15,7 +16,6 @@
 
 #include "net/ftp.h"
 #include "net/pop3.h"
-#include "net/smtp.h"
 #include "peers/peer.h"
 
 namespace vendarim::net {
@@ -25,12 +25,10 @@ using testpeers::Peer;
 using testpeers::ReadFileBytes;
 using testpeers::TempDir;
 
-enum class Service { kSmtp, kPop3, kFtp };
+enum class Service { kPop3, kFtp };
 
 const char* Name(Service s) {
   switch (s) {
-    case Service::kSmtp:
-      return "SMTP";
     case Service::kPop3:
       return "POP3";
     case Service::kFtp:
@@ -47,33 +45,13 @@ Status RunSession(Service service, bool offer_tls, bool require_tls,
   std::vector<std::string> args = {"--user",   "compras",    "--password",
                                    "pa55word", "--commands", dir / "commands"};
   if (offer_tls) args.push_back("--tls");
-  const char* script = service == Service::kSmtp   ? "smtp_server.py"
-                       : service == Service::kPop3 ? "pop3_server.py"
-                                                   : "ftp_server.py";
-  if (service == Service::kSmtp) {
-    args.insert(args.end(), {"--spool", dir.path()});
-  } else if (service == Service::kFtp) {
-    args.insert(args.end(), {"--root", dir.path()});
-  }
+  const char* script =
+      service == Service::kPop3 ? "pop3_server.py" : "ftp_server.py";
+  if (service == Service::kFtp) args.insert(args.end(), {"--root", dir.path()});
   Peer peer(script, args);
   if (!peer.Start()) return Internal("peer: " + peer.error());
   Status status;
   switch (service) {
-    case Service::kSmtp: {
-      SmtpAccount a;
-      a.server = "127.0.0.1";
-      a.port = peer.port();
-      a.user = "compras";
-      a.password = "pa55word";
-      a.require_tls = require_tls;
-      MailMessage m;
-      m.from = "compras@example.org";
-      m.to = {"fornecedor@example.com"};
-      m.subject = "teste";
-      m.body = "teste\r\n";
-      status = SendMail(a, m);
-      break;
-    }
     case Service::kPop3: {
       Pop3Account a{"127.0.0.1", peer.port(), "compras", "pa55word"};
       a.require_tls = require_tls;
@@ -105,7 +83,7 @@ TEST(TlsPolicy, RequiredTlsIsNeverSkippedAndOfferedTlsIsUsed) {
       {true, false, kTlsStarted},    // offered: used
       {true, true, kTlsStarted},
   };
-  for (Service service : {Service::kSmtp, Service::kPop3, Service::kFtp}) {
+  for (Service service : {Service::kPop3, Service::kFtp}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(Name(service)) +
                    " offer=" + std::to_string(c.offer_tls) +
