@@ -10,6 +10,7 @@
 
 #include "base/cp850.h"
 #include "mail/smtp_peer_test_util.h"
+#include "net/tls_policy_test_util.h"
 #include "peers/peer.h"
 
 namespace vendarim::mail {
@@ -195,27 +196,11 @@ TEST_F(MailMessageTest, StartTlsIsUsedWhenOffered) {
   EXPECT_EQ(ReadFileBytes(files_ / "commands"), "AUTH compras\n");
 }
 
-// The TLS policy of the sending against servers that do or do not offer
-// STARTTLS: TLS is used whenever offered; without the offer the session
-// goes on in clear text, unless TLS is required, when nothing of the
-// account crosses. The server's certificate is untrusted here, so a session
-// that started TLS fails on it: that failure shows TLS was started.
+// The TLS policy of the sending (net/tls_policy_test_util.h): a message
+// goes out only over the session the policy allows.
 TEST(MailTlsPolicyTest, RequiredTlsIsNeverSkippedAndOfferedTlsIsUsed) {
-  enum Outcome { kClearText, kRefusedNoTls, kTlsStarted };
-  struct Case {
-    bool offer_tls;
-    bool require_tls;
-    Outcome want;
-  };
-  const Case cases[] = {
-      {false, false, kClearText},    // the default falls back
-      {false, true, kRefusedNoTls},  // required: no fall-back
-      {true, false, kTlsStarted},    // offered: used
-      {true, true, kTlsStarted},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("offer=" + std::to_string(c.offer_tls) +
-                 " require=" + std::to_string(c.require_tls));
+  for (const net::testing::TlsCase& c : net::testing::kTlsCases) {
+    SCOPED_TRACE(net::testing::TlsCaseName(c));
     TempDir spool, files;
     std::vector<std::string> extra = {"--commands", files / "commands"};
     if (c.offer_tls) extra.push_back("--tls");
@@ -229,30 +214,9 @@ TEST(MailTlsPolicyTest, RequiredTlsIsNeverSkippedAndOfferedTlsIsUsed) {
     m.subject = "teste";
     m.body = "teste\r\n";
     Status s = SendMessage(account, m);
-    const std::string commands = ReadFileBytes(files / "commands");
-    EXPECT_EQ(s.ToString().find(testing::kSmtpPassword), std::string::npos);
-    switch (c.want) {
-      case kClearText:
-        EXPECT_TRUE(s.ok()) << s.ToString();
-        EXPECT_EQ(commands, "AUTH compras\n");
-        EXPECT_EQ(smtp.Delivered(), 1);
-        break;
-      case kRefusedNoTls:
-        EXPECT_EQ(s.code(), StatusCode::kPermissionDenied) << s.ToString();
-        EXPECT_NE(s.message().find("does not offer TLS, which is required"),
-                  std::string::npos)
-            << s.message();
-        EXPECT_EQ(commands, "");  // the account name never went out
-        EXPECT_EQ(smtp.Delivered(), 0);
-        break;
-      case kTlsStarted:
-        EXPECT_FALSE(s.ok());
-        EXPECT_EQ(s.message().find("does not offer TLS"), std::string::npos)
-            << s.message();
-        EXPECT_EQ(commands, "");
-        EXPECT_EQ(smtp.Delivered(), 0);
-        break;
-    }
+    net::testing::ExpectTlsPolicy(c, s, ReadFileBytes(files / "commands"),
+                                  testing::kSmtpUser, testing::kSmtpPassword);
+    EXPECT_EQ(smtp.Delivered(), net::testing::TlsCaseSucceeds(c) ? 1 : 0);
   }
 }
 

@@ -163,6 +163,20 @@ class MailingScreensTest : public ui::testing::BrowserTest {
   }
   void Feed(const std::vector<int>& keys) { backend_->FeedKeys(keys); }
   void Type(const std::string& text) { backend_->FeedText(text); }
+  // The sender form of COTACAO and EMAILIC as offered, the right password,
+  // the subject as offered and no attachment.
+  void SenderKeys() {
+    Feed({term::kKeyEnter, term::kKeyEnter});
+    Type("pa55word");
+    Feed({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});
+  }
+  // EMAILIC from the process prompt: the body as offered, sent.
+  void EmailicKeys() {
+    Feed({'D'});  // the list starts on CONVITE
+    Feed(ProcessKeys());
+    SenderKeys();
+    Feed({term::kKeyAltS, 'S', term::kKeyF10, term::kKeyEsc});
+  }
   void Finish() { Feed({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc}); }
 
   TempDir spool_;
@@ -266,12 +280,7 @@ TEST_F(MailingScreensTest, WrongPasswordSendsNothingAndReportsEveryCompany) {
 }
 
 TEST_F(MailingScreensTest, EmailicSendsOnceToACompanyInterestedTwice) {
-  Feed({'D'});  // the list starts on CONVITE
-  Feed(ProcessKeys());
-  Feed({term::kKeyEnter, term::kKeyEnter});
-  Type("pa55word");
-  Feed({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});
-  Feed({term::kKeyAltS, 'S', term::kKeyF10, term::kKeyEsc});
+  EmailicKeys();
   Finish();
   Emailic();
   ASSERT_EQ(smtp_.Delivered(), 2) << (shots_.empty() ? "" : shots_[0]);
@@ -314,12 +323,7 @@ TEST_F(MailingScreensTest, EmailicTakesAddressesAsTheRegisterStoresThem) {
       dir_, "CADLIC", StructureOf("CADLIC"),
       {interested("44555666000103"), interested("11222333000181")},
       {{"PROLIC", "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL"}});
-  Feed({'D'});
-  Feed(ProcessKeys());
-  Feed({term::kKeyEnter, term::kKeyEnter});
-  Type("pa55word");
-  Feed({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});
-  Feed({term::kKeyAltS, 'S', term::kKeyF10, term::kKeyEsc});
+  EmailicKeys();
   Finish();
   Emailic();
   ASSERT_EQ(smtp_.Delivered(), 1);
@@ -433,16 +437,12 @@ TEST_F(MailingScreensTest, EditorStatusLineFollowsTheTyping) {
     for (int k : keys) backend_->FeedKeyAt(at += 1, k);
   };
   tui::TheSettings().insert = true;  // MEDIT starts the editor overwriting
-  auto up_to_the_body = [&] {
-    Feed(ProcessKeys());
-    Feed({term::kKeyEnter, term::kKeyEnter});
-    Type("pa55word");
-    Feed({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});  // no file
-  };
-  up_to_the_body();
+  Feed(ProcessKeys());
+  SenderKeys();
   typed({'x', term::kKeyEsc});  // Esc leaves without changes
   Feed({term::kKeyEsc, 'N', term::kKeyEsc});  // list, no sending, the log
-  up_to_the_body();
+  Feed(ProcessKeys());
+  SenderKeys();
   typed({term::kKeyF10, 'x', term::kKeyF10, term::kKeyIns, term::kKeyF10,
          term::kKeyAltS});
   Feed({term::kKeyEsc, 'S', term::kKeyEsc});  // list, send, the log

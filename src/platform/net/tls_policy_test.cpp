@@ -1,12 +1,6 @@
-// The TLS policy of the POP3 and FTP clients against real servers that do
-// or do not offer TLS: by default TLS is used when offered and the session
-// falls back to clear text otherwise; with require_tls a server that does
-// not offer it is refused before the account name is sent. (The mail
-// module checks its SMTP sending against the same policy.)
-//
-// The servers' certificate is self-signed, so a session that starts TLS
-// with them fails on the certificate: that failure is how these tests see
-// that TLS was started.
+// The TLS policy of the POP3 and FTP clients (net/tls_policy_test_util.h)
+// against real servers that do or do not offer TLS. The mail module checks
+// its SMTP sending against the same cases.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +10,7 @@
 
 #include "net/ftp.h"
 #include "net/pop3.h"
+#include "net/tls_policy_test_util.h"
 #include "peers/peer.h"
 
 namespace vendarim::net {
@@ -71,49 +66,12 @@ Status RunSession(Service service, bool offer_tls, bool require_tls,
 }
 
 TEST(TlsPolicy, RequiredTlsIsNeverSkippedAndOfferedTlsIsUsed) {
-  enum Outcome { kClearText, kRefusedNoTls, kTlsStarted };
-  struct Case {
-    bool offer_tls;
-    bool require_tls;
-    Outcome want;
-  };
-  const Case cases[] = {
-      {false, false, kClearText},    // the default falls back
-      {false, true, kRefusedNoTls},  // required: no fall-back
-      {true, false, kTlsStarted},    // offered: used
-      {true, true, kTlsStarted},
-  };
   for (Service service : {Service::kPop3, Service::kFtp}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(Name(service)) +
-                   " offer=" + std::to_string(c.offer_tls) +
-                   " require=" + std::to_string(c.require_tls));
+    for (const testing::TlsCase& c : testing::kTlsCases) {
+      SCOPED_TRACE(std::string(Name(service)) + " " + testing::TlsCaseName(c));
       std::string commands;
       Status s = RunSession(service, c.offer_tls, c.require_tls, &commands);
-      ASSERT_NE(s.code(), StatusCode::kInternal) << s.ToString();
-      switch (c.want) {
-        case kClearText:
-          EXPECT_TRUE(s.ok()) << s.ToString();
-          EXPECT_NE(commands.find("compras"), std::string::npos) << commands;
-          break;
-        case kRefusedNoTls:
-          EXPECT_EQ(s.code(), StatusCode::kPermissionDenied) << s.ToString();
-          EXPECT_NE(s.message().find("does not offer TLS, which is required"),
-                    std::string::npos)
-              << s.message();
-          EXPECT_EQ(s.message().find("pa55word"), std::string::npos);
-          // The account name never went out in clear text.
-          EXPECT_EQ(commands, "");
-          break;
-        case kTlsStarted:
-          // Refused on the untrusted certificate: TLS was negotiated, and
-          // nothing of the account crossed before it.
-          EXPECT_FALSE(s.ok());
-          EXPECT_EQ(s.message().find("does not offer TLS"), std::string::npos)
-              << s.message();
-          EXPECT_EQ(commands, "");
-          break;
-      }
+      testing::ExpectTlsPolicy(c, s, commands, "compras", "pa55word");
     }
   }
 }
