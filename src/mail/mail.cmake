@@ -14,7 +14,7 @@ target_link_libraries(vnd_mail_core
 vendarim_test(NAME mail_peers_test LABEL peers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/mail_message_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/mailing_test.cpp
-  LIBS vnd_mail_core vnd_testpeers)
+  LIBS vnd_mail_core vnd_schema vnd_testpeers)
 
 
 # The screens COTACAO, ORCAMENTO, EMAILIC and MEDIT. the shell calls

@@ -11,7 +11,6 @@
 #include "base/cp850.h"
 #include "net/base64.h"
 #include "net/curl_session.h"
-#include "net/mime.h"
 #include "net/pop3.h"
 
 namespace vendarim::mail {
@@ -95,6 +94,13 @@ Status CheckAddresses(const MailMessage& m) {
   return Status::Ok();
 }
 
+std::string MailDateNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return MailDate(local);
+}
+
 Status CheckAttachments(const MailMessage& m) {
   for (const auto& path : m.attachments) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -174,6 +180,23 @@ std::string CrLfLines(std::string_view text) {
   return out;
 }
 
+std::string MailDate(const std::tm& local) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed",
+                                      "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr",
+                                        "May", "Jun", "Jul", "Aug",
+                                        "Sep", "Oct", "Nov", "Dec"};
+  long offset = local.tm_gmtoff / 60;
+  char sign = offset < 0 ? '-' : '+';
+  if (offset < 0) offset = -offset;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
+                kDays[local.tm_wday % 7], local.tm_mday,
+                kMonths[local.tm_mon % 12], local.tm_year + 1900, local.tm_hour,
+                local.tm_min, local.tm_sec, sign, offset / 60, offset % 60);
+  return buf;
+}
+
 Status SendMessage(const MailAccount& account, const MailMessage& message) {
   if (account.server.empty()) return InvalidArgument("mail: no SMTP server");
   VND_RETURN_IF_ERROR(CheckAddresses(message));
@@ -223,7 +246,7 @@ Status SendMessage(const MailAccount& account, const MailMessage& message) {
   // The message's own headers; libcurl adds MIME-Version and the
   // multipart Content-Type of the top level.
   ListPtr headers;
-  Append(headers, "Date: " + net::MailDateNow());
+  Append(headers, "Date: " + MailDateNow());
   Append(headers, "From: <" + message.from + ">");
   Append(headers, "To: " + JoinAddresses(message.to));
   if (!message.cc.empty()) Append(headers, "Cc: " + JoinAddresses(message.cc));

@@ -27,6 +27,7 @@
 //   trace is kept. Thread-safe: each call has its own connection.
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,11 @@ std::string EncodeSubject(std::string_view subject_cp850);
 
 // The text with every line end made CR LF.
 std::string CrLfLines(std::string_view text);
+
+// The Date header's value of a local time, RFC 5322 with English day and
+// month names whatever the locale: "Mon, 14 Dec 2026 10:00:00 -0300" (the
+// offset from `local.tm_gmtoff`).
+std::string MailDate(const std::tm& local);
 
 Status SendMessage(const MailAccount& account, const MailMessage& message);
 

@@ -10,6 +10,7 @@
 
 #include "base/cp850.h"
 #include "mail/smtp_peer_test_util.h"
+#include "net/tls_policy_test_util.h"
 #include "peers/peer.h"
 
 namespace vendarim::mail {
@@ -195,6 +196,30 @@ TEST_F(MailMessageTest, StartTlsIsUsedWhenOffered) {
   EXPECT_EQ(ReadFileBytes(files_ / "commands"), "AUTH compras\n");
 }
 
+// The TLS policy of the sending (net/tls_policy_test_util.h): a message
+// goes out only over the session the policy allows.
+TEST(MailTlsPolicyTest, RequiredTlsIsNeverSkippedAndOfferedTlsIsUsed) {
+  for (const net::testing::TlsCase& c : net::testing::kTlsCases) {
+    SCOPED_TRACE(net::testing::TlsCaseName(c));
+    TempDir spool, files;
+    std::vector<std::string> extra = {"--commands", files / "commands"};
+    if (c.offer_tls) extra.push_back("--tls");
+    testing::SmtpPeer smtp(spool.path(), extra);
+    ASSERT_TRUE(smtp.Start()) << smtp.error();
+    MailAccount account = smtp.Account();
+    account.require_tls = c.require_tls;
+    MailMessage m;
+    m.from = "compras@example.org";
+    m.to = {"fornecedor@example.com"};
+    m.subject = "teste";
+    m.body = "teste\r\n";
+    Status s = SendMessage(account, m);
+    net::testing::ExpectTlsPolicy(c, s, ReadFileBytes(files / "commands"),
+                                  testing::kSmtpUser, testing::kSmtpPassword);
+    EXPECT_EQ(smtp.Delivered(), net::testing::TlsCaseSucceeds(c) ? 1 : 0);
+  }
+}
+
 TEST_F(MailMessageTest, RefusedPop3LogInFailsTheMessage) {
   StartSmtp(false);
   Peer pop3("pop3_server.py", {"--user", "compras", "--password", "pa55word",
@@ -229,6 +254,34 @@ TEST(MailTextTest, SubjectEncodingAndLineEnds) {
   }
   EXPECT_EQ(lines, 3);
   EXPECT_EQ(CrLfLines("a\nb\rc\r\nd"), "a\r\nb\r\nc\r\nd");
+}
+
+TEST(MailTextTest, DateHeaderOfALocalTime) {
+  struct Case {
+    int wday, mday, mon, year, hour, min, sec;
+    long gmtoff;
+    const char* want;
+  } cases[] = {
+      {1, 14, 11, 126, 10, 0, 0, -3 * 3600,
+       "Mon, 14 Dec 2026 10:00:00 -0300"},
+      {0, 5, 0, 127, 23, 59, 60, 0, "Sun, 05 Jan 2027 23:59:60 +0000"},
+      {6, 31, 6, 126, 0, 7, 9, 5 * 3600 + 1800,
+       "Sat, 31 Jul 2026 00:07:09 +0530"},
+      {3, 1, 2, 126, 9, 5, 0, -(9 * 3600 + 1800),
+       "Wed, 01 Mar 2026 09:05:00 -0930"},
+  };
+  for (const Case& c : cases) {
+    std::tm tm{};
+    tm.tm_wday = c.wday;
+    tm.tm_mday = c.mday;
+    tm.tm_mon = c.mon;
+    tm.tm_year = c.year;
+    tm.tm_hour = c.hour;
+    tm.tm_min = c.min;
+    tm.tm_sec = c.sec;
+    tm.tm_gmtoff = c.gmtoff;
+    EXPECT_EQ(MailDate(tm), c.want);
+  }
 }
 
 }  // namespace

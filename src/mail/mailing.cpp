@@ -70,7 +70,7 @@ MailingOutcome SendToCompanies(MailingKind kind, const MailAccount& account,
     } else if (kind == MailingKind::kEmailic) {
       out.failures.push_back("Email para " + CnpjShown(c.cnpj) + " falhou.");
     } else {
-      out.failures.push_back(CnpjShown(c.cnpj) + " " + c.name);
+      out.failures.push_back(CnpjShown(c.cnpj) + " " + RightTrim(c.name));
     }
   }
   return out;

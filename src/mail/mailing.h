@@ -27,6 +27,8 @@ namespace vendarim::mail {
 
 enum class MailingKind { kCotacao, kOrcamento, kEmailic };
 
+// The fields as the tables store them (blank-padded); whatever trimming a
+// rule needs is done here.
 struct Company {
   std::string cnpj;  // as stored
   std::string name;  // the listing's name (MAIL->NOME, CADASTRO->RAZAO)

@@ -7,6 +7,7 @@
 
 #include <cctype>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "expr/interpreter.h"
 #include "mail/smtp_peer_test_util.h"
@@ -162,6 +163,20 @@ class MailingScreensTest : public ui::testing::BrowserTest {
   }
   void Feed(const std::vector<int>& keys) { backend_->FeedKeys(keys); }
   void Type(const std::string& text) { backend_->FeedText(text); }
+  // The sender form of COTACAO and EMAILIC as offered, the right password,
+  // the subject as offered and no attachment.
+  void SenderKeys() {
+    Feed({term::kKeyEnter, term::kKeyEnter});
+    Type("pa55word");
+    Feed({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});
+  }
+  // EMAILIC from the process prompt: the body as offered, sent.
+  void EmailicKeys() {
+    Feed({'D'});  // the list starts on CONVITE
+    Feed(ProcessKeys());
+    SenderKeys();
+    Feed({term::kKeyAltS, 'S', term::kKeyF10, term::kKeyEsc});
+  }
   void Finish() { Feed({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc}); }
 
   TempDir spool_;
@@ -232,6 +247,7 @@ TEST_F(MailingScreensTest, CotacaoSendsOnePerSupplierAndLogsTheRest) {
             std::string::npos)
       << shots_[1];
   EXPECT_NE(shots_[1].find("ALFA LTDA"), std::string::npos) << shots_[1];
+  EXPECT_EQ(shots_[1].find("DELTA EPP"), std::string::npos) << shots_[1];
   EXPECT_NE(shots_[2].find("FALHAS NO ENVIO DE EMAIL"), std::string::npos);
   EXPECT_NE(shots_[2].find("22.333.444/0001-90 BETA SA"), std::string::npos)
       << shots_[2];
@@ -264,12 +280,7 @@ TEST_F(MailingScreensTest, WrongPasswordSendsNothingAndReportsEveryCompany) {
 }
 
 TEST_F(MailingScreensTest, EmailicSendsOnceToACompanyInterestedTwice) {
-  Feed({'D'});  // the list starts on CONVITE
-  Feed(ProcessKeys());
-  Feed({term::kKeyEnter, term::kKeyEnter});
-  Type("pa55word");
-  Feed({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});
-  Feed({term::kKeyAltS, 'S', term::kKeyF10, term::kKeyEsc});
+  EmailicKeys();
   Finish();
   Emailic();
   ASSERT_EQ(smtp_.Delivered(), 2) << (shots_.empty() ? "" : shots_[0]);
@@ -283,6 +294,50 @@ TEST_F(MailingScreensTest, EmailicSendsOnceToACompanyInterestedTwice) {
             std::string::npos)
       << shots_[0];
   EXPECT_TRUE(ReadFileBytes(dir_ + "/EMAILIC.LOG").empty());
+}
+
+// The addresses as the register holds them: blank-padded to the field,
+// typed in capitals, one company with two, one with none (50 blanks).
+TEST_F(MailingScreensTest, EmailicTakesAddressesAsTheRegisterStoresThem) {
+  auto company = [](const char* cnpj, const char* razao, const char* e1,
+                    const char* e2) {
+    return Row("CADASTRO", {{"CNPJ", T(cnpj)},
+                            {"RAZAO", T(razao)},
+                            {"EMAIL1", T(e1)},
+                            {"EMAIL2", T(e2)}});
+  };
+  ui::testing::WriteTable(
+      dir_, "CADASTRO", StructureOf("CADASTRO"),
+      {company("11222333000181", "ALFA LTDA", "  Vendas@ALFA.Com.BR",
+               "OUTRO@alfa.com.br"),
+       company("44555666000103", "DELTA EPP", "", "")},
+      {{"CNPJ", "CNPJ"}});
+  auto interested = [](const char* cnpj) {
+    return Row("CADLIC", {{"MODALIDADE", T("DISPENSA")},
+                          {"NUMERO", N(1)},
+                          {"ANO", T("2026")},
+                          {"COMPL", T(" ")},
+                          {"CNPJ", T(cnpj)}});
+  };
+  ui::testing::WriteTable(
+      dir_, "CADLIC", StructureOf("CADLIC"),
+      {interested("44555666000103"), interested("11222333000181")},
+      {{"PROLIC", "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL"}});
+  EmailicKeys();
+  Finish();
+  Emailic();
+  ASSERT_EQ(smtp_.Delivered(), 1);
+  EXPECT_EQ(ReadFileBytes(spool_ / "1.env"),
+            "compras@example.org\nvendas@alfa.com.br\noutro@alfa.com.br\n"
+            "compras@example.org\n");
+  EXPECT_EQ(base::Cp850ToUtf8(
+                base::Cp1252ToCp850(ReadFileBytes(dir_ + "/EMAILIC.LOG"))),
+            "INTERESSADOS DO(A) DISPENSA 001/2026 - CAFÉ E AÇÚCAR\r\n"
+            "FALHA NO ENVIO DE EMAIL P/ AS SEGUINTES EMPRESAS:\r\n\r\n"
+            "44.555.666/0001-03 não tem email cadastrado.\r\n");
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_NE(shots_[0].find("FALHAS NO ENVIO DE EMAIL"), std::string::npos)
+      << shots_[0];
 }
 
 TEST_F(MailingScreensTest, OrcamentoClassifiesTheProcessAndSends) {
@@ -370,6 +425,51 @@ TEST_F(MailingScreensTest, MeditStatusLineAndKeys) {
   EXPECT_EQ(Medit(tui::MemoMode::kKeyChanged, 3, 8), tui::kMemoDefault);
   Medit(tui::MemoMode::kIdle, 3, 8);
   EXPECT_EQ(backend_->Text(24, 49, 10).find("Mudou"), std::string::npos);
+}
+
+// MEDIT as the clerk meets it: the status line of the body's editor in
+// COTACAO, redrawn whenever the editor waits for the next key. The editor's
+// keys come one second apart on a fixed clock, so it waits before each.
+TEST_F(MailingScreensTest, EditorStatusLineFollowsTheTyping) {
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 12, 14), 36000);
+  double at = 36000;
+  auto typed = [&](std::vector<int> keys) {
+    for (int k : keys) backend_->FeedKeyAt(at += 1, k);
+  };
+  tui::TheSettings().insert = true;  // MEDIT starts the editor overwriting
+  Feed(ProcessKeys());
+  SenderKeys();
+  typed({'x', term::kKeyEsc});  // Esc leaves without changes
+  Feed({term::kKeyEsc, 'N', term::kKeyEsc});  // list, no sending, the log
+  Feed(ProcessKeys());
+  SenderKeys();
+  typed({term::kKeyF10, 'x', term::kKeyF10, term::kKeyIns, term::kKeyF10,
+         term::kKeyAltS});
+  Feed({term::kKeyEsc, 'S', term::kKeyEsc});  // list, send, the log
+  Finish();
+  Cotacao();
+  base::Clock::UseSystem();
+  ASSERT_EQ(shots_.size(), 3u);
+  auto status = [this](size_t shot) {
+    const std::string& s = shots_[shot];
+    return s.substr(s.rfind('\n') + 1);
+  };
+  // Overwriting from the start; the change flag cleared by the first
+  // pass's Esc, set by a typed character.
+  EXPECT_EQ(status(0), "  [Alt]+S Salva. [Esc] Sai. [Lin: 1 Col: 0]══[Sbr]");
+  EXPECT_EQ(status(1),
+            "  [Alt]+S Salva. [Esc] Sai. [Lin: 1 Col: 1]══[Sbr]══[Mudou]");
+  EXPECT_EQ(status(2),
+            "  [Alt]+S Salva. [Esc] Sai. [Lin: 1 Col: 1]══[Ins]══[Mudou]");
+  // Alt+S kept the typed text: the "x" took the place of the "P".
+  ASSERT_EQ(smtp_.Delivered(), 2);
+  TempDir out;
+  ASSERT_EQ(RunPython("mail_dump.py", {spool_ / "1.eml", "--out", out.path()}),
+            0);
+  std::string body = ReadFileBytes(out / "body.txt");
+  EXPECT_EQ(body.rfind("11.222.333/0001-81 ALFA LTDA\n\n\nxrezados,\n", 0),
+            0u)
+      << body;
 }
 
 TEST(MailingBodyTest, OnlyTheEditorsWrapPointsBecomeBlanks) {

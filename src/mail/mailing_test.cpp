@@ -10,6 +10,7 @@
 #include "base/cp850.h"
 #include "mail/smtp_peer_test_util.h"
 #include "peers/peer.h"
+#include "schema/catalogue.h"
 
 namespace vendarim::mail {
 namespace {
@@ -21,17 +22,27 @@ using testpeers::RunPython;
 using testpeers::TempDir;
 using testpeers::WriteFileBytes;
 
+// `value` as CADASTRO stores it in `field`: blank-padded to the width.
+std::string Stored(const char* field, const std::string& value) {
+  std::string out = value;
+  out.resize(static_cast<size_t>(schema::FindTable("CADASTRO")->field(field)->len),
+             ' ');
+  return out;
+}
+
+// A company as the screens read it from CADASTRO: every field as stored.
 Company Make(const char* cnpj, const char* name, const char* e1,
              const char* e2) {
   Company c;
-  c.cnpj = cnpj;
-  c.name = name;
-  c.razao = std::string(name) + "   ";
-  c.contato = "JOAO ";
-  c.celular = "99999-0000";
-  c.telefone = "3333-0000";
-  c.email1 = e1;
-  c.email2 = e2;
+  c.cnpj = Stored("CNPJ", cnpj);
+  c.razao = Stored("RAZAO", name);
+  c.name = c.razao;
+  c.contato = Stored("CONTATO", "JOAO");
+  c.celular = Stored("CELULAR", "99999-0000");
+  c.telefone = Stored("TELEFONE", "3333-0000");
+  c.fax = Stored("FAX", "");
+  c.email1 = Stored("EMAIL1", e1);
+  c.email2 = Stored("EMAIL2", e2);
   return c;
 }
 
@@ -49,14 +60,16 @@ class MailingTest : public ::testing::Test {
   }
   std::vector<Company> Companies() {
     return {
-        Make("11222333000181", "ALFA LTDA", "  Vendas@Alfa.COM.br ",
-             "outro@alfa.com.br"),
+        Make("11222333000181", "ALFA LTDA", "  Vendas@Alfa.COM.br",
+             "OUTRO@alfa.com.br"),
         Make("22333444000190", "BETA SA", "beta@beta.com.br",
              "refused@beta.com.br"),
         Make("33444555000102", "GAMA ME", "gama@gama.com.br", ""),
         // Listed again (a second speciality): one message only.
         Make("33444555000102", "GAMA ME", "gama@gama.com.br", ""),
         Make("44555666000103", "DELTA EPP", "", ""),
+        // Only a second address: the company has no e-mail.
+        Make("55666777000104", "EPSILON ME", "", "epsilon@epsilon.com.br"),
     };
   }
 
@@ -79,10 +92,13 @@ TEST_F(MailingTest, OneMessagePerCompanyAndEveryRefusalListed) {
       SendToCompanies(MailingKind::kCotacao, smtp_.Account(), base, Companies(),
                       [&](int n) { progress.push_back(n); });
   EXPECT_EQ(r.sent, 2);
+  // Called before each message handed to the server, numbered by company.
+  EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(r.failures,
-            (std::vector<std::string>{"22.333.444/0001-90 BETA SA",
-                                      "44.555.666/0001-03 não tem email "
-                                      "cadastrado."_cp}));
+            (std::vector<std::string>{
+                "22.333.444/0001-90 BETA SA",
+                "44.555.666/0001-03 não tem email cadastrado."_cp,
+                "55.666.777/0001-04 não tem email cadastrado."_cp}));
   ASSERT_EQ(smtp_.Delivered(), 2);
   EXPECT_EQ(ReadFileBytes(spool_ / "1.env"),
             "compras@example.org\nvendas@alfa.com.br\noutro@alfa.com.br\n"
@@ -125,7 +141,8 @@ TEST_F(MailingTest, WrongPasswordSendsNothingAndListsEveryCompany) {
                 "Email para 11.222.333/0001-81 falhou.",
                 "Email para 22.333.444/0001-90 falhou.",
                 "Email para 33.444.555/0001-02 falhou.",
-                "44.555.666/0001-03 não tem email cadastrado."_cp}));
+                "44.555.666/0001-03 não tem email cadastrado."_cp,
+                "55.666.777/0001-04 não tem email cadastrado."_cp}));
   EXPECT_EQ(smtp_.Delivered(), 0);
 }
 

@@ -13,7 +13,7 @@ target_link_libraries(vnd_transp_core
 
 vendarim_test(NAME transp_export_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/transp_export_test.cpp
-  LIBS vnd_transp_core vnd_testpeers)
+  LIBS vnd_transp_core vnd_schema vnd_testpeers)
 
 vendarim_test(NAME transp_mail_test LABEL peers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/transp_mail_test.cpp

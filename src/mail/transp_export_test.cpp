@@ -13,6 +13,7 @@
 
 #include "base/cp850.h"
 #include "peers/peer.h"
+#include "schema/catalogue.h"
 
 namespace vendarim::mail {
 namespace {
@@ -108,6 +109,49 @@ class TranspExportTest : public ::testing::Test {
   TempDir dir_;
 };
 
+// `value` blank-padded to the width of `table`'s `field`, as the export
+// receives it from the table (a longer value, made to test cutting, stays).
+std::string Stored(const char* table, const char* field, std::string value) {
+  size_t width =
+      static_cast<size_t>(schema::FindTable(table)->field(field)->len);
+  if (value.size() < width) value.resize(width, ' ');
+  return value;
+}
+
+// The fixture with every table text as its table stores it.
+PortalData AsStored(PortalData d) {
+  PortalUnit& u = d.unit;
+  for (auto [field, value] :
+       {std::pair{"ORGAOSUP", &u.orgaosup}, {"ORGAO", &u.orgao},
+        {"TIPORGAO", &u.tiporgao}, {"UASG", &u.uasg},
+        {"EMAILCGU", &u.emailcgu}, {"ENDERECO", &u.endereco},
+        {"BAIRRO", &u.bairro}, {"CEP", &u.cep}})
+    *value = Stored("UNIDADE", field, *value);
+  for (PortalProcess& p : d.processes) {
+    for (auto [field, value] :
+         {std::pair{"MODALIDADE", &p.modalidade}, {"TIPO", &p.tipo},
+          {"COMPL", &p.complement}, {"ANO", &p.ano}, {"OBJETO", &p.objeto},
+          {"SESSAOHORA", &p.sessaohora}, {"RESPNOME", &p.respnome},
+          {"PROCESSO", &p.processo}, {"PROTOCOLO", &p.protocolo}})
+      *value = Stored("PROCESSO", field, *value);
+  }
+  for (PortalParticipant& w : d.participants) {
+    for (auto [field, value] :
+         {std::pair{"MODALIDADE", &w.modalidade}, {"ANO", &w.ano},
+          {"COMPL", &w.complement}, {"CNPJ", &w.cnpj},
+          {"EMPRESA", &w.empresa}})
+      *value = Stored("EMPRESAS", field, *value);
+  }
+  for (PortalLot& l : d.lots) {
+    for (auto [field, value] :
+         {std::pair{"MODALIDADE", &l.modalidade}, {"ANO", &l.ano},
+          {"COMPL", &l.complement}, {"DESCRICAO", &l.descricao}})
+      *value = Stored("LOTES", field, *value);
+  }
+  for (auto& [cnpj, razao] : d.razao) razao = Stored("CADASTRO", "RAZAO", razao);
+  return d;
+}
+
 // One process per modality rule, plus those left out.
 PortalData RulesFixture() {
   PortalData d;
@@ -185,7 +229,7 @@ PortalData RulesFixture() {
 }
 
 TEST_F(TranspExportTest, FilesMatchTheGoldenFilesByteForByte) {
-  auto r = WritePortalFiles(RulesFixture(), "2025", "2026", dir_ / "PORTAL");
+  auto r = WritePortalFiles(AsStored(RulesFixture()), "2025", "2026", dir_ / "PORTAL");
   ASSERT_TRUE(r.ok()) << r.status().ToString();
   EXPECT_EQ(r->lc.name, "LC00000521212202612141005");
   EXPECT_EQ(r->li.name, "LI00000521212202612141005");
@@ -318,7 +362,7 @@ PortalData FindingsFixture() {
 }
 
 TEST_F(TranspExportTest, ValidationLogMatchesTheGoldenFile) {
-  auto r = WritePortalFiles(FindingsFixture(), "2026", "2026", dir_.path());
+  auto r = WritePortalFiles(AsStored(FindingsFixture()), "2026", "2026", dir_.path());
   ASSERT_TRUE(r.ok()) << r.status().ToString();
   auto findings = ValidatePortalFiles(*r);
   ASSERT_TRUE(findings.ok()) << findings.status().ToString();
@@ -339,7 +383,7 @@ TEST_F(TranspExportTest, CleanExportHasNoFindingsAndReportLines) {
   d.processes = {p};
   d.participants = {Winner(p, 1, 10, "11222333000181", "ALFA")};
   d.lots = {Lot(p, 1, "LAPIS", 10)};
-  auto r = WritePortalFiles(d, "2026", "2026", dir_.path());
+  auto r = WritePortalFiles(AsStored(d), "2026", "2026", dir_.path());
   ASSERT_TRUE(r.ok());
   auto findings = ValidatePortalFiles(*r);
   ASSERT_TRUE(findings.ok());

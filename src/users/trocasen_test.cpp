@@ -109,6 +109,16 @@ TEST_F(TrocaSenTest, ChangeNeedsTheCurrentPassword) {
        {Line("velha"), Line("abcdefghijkl"), Line("abcdefghijXY"), {kShot, kEnter}},
        "SENHA ATUALIZADA",
        "abcdefghij"},
+      // Either side of the cut: the tenth character still counts, the
+      // eleventh no longer does.
+      {"ten, the tenth differing",
+       {Line("velha"), Line("abcdefghij"), Line("abcdefghiX"), {kShot, kEnter}},
+       "SENHA NÃO CONFERE",
+       "velha"},
+      {"eleven, the eleventh differing",
+       {Line("velha"), Line("abcdefghijK"), Line("abcdefghijL"), {kShot, kEnter}},
+       "SENHA ATUALIZADA",
+       "abcdefghij"},
       // A blank password is the cipher of 10 blanks, not an empty value.
       {"blank", {Line("velha"), Line(""), Line(""), {kShot, kEnter}}, "SENHA ATUALIZADA", ""},
   };
@@ -127,6 +137,32 @@ TEST_F(TrocaSenTest, ChangeNeedsTheCurrentPassword) {
     EXPECT_EQ(Stored(), Cipher(c.stored)) << c.name;
     EXPECT_NE(Stored(), std::string(10, ' ')) << c.name;
     EXPECT_EQ(backend_->PendingKeys(), 0) << c.name;
+  }
+}
+
+// The current password is compared on its first 10 characters: one more
+// typed is cut away, one fewer is another password.
+TEST_F(TrocaSenTest, CurrentPasswordCountsItsFirstTenCharacters) {
+  struct Case {
+    const char* typed;
+    bool accepted;
+  } cases[] = {
+      {"abcdefghij", true},
+      {"abcdefghijK", true},
+      {"abcdefghi", false},
+      {"abcdefghiX", false},
+  };
+  for (const Case& c : cases) {
+    Store("abcdefghij");
+    shots_.clear();
+    // A shot at whatever follows the current password, then Esc.
+    Feed({Line(c.typed), {kShot, kEsc}});
+    EXPECT_FALSE(TrocaSen()) << c.typed;
+    EXPECT_EQ(Shown("Nova senha:"), c.accepted) << c.typed;
+    EXPECT_EQ(Shown(base::Utf8ToCp850("SENHA NÃO CONFERE")), !c.accepted)
+        << c.typed;
+    EXPECT_EQ(Stored(), Cipher("abcdefghij")) << c.typed;
+    EXPECT_EQ(backend_->PendingKeys(), 0) << c.typed;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "users/mu_per.h"
 #include "ui/rights.h"
 #include "users/users_screen.h"
+#include "users/cipher.h"
 
 namespace vendarim::users {
 namespace {
@@ -170,6 +171,33 @@ TEST_F(ScreensTest, GroupCodeTypedAsSevenIsStoredWithThreeDigits) {
               {term::kKeyEnter, term::kKeyCtrlY, '7', term::kKeyEnter});
   Run(Users, keys);
   EXPECT_EQ(Field("US", "CODIGO", "002", "GRUPO").text(), "007");
+}
+
+// Enter on the password column opens the password dialog for the user
+// under the cursor, not for the one logged in; the cell shows only stars.
+TEST_F(ScreensTest, PasswordColumnSetsTheHighlightedUsersPassword) {
+  Open({{"001", "SUPERVISOR", "001"}, {"002", "ANA", "002"}}, kGroups);
+  expr::Interpreter::Get().names().SetPublic("XSENHA", Value::Text("ZXCVBNMA"));
+  Login("001");
+  ASSERT_TRUE(ui::TheWorkAreas().Find("US")->Seek(Value::Text("002")).ok());
+  std::vector<std::string> shots;
+  term::TheKeyboard().SetKey(term::kKeyF10,
+                             [&](int) { shots.push_back(backend_->Dump()); });
+  std::vector<int> keys(7, term::kKeyRight);  // column 8, SENHA
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyF10});
+  for (int i = 0; i < 2; ++i)
+    keys.insert(keys.end(), {'n', 'o', 'v', 'a', term::kKeyEnter});
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyF10});
+  Run(Users, keys);
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_NE(shots[0].find("CADASTRE SUA SENHA"), std::string::npos)
+      << shots[0];
+  EXPECT_NE(shots[1].find("**********"), std::string::npos) << shots[1];
+  EXPECT_EQ(shots[1].find("nova"), std::string::npos);
+  EXPECT_EQ(Field("US", "CODIGO", "002", "SENHA").text(),
+            *Encipher("nova      ", "ZXCVBNMA"));
+  EXPECT_EQ(Field("US", "CODIGO", "001", "SENHA").text(), std::string(10, ' '));
 }
 
 TEST_F(ScreensTest, NewGroupNeedsTheUsersOwnGroupRightsNotTheHighlightedOnes) {

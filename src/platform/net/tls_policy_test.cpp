@@ -1,11 +1,6 @@
-// The TLS policy of the mail and FTP clients against real servers that do
-// or do not offer TLS: by default TLS is used when offered and the session
-// falls back to clear text otherwise; with require_tls a server that does
-// not offer it is refused before the account name is sent.
-//
-// The servers' certificate is self-signed, so a session that starts TLS
-// with them fails on the certificate: that failure is how these tests see
-// that TLS was started.
+// The TLS policy of the POP3 and FTP clients (net/tls_policy_test_util.h)
+// against real servers that do or do not offer TLS. The mail module checks
+// its SMTP sending against the same cases.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +10,7 @@
 
 #include "net/ftp.h"
 #include "net/pop3.h"
-#include "net/smtp.h"
+#include "net/tls_policy_test_util.h"
 #include "peers/peer.h"
 
 namespace vendarim::net {
@@ -25,12 +20,10 @@ using testpeers::Peer;
 using testpeers::ReadFileBytes;
 using testpeers::TempDir;
 
-enum class Service { kSmtp, kPop3, kFtp };
+enum class Service { kPop3, kFtp };
 
 const char* Name(Service s) {
   switch (s) {
-    case Service::kSmtp:
-      return "SMTP";
     case Service::kPop3:
       return "POP3";
     case Service::kFtp:
@@ -47,33 +40,13 @@ Status RunSession(Service service, bool offer_tls, bool require_tls,
   std::vector<std::string> args = {"--user",   "compras",    "--password",
                                    "pa55word", "--commands", dir / "commands"};
   if (offer_tls) args.push_back("--tls");
-  const char* script = service == Service::kSmtp   ? "smtp_server.py"
-                       : service == Service::kPop3 ? "pop3_server.py"
-                                                   : "ftp_server.py";
-  if (service == Service::kSmtp) {
-    args.insert(args.end(), {"--spool", dir.path()});
-  } else if (service == Service::kFtp) {
-    args.insert(args.end(), {"--root", dir.path()});
-  }
+  const char* script =
+      service == Service::kPop3 ? "pop3_server.py" : "ftp_server.py";
+  if (service == Service::kFtp) args.insert(args.end(), {"--root", dir.path()});
   Peer peer(script, args);
   if (!peer.Start()) return Internal("peer: " + peer.error());
   Status status;
   switch (service) {
-    case Service::kSmtp: {
-      SmtpAccount a;
-      a.server = "127.0.0.1";
-      a.port = peer.port();
-      a.user = "compras";
-      a.password = "pa55word";
-      a.require_tls = require_tls;
-      MailMessage m;
-      m.from = "compras@example.org";
-      m.to = {"fornecedor@example.com"};
-      m.subject = "teste";
-      m.body = "teste\r\n";
-      status = SendMail(a, m);
-      break;
-    }
     case Service::kPop3: {
       Pop3Account a{"127.0.0.1", peer.port(), "compras", "pa55word"};
       a.require_tls = require_tls;
@@ -93,49 +66,12 @@ Status RunSession(Service service, bool offer_tls, bool require_tls,
 }
 
 TEST(TlsPolicy, RequiredTlsIsNeverSkippedAndOfferedTlsIsUsed) {
-  enum Outcome { kClearText, kRefusedNoTls, kTlsStarted };
-  struct Case {
-    bool offer_tls;
-    bool require_tls;
-    Outcome want;
-  };
-  const Case cases[] = {
-      {false, false, kClearText},    // the default falls back
-      {false, true, kRefusedNoTls},  // required: no fall-back
-      {true, false, kTlsStarted},    // offered: used
-      {true, true, kTlsStarted},
-  };
-  for (Service service : {Service::kSmtp, Service::kPop3, Service::kFtp}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(Name(service)) +
-                   " offer=" + std::to_string(c.offer_tls) +
-                   " require=" + std::to_string(c.require_tls));
+  for (Service service : {Service::kPop3, Service::kFtp}) {
+    for (const testing::TlsCase& c : testing::kTlsCases) {
+      SCOPED_TRACE(std::string(Name(service)) + " " + testing::TlsCaseName(c));
       std::string commands;
       Status s = RunSession(service, c.offer_tls, c.require_tls, &commands);
-      ASSERT_NE(s.code(), StatusCode::kInternal) << s.ToString();
-      switch (c.want) {
-        case kClearText:
-          EXPECT_TRUE(s.ok()) << s.ToString();
-          EXPECT_NE(commands.find("compras"), std::string::npos) << commands;
-          break;
-        case kRefusedNoTls:
-          EXPECT_EQ(s.code(), StatusCode::kPermissionDenied) << s.ToString();
-          EXPECT_NE(s.message().find("does not offer TLS, which is required"),
-                    std::string::npos)
-              << s.message();
-          EXPECT_EQ(s.message().find("pa55word"), std::string::npos);
-          // The account name never went out in clear text.
-          EXPECT_EQ(commands, "");
-          break;
-        case kTlsStarted:
-          // Refused on the untrusted certificate: TLS was negotiated, and
-          // nothing of the account crossed before it.
-          EXPECT_FALSE(s.ok());
-          EXPECT_EQ(s.message().find("does not offer TLS"), std::string::npos)
-              << s.message();
-          EXPECT_EQ(commands, "");
-          break;
-      }
+      testing::ExpectTlsPolicy(c, s, commands, "compras", "pa55word");
     }
   }
 }
