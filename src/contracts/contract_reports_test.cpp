@@ -210,8 +210,9 @@ TEST_F(ContractReportsTest, PrntaPrintsTableTextsAsTyped) {
   ASSERT_TRUE(pro->SetOrder(0).ok());
   ASSERT_TRUE(pro->GoTop().ok());
   ASSERT_TRUE(ui::LockReg());
-  ASSERT_TRUE(
-      pro->PutField("OBJETO", Value::Text("PAPEL [B]A4 \\ BARRA\x01" "FIM")).ok());
+  ASSERT_TRUE(pro->PutField("OBJETO",
+                            Value::Text("PAPEL [B]A4 \\ BARRA\x01" "FIM"))
+                  .ok());
   ASSERT_TRUE(pro->Unlock().ok());
   ASSERT_TRUE(pro->Commit().ok());
   Add("TERMOS", "TA",

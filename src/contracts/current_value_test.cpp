@@ -189,8 +189,8 @@ TEST_F(CurrentValueTest, ContractSheet) {
     size_t updated = spool.find("Valor atualizado: R$ ");
     if (c.current != 0) {
       ASSERT_NE(updated, std::string::npos);
-      EXPECT_EQ(spool.substr(updated + 21, spool.find_first_of("\r\n", updated) -
-                                               updated - 21),
+      size_t line_end = spool.find_first_of("\r\n", updated);
+      EXPECT_EQ(spool.substr(updated + 21, line_end - updated - 21),
                 Money(c.current, "@E 999,999,999.99"));
     } else {
       EXPECT_EQ(updated, std::string::npos);

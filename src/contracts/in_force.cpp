@@ -169,7 +169,8 @@ WorkTable BuildInForce(const std::string& alias, bool spin) {
         std::string ctr = FieldText(ta, "CTR");
         std::string key = ContractKey(ctr);
         uint32_t at = ta->RecNo();
-        ContractState state = ContractStateOf(emp, ta, ctr, /*fill=*/true, spin);
+        ContractState state =
+            ContractStateOf(emp, ta, ctr, /*fill=*/true, spin);
         PositionProcess(emp);
         PositionCompanyAndStage(emp, ctr);
         AppendRow(t, ctr, state.vigencia_atual, state.valor_atual);
