@@ -1,6 +1,5 @@
 #include "contracts/contract_kit.h"
 
-#include "base/cp850.h"
 #include "base/number.h"
 #include "base/text.h"
 #include "dbf/work_areas.h"
@@ -15,7 +14,6 @@
 
 namespace vendarim::contracts {
 
-using namespace vendarim::literals;
 using expr::Value;
 
 bool FieldLogical(dbf::WorkArea* area, const char* field) {
@@ -161,12 +159,6 @@ void DropRowLeftBeforeAValue(tui::Browse& browse, dbf::WorkArea* area,
   Report(area->Commit());
   Report(area->GoTop());
   browse.GoTop();
-}
-
-bool RefusedAsNegative(double value) {
-  if (value >= 0) return false;
-  ui::MsgRoda("Valor negativo não é aceito! Corrija o valor."_cp, "W+/BG");
-  return true;
 }
 
 Value Unplugged() {

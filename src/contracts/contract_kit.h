@@ -98,12 +98,6 @@ void DropRowLeftBeforeAValue(tui::Browse& browse, dbf::WorkArea* area,
                              uint32_t appended,
                              std::initializer_list<const char*> value_fields);
 
-// The validation of a typed amount (an order's value, a contract's quantity
-// or value) that must not be negative: shows "Valor negativo não é aceito!
-// Corrija o valor." on the message bar and answers true when `value` is
-// below 0, so the field stays in edit.
-bool RefusedAsNegative(double value);
-
 // An action that does nothing (UNPLUGGED).
 expr::Value Unplugged();
 

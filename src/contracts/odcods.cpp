@@ -276,7 +276,6 @@ void ShowContract(const std::string& number, base::Date end) {
 }  // namespace
 
 bool LimiteAd(double value, tui::Browse* browse) {
-  if (browse != nullptr && RefusedAsNegative(value)) return false;
   dbf::WorkArea* doc = Area("DOC");
   uint32_t rec = doc != nullptr ? doc->RecNo() : 0;
   long long others = OrdersCents(doc, browse != nullptr ? rec : 0);

@@ -21,8 +21,7 @@
 // browser's delete after the delete right, and the footer is computed
 // afresh after it.
 //
-// A negative value is refused with a message, as a value above the
-// balance is. Money is summed in whole cents. Not thread-safe (one thread).
+// Money is summed in whole cents. Not thread-safe (one thread).
 
 #include "expr/registry.h"
 #include "tui/browse.h"

@@ -401,7 +401,6 @@ bool LimiteCt(double value, tui::Browse* browse) {
       return false;
     }
   } else {
-    if (RefusedAsNegative(value)) return false;
     e = quantity
             ? QuantityEntry(r, static_cast<long long>(base::Round(value, 0)))
             : ValueEntry(r, base::ToCents(value));

@@ -15,8 +15,8 @@
 // and the ata's number, saves it before the user types and walks the
 // cells; a walk left with Esc before a quantity or value was given removes
 // the row again, so no contract without number and value stays behind.
-// LIMITECT as validation of the quantity or value cell refuses a negative
-// amount with a message and writes both under LOCKREG.
+// LIMITECT as validation of the quantity or value cell writes both under
+// LOCKREG.
 //
 // Temporary orders (winner rows with a value on EMP, the lot's contracts
 // on CTR) are closed, their files deleted, when their pass ends. Not
