@@ -1,6 +1,7 @@
 #include "contracts/atuctr.h"
 
-#include "contracts/contracts1_common.h"
+#include "contracts/contract_kit.h"
+#include "contracts/contract_number.h"
 #include "dbf/work_areas.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
@@ -8,51 +9,75 @@
 
 namespace vendarim::contracts {
 
-using namespace detail;
 using expr::Value;
 
-ContractState AtuCtr(const std::string& ctr, bool fill) {
+namespace {
+
+// The platform's text '=': the stored text equals the number over the
+// number's length.
+bool CtrEquals(const std::string& stored, const std::string& ctr) {
+  if (ctr.size() > stored.size())
+    return stored + std::string(ctr.size() - stored.size(), ' ') == ctr;
+  return stored.compare(0, ctr.size(), ctr) == 0;
+}
+
+// From the record reached by a seek of the contract's key, skips the
+// contract's amendments for which `pass` holds; true when the record then
+// reached is still one of this contract's.
+template <class Pass>
+bool SkipToFirstOfContract(dbf::WorkArea* ta, const std::string& ctr,
+                           bool spin, Pass pass) {
+  while (!ta->Eof() && pass() && CtrEquals(FieldText(ta, "CTR"), ctr)) {
+    if (spin) ui::Rodando();
+    Status skipped = ta->Skip(1);
+    if (!skipped.ok()) {
+      Report(skipped);
+      return false;
+    }
+  }
+  return !ta->Eof() && CtrEquals(FieldText(ta, "CTR"), ctr);
+}
+
+}  // namespace
+
+ContractState ContractStateOf(dbf::WorkArea* emp, dbf::WorkArea* ta,
+                              const std::string& ctr, bool fill, bool spin) {
   ContractState state;
-  (void)ui::AbreDbf("TERMOS", "TA");
-  dbf::WorkAreas& areas = ui::TheWorkAreas();
-  dbf::WorkArea* emp = areas.Find("EMP");
-  dbf::WorkArea* ta = areas.Find("TA");
-  const std::string key = CtrKey(ctr);
-  // Destroyed in reverse: EMP is put back first, then TA.
-  KeepPosition ta_at(ta);
-  KeepPosition emp_at(emp);
-  if (emp != nullptr && emp->SetOrder("CTR").ok() &&
-      emp->Seek(Value::Text(key)).ok() && emp->Found()) {
-    state.valor_inicial = NumberOf(*emp, "CONTRATADO");
-    state.vigencia_inicial = DateOf(*emp, "VIGEINI");
-    state.vigencia_final = DateOf(*emp, "VIGEFIM");
+  const Value key = Value::Text(ContractKey(ctr));
+  if (emp != nullptr && emp->SetOrder("CTR").ok() && emp->Seek(key).ok() &&
+      emp->Found()) {
+    state.valor_inicial = FieldNumber(emp, "CONTRATADO");
+    state.vigencia_inicial = FieldDate(emp, "VIGEINI");
+    state.vigencia_final = FieldDate(emp, "VIGEFIM");
   }
   if (fill) {
     state.valor_atual = state.valor_inicial;
     state.vigencia_atual = state.vigencia_final;
   }
-  if (ta != nullptr) {
-    if (ta->SetOrder("TODOS").ok() && ta->Seek(Value::Text(key)).ok()) {
-      while (!ta->Eof() && NumberOf(*ta, "ATUALIZADO") == 0 &&
-             CtrEquals(TextOf(*ta, "CTR"), ctr)) {
-        ui::Rodando();
-        Report(ta->Skip(1));
-      }
-      if (!ta->Eof() && CtrEquals(TextOf(*ta, "CTR"), ctr))
-        state.valor_atual = NumberOf(*ta, "ATUALIZADO");
-    }
-    if (ta->SetOrder("PRAZO").ok() && ta->GoTop().ok() &&
-        ta->Seek(Value::Text(key)).ok()) {
-      while (!ta->Eof() && DateOf(*ta, "PRAZO").empty() &&
-             CtrEquals(TextOf(*ta, "CTR"), ctr)) {
-        ui::Rodando();
-        Report(ta->Skip(1));
-      }
-      if (!ta->Eof() && CtrEquals(TextOf(*ta, "CTR"), ctr))
-        state.vigencia_atual = DateOf(*ta, "PRAZO");
-    }
-  }
+  if (ta == nullptr) return state;
+  // Current value: the newest amendment that carries an updated value.
+  if (ta->SetOrder("TODOS").ok() && ta->Seek(key).ok() &&
+      SkipToFirstOfContract(ta, ctr, spin, [ta] {
+        return FieldNumber(ta, "ATUALIZADO") == 0;
+      }))
+    state.valor_atual = FieldNumber(ta, "ATUALIZADO");
+  // Current end: the latest deadline the PRAZO tag still holds.
+  if (ta->SetOrder("PRAZO").ok() && ta->GoTop().ok() && ta->Seek(key).ok() &&
+      SkipToFirstOfContract(ta, ctr, spin, [ta] {
+        return FieldDate(ta, "PRAZO").empty();
+      }))
+    state.vigencia_atual = FieldDate(ta, "PRAZO");
   return state;
+}
+
+ContractState AtuCtr(const std::string& ctr, bool fill) {
+  (void)ui::AbreDbf("TERMOS", "TA");
+  dbf::WorkArea* emp = Area("EMP");
+  dbf::WorkArea* ta = Area("TA");
+  // Destroyed in reverse: EMP is put back first, then TA.
+  KeepPlace ta_at(ta);
+  KeepPlace emp_at(emp);
+  return ContractStateOf(emp, ta, ctr, fill, /*spin=*/true);
 }
 
 Value ContractStateMap(const ContractState& state) {

@@ -13,6 +13,11 @@
 // counts. Without such amendments the current values are 0 and the empty
 // date, or the signed ones with `fill`.
 //
+// Every contract screen and report takes a contract's current value and
+// end of term from here: the managers screen and the contract sheet without
+// fill, the orders screen with fill, and the contracts in force (the
+// consultation and the signed-contracts report) through ContractStateOf.
+//
 // Side effects: opens TERMOS as TA with ABREDBF when it is not open (that
 // area then becomes the current one; an open TA is put back on its first
 // tag before anything is remembered). The orders and records of EMP and TA
@@ -23,7 +28,7 @@
 #include <string>
 
 #include "base/date.h"
-#include "expr/registry.h"
+#include "dbf/work_area.h"
 #include "expr/value.h"
 
 namespace vendarim::contracts {
@@ -37,6 +42,16 @@ struct ContractState {
 };
 
 ContractState AtuCtr(const std::string& ctr, bool fill = false);
+
+// The rule itself, for a caller that walks many contracts with EMP and TA
+// already open (the contracts in force): reads the state of `ctr` through
+// `emp` and `ta` exactly as AtuCtr does and leaves EMP on the contract's
+// winner row (past the end when there is none) in tag CTR and TA wherever
+// the walk ended, in tag PRAZO. `spin` turns the busy spinner once per
+// amendment passed over. Either area may be null (its values stay 0 and
+// empty, or the signed ones with `fill`).
+ContractState ContractStateOf(dbf::WorkArea* emp, dbf::WorkArea* ta,
+                              const std::string& ctr, bool fill, bool spin);
 
 // The state as the map that evaluated text reads: "VALOR" -> {"INICIAL",
 // "ATUAL"}, "VIGENCIA" -> {"INICIAL", "FINAL", "ATUAL"}.

@@ -10,7 +10,7 @@
 #include "base/clock.h"
 #include "base/date.h"
 #include "base/number.h"
-#include "contracts/contracts1_test_util.h"
+#include "contracts/screen_test_util.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "ui/record_helpers.h"

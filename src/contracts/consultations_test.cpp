@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "base/cp850.h"
-#include "contracts/contracts2_fixture.h"
+#include "contracts/contract_tables_fixture.h"
 #include "dbf/work_areas.h"
 #include "term/keys.h"
 #include "term/terminal.h"
@@ -26,10 +26,10 @@ using term::kKeyEsc;
 using term::kKeyF12;
 using term::kKeyIns;
 
-class ConsultationsTest : public testing::Contracts2Test {
+class ConsultationsTest : public testing::ContractTablesTest {
  protected:
   void SetUp() override {
-    Contracts2Test::SetUp();
+    ContractTablesTest::SetUp();
     auto& registry = expr::Interpreter::Get().registry();
     if (!registry.Contains("USER"))
       registry.Register("USER", [](expr::Args) -> Result<expr::Value> {

@@ -15,20 +15,12 @@
 //  - ContractKey: the key of a stored number (RIGHT(n,2)+LEFT(n,3)).
 //  - SeekWinnerRow: positions EMP (the winner rows, tag CTR) on the first
 //    winner row that carries the number; EMP stays in tag CTR.
-//  - ReadContractState: the contract's initial value and term (its winner
-//    row) and its current value and end (the amendments in TERMOS: the
-//    newest amendment with an updated value, the latest deadline of the
-//    catalogue's PRAZO tag, which holds the deadlines not past). Without
-//    such amendments the current ones are zero and empty, or the initial
-//    ones when `fill`. Opens TERMOS as TA when it is not open; the current
-//    work area and the orders and records of EMP and TA are put back.
 //
 // Read-only; no locks. Not thread-safe (one thread).
 
 #include <string>
 #include <string_view>
 
-#include "base/date.h"
 #include "dbf/work_area.h"
 
 namespace vendarim::contracts {
@@ -37,14 +29,5 @@ std::string NormaliseContractNumber(std::string_view typed);
 std::string ContractKey(std::string_view number);
 
 bool SeekWinnerRow(dbf::WorkArea* emp, std::string_view number);
-
-struct ContractState {
-  double initial_value = 0;
-  base::Date initial_start, initial_end;
-  double current_value = 0;
-  base::Date current_end;
-};
-
-ContractState ReadContractState(std::string_view number, bool fill);
 
 }  // namespace vendarim::contracts

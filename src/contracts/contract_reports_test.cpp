@@ -8,7 +8,7 @@
 
 #include "base/number.h"
 #include "contracts/contract_number.h"
-#include "contracts/contracts2_fixture.h"
+#include "contracts/contract_tables_fixture.h"
 #include "contracts/contrato.h"
 #include "contracts/prnta.h"
 #include "dbf/work_areas.h"
@@ -23,10 +23,10 @@ namespace {
 
 using expr::Value;
 
-class ContractReportsTest : public testing::Contracts2Test {
+class ContractReportsTest : public testing::ContractTablesTest {
  protected:
   void SetUp() override {
-    Contracts2Test::SetUp();
+    ContractTablesTest::SetUp();
     Settings({{"NOME", T("PREFEITURA MUNICIPAL DE VENDARIM")}});
     Orders();
   }
@@ -196,6 +196,48 @@ TEST_F(ContractReportsTest, PrntaWithoutPartnersAmendmentsOrDemandedGuarantee) {
   ASSERT_TRUE(SeekWinnerRow(Area("EMP"), "00826"));
   std::string spool = Spool([] { Prnta(); });
   ExpectGolden("prnta_plain", spool);
+}
+
+// Texts from the tables reach the page as they were typed: markup, a
+// backslash and a control byte in the process object print as characters,
+// and an amendment object wrapped by the memo editor (its soft return,
+// byte 141 before the line end) prints as one paragraph at the sheet's
+// width.
+TEST_F(ContractReportsTest, PrntaPrintsTableTextsAsTyped) {
+  SheetData();
+  dbf::WorkArea* pro = Area("PRO");
+  ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("PRO").ok());
+  ASSERT_TRUE(pro->SetOrder(0).ok());
+  ASSERT_TRUE(pro->GoTop().ok());
+  ASSERT_TRUE(ui::LockReg());
+  ASSERT_TRUE(pro->PutField("OBJETO",
+                            Value::Text("PAPEL [B]A4 \\ BARRA\x01" "FIM"))
+                  .ok());
+  ASSERT_TRUE(pro->Unlock().ok());
+  ASSERT_TRUE(pro->Commit().ok());
+  Add("TERMOS", "TA",
+      {{"CTR", T("01226")},
+       {"TOUA", T("T")},
+       {"DATA", D(2026, 4, 20)},
+       {"TIPO", T("O")},
+       {"OBJETO",
+        Value::Memo("TROCA DAS CANETAS AZUIS POR CANETAS PRETAS\x8d\nDE MESMA "
+                    "QUALIDADE [I]OU MELHOR\x8d\r\nCONFORME PARECER")}});
+  ASSERT_TRUE(SeekWinnerRow(Area("EMP"), "01226"));
+  std::string text = PdfText([] { Prnta(); });
+  // pdftotext lays words out by their place on the page: one blank
+  // between words is what a line holds.
+  std::string words;
+  for (char c : text)
+    if (c != ' ' || words.empty() || words.back() != ' ') words += c;
+  EXPECT_NE(words.find("CONTRATO Nº 012/26 PAPEL [B]A4 \\ BARRA FIM"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(words.find("PRETAS DE MESMA QUALIDADE [I]OU MELHOR CONFORME "
+                       "PARECER"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("ì"), std::string::npos);
 }
 
 TEST_F(ContractReportsTest, ContratoInEachOrdering) {

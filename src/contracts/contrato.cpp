@@ -6,7 +6,7 @@
 
 #include "base/cp850.h"
 #include "base/number.h"
-#include "contracts/contract_screens.h"
+#include "contracts/contract_kit.h"
 #include "contracts/in_force.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"

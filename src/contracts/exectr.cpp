@@ -2,7 +2,8 @@
 
 #include "base/clock.h"
 #include "base/cp850.h"
-#include "contracts/contracts1_common.h"
+#include "contracts/contract_kit.h"
+#include "contracts/contract_number.h"
 #include "contracts/gestao.h"
 #include "dbf/work_areas.h"
 #include "tui/alert.h"
@@ -14,7 +15,6 @@
 
 namespace vendarim::contracts {
 
-using namespace detail;
 using namespace vendarim::literals;
 using expr::Value;
 
@@ -28,10 +28,10 @@ bool SeekLatest(dbf::WorkArea** est_out) {
   dbf::WorkArea* est = areas.Find("EST");
   *est_out = est;
   if (emp == nullptr || est == nullptr || emp->Eof()) return false;
-  const std::string ctr = TextOf(*emp, "CTR");
+  const std::string ctr = FieldText(emp, "CTR");
   int order = est->OrdNumber();
   bool found = est->SetOrder("POSICAO").ok() &&
-               est->Seek(Value::Text(CtrKey(ctr))).ok() && est->Found();
+               est->Seek(Value::Text(ContractKey(ctr))).ok() && est->Found();
   Report(est->SetOrder(order));
   return found;
 }
@@ -40,12 +40,12 @@ bool SeekLatest(dbf::WorkArea** est_out) {
 
 base::Date EstPos() {
   dbf::WorkArea* est = nullptr;
-  return SeekLatest(&est) ? DateOf(*est, "DEXECUTADO") : base::Date();
+  return SeekLatest(&est) ? FieldDate(est, "DEXECUTADO") : base::Date();
 }
 
 double EstExec() {
   dbf::WorkArea* est = nullptr;
-  return SeekLatest(&est) ? NumberOf(*est, "EXECUTADO") : 0;
+  return SeekLatest(&est) ? FieldNumber(est, "EXECUTADO") : 0;
 }
 
 std::string ObjCtr(const std::string& process_key) {
@@ -54,7 +54,7 @@ std::string ObjCtr(const std::string& process_key) {
   int order = pro->OrdNumber();
   bool found = pro->SetOrder("PROC").ok() &&
                pro->Seek(Value::Text(process_key)).ok() && pro->Found();
-  std::string object = found ? TextOf(*pro, "OBJETO") : "NÃO ENCONTRADO"_cp;
+  std::string object = found ? FieldText(pro, "OBJETO") : "NÃO ENCONTRADO"_cp;
   Report(pro->SetOrder(order));
   return object;
 }
@@ -70,7 +70,7 @@ void IEstCtr(tui::Browse& browse) {
   browse.RefreshAll();
   browse.Stabilize();
   browse.Configure();
-  const std::string ctr = base::AllTrim(TextOf(*emp, "CTR"));
+  const std::string ctr = base::AllTrim(FieldText(emp, "CTR"));
   browse.SetColPos(1);
   AppendAndWalk(
       browse, *est,
@@ -90,7 +90,7 @@ void Estagio(tui::Browse& list) {
   dbf::WorkArea* est = areas.Find("EST");
   if (emp == nullptr || est == nullptr || emp->Eof()) return;
   std::string saved = s.SaveScreen();
-  const std::string ctr = TextOf(*emp, "CTR");
+  const std::string ctr = FieldText(emp, "CTR");
   auto back = [&] {
     s.RestoreScreen(saved);
     Report(est->SetOrder("POSICAO"));
@@ -164,7 +164,7 @@ void ExeCtr() {
   dbf::WorkArea* est = areas.Find("EST");
   dbf::WorkArea* emp = areas.Find("EMP");
   Report(est->SetOrder("POSICAO"));
-  Frame("ESTÁGIO DE EXECUÇÃO DOS CONTRATOS"_cp);
+  ui::Desktop("ESTÁGIO DE EXECUÇÃO DOS CONTRATOS"_cp);
   s.SetColor("W+/W,W/N");
   ClearRows(2, 21);
   dbf::OrderSpec spec;

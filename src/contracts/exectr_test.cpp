@@ -9,7 +9,7 @@
 
 #include "base/cp850.h"
 #include "base/number.h"
-#include "contracts/contracts1_test_util.h"
+#include "contracts/screen_test_util.h"
 #include "term/keys.h"
 #include "ui/record_helpers.h"
 #include "ui/rights.h"

@@ -8,7 +8,8 @@
 #include "base/number.h"
 #include "companies/groups.h"
 #include "contracts/atuctr.h"
-#include "contracts/contracts1_common.h"
+#include "contracts/contract_kit.h"
+#include "contracts/contract_number.h"
 #include "dbf/work_areas.h"
 #include "term/keys.h"
 #include "tui/achoice.h"
@@ -24,7 +25,6 @@
 
 namespace vendarim::contracts {
 
-using namespace detail;
 using namespace vendarim::literals;
 using expr::Value;
 
@@ -46,7 +46,7 @@ std::string UserField(const std::string& code, const char* field,
   bool hit = false;
   if (us != nullptr) {
     hit = SeekUser(*us, UserCode(code));
-    if (hit) out = TextOf(*us, field);
+    if (hit) out = FieldText(us, field);
     UsersBackOnOperator();
   }
   if (found != nullptr) *found = hit;
@@ -105,14 +105,14 @@ std::string PickUser() {
   if (us == nullptr) return "";
   std::vector<std::string> items, codes;
   {
-    KeepPosition keep(us);
+    KeepPlace keep(us);
     Report(us->SetOrder("CODIGO"));
     for (Report(us->GoTop()); !us->Eof(); Report(us->Skip(1))) {
-      std::string name = TextOf(*us, "NOME");
+      std::string name = FieldText(us, "NOME");
       name.resize(35, ' ');
-      std::string place = TextOf(*us, "LOTACAO");
+      std::string place = FieldText(us, "LOTACAO");
       place.resize(15, ' ');
-      std::string code = UserCode(TextOf(*us, "CODIGO"));
+      std::string code = UserCode(FieldText(us, "CODIGO"));
       codes.push_back(code);
       items.push_back(code + "│"_cp + name + "│"_cp + place);
     }
@@ -190,9 +190,9 @@ std::string GesMat(const std::string& code) {
 bool WorksOnContract(const std::string& ctr) {
   dbf::WorkArea* ges = ui::TheWorkAreas().Find("GES");
   if (ges == nullptr) return false;
-  KeepPosition keep(ges);
+  KeepPlace keep(ges);
   return ges->SetOrder("CONTRATO").ok() &&
-         ges->Seek(Value::Text(CtrKey(ctr) + Operator())).ok() && ges->Found();
+         ges->Seek(Value::Text(ContractKey(ctr) + Operator())).ok() && ges->Found();
 }
 
 bool TermosAccess(const std::string& ctr) {
@@ -212,14 +212,14 @@ std::string RoleHolder(const std::string& ctr, const std::string& role) {
   if (ges == nullptr) return "";
   std::string code;
   {
-    KeepPosition keep(ges);
+    KeepPlace keep(ges);
     if (ges->SetOrder("GESTAO").ok() &&
-        ges->Seek(Value::Text(CtrKey(ctr) + role)).ok() && ges->Found())
-      code = TextOf(*ges, "CODIGO");
+        ges->Seek(Value::Text(ContractKey(ctr) + role)).ok() && ges->Found())
+      code = FieldText(ges, "CODIGO");
   }
   if (code.empty() || us == nullptr) return "";
   std::string name;
-  if (SeekUser(*us, code)) name = TextOf(*us, "NOME").substr(0, 35);
+  if (SeekUser(*us, code)) name = FieldText(us, "NOME").substr(0, 35);
   UsersBackOnOperator();
   return name;
 }
@@ -269,7 +269,7 @@ void GesCtr(tui::Browse& browse) {
   dbf::WorkArea* ges = areas.Find("GES");
   dbf::WorkArea* emp = areas.Find("EMP");
   if (ges == nullptr || emp == nullptr || emp->Eof()) return;
-  const std::string ctr = base::AllTrim(TextOf(*emp, "CTR"));
+  const std::string ctr = base::AllTrim(FieldText(emp, "CTR"));
   AppendAndWalk(
       browse, *ges, [&] { Report(ges->PutField("CTR", Value::Text(ctr))); },
       browse.col_pos(), {"CODIGO", "GESTAO", "INICIO", "NOMEACAO", "FIM"},
@@ -296,7 +296,7 @@ void Gestao() {
   dbf::WorkArea* pro = areas.Find("PRO");
   Report(emp->SetOrder("CTR"));
   Report(pro->SetOrder("PROC"));
-  Frame("CADASTRO DE GESTOR E FISCAL DO CONTRATO");
+  ui::Desktop("CADASTRO DE GESTOR E FISCAL DO CONTRATO");
   for (;;) {
     if (areas.Find("GES") == nullptr && !ui::AbreDbf("GESTAO", "GES")) break;
     s.SetColor("N/W,W/N");
@@ -312,11 +312,11 @@ void Gestao() {
     if (!ReadContractNumber(&ctr)) break;
     ui::MsgRoda("Informe o número do contrato"_cp);
     if (base::AllTrim(ctr).empty()) continue;
-    if (!emp->Seek(Value::Text(CtrKey(ctr))).ok() || !emp->Found()) {
+    if (!emp->Seek(Value::Text(ContractKey(ctr))).ok() || !emp->Found()) {
       tui::Alert("CONTRATO NÃO EXISTE!"_cp);
       continue;
     }
-    Report(pro->Seek(Value::Text(ProcessKeyOf(*emp))));
+    Report(pro->Seek(Value::Text(ProcessKeyOf(emp))));
     ContractState st = AtuCtr(ctr);
     s.Say(3, 14, base::Dtoc(st.vigencia_inicial));
     s.Say(3, 23, "à"_cp);
@@ -326,7 +326,7 @@ void Gestao() {
                                     : base::Dtoc(st.vigencia_atual));
     s.Say(3, 53, Money(st.valor_inicial));
     s.Say(3, 73, Money(st.valor_atual));
-    s.Say(6, 1, (pro->Found() ? TextOf(*pro, "OBJETO") : "").substr(0, 129));
+    s.Say(6, 1, (pro->Found() ? FieldText(pro, "OBJETO") : "").substr(0, 129));
     dbf::WorkArea* ges = areas.Find("GES");
     dbf::OrderSpec spec;
     spec.tag = "INI";

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "base/cp850.h"
-#include "contracts/contracts1_common.h"
-#include "contracts/contracts1_test_util.h"
+#include "contracts/contract_kit.h"
+#include "contracts/screen_test_util.h"
 #include "dbf/work_areas.h"
 #include "term/keys.h"
 #include "ui/record_helpers.h"

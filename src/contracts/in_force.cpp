@@ -6,8 +6,9 @@
 #include <cstdio>
 
 #include "base/number.h"
+#include "contracts/atuctr.h"
 #include "contracts/contract_number.h"
-#include "contracts/contract_screens.h"
+#include "contracts/contract_kit.h"
 #include "dbf/structure.h"
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
@@ -167,25 +168,12 @@ WorkTable BuildInForce(const std::string& alias, bool spin) {
       while (!ta->Eof()) {
         std::string ctr = FieldText(ta, "CTR");
         std::string key = ContractKey(ctr);
-        base::Date deadline = FieldDate(ta, "PRAZO");
         uint32_t at = ta->RecNo();
-        if (!SeekWinnerRow(emp, ctr)) (void)emp->GoTo(0);
+        ContractState state =
+            ContractStateOf(emp, ta, ctr, /*fill=*/true, spin);
         PositionProcess(emp);
         PositionCompanyAndStage(emp, ctr);
-        double value = FieldNumber(emp, "CONTRATADO");
-        if (ta->SetOrder("TODOS").ok() && ta->Seek(Value::Text(key)).ok() &&
-            ta->Found()) {
-          for (; !ta->Eof() && ContractKey(FieldText(ta, "CTR")) == key;
-               (void)ta->Skip()) {
-            if (spin) ui::Rodando();
-            double updated = FieldNumber(ta, "ATUALIZADO");
-            if (updated != 0) {
-              value = updated;
-              break;
-            }
-          }
-        }
-        AppendRow(t, ctr, deadline, value);
+        AppendRow(t, ctr, state.vigencia_atual, state.valor_atual);
         (void)ta->SetOrder("PRAZO");
         (void)ta->GoTo(at);
         while (!ta->Eof() && ContractKey(FieldText(ta, "CTR")) == key)

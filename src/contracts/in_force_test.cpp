@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/date.h"
-#include "contracts/contracts2_fixture.h"
+#include "contracts/contract_tables_fixture.h"
 #include "dbf/work_areas.h"
 #include "reports/report_fields.h"
 #include "ui/record_helpers.h"
@@ -37,7 +37,7 @@ std::ostream& operator<<(std::ostream& os, const Listed& r) {
   return os << "{" << r.ctr << ", " << r.valor << ", " << r.fim << "}";
 }
 
-class InForceTest : public testing::Contracts2Test {
+class InForceTest : public testing::ContractTablesTest {
  protected:
   // A process of its own (number `n`) with result status `status` and one
   // winner row.
@@ -136,6 +136,48 @@ TEST_F(InForceTest, Selection) {
   DropWorkTable(t);
   EXPECT_EQ(::access((t.path + ".DBF").c_str(), F_OK), -1);
   EXPECT_EQ(::access((t.path + ".CDX").c_str(), F_OK), -1);
+}
+
+// The days around today (04/05/2026) on both sides, by the contract's own
+// end and by an amendment deadline; each contract has a process of its own
+// whose status lets it in by its own term.
+TEST_F(InForceTest, BoundaryDays) {
+  const expr::Value none, yesterday = D(2026, 5, 3), today = D(2026, 5, 4),
+                          tomorrow = D(2026, 5, 5);
+  struct Row {
+    const char* ctr;
+    expr::Value own_end;
+    expr::Value deadline;  // nil: no amendment
+    const char* listed_end;  // nullptr: not listed
+  };
+  const std::vector<Row> rows = {
+      {"00126", yesterday, none, nullptr},
+      {"00226", today, none, "04/05/26"},
+      {"00326", tomorrow, none, "05/05/26"},
+      {"00426", yesterday, yesterday, nullptr},
+      {"00526", yesterday, today, "04/05/26"},
+      {"00626", yesterday, tomorrow, "05/05/26"},
+      {"00726", today, yesterday, "04/05/26"},
+      {"00826", tomorrow, today, "04/05/26"},  // the amendment moves it
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    ++n;
+    Winner(n, r.ctr, 1, D(2026, 1, 2), r.own_end, 100 * n);
+    if (!r.deadline.is_nil())
+      Amendment(r.ctr, D(2026, 2, 1), 0, r.deadline);
+  }
+  OpenSources();
+  WorkTable t = BuildInForce("TEMP2");
+  std::vector<Listed> expected;
+  n = 0;
+  for (const Row& r : rows) {
+    ++n;
+    if (r.listed_end != nullptr)
+      expected.push_back({r.ctr, 100.0 * n, r.listed_end});
+  }
+  EXPECT_EQ(Rows(t), expected);
+  DropWorkTable(t);
 }
 
 TEST_F(InForceTest, RowFieldsAndExecutedShare) {

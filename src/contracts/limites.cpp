@@ -4,7 +4,7 @@
 
 #include "base/cp850.h"
 #include "base/number.h"
-#include "contracts/contracts1_common.h"
+#include "contracts/contract_kit.h"
 #include "dbf/work_areas.h"
 #include "tui/get.h"
 #include "ui/editing.h"
@@ -16,7 +16,6 @@
 
 namespace vendarim::contracts {
 
-using namespace detail;
 using namespace vendarim::literals;
 using expr::Value;
 
@@ -107,7 +106,7 @@ void StoreTyped(dbf::WorkArea& ta) {
   size_t arrow = field.find("->");
   if (arrow != std::string::npos) field = field.substr(arrow + 2);
   if (field.empty() || ta.FieldPos(field) < 0 || ta.Eof()) return;
-  if (base::MoneyEqual(NumberOf(ta, field.c_str()), typed)) return;
+  if (base::MoneyEqual(FieldNumber(&ta, field.c_str()), typed)) return;
   WriteLocked("TA", field.c_str(), Value::Number(typed, 15, 2));
 }
 
@@ -120,7 +119,7 @@ bool Limites(bool initial) {
   dbf::WorkArea* pro = areas.Find("PRO");
   if (ta == nullptr) return true;
   if (!initial) StoreTyped(*ta);
-  const int limit = LegalLimit(pro != nullptr ? TextOf(*pro, "DEFINICAO") : "");
+  const int limit = LegalLimit(pro != nullptr ? FieldText(pro, "DEFINICAO") : "");
   term::Screen& s = Scr();
   const uint32_t recno = ta->RecNo();
   Report(ta->GoTop());
@@ -140,12 +139,12 @@ bool Limites(bool initial) {
   std::vector<AmendmentValues> amendments;
   for (; !ta->Eof(); Report(ta->Skip(1))) {
     ui::Rodando();
-    amendments.push_back({TextOf(*ta, "TIPO"), NumberOf(*ta, "ATUALIZADO"),
-                          NumberOf(*ta, "VALOR")});
+    amendments.push_back({FieldText(ta, "TIPO"), FieldNumber(ta, "ATUALIZADO"),
+                          FieldNumber(ta, "VALOR")});
   }
   Report(ta->GoTo(recno));
   LimitResult r = ComputeLimits(
-      emp != nullptr ? NumberOf(*emp, "CONTRATADO") : 0, amendments, limit);
+      emp != nullptr ? FieldNumber(emp, "CONTRATADO") : 0, amendments, limit);
   int row = s.Row(), col = s.Col();
   s.Say(6, 59, ShareText(r.increase_share));
   s.Say(6, 65, ShareText(r.reduction_share));

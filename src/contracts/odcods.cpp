@@ -7,9 +7,11 @@
 #include "base/cp850.h"
 #include "base/date.h"
 #include "base/number.h"
+#include "contracts/atuctr.h"
 #include "contracts/balances.h"
 #include "contracts/contract_number.h"
-#include "contracts/contract_screens.h"
+#include "contracts/contract_kit.h"
+#include "contracts/screen_run.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "reports/report_fields.h"
@@ -45,7 +47,7 @@ struct Shown {
   std::string number;  // normalised
   std::string tipo;    // the winner row's order sigla
 };
-Shown* shown = nullptr;
+using OrdersRun = ScreenRun<Shown>;
 
 std::string Money(double v) { return PictureNumber(v, "@E 99,999,999.99"); }
 
@@ -57,6 +59,7 @@ std::string Footer(double total, double balance) {
 // force; `skip` (a record number, 0 for none) is left out.
 long long OrdersCents(dbf::WorkArea* doc, uint32_t skip) {
   long long cents = 0;
+  const Shown* shown = OrdersRun::Current();
   if (doc == nullptr || shown == nullptr) return 0;
   for (Status s = doc->GoTop(); s.ok() && !doc->Eof(); s = doc->Skip()) {
     if (skip != 0 && doc->RecNo() == skip) continue;
@@ -138,10 +141,17 @@ Found FindContract(const std::string& number, base::Date* end) {
   if (SeekWinnerRow(emp, number)) {
     bool has_process = SeekProcess(ProcessKeyOf(emp));
     if (!has_process || !IsPriceRegistration(pro)) {
-      ContractState st = ReadContractState(number, true);
-      Names().Assign("NATUAL", Value::Number(st.current_value, 2));
-      Names().Assign("NLIMITE", Value::Number(st.current_value, 2));
-      *end = st.current_end;
+      ContractState st;
+      {
+        // The amendments table may open as the current area; the screen
+        // keeps its own.
+        dbf::ScopedSelect keep(ui::TheWorkAreas(),
+                               ui::TheWorkAreas().selected());
+        st = AtuCtr(number, true);
+      }
+      Names().Assign("NATUAL", Value::Number(st.valor_atual, 2));
+      Names().Assign("NLIMITE", Value::Number(st.valor_atual, 2));
+      *end = st.vigencia_atual;
       if (!has_process) {
         PutEmpty(pro);
         tui::Alert("PROCESSO NÃO ENCONTRADO!"_cp);
@@ -243,7 +253,7 @@ void ShowContract(const std::string& number, base::Date end) {
 
   ui::NavegarArgs a = OrdersLists();
   a.top = top, a.left = 0, a.bottom = 21, a.right = 79;
-  std::string tipo = base::AllTrim(shown->tipo);
+  std::string tipo = base::AllTrim(OrdersRun::Current()->tipo);
   a.title = "ORDENS EMITIDAS" + (tipo.empty() ? "" : " (" + tipo + ")");
   a.no_search = true;
   a.footers = {"", "", "",
@@ -290,6 +300,7 @@ bool LimiteAd(double value, tui::Browse* browse) {
 void InsOdc(tui::Browse& browse) {
   dbf::WorkAreas& areas = ui::TheWorkAreas();
   dbf::WorkArea* doc = areas.Find("DOC");
+  const Shown* shown = OrdersRun::Current();
   if (doc == nullptr || shown == nullptr) return;
   dbf::ScopedSelect sel(areas, doc->number());
   browse.SetColPos(1);
@@ -333,7 +344,7 @@ void Odcods() {
   Report(Area("CTR")->SetOrder("CONTRATO"));
   ui::Desktop("AUTORIZAÇÃO DE DESPESAS CONTRATUAIS MEDIANTE EMPENHO"_cp);
   Shown state;
-  shown = &state;
+  OrdersRun run(state);
   for (;;) {
     s.SetColor("W+/W,W/N");
     ClearRows(2, 22);
@@ -370,7 +381,6 @@ void Odcods() {
     state.tipo = FieldText(Area("EMP"), "TIPO");
     ShowContract(number, end);
   }
-  shown = nullptr;
   s.RestoreScreen(saved);
   s.SetColor(colour);
   (void)ui::TheWorkAreas().Close("DOC");

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cp850.h"
-#include "contracts/contracts2_fixture.h"
+#include "contracts/contract_tables_fixture.h"
 #include "dbf/work_areas.h"
 #include "reports/report_fields.h"
 #include "term/keys.h"
@@ -25,10 +25,10 @@ using term::kKeyEsc;
 using term::kKeyF12;
 using term::kKeyIns;
 
-class OdcodsTest : public testing::Contracts2Test {
+class OdcodsTest : public testing::ContractTablesTest {
  protected:
   void SetUp() override {
-    Contracts2Test::SetUp();
+    ContractTablesTest::SetUp();
     Orders();
   }
   // The live orders of a contract, as (number, value) pairs in file order.

@@ -6,8 +6,9 @@
 #include "base/cp850.h"
 #include "base/date.h"
 #include "base/number.h"
+#include "contracts/atuctr.h"
 #include "contracts/contract_number.h"
-#include "contracts/contract_screens.h"
+#include "contracts/contract_kit.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "print/device.h"
@@ -16,6 +17,7 @@
 #include "reports/letterhead.h"
 #include "reports/report_fields.h"
 #include "schema/catalogue.h"
+#include "tui/memoedit.h"
 #include "ui/record_helpers.h"
 #include "ui/routine_args.h"
 #include "ui/tables.h"
@@ -68,19 +70,29 @@ std::string Manager(const std::string& key, const char* role,
          " via " + EscapeData(FieldText(ges, "NOMEACAO"));
 }
 
-void Sheet(print::ReportContext& ctx, const std::string& number) {
-  dbf::WorkArea* emp = Area("EMP");
-  dbf::WorkArea* pro = Area("PRO");
-  dbf::WorkArea* crc = Area("CRC");
-  dbf::WorkArea* soc = Area("SOC");
-  dbf::WorkArea* ta = Area("TA");
-  dbf::WorkArea* grt = Area("GRT");
-  const std::string key = ContractKey(number);
-  const std::string shown = PictureText(number, "@R 999/99");
-  ContractState st = ReadContractState(number, false);
-  double current = st.current_value != 0 ? st.current_value : st.initial_value;
-  base::Date end = !st.current_end.empty() ? st.current_end : st.initial_end;
+// The contract the sheet is about: its number, key and state.
+struct SheetContract {
+  std::string key;    // ContractKey(number)
+  std::string shown;  // "@R 999/99"
+  ContractState st;
+  double current = 0;  // current value, else the signed one
+  base::Date end;      // current end, else the signed one
+};
 
+SheetContract SheetContractOf(const std::string& number) {
+  SheetContract c;
+  c.key = ContractKey(number);
+  c.shown = PictureText(number, "@R 999/99");
+  c.st = AtuCtr(number);
+  c.current = c.st.valor_atual != 0 ? c.st.valor_atual : c.st.valor_inicial;
+  c.end = !c.st.vigencia_atual.empty() ? c.st.vigencia_atual
+                                       : c.st.vigencia_final;
+  return c;
+}
+
+// Title and the process: the sheet's first five lines.
+void ProcessLines(print::ReportContext& ctx, dbf::WorkArea* pro,
+                  const std::string& shown) {
   Out(ctx, 0,
       "[*CPI(25)][TIMES][C][B]CONTRATO Nº "_cp + shown + " " +
           EscapeData(base::AllTrim(FieldText(pro, "OBJETO"))) + "[\\B]");
@@ -99,7 +111,11 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
                      "/" + FieldText(pro, "ANO")));
   Out(ctx, 0,
       "DATA DA APRESENTAÇÃO DA PROPOSTA: "_cp + Day(FieldDate(pro, "SESSAO")));
-  ctx.Advance();
+}
+
+// The contracted company: name, CNPJ, address.
+void CompanyLines(print::ReportContext& ctx, dbf::WorkArea* emp,
+                  dbf::WorkArea* crc) {
   Out(ctx, 0, "[BIU]EMPRESA CONTRATADA[\\BIU]");
   std::string company = base::AllTrim(FieldText(emp, "EMPRESA"));
   if (company.empty()) company = base::AllTrim(FieldText(crc, "RAZAO"));
@@ -120,7 +136,9 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
                  ". Cidade: " + base::AllTrim(FieldText(crc, "CIDADE")) + "/" +
                  base::Upper(FieldText(crc, "UF")) + ". CEP: " +
                  PictureText(FieldText(crc, "CEP"), "@R 99999-999")));
-  ctx.Advance();
+}
+
+void BusinessLines(print::ReportContext& ctx, dbf::WorkArea* crc) {
   Out(ctx, 0, "[BIU]DADOS EMPRESARIAIS[\\BIU]");
   Out(ctx, 0,
       "Atividade Principal: " + EscapeData(FieldText(crc, "ATIVIDADE")));
@@ -131,8 +149,12 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
       "Capital Social.....: R$ " +
           base::AllTrim(PictureNumber(FieldNumber(crc, "CAPITAL"),
                              "@E 999,999,999,999.99")));
-  ctx.Advance();
-  // Partners, in the partners table's order (CNPJ, then name).
+}
+
+// Partners, in the partners table's order (CNPJ, then name); nothing when
+// the company has none.
+void PartnerLines(print::ReportContext& ctx, dbf::WorkArea* emp,
+                  dbf::WorkArea* soc) {
   std::string cnpj = FieldText(emp, "CNPJ");
   if (soc != nullptr && soc->SetOrder(1).ok() && !base::AllTrim(cnpj).empty() &&
       soc->Seek(Value::Text(cnpj)).ok() && soc->Found()) {
@@ -143,9 +165,11 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
       ctx.Advance();
     }
   }
-  ctx.Advance();
+}
+
+void ContactLines(print::ReportContext& ctx, dbf::WorkArea* crc) {
+  std::string line;
   Out(ctx, 0, "[BIU]CONTATO[\\BIU]");
-  line.clear();
   if (!base::AllTrim(FieldText(crc, "TELEFONE")).empty())
     line = "Telefone: " + base::AllTrim(FieldText(crc, "TELEFONE"));
   if (!base::AllTrim(FieldText(crc, "CELULAR")).empty())
@@ -158,23 +182,29 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
   if (!base::AllTrim(FieldText(crc, "EMAIL2")).empty())
     ctx.Say(45, "Email 2:" + EscapeData(base::AllTrim(FieldText(crc, "EMAIL2"))));
   ctx.Advance();
-  ctx.Advance();
+}
+
+// Contract number, values, term, manager and inspector.
+void ContractLines(print::ReportContext& ctx, dbf::WorkArea* emp,
+                   const SheetContract& c) {
+  const std::string& key = c.key;
+  const ContractState& st = c.st;
   Out(ctx, 0, "[BIU]DADOS CONTRATUAIS[\\BIU]");
   Out(ctx, 0,
-      "Contrato Nº.....: "_cp + shown + ", " +
+      "Contrato Nº.....: "_cp + c.shown + ", " +
           EscapeData(base::AllTrim(FieldText(emp, "TIPO"))) + " " +
           PictureText(FieldText(emp, "CONTRATO"), "@R 999/99") + ".");
   ctx.Say(0, "Valor contratado: R$ " +
                  base::AllTrim(PictureNumber(FieldNumber(emp, "CONTRATADO"),
                                     "@E 999,999,999.99")));
-  if (st.current_value != 0)
+  if (st.valor_atual != 0)
     ctx.Say(40, "Valor atualizado: R$ " +
-                    base::AllTrim(PictureNumber(st.current_value, "@E 999,999,999.99")));
+                    base::AllTrim(PictureNumber(st.valor_atual, "@E 999,999,999.99")));
   ctx.Advance();
-  ctx.Say(0, "Vigência........: "_cp + Day(st.initial_start) + " à "_cp +
-                 Day(st.initial_end));
-  if (!st.current_end.empty())
-    ctx.Say(40, "Prorrogado até..: "_cp + Day(st.current_end));
+  ctx.Say(0, "Vigência........: "_cp + Day(st.vigencia_inicial) + " à "_cp +
+                 Day(st.vigencia_final));
+  if (!st.vigencia_atual.empty())
+    ctx.Say(40, "Prorrogado até..: "_cp + Day(st.vigencia_atual));
   ctx.Advance();
   {
     KeepPlace keep_users(Area("US"));
@@ -183,7 +213,14 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
     Out(ctx, 0,
         Manager(key, "F", "Fiscal..........: ", "FISCAL NÃO CADASTRADO"_cp));
   }
-  ctx.Advance();
+}
+
+// One line per amendment, date ascending; gives the object texts met, in
+// the order of their note numbers.
+std::vector<std::string> AmendmentLines(print::ReportContext& ctx,
+                                        dbf::WorkArea* ta,
+                                        const SheetContract& c) {
+  const std::string& key = c.key;
   Out(ctx, 0, "[BIU]TERMOS ADITIVOS DO CONTRATO[\\BIU]");
   ctx.Advance();
   Out(ctx, 0,
@@ -199,10 +236,10 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
       double value = FieldNumber(ta, "VALOR");
       base::Date deadline = FieldDate(ta, "PRAZO");
       std::string updated_text = PictureNumber(updated, "@E 9,999,999.99");
-      if (base::MoneyEqual(updated, current))
+      if (base::MoneyEqual(updated, c.current))
         updated_text = "[B]" + updated_text + "[\\B]";
       std::string deadline_text = DayOrBlank(deadline);
-      if (!deadline.empty() && deadline == end)
+      if (!deadline.empty() && deadline == c.end)
         deadline_text = "[B]" + deadline_text + "[\\B]";
       std::string s =
           EscapeData(FieldText(ta, "TOUA")) + " " +
@@ -224,7 +261,11 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
       Out(ctx, 3, s);
     }
   }
-  ctx.Advance();
+  return notes;
+}
+
+void NoteLines(print::ReportContext& ctx,
+               const std::vector<std::string>& notes) {
   for (size_t i = 0; i < notes.size(); ++i) {
     std::vector<std::string> lines = MemoLines(notes[i], 190);
     Out(ctx, 0,
@@ -234,6 +275,9 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
       Out(ctx, 1, "[*CPI(23)]" + EscapeData(lines[j]));
   }
   if (!notes.empty()) ctx.Advance();
+}
+
+void LegendLines(print::ReportContext& ctx) {
   Out(ctx, 0, "[*CPI(25)]T=Termo Aditivo, A=Apostilamento.");
   Out(ctx, 0,
       "[*CPI(25)]TIPO: [B]A[\\B]=Acréscimo [B]S[\\B]=Supressão [B]R[\\B]="
@@ -242,7 +286,11 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
   Out(ctx, 0,
       "[*CPI(25)]VIGÊNCIA: Vigência, prorrogação ou efeitos do Termo "
       "Aditivo"_cp);
-  ctx.Advance();
+}
+
+// The guarantees, when the process demands them.
+void GuaranteeLines(print::ReportContext& ctx, dbf::WorkArea* pro,
+                    dbf::WorkArea* grt, const std::string& key) {
   auto demands = pro != nullptr && !pro->Eof() ? pro->GetField("GRTCTR")
                                                : Result<Value>(Value());
   if (demands.ok() && demands->is_logical() && demands->logical()) {
@@ -264,7 +312,48 @@ void Sheet(print::ReportContext& ctx, const std::string& number) {
       }
     }
   }
+}
+
+void Sheet(print::ReportContext& ctx, const std::string& number) {
+  dbf::WorkArea* emp = Area("EMP");
+  dbf::WorkArea* pro = Area("PRO");
+  dbf::WorkArea* crc = Area("CRC");
+  const SheetContract contract = SheetContractOf(number);
+  ProcessLines(ctx, pro, contract.shown);
+  ctx.Advance();
+  CompanyLines(ctx, emp, crc);
+  ctx.Advance();
+  BusinessLines(ctx, crc);
+  ctx.Advance();
+  PartnerLines(ctx, emp, Area("SOC"));
+  ctx.Advance();
+  ContactLines(ctx, crc);
+  ctx.Advance();
+  ContractLines(ctx, emp, contract);
+  ctx.Advance();
+  std::vector<std::string> notes = AmendmentLines(ctx, Area("TA"), contract);
+  ctx.Advance();
+  NoteLines(ctx, notes);
+  LegendLines(ctx);
+  ctx.Advance();
+  GuaranteeLines(ctx, pro, Area("GRT"), contract.key);
   ctx.Say(0, "--x--x--");
+}
+
+
+}  // namespace
+
+namespace {
+
+bool IsLineEnd(const std::string& text, size_t at) {
+  return at < text.size() && (text[at] == '\n' || text[at] == '\r');
+}
+
+// The offset just past the line end (LF, CR or CR LF) that starts at `at`.
+size_t LineEndAt(const std::string& text, size_t at) {
+  if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+    return at + 2;
+  return at + 1;
 }
 
 }  // namespace
@@ -287,7 +376,12 @@ std::vector<std::string> MemoLines(const std::string& text, int width) {
   };
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (c == '\r' || c == '\n') {
+    if (c == tui::kSoftReturn && IsLineEnd(text, i + 1)) {
+      // The memo editor's wrap point stands for a blank: the paragraph
+      // goes on and is wrapped here at this width.
+      paragraph += ' ';
+      i = LineEndAt(text, i + 1) - 1;
+    } else if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       flush(paragraph);
       paragraph.clear();

@@ -22,7 +22,9 @@ void Prnta();
 
 // The lines of a memo text at `width` columns (MEMOLINE): paragraphs end
 // at line ends, long ones break at the last blank that fits, or at the
-// width; trailing empty lines are dropped.
+// width; trailing empty lines are dropped. The memo editor's soft return
+// (byte 141 before the line end) is its own wrap point, standing for a
+// blank: it joins the two lines, which are then wrapped at `width`.
 std::vector<std::string> MemoLines(const std::string& text, int width);
 
 // PRNTA.

@@ -8,7 +8,8 @@
 #include "base/number.h"
 #include "contracts/balances.h"
 #include "contracts/contract_number.h"
-#include "contracts/contract_screens.h"
+#include "contracts/contract_kit.h"
+#include "contracts/screen_run.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "processes/screen_helpers.h"
@@ -48,7 +49,7 @@ struct Lot {
   std::string key;      // process key + item (3 digits)
   uint32_t winner = 0;  // record of the winner row in EMP
 };
-Lot* lot = nullptr;
+using LotRun = ScreenRun<Lot>;
 
 std::string LotKeyOf(dbf::WorkArea* area) {
   return ProcessKeyOf(area) + base::StrZero(FieldNumber(area, "ITEMLOTE"), 3);
@@ -63,6 +64,7 @@ RecordBalance Balance(uint32_t skip) {
   r.record_quantity = static_cast<long long>(Names().Number("NPOSQTD"));
   r.price = Names().Number("NPRECO");
   dbf::WorkArea* ctr = Area("CTR");
+  const Lot* lot = LotRun::Current();
   if (ctr == nullptr || lot == nullptr) return r;
   for (Status s = ctr->GoTop(); s.ok() && !ctr->Eof(); s = ctr->Skip()) {
     if (skip != 0 && ctr->RecNo() == skip) continue;
@@ -437,6 +439,7 @@ void InsCt(tui::Browse& browse) {
   dbf::WorkAreas& areas = ui::TheWorkAreas();
   dbf::WorkArea* ctr = areas.Find("CTR");
   dbf::WorkArea* emp = areas.Find("EMP");
+  const Lot* lot = LotRun::Current();
   if (ctr == nullptr || emp == nullptr || lot == nullptr) return;
   {
     KeepPlace keep(emp);
@@ -498,7 +501,7 @@ void Srp() {
   std::string winners_bag;
   if (emp->OrdCreate(spec).ok()) winners_bag = emp->OrdBag();
   Lot chosen;
-  lot = &chosen;
+  LotRun run(chosen);
   std::vector<std::string> modalities = Texts(Names().Get("AMODAL"));
   bool fresh = true;
   Form form;
@@ -556,7 +559,6 @@ void Srp() {
     Contracts(chosen);
     fresh = true;
   }
-  lot = nullptr;
   if (!winners_bag.empty()) Report(emp->OrdBagClose(winners_bag));
   Report(emp->SetOrder(1));
   Report(s.SetMode(rows, cols));

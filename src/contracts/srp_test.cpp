@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cp850.h"
-#include "contracts/contracts2_fixture.h"
+#include "contracts/contract_tables_fixture.h"
 #include "dbf/work_areas.h"
 #include "reports/report_fields.h"
 #include "term/keys.h"
@@ -27,10 +27,10 @@ using term::kKeyEsc;
 using term::kKeyF12;
 using term::kKeyIns;
 
-class SrpTest : public testing::Contracts2Test {
+class SrpTest : public testing::ContractTablesTest {
  protected:
   void SetUp() override {
-    Contracts2Test::SetUp();
+    ContractTablesTest::SetUp();
     Orders();
   }
   void Process(const char* number) {

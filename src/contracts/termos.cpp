@@ -5,7 +5,8 @@
 #include "base/clock.h"
 #include "base/cp850.h"
 #include "base/date.h"
-#include "contracts/contracts1_common.h"
+#include "contracts/contract_kit.h"
+#include "contracts/contract_number.h"
 #include "contracts/gestao.h"
 #include "contracts/limites.h"
 #include "dbf/work_areas.h"
@@ -23,7 +24,6 @@
 
 namespace vendarim::contracts {
 
-using namespace detail;
 using namespace vendarim::literals;
 using expr::Value;
 
@@ -127,10 +127,10 @@ void DrawBoxes() {
 std::string Lic(dbf::WorkArea& emp) {
   auto& registry = expr::Interpreter::Get().registry();
   if (!registry.Contains("LIC")) return "";
-  std::vector<Value> args = {Value::Text(TextOf(emp, "MODALIDADE")),
-                             Value::Number(NumberOf(emp, "NUMERO")),
-                             Value::Text(TextOf(emp, "COMPL")),
-                             Value::Text(TextOf(emp, "ANO"))};
+  std::vector<Value> args = {Value::Text(FieldText(&emp, "MODALIDADE")),
+                             Value::Number(FieldNumber(&emp, "NUMERO")),
+                             Value::Text(FieldText(&emp, "COMPL")),
+                             Value::Text(FieldText(&emp, "ANO"))};
   auto r = registry.Call("LIC", expr::Args(args));
   return r.ok() && r->is_text() ? r->text() : "";
 }
@@ -157,7 +157,7 @@ std::string ContractOrder(dbf::WorkArea& area, const char* tag,
 void Browses(dbf::WorkArea& emp, dbf::WorkArea& ta, dbf::WorkArea& grt,
              bool guarantee) {
   dbf::WorkAreas& areas = ui::TheWorkAreas();
-  const std::string ctr = TextOf(emp, "CTR");
+  const std::string ctr = FieldText(&emp, "CTR");
   std::string ta_bag = ContractOrder(ta, "TMP", "DTOS(DATA)+STR(RECNO())");
   std::string grt_bag =
       ContractOrder(grt, "TMP2", "RIGHT(CTR,2)+LEFT(CTR,3)+DTOS(EMISSAO)");
@@ -240,7 +240,7 @@ void Termos() {
   dbf::WorkArea* grt = areas.Find("GRT");
   Report(emp->SetOrder("CTR"));
   Report(pro->SetOrder("PROC"));
-  Frame("MANUTENÇÃO DE TERMOS ADITIVOS CONTRATUAIS"_cp);
+  ui::Desktop("MANUTENÇÃO DE TERMOS ADITIVOS CONTRATUAIS"_cp);
   bool refused = false;
   for (;;) {
     s.SetColor("N/W,W/N");
@@ -252,22 +252,22 @@ void Termos() {
     ui::MsgRoda(
         "Cadastre/altere/apague o(s) Termo(s) Aditivo(s) desse contrato."_cp);
     if (base::AllTrim(ctr).empty()) continue;
-    if (!emp->Seek(Value::Text(CtrKey(ctr))).ok() || !emp->Found()) {
+    if (!emp->Seek(Value::Text(ContractKey(ctr))).ok() || !emp->Found()) {
       tui::Alert("CONTRATO NÃO EXISTE!"_cp);
       continue;
     }
-    Report(pro->Seek(Value::Text(ProcessKeyOf(*emp))));
-    Report(crc->Seek(Value::Text(TextOf(*emp, "CNPJ"))));
-    const bool guarantee = pro->Found() && LogicalOf(*pro, "GRTCTR");
+    Report(pro->Seek(Value::Text(ProcessKeyOf(emp))));
+    Report(crc->Seek(Value::Text(FieldText(emp, "CNPJ"))));
+    const bool guarantee = pro->Found() && FieldLogical(pro, "GRTCTR");
     if (!guarantee) Box(14, 0, 39, 79, "TERMOS ADITIVOS");
-    std::string company = TextOf(*emp, "EMPRESA");
-    if (base::AllTrim(company).empty() && crc->Found()) company = TextOf(*crc, "RAZAO");
+    std::string company = FieldText(emp, "EMPRESA");
+    if (base::AllTrim(company).empty() && crc->Found()) company = FieldText(crc, "RAZAO");
     s.Say(9, 1,
-          tui::EditBuffer::Display(Value::Text(TextOf(*emp, "CNPJ")),
+          tui::EditBuffer::Display(Value::Text(FieldText(emp, "CNPJ")),
                                    "@R 99.999.999/9999-99") +
               " - " + company);
     s.Say(6, 74,
-          LegalLimit(pro->Found() ? TextOf(*pro, "DEFINICAO") : "") == 50
+          LegalLimit(pro->Found() ? FieldText(pro, "DEFINICAO") : "") == 50
               ? "50%"
               : "25%");
     if (!TermosAccess(ctr)) {
@@ -277,17 +277,17 @@ void Termos() {
       refused = true;
       break;
     }
-    s.Say(3, 14, base::Dtoc(DateOf(*emp, "VIGEINI")));
+    s.Say(3, 14, base::Dtoc(FieldDate(emp, "VIGEINI")));
     s.Say(3, 23, "à"_cp);
-    s.Say(3, 25, base::Dtoc(DateOf(*emp, "VIGEFIM")));
+    s.Say(3, 25, base::Dtoc(FieldDate(emp, "VIGEFIM")));
     s.Say(3, 39,
           tui::EditBuffer::Display(
-              Value::Number(NumberOf(*emp, "CONTRATADO"), 15, 2),
+              Value::Number(FieldNumber(emp, "CONTRATADO"), 15, 2),
               "@E 999,999,999.99"));
     s.Say(3, 57,
-          base::Dtoc(pro->Found() ? DateOf(*pro, "SESSAO") : base::Date()));
+          base::Dtoc(pro->Found() ? FieldDate(pro, "SESSAO") : base::Date()));
     s.Say(3, 69, Lic(*emp));
-    s.Say(6, 1, (pro->Found() ? TextOf(*pro, "OBJETO") : "").substr(0, 54));
+    s.Say(6, 1, (pro->Found() ? FieldText(pro, "OBJETO") : "").substr(0, 54));
     std::string manager = RoleHolder(ctr, "G");
     std::string inspector = RoleHolder(ctr, "F");
     s.Say(12, 1, manager.empty() ? "GESTOR NÃO CADASTRADO"_cp : manager);
@@ -323,7 +323,7 @@ void InsertDated(tui::Browse& browse, const char* alias, const char* date,
   browse.GoBottom();
   const ui::BrowserContext* c = ui::CurrentBrowserContext();
   if (c != nullptr && !c->hints.empty()) ui::MsgM(c->hints[0]);
-  const std::string ctr = base::AllTrim(TextOf(*emp, "CTR"));
+  const std::string ctr = base::AllTrim(FieldText(emp, "CTR"));
   AppendAndWalk(
       browse, *area,
       [&] {

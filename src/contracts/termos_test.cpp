@@ -9,8 +9,8 @@
 
 #include "base/cp850.h"
 #include "base/number.h"
-#include "contracts/contracts1_common.h"
-#include "contracts/contracts1_test_util.h"
+#include "contracts/contract_kit.h"
+#include "contracts/screen_test_util.h"
 #include "contracts/gestao.h"
 #include "dbf/work_areas.h"
 #include "term/keys.h"

@@ -6,8 +6,7 @@
 #include "companies/ceis.h"
 #include "companies/groups.h"
 #include "companies/webservice.h"
-#include "contracts/contracts1.h"
-#include "contracts/contracts2.h"
+#include "contracts/routines.h"
 #include "mail/mailing_screens.h"
 #include "mail/transp_screen.h"
 #include "shell/login.h"
@@ -66,8 +65,7 @@ void RegisterSystemRoutines(expr::Registry &registry) {
   vendarim::maintenance::RegisterConfigRoutines(registry);
   vendarim::maintenance::RegisterUpdateRoutines(registry);
   vendarim::reports::RegisterReports(registry);
-  vendarim::contracts::RegisterContracts1(registry);
-  vendarim::contracts::RegisterContracts2(registry);
+  vendarim::contracts::RegisterContracts(registry);
   vendarim::mail::RegisterMailing(registry);
   vendarim::mail::RegisterTransp(registry);
   vendarim::reports::RegisterPrnprio(registry);

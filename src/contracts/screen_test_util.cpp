@@ -1,4 +1,4 @@
-#include "contracts/contracts1_test_util.h"
+#include "contracts/screen_test_util.h"
 
 #include <cstdio>
 #include <sstream>
@@ -6,7 +6,7 @@
 #include "base/clock.h"
 #include "base/cp850.h"
 #include "base/date.h"
-#include "contracts/contracts1.h"
+#include "contracts/routines.h"
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
@@ -140,7 +140,7 @@ void ContractsTest::SetUp() {
   auto& interp = expr::Interpreter::Get();
   runtime::BuildVocabularyLists(interp.names());
   interp.names().SetPublic("XANO", Value::Text("2026"));
-  RegisterContracts1(interp.registry());
+  RegisterContracts(interp.registry());
   reports::RegisterLic(interp.registry());
   if (!interp.registry().Contains("USER")) {
     interp.registry().Register("USER", [](expr::Args a) -> Result<Value> {

@@ -11,20 +11,20 @@
 
 #include <string>
 
-#include "contracts/contracts2.h"
+#include "contracts/routines.h"
 #include "expr/interpreter.h"
 #include "reports/report_test_util.h"
 #include "ui/navegar.h"
 
 namespace vendarim::contracts::testing {
 
-class Contracts2Test : public reports::testing::ReportTest {
+class ContractTablesTest : public reports::testing::ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
     auto& registry = expr::Interpreter::Get().registry();
     ui::RegisterBrowser(registry);
-    RegisterContracts2(registry);
+    RegisterContracts(registry);
   }
 
   static reports::testing::Fields ProcessKey(const char* modality, int number,

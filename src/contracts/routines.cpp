@@ -1,9 +1,14 @@
-#include "contracts/contracts1.h"
+#include "contracts/routines.h"
 
 #include "contracts/atuctr.h"
+#include "contracts/consultations.h"
+#include "contracts/contrato.h"
 #include "contracts/exectr.h"
 #include "contracts/gestao.h"
 #include "contracts/limites.h"
+#include "contracts/odcods.h"
+#include "contracts/prnta.h"
+#include "contracts/srp.h"
 #include "contracts/termos.h"
 #include "ui/navegar.h"
 #include "ui/routine_args.h"
@@ -12,7 +17,7 @@ namespace vendarim::contracts {
 
 using expr::Value;
 
-void RegisterContracts1(expr::Registry& registry) {
+void RegisterContracts(expr::Registry& registry) {
   registry.Register("ATUCTR", [](expr::Args a) -> Result<Value> {
     return ContractStateMap(AtuCtr(ui::ArgText(a, 0), ui::ArgLogical(a, 1)));
   });
@@ -48,6 +53,11 @@ void RegisterContracts1(expr::Registry& registry) {
   registry.Register("OBJ_CTR", [](expr::Args a) -> Result<Value> {
     return Value::Text(ObjCtr(ui::ArgText(a, 0)));
   });
+  RegisterOdcods(registry);
+  RegisterConsultations(registry);
+  RegisterSrp(registry);
+  RegisterPrnta(registry);
+  RegisterContrato(registry);
 }
 
 }  // namespace vendarim::contracts
