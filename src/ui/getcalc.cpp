@@ -2,15 +2,28 @@
 
 #include <cmath>
 
+#include "base/cp850.h"
 #include "expr/value.h"
 #include "term/keys.h"
+#include "term/sound.h"
 #include "term/terminal.h"
 #include "tui/edit_buffer.h"
 #include "tui/read.h"
+#include "ui/window_kit.h"
 
 namespace vendarim::ui {
 
 namespace {
+
+using namespace vendarim::literals;
+
+// A minus typed into a number is refused aloud: the value never turns
+// negative, and the clerk who meant a negative amount is told so instead of
+// finding the positive one stored.
+void TellNoNegative() {
+  term::Tone(440, 1);
+  MsgRoda("Valor negativo não é aceito."_cp);
+}
 
 // The number the field holds now, in units of its last digit.
 double Units(tui::Get& get, int decimals) {
@@ -97,6 +110,10 @@ void GetCalcApplyKey(tui::Get& get, int key) {
       return;
     default:
       break;
+  }
+  if (key == '-' && number) {
+    TellNoNegative();
+    return;
   }
   bool digit = key >= '0' && key <= '9';
   if (!digit && key == '.' && !number &&

@@ -84,5 +84,19 @@ TEST(GetCalcTest, BoundKeyRunsOnceAndLeavesTheValue) {
   EXPECT_DOUBLE_EQ(v.number(), 12.5);
 }
 
+TEST(GetCalcTest, AMinusIsRefusedWithAMessage) {
+  term::HeadlessBackend& backend = term::InstallHeadless();
+  Value v = Value::Number(0, 11, 2);
+  tui::Get get(5, 10, tui::BindValue(&v), "V");
+  get.SetPicture("@E 99,999,999.99");
+  get.SetReader(GetCalc);
+  tui::AddGet(std::move(get));
+  backend.FeedKeys({'-', '5', '0', '0', '0', '0', '0', term::kKeyEnter});
+  tui::Read();
+  EXPECT_DOUBLE_EQ(v.number(), 5000.0);
+  EXPECT_NE(backend.Text(24, 0, 80).find(base::Utf8ToCp850("Valor negativo não é aceito.")),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace vendarim::ui
