@@ -482,8 +482,10 @@ TEST_F(BackupTest, HostileArchivesAreRefusedAndChangeNothing) {
   PythonZip(work_ / "junk.zip", {{"USUARIOS.DBF", src / "junk", 0100644}});
   PythonZip(work_ / "bomb.zip", {{"USUARIOS.DBF", users, 0100644},
                                  {"GRUPOUS.DBF", src / "zeros", 0100644}});
+  // A link whose stored text is a whole table: only its kind refuses it.
+  testpeers::WriteFileBytes(src / "groups", Bytes("GRUPOUS.DBF"));
   PythonZip(work_ / "link.zip", {{"USUARIOS.DBF", users, 0100644},
-                                 {"GRUPOUS.DBF", src / "junk", 0120777}});
+                                 {"GRUPOUS.DBF", src / "groups", 0120777}});
   PythonZip(work_ / "twins.zip", {{"USUARIOS.DBF", users, 0100644},
                                   {"usuarios.dbf", users, 0100644}});
   PythonZip(work_ / "dot.zip", {{"USUARIOS.DBF", users, 0100644},
@@ -558,6 +560,8 @@ TEST_F(BackupTest, ATableRestoredWithoutItsIndexGetsItRebuilt) {
   (void)ui::TheWorkAreas().CloseAll();
   RestoreOutcome r = RestoreArchive(work_ / "groups.zip", "", "");
   ASSERT_TRUE(r.status.ok()) << r.status.ToString();
+  // The index of the three groups is gone with them.
+  EXPECT_FALSE(os::FileExists(Path("GRUPOUS.CDX")));
   (void)schema::CriaDbf();
   AddGroup("009", true, false, false, false, false);
   dbf::WorkArea* gu = ui::TheWorkAreas().Find("GU");

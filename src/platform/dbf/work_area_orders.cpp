@@ -901,12 +901,17 @@ Result<int> WorkArea::OpenBag(const std::string& path, bool create,
 }
 
 Result<bool> WorkArea::PastTheTable(IndexBag& bag) {
+  // A bag a dead writer left is rebuilt at its first use anyway, and one
+  // whose pages cannot be read is left to the same checks as before.
+  if (bag.HalfChanged()) return false;
   // Counted before the records: a record is appended before its keys, so
   // an index in step with its table never counts more.
   std::vector<uint32_t> counts;
   for (IndexTag* t : bag.tags()) {
-    VND_ASSIGN_OR_RETURN(uint32_t n, t->KeyCount());
-    counts.push_back(n);
+    Result<uint32_t> n = t->KeyCount();
+    if (!n.ok()) return n.status().code() == StatusCode::kCorrupt ? Result<bool>(false)
+                                                                  : Result<bool>(n.status());
+    counts.push_back(*n);
   }
   VND_ASSIGN_OR_RETURN(uint32_t records, table_->RefreshCount());
   for (uint32_t n : counts) {
