@@ -675,5 +675,25 @@ TEST_F(BackupTest, ManualResultStaysForAKey) {
   EXPECT_TRUE(snapshots_[0].Shows("Backup bem sucedido!"));
 }
 
+
+// A refused archive chosen on the screen: the clerk reads which entry.
+TEST_F(BackupTest, ARefusalOnTheScreenNamesTheEntry) {
+  (void)ui::TheWorkAreas().CloseAll();
+  TempDir src;
+  testpeers::WriteFileBytes(src / "OUTRA.DBF", Bytes("USUARIOS.DBF"));
+  ASSERT_TRUE(os::MakeDirectories(Path("BAK"), 0777).ok());
+  ASSERT_TRUE(archive::CreateZip(Path("BAK/BACKUP04.ZIP"), {src / "OUTRA.DBF"}, 9).ok());
+  const auto live = FolderState(dir_);
+  // Local; the archive; "Sim"; a look at the box; its key.
+  Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, term::kKeyF12,
+        term::kKeyEnter});
+  Restore();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("FALHA NA RESTAURAÇÃO DO BACKUP"_cp));
+  EXPECT_TRUE(snapshots_[0].Shows("Arquivo recusado: OUTRA.DBF"));
+  (void)ui::TheWorkAreas().CloseAll();
+  EXPECT_TRUE(FolderState(dir_) == live);
+}
+
 }  // namespace
 }  // namespace vendarim::maintenance
