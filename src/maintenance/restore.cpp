@@ -333,8 +333,9 @@ RestoreOutcome RestoreArchive(const std::string& zip_path,
   const uint64_t archive_bytes =
       ::stat(zip_path.c_str(), &zst) == 0 ? static_cast<uint64_t>(zst.st_size) : 0;
   auto free_bytes = os::FreeDiskSpace(data);
+  // Free space the system cannot tell leaves the ratio alone to bound it.
   const uint64_t bound =
-      ExpansionBound(archive_bytes, free_bytes.ok() ? *free_bytes : 0);
+      ExpansionBound(archive_bytes, free_bytes.ok() ? *free_bytes : UINT64_MAX);
   RestoreOutcome out = CheckEntries(*entries, logo, bound);
   if (!out.status.ok()) return out;
   // 2. Everybody out.
