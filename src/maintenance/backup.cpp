@@ -15,6 +15,7 @@
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "runtime/access_tables.h"
+#include "runtime/frame.h"
 #include "runtime/installation_settings.h"
 #include "maintenance/maintenance_ops.h"
 #include "runtime/public_state.h"
@@ -227,94 +228,131 @@ bool FtpProgress(int64_t done, int64_t size, const std::string& file) {
   return true;
 }
 
-void Backup(bool manual) {
-  term::Screen& s = term::TheScreen();
-  auto& names = expr::Interpreter::Get().names();
-  // A first start comes here before the tables exist: no logo then.
+namespace {
+
+// How long a result the clerk must read stays without a key.
+constexpr double kResultSeconds = 5;
+
+// What the steps of one run share.
+struct BackupRun {
+  bool manual = false;
+  bool remote = false;
+  base::Date today;
+  std::string logo;
+  std::string bak;
+  std::string archive;  // the full name of today's archive
+};
+
+// Steps 1 and 2: the settings (a first start comes here before the tables
+// exist: no logo then), the backup folder, today's archive.
+BackupRun StartRun(bool manual) {
   if (dbf::FindFileAnyCase(schema::DataPath("UNIDADE.DBF")).ok() &&
       ui::TheWorkAreas().Find("UG") == nullptr) {
     (void)ui::AbreDbf("UNIDADE", "UG");
   }
-  const std::string logo = SettingsText("LOGOTIPO");
-  const std::string bak = BackupFolder();
-  (void)os::MakeDirectories(bak, 0777);
-  const base::Date today = base::Clock::Today();
-  bool remote = false;
+  BackupRun run;
+  run.manual = manual;
+  run.logo = SettingsText("LOGOTIPO");
+  run.bak = BackupFolder();
+  (void)os::MakeDirectories(run.bak, 0777);
+  run.today = base::Clock::Today();
+  run.archive = os::JoinPath(run.bak, ArchiveName(run.today, false));
+  return run;
+}
 
-  if (manual) {
-    names.SetPublic("CPROGRAMA",
-                    Value::Text("BACKUP DO BANCO DE DADOS DO SISTEMA"));
-    ui::TrJanela(3, 1, 6, 22, "W+/BG", "", true);
-    int choice =
-        tui::MenuTo({{4, 2, " 1. Backup Local   ", "Gera backup local"},
-                     {5, 2, " 2. Backup Remoto  ",
-                      "Gera backup criptografado e envia para nosso "
-                      "servidor da internet"}});
-    if (choice == 0) return;
-    remote = choice == 2;
-    ui::MsgRoda("Esta rotina gera o backup do banco de dados atual", "W+/BG");
-  }
+// Step 3: the frame and the menu of the manual run; false on Esc.
+bool ChooseKind(BackupRun* run) {
+  auto& names = expr::Interpreter::Get().names();
+  names.SetPublic("CPROGRAMA",
+                  Value::Text("BACKUP DO BANCO DE DADOS DO SISTEMA"));
+  runtime::Desktop(runtime::MainTitle(), names.Text("CPROGRAMA"));
+  ui::TrJanela(3, 1, 6, 22, "W+/BG", "", true);
+  int choice =
+      tui::MenuTo({{4, 2, " 1. Backup Local   ", "Gera backup local"},
+                   {5, 2, " 2. Backup Remoto  ",
+                    "Gera backup criptografado e envia para nosso "
+                    "servidor da internet"}});
+  if (choice == 0) return false;
+  run->remote = choice == 2;
+  ui::MsgRoda("Esta rotina gera o backup do banco de dados atual", "W+/BG");
+  return true;
+}
+
+// Step 6.5's question; true when the backup is forced.
+bool ForceWithLowSpace() {
+  term::Screen& s = term::TheScreen();
+  Log("Há pouco espaço em disco para backup, menos de 20 MB."_cp);
+  Log("");
+  s.Out("Força o backup assim mesmo? (S/N)"_cp);
+  Value answer = Value::Text("N");
+  const int r = s.Row(), c = s.Col() + 1;
+  tui::SavedGets keep;
+  tui::AddGet(tui::Get(r, c, tui::BindValue(&answer)))
+      .SetPicture("!")
+      .SetValid([](tui::Get& g) {
+        std::string t = g.VarGet().text();
+        return t == "S" || t == "N";
+      });
+  (void)tui::Read();
+  Value v = answer;
+  s.OutLine("");
+  return v.is_text() && v.text() == "S";
+}
+
+// Steps 4 to 7: the log of the daily state; true when the archive is to
+// be made.
+bool DecideToMake(const BackupRun& run) {
+  term::Screen& s = term::TheScreen();
+  auto& names = expr::Interpreter::Get().names();
   if (!base::AllTrim(names.Text("XOPERADOR")).empty()) {
     // Each log line starts with a new line: the first one lands on row 7.
     s.SetPos(6, 0);
     s.SetColor("W+/W");
   }
-  std::string archive = os::JoinPath(bak, ArchiveName(today, false));
   DailyState state;
-  state.today = today;
+  state.today = run.today;
   std::string time;
-  state.exists = FileDate(archive, &state.file_date, &time);
+  state.exists = FileDate(run.archive, &state.file_date, &time);
   if (state.exists) {
-    Log("Hoje é "_cp + base::DtocLong(today) + ", último backup feito em: "_cp +
+    Log("Hoje é "_cp + base::DtocLong(run.today) + ", último backup feito em: "_cp +
         base::DtocLong(state.file_date) + " às "_cp + time);
   } else {
-    Log("Não existe nenhum backup anterior de "_cp + WeekdayName(today) + ".");
+    Log("Não existe nenhum backup anterior de "_cp + WeekdayName(run.today) + ".");
   }
   Log("");
-  auto free_bytes = os::FreeDiskSpace(bak);
+  auto free_bytes = os::FreeDiskSpace(run.bak);
   state.free_bytes = free_bytes.ok() ? *free_bytes : 0;
   DailyDecision d = DecideDaily(state);
-  bool make = true;
-  if (!d.made_today) {
-    Log("Esse é o primeiro acesso do dia, verificando backup diário..."_cp);
-    if (state.exists) {
-      Log("Último backup realizado há "_cp + std::to_string(d.days_since) +
-          " dias.");
-    } else {
-      Log("Criando backup " + archive);
+  if (d.made_today) {
+    if (!run.manual) {
+      Log("Backup está atualizado, já foi realizado o backup de hoje"_cp);
     }
-    Log("BACKUP: " + archive);
-    Log("Espaço livre em disco: "_cp + std::to_string(state.free_bytes) +
-        " BYTES");
-    Log("Espaço livre em disco: "_cp + Megabytes(state.free_bytes) + " MB");
-    Log("O espaço mínimo recomendável é 20 MB"_cp);
-    if (d.low_space) {
-      Log("Há pouco espaço em disco para backup, menos de 20 MB."_cp);
-      Log("");
-      s.Out("Força o backup assim mesmo? (S/N)"_cp);
-      Value answer = Value::Text("N");
-      const int r = s.Row(), c = s.Col() + 1;
-      tui::SavedGets keep;
-      tui::AddGet(tui::Get(r, c, tui::BindValue(&answer)))
-          .SetPicture("!")
-          .SetValid([](tui::Get& g) {
-            std::string t = g.VarGet().text();
-            return t == "S" || t == "N";
-          });
-      (void)tui::Read();
-      Value v = answer;
-      make = v.is_text() && v.text() == "S";
-      s.OutLine("");
-    }
-  } else if (!manual) {
-    Log("Backup está atualizado, já foi realizado o backup de hoje"_cp);
-    return;
+    return run.manual;
   }
-  if (!make) return;
-  if (remote) {
+  Log("Esse é o primeiro acesso do dia, verificando backup diário..."_cp);
+  if (state.exists) {
+    Log("Último backup realizado há "_cp + std::to_string(d.days_since) +
+        " dias.");
+  } else {
+    Log("Criando backup " + run.archive);
+  }
+  Log("BACKUP: " + run.archive);
+  Log("Espaço livre em disco: "_cp + std::to_string(state.free_bytes) +
+      " BYTES");
+  Log("Espaço livre em disco: "_cp + Megabytes(state.free_bytes) + " MB");
+  Log("O espaço mínimo recomendável é 20 MB"_cp);
+  return !d.low_space || ForceWithLowSpace();
+}
+
+// Steps 8 to 5 of the making: the log, the password of a remote archive,
+// the archive itself. false when no archive was made (Esc on the password,
+// a failure, which is said and waits for a key).
+bool MakeArchive(BackupRun* run) {
+  term::Screen& s = term::TheScreen();
+  if (run->remote) {
     Log("Precisamos criar o backup primeiro para fazer o upload depois...");
   }
-  if (manual) {
+  if (run->manual) {
     Log("Gerando arquivo de backup...");
   } else {
     Log("Realizando backup diário, aguarde..."_cp);
@@ -322,17 +360,17 @@ void Backup(bool manual) {
   }
   Log("Nível de compressão zip: 9"_cp);
   const std::vector<std::string> files =
-      BackupFiles(ui::TheWorkAreas().default_dir(), logo);
+      BackupFiles(ui::TheWorkAreas().default_dir(), run->logo);
   std::string password;
-  if (remote) {
+  if (run->remote) {
     password = AskPassword();
-    if (password.empty()) return;
-    archive = os::JoinPath(bak, ArchiveName(today, true));
+    if (password.empty()) return false;
+    run->archive = os::JoinPath(run->bak, ArchiveName(run->today, true));
   }
   s.OutLine("");
   const int row = s.Row();
   Status st = archive::CreateZip(
-      archive, files, 9, password,
+      run->archive, files, 9, password,
       [row](const std::string& name, int pos, int count) {
         PBakBar(row, name, pos, count);
         return true;
@@ -342,37 +380,62 @@ void Backup(bool manual) {
     Log("Backup falhou!");
     Log("Pressione qualquer tecla para continuar.");
     (void)ui::WaitKey();
-    return;
+    return false;
   }
-  Log("Backup gerado: " + archive);
+  Log("Backup gerado: " + run->archive);
   Log("Backup bem sucedido!");
-  if (remote) {
-    Log("Pressione qualquer tecla para subir o arquivo ou <Esc> para "
-        "cancelar.");
-    if (ui::WaitKey() == term::kKeyEsc) return;
-    RemoteTarget target = RemoteTargetFromSettings();
-    ui::MsgRoda("Abrindo conexão..."_cp);
-    struct stat fst {};
-    (void)::stat(archive.c_str(), &fst);
-    const std::string name = ArchiveName(today, true);
-    Status up = UploadBackup(target, archive, [&](int64_t done, int64_t) {
-      return FtpProgress(done, fst.st_size, name);
-    });
-    // Any failure, the connection's included, is said: the user must know
-    // that the archive stayed on this machine only.
-    (void)tui::Alert(up.ok() ? "UPLOAD REALIZADO COM SUCESSO!"
-                             : "FALHA NO UPLOAD");
+  return true;
+}
+
+// Step 6 of the making: the upload after a key (Esc: none).
+void SendArchive(const BackupRun& run) {
+  Log("Pressione qualquer tecla para subir o arquivo ou <Esc> para "
+      "cancelar.");
+  if (ui::WaitKey() == term::kKeyEsc) return;
+  RemoteTarget target = RemoteTargetFromSettings();
+  ui::MsgRoda("Abrindo conexão..."_cp);
+  struct stat fst {};
+  (void)::stat(run.archive.c_str(), &fst);
+  const std::string name = ArchiveName(run.today, true);
+  Status up = UploadBackup(target, run.archive, [&](int64_t done, int64_t) {
+    return FtpProgress(done, fst.st_size, name);
+  });
+  // Any failure, the connection's included, is said: the user must know
+  // that the archive stayed on this machine only.
+  (void)tui::Alert(up.ok() ? "UPLOAD REALIZADO COM SUCESSO!"
+                           : "FALHA NO UPLOAD");
+}
+
+// Step 7 of the making, the daily run's: every index rebuilt under the
+// hold of the whole folder.
+void RebuildIndexes() {
+  Log("Recriando arquivos de índices e verificando banco de dados..."_cp);
+  maintenance::MaintenanceReport r = maintenance::RebuildDataFolder(false);
+  if (r.done)
+    (void)schema::CriaDbf();
+  else
+    runtime::ReopenAccessTables();
+  Pause();
+}
+
+}  // namespace
+
+void Backup(bool manual) {
+  BackupRun run = StartRun(manual);
+  if (manual && !ChooseKind(&run)) return;
+  if (!DecideToMake(run)) return;
+  if (!MakeArchive(&run)) return;
+  if (run.remote) {
+    SendArchive(run);
     return;
   }
   if (!manual) {
-    Log("Recriando arquivos de índices e verificando banco de dados..."_cp);
-    maintenance::MaintenanceReport r = maintenance::RebuildDataFolder(false);
-    if (r.done)
-      (void)schema::CriaDbf();
-    else
-      runtime::ReopenAccessTables();
-    Pause();
+    // At start-up the log stays on screen while the indexes are rebuilt.
+    RebuildIndexes();
+    return;
   }
+  // The result stays for the clerk to read before the menu comes back.
+  (void)ui::WaitKey(kResultSeconds);
 }
 
 void RegisterBackupRoutines(expr::Registry& registry) {

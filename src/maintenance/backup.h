@@ -13,7 +13,9 @@
 //     protocol); with anybody else in, no index file is touched.
 //  3. An archive that leaves the machine is encrypted with AES-256 under
 //     the password the user typed; the password is never stored or shown.
-//  4. An upload goes only into the target folder: when entering it fails,
+//  4. Both routines draw the screen frame with their name first; a manual
+//     local backup's result stays until a key or a few seconds.
+//  5. An upload goes only into the target folder: when entering it fails,
 //     nothing is sent and the failure is reported. A failed connection is
 //     reported too. The FTP client asks for TLS and uses it when the server
 //     offers it.

@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <string>
 #include <vector>
 
@@ -14,7 +17,10 @@
 #include "shell/menu_test_util.h"
 #include "maintenance/backup_rule.h"
 #include "maintenance/restore.h"
+#include "os/files.h"
 #include "peers/peer.h"
+#include "schema/schema_check.h"
+#include "ui/tables.h"
 
 namespace vendarim::maintenance {
 namespace {
@@ -404,6 +410,289 @@ TEST_F(BackupTest, FailedConnectionsAreSaid) {
   EXPECT_TRUE(snapshots_[0].Shows("FALHA NA CONEXÃO COM O SERVIDOR REMOTO"_cp));
   EXPECT_EQ(expr::Interpreter::Get().names().Text("CPROGRAMA"),
             "RESTAURAÇÃO DE BACKUPS"_cp);
+}
+
+
+TEST(ExpansionBoundTest, RatioFloorAndFreeSpace) {
+  const uint64_t mb = 1 << 20;
+  struct Case {
+    uint64_t archive, free, bound;
+  } cases[] = {
+      {0, 1000 * mb, kMaxExpansionFloor},             // floor
+      {10 * mb, 10000 * mb, 10 * mb * kMaxExpansionRatio},
+      {10 * mb, 50 * mb, 50 * mb},                     // free space first
+      {1, 0, 0},                                       // a full disk
+      {1, 5, 5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExpansionBound(c.archive, c.free), c.bound)
+        << c.archive << " " << c.free;
+  }
+}
+
+// Names, bytes and permission bits of every file of the data folder, and
+// the names of its folders.
+std::map<std::string, std::string> FolderState(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  auto names = os::ListMatching(dir, "*");
+  for (const std::string& n : names.ok() ? *names : std::vector<std::string>{}) {
+    const std::string path = dir + "/" + n;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    out[n] = std::to_string(st.st_mode) + ":" +
+             (S_ISREG(st.st_mode) ? testpeers::ReadFileBytes(path) : "");
+  }
+  return out;
+}
+
+// Writes a zip with python3's zipfile: entries as (name, file with the
+// bytes, unix mode); mode 0120777 stores a symbolic link.
+void PythonZip(const std::string& zip,
+               const std::vector<std::tuple<std::string, std::string, int>>& entries) {
+  std::string script =
+      "import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+      "for i in range(2, len(sys.argv), 3):\n"
+      "    info = zipfile.ZipInfo(sys.argv[i])\n"
+      "    info.external_attr = int(sys.argv[i + 2], 8) << 16\n"
+      "    info.compress_type = zipfile.ZIP_DEFLATED\n"
+      "    z.writestr(info, open(sys.argv[i + 1], 'rb').read())\n"
+      "z.close()\n";
+  std::vector<std::string> args = {"/usr/bin/python3", "-c", script, zip};
+  for (const auto& [name, file, mode] : entries) {
+    char octal[16];
+    std::snprintf(octal, sizeof octal, "%o", mode);
+    args.insert(args.end(), {name, file, octal});
+  }
+  std::string log;
+  ASSERT_EQ(RunProgram(args, &log), 0) << log;
+}
+
+TEST_F(BackupTest, HostileArchivesAreRefusedAndChangeNothing) {
+  (void)ui::TheWorkAreas().CloseAll();
+  TempDir src;
+  const std::string users = src / "USUARIOS.DBF";
+  testpeers::WriteFileBytes(users, Bytes("USUARIOS.DBF"));
+  testpeers::WriteFileBytes(src / "junk", "not a table at all\n");
+  testpeers::WriteFileBytes(src / "zeros", std::string(40 << 20, '\0'));
+  const std::string good = MakeArchive(work_ / "good.zip", "pw");
+  const std::string bytes = testpeers::ReadFileBytes(good);
+  testpeers::WriteFileBytes(work_ / "cut.zip", bytes.substr(0, bytes.size() / 2));
+  ASSERT_TRUE(archive::CreateZip(work_ / "empty.zip", {}, 9).ok());
+  PythonZip(work_ / "junk.zip", {{"USUARIOS.DBF", src / "junk", 0100644}});
+  PythonZip(work_ / "bomb.zip", {{"USUARIOS.DBF", users, 0100644},
+                                 {"GRUPOUS.DBF", src / "zeros", 0100644}});
+  // A link whose stored text is a whole table: only its kind refuses it.
+  testpeers::WriteFileBytes(src / "groups", Bytes("GRUPOUS.DBF"));
+  PythonZip(work_ / "link.zip", {{"USUARIOS.DBF", users, 0100644},
+                                 {"GRUPOUS.DBF", src / "groups", 0120777}});
+  PythonZip(work_ / "twins.zip", {{"USUARIOS.DBF", users, 0100644},
+                                  {"usuarios.dbf", users, 0100644}});
+  PythonZip(work_ / "dot.zip", {{"USUARIOS.DBF", users, 0100644},
+                                {".DBF", users, 0100644}});
+  PythonZip(work_ / "dotdot.zip", {{"USUARIOS.DBF", users, 0100644},
+                                   {"..DBF", users, 0100644}});
+  PythonZip(work_ / "stray.zip", {{"USUARIOS.DBF", users, 0100644},
+                                  {"OUTRA.DBF", users, 0100644}});
+  PythonZip(work_ / "notable.zip", {{"GRUPOUS.CDX", src / "junk", 0100644}});
+  PythonZip(work_ / "alone.zip", {{"USUARIOS.DBF", users, 0100644},
+                                  {"GRUPOUS.CDX", src / "junk", 0100644}});
+  PythonZip(work_ / "wrongtable.zip", {{"GRUPOUS.DBF", users, 0100644}});
+  PythonZip(work_ / "badindex.zip", {{"USUARIOS.DBF", users, 0100644},
+                                     {"USUARIOS.CDX", src / "junk", 0100644}});
+  AddGroup("002", true, false, false, false, false);
+  (void)ui::TheWorkAreas().CloseAll();
+  const auto live = FolderState(dir_);
+
+  struct Case {
+    const char* file;
+    const char* password;
+    const char* entry;  // the entry named, "" when none is at fault
+  } cases[] = {
+      {"junk.zip", "", "USUARIOS.DBF"},    {"bomb.zip", "", ""},
+      {"empty.zip", "", ""},               {"link.zip", "", "GRUPOUS.DBF"},
+      {"twins.zip", "", "usuarios.dbf"},   {"dot.zip", "", ".DBF"},
+      {"dotdot.zip", "", "..DBF"},         {"stray.zip", "", "OUTRA.DBF"},
+      {"notable.zip", "", ""},             {"alone.zip", "", "GRUPOUS.CDX"},
+      {"wrongtable.zip", "", "GRUPOUS.DBF"},
+      {"badindex.zip", "", "USUARIOS.CDX"},
+      {"good.zip", "nope", ""},            {"cut.zip", "pw", ""},
+  };
+  for (const Case& c : cases) {
+    RestoreOutcome r = RestoreArchive(work_ / c.file, c.password, "");
+    EXPECT_FALSE(r.status.ok()) << c.file;
+    EXPECT_EQ(r.entry, c.entry) << c.file << ": " << r.status.ToString();
+    EXPECT_TRUE(r.files.empty()) << c.file;
+    EXPECT_TRUE(FolderState(dir_) == live) << c.file;
+  }
+}
+
+TEST_F(BackupTest, RestoredFilesKeepTheirModesUnderAnyUmask) {
+  (void)ui::TheWorkAreas().CloseAll();
+  for (const std::string& f : Files()) {
+    if (f.find('.') != std::string::npos) ASSERT_EQ(::chmod(Path(f).c_str(), 0664), 0);
+  }
+  const std::string zip = MakeArchive(work_ / "good.zip", "");
+  // A file the folder lacks takes the mode of the folder's tables.
+  ASSERT_EQ(::unlink(Path("GRUPOUS.CDX").c_str()), 0);
+  const mode_t old = ::umask(077);
+  RestoreOutcome r = RestoreArchive(zip, "", "");
+  ::umask(old);
+  ASSERT_TRUE(r.status.ok()) << r.status.ToString();
+  ASSERT_GT(r.files.size(), 3u);
+  for (const std::string& f : r.files) {
+    struct stat st {};
+    ASSERT_EQ(::stat(Path(f).c_str(), &st), 0) << f;
+    EXPECT_EQ(st.st_mode & 07777, 0664u) << f;
+  }
+}
+
+// The groups table restored without its index over a folder with three
+// groups: the index is built again from the one restored row, so a new
+// group is found under its own code only.
+TEST_F(BackupTest, ATableRestoredWithoutItsIndexGetsItRebuilt) {
+  (void)ui::TheWorkAreas().CloseAll();
+  TempDir src;
+  testpeers::WriteFileBytes(src / "GRUPOUS.DBF", Bytes("GRUPOUS.DBF"));
+  ASSERT_TRUE(archive::CreateZip(work_ / "groups.zip", {src / "GRUPOUS.DBF"}, 9).ok());
+  AddGroup("002", true, false, false, false, false);
+  AddGroup("009", true, false, false, false, false);
+  (void)ui::TheWorkAreas().CloseAll();
+  RestoreOutcome r = RestoreArchive(work_ / "groups.zip", "", "");
+  ASSERT_TRUE(r.status.ok()) << r.status.ToString();
+  // The index of the three groups is gone with them.
+  EXPECT_FALSE(os::FileExists(Path("GRUPOUS.CDX")));
+  (void)schema::CriaDbf();
+  AddGroup("009", true, false, false, false, false);
+  dbf::WorkArea* gu = ui::TheWorkAreas().Find("GU");
+  ASSERT_NE(gu, nullptr);
+  ASSERT_TRUE(gu->SetOrder("CODIGO").ok());
+  auto keys = gu->OrdKeyCount();
+  ASSERT_TRUE(keys.ok());
+  EXPECT_EQ(*keys, 2u);
+  ASSERT_TRUE(gu->Seek(Value::Text("002")).ok());
+  EXPECT_FALSE(gu->Found());
+  ASSERT_TRUE(gu->Seek(Value::Text("009")).ok());
+  EXPECT_TRUE(gu->Found());
+  EXPECT_EQ(gu->RecNo(), 2u);
+}
+
+// An index left from a longer table (the table's file put back by hand):
+// the start-up check rebuilds it, and any open marks it for rebuilding
+// before its first use.
+TEST_F(BackupTest, AnIndexPastTheEndOfItsTableIsDamaged) {
+  (void)ui::TheWorkAreas().CloseAll();
+  const std::string one_row = Bytes("GRUPOUS.DBF");
+  AddGroup("002", true, false, false, false, false);
+  AddGroup("009", true, false, false, false, false);
+  (void)ui::TheWorkAreas().CloseAll();
+  const std::string stale_index = Bytes("GRUPOUS.CDX");
+  for (bool by_start : {true, false}) {
+    SCOPED_TRACE(by_start ? "start-up check" : "open");
+    (void)ui::TheWorkAreas().CloseAll();
+    testpeers::WriteFileBytes(Path("GRUPOUS.DBF"), one_row);
+    testpeers::WriteFileBytes(Path("GRUPOUS.CDX"), stale_index);
+    if (by_start) {
+      schema::SchemaCheckReport report = schema::CriaDbf();
+      EXPECT_NE(std::find(report.indexed.begin(), report.indexed.end(), "GRUPOUS"),
+                report.indexed.end());
+    }
+    AddGroup("009", true, false, false, false, false);
+    dbf::WorkArea* gu = ui::TheWorkAreas().Find("GU");
+    ASSERT_NE(gu, nullptr);
+    ASSERT_TRUE(gu->SetOrder("CODIGO").ok());
+    ASSERT_TRUE(gu->Seek(Value::Text("002")).ok());
+    EXPECT_FALSE(gu->Found());
+    auto keys = gu->OrdKeyCount();
+    ASSERT_TRUE(keys.ok());
+    EXPECT_EQ(*keys, 2u);
+  }
+}
+
+// The remote list shows the server's times (UTC) in local time.
+TEST_F(BackupTest, RemoteListShowsLocalTimes) {
+  const std::string folder = ftp_root_ / "root/vendarim/clientes/12345678000199";
+  ASSERT_EQ(RunProgram({"mkdir", "-p", folder}, nullptr), 0);
+  testpeers::WriteFileBytes(folder + "/BACKUP10R.ZIP", "x");
+  // Yesterday at a whole minute: recent enough to be listed with its time.
+  const time_t when = (std::time(nullptr) - 86400) / 60 * 60;
+  timeval tv[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimes((folder + "/BACKUP10R.ZIP").c_str(), tv), 0);
+  const time_t shown = when - 3 * 3600;  // in UTC-3
+  std::tm want{};
+  gmtime_r(&shown, &want);
+  char want_time[16];
+  std::snprintf(want_time, sizeof want_time, "%02d:%02d:00", want.tm_hour,
+                want.tm_min);
+  const char* old_tz = std::getenv("TZ");
+  const std::string saved_tz = old_tz ? old_tz : "";
+  ::setenv("TZ", "<-03>3", 1);
+  ::tzset();
+  auto list = ListRemoteBackups(Target());
+  ASSERT_TRUE(list.ok()) << list.status().ToString();
+  ASSERT_EQ(list->size(), 1u);
+  const ListedStamp st = LocalListedStamp((*list)[0]);
+  if (old_tz) ::setenv("TZ", saved_tz.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
+  EXPECT_EQ(st.time, want_time);
+  EXPECT_EQ(st.date.day(), want.tm_mday);
+  EXPECT_EQ(st.date.month(), want.tm_mon + 1);
+  // A listing with a year instead of a time: midnight UTC, the evening
+  // before here.
+  net::FtpEntry old;
+  old.date = base::Date::FromYmd(2025, 3, 10);
+  ::setenv("TZ", "<-03>3", 1);
+  ::tzset();
+  const ListedStamp year = LocalListedStamp(old);
+  if (old_tz) ::setenv("TZ", saved_tz.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
+  EXPECT_EQ(year.time, "21:00:00");
+  EXPECT_EQ(year.date, base::Date::FromYmd(2025, 3, 9));
+}
+
+// Both routines draw the frame with their name before their window.
+TEST_F(BackupTest, BackupAndRestoreDrawTheirFrame) {
+  term::TheScreen().Clear();
+  term::TheScreen().Say(1, 0, "M E N U  P R I N C I P A L");
+  Keys({term::kKeyF12, term::kKeyEsc});
+  Backup(true);
+  Keys({term::kKeyF12, term::kKeyEsc});
+  Restore();
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("BACKUP DO BANCO DE DADOS DO SISTEMA"));
+  EXPECT_TRUE(snapshots_[1].Shows("RESTAURAÇÃO DE BACKUPS"_cp));
+  for (const Snapshot& s : snapshots_) {
+    EXPECT_FALSE(s.Shows("M E N U  P R I N C I P A L"));
+  }
+}
+
+// "Backup bem sucedido!" stays until a key: the F12 typed after the menu
+// choice finds it on the screen.
+TEST_F(BackupTest, ManualResultStaysForAKey) {
+  Keys({term::kKeyEnter, term::kKeyF12});
+  Backup(true);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("Backup bem sucedido!"));
+}
+
+
+// A refused archive chosen on the screen: the clerk reads which entry.
+TEST_F(BackupTest, ARefusalOnTheScreenNamesTheEntry) {
+  (void)ui::TheWorkAreas().CloseAll();
+  TempDir src;
+  testpeers::WriteFileBytes(src / "OUTRA.DBF", Bytes("USUARIOS.DBF"));
+  ASSERT_TRUE(os::MakeDirectories(Path("BAK"), 0777).ok());
+  ASSERT_TRUE(archive::CreateZip(Path("BAK/BACKUP04.ZIP"), {src / "OUTRA.DBF"}, 9).ok());
+  const auto live = FolderState(dir_);
+  // Local; the archive; "Sim"; a look at the box; its key.
+  Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, term::kKeyF12,
+        term::kKeyEnter});
+  Restore();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("FALHA NA RESTAURAÇÃO DO BACKUP"_cp));
+  EXPECT_TRUE(snapshots_[0].Shows("Arquivo recusado: OUTRA.DBF"));
+  (void)ui::TheWorkAreas().CloseAll();
+  EXPECT_TRUE(FolderState(dir_) == live);
 }
 
 }  // namespace

@@ -9,19 +9,26 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "base/text.h"
 #include "base/clock.h"
 #include "base/cp850.h"
+#include "dbf/cdx/cdx.h"
+#include "dbf/file_io.h"
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "runtime/access_tables.h"
+#include "runtime/frame.h"
 #include "runtime/helpers.h"
+#include "runtime/public_state.h"
 #include "maintenance/maintenance_ops.h"
 #include "runtime/restore_journal.h"
 #include "os/files.h"
+#include "schema/catalogue.h"
 #include "schema/migration.h"
 #include "schema/schema_check.h"
 #include "term/terminal.h"
@@ -51,19 +58,180 @@ std::string UpperExt(const std::string& name) {
                                   : base::Upper(name.substr(dot));
 }
 
-Status CheckEntries(const std::string& zip_path, const std::string& logo) {
-  auto entries = archive::ListZip(zip_path);
-  if (!entries.ok()) return entries.status();
+std::string UpperStem(const std::string& name) {
+  return base::Upper(name.substr(0, name.rfind('.')));
+}
+
+// A refusal that names the entry at fault.
+RestoreOutcome Refused(const std::string& entry, Status status) {
+  RestoreOutcome out;
+  out.entry = entry;
+  out.status = std::move(status);
+  return out;
+}
+
+// Step 1 on the directory: every entry a plain file named after a table of
+// the catalogue (or the logo), none twice whatever the case, at least one
+// table, and no more declared bytes than the bound.
+RestoreOutcome CheckEntries(const std::vector<archive::ZipEntry>& entries,
+                            const std::string& logo, uint64_t bound) {
   const std::string logo_name = base::Upper(BareName(logo));
-  for (const archive::ZipEntry& e : *entries) {
-    const bool plain = archive::IsSafeEntryName(e.name) && !e.is_dir &&
-                       e.name.find_first_of("/\\:") == std::string::npos;
-    const std::string ext = UpperExt(e.name);
-    const bool known = ext == ".DBF" || ext == ".FPT" || ext == ".CDX" ||
-                       (!logo_name.empty() && base::Upper(e.name) == logo_name);
-    if (!plain || !known) {
-      return InvalidArgument("the archive holds a foreign entry: " + e.name);
+  std::set<std::string> seen;
+  bool any_table = false;
+  uint64_t declared = 0;
+  for (const archive::ZipEntry& e : entries) {
+    const std::string upper = base::Upper(e.name);
+    if (e.is_dir || e.is_symlink || !archive::IsSafeEntryName(e.name) ||
+        e.name.find_first_of("/\\:") != std::string::npos) {
+      return Refused(e.name, InvalidArgument("not a plain file: " + e.name));
     }
+    const std::string ext = UpperExt(e.name);
+    const bool table_file = (ext == ".DBF" || ext == ".FPT" || ext == ".CDX") &&
+                            schema::FindTable(UpperStem(e.name)) != nullptr;
+    if (!table_file && (logo_name.empty() || upper != logo_name)) {
+      return Refused(e.name, InvalidArgument("not a file of the system: " + e.name));
+    }
+    if (!seen.insert(upper).second) {
+      return Refused(e.name, InvalidArgument("named twice: " + e.name));
+    }
+    any_table = any_table || (table_file && ext == ".DBF");
+    declared += e.size;
+  }
+  if (!any_table) return Refused("", InvalidArgument("the archive holds no table"));
+  if (declared > bound) {
+    return Refused("", InvalidArgument("the archive expands past " +
+                                       std::to_string(bound) + " bytes"));
+  }
+  return {};
+}
+
+// The first field the catalogue expects that the stored structure lacks
+// (under its name or a name it had before) or holds with another type; ""
+// when none. A migrating table may miss fields (the schema check adds
+// them), but must share at least one with the catalogue.
+std::string MissingField(const schema::TableDef& def,
+                         const dbf::Structure& stored) {
+  auto stored_type = [&](const std::string& name) -> char {
+    int i = dbf::FindField(stored, name);
+    if (i >= 0) return stored[static_cast<size_t>(i)].type;
+    for (const auto& [old_name, new_name] : def.renames) {
+      if (new_name == name && (i = dbf::FindField(stored, old_name)) >= 0) {
+        return stored[static_cast<size_t>(i)].type;
+      }
+    }
+    return 0;
+  };
+  const bool migrates = def.mode != schema::Mode::kCreate;
+  bool shared = false;
+  for (const schema::FieldDef& f : def.fields) {
+    const char type = stored_type(f.name);
+    if (type == 0 && migrates) continue;
+    if (type != f.type) return f.name;
+    shared = true;
+  }
+  return shared || def.fields.empty() ? std::string() : def.fields[0].name;
+}
+
+// One staged table: it opens (its header coherent with the file's size),
+// has the catalogue's fields, and every memo it points to is inside its
+// memo file. Returns its record count.
+Result<uint32_t> CheckStagedTable(const std::string& path,
+                                  const schema::TableDef& def) {
+  VND_ASSIGN_OR_RETURN(auto table, dbf::Table::Open(path, {.read_only = true}));
+  const std::string missing = MissingField(def, table->structure());
+  if (!missing.empty()) return Corrupt("no field " + missing);
+  const dbf::Structure& fields = table->structure();
+  std::vector<int> memos;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].type == 'M') memos.push_back(static_cast<int>(i));
+  }
+  dbf::Record rec;
+  for (uint32_t r = 1; !memos.empty() && r <= table->record_count(); ++r) {
+    VND_RETURN_IF_ERROR(table->ReadRecord(r, &rec));
+    for (int f : memos) VND_RETURN_IF_ERROR(table->ReadMemoField(rec, f).status());
+  }
+  return table->record_count();
+}
+
+// Step 3's check of what was extracted, before anything is swapped in:
+// each table as above, each memo and index file with its table in the
+// archive, each index file whole and within its table.
+RestoreOutcome CheckStaged(const std::string& staging,
+                           const std::vector<std::string>& staged) {
+  std::map<std::string, uint32_t> records;  // upper stem -> record count
+  for (const std::string& name : staged) {
+    if (UpperExt(name) != ".DBF") continue;
+    const schema::TableDef* def = schema::FindTable(UpperStem(name));
+    if (def == nullptr) continue;  // the logo
+    auto count = CheckStagedTable(os::JoinPath(staging, name), *def);
+    if (!count.ok()) return Refused(name, count.status());
+    records[UpperStem(name)] = *count;
+  }
+  for (const std::string& name : staged) {
+    const std::string ext = UpperExt(name);
+    if (ext != ".FPT" && ext != ".CDX") continue;
+    auto table = records.find(UpperStem(name));
+    if (table == records.end()) {
+      return Refused(name, InvalidArgument("without its table: " + name));
+    }
+    if (ext != ".CDX") continue;
+    auto index = dbf::CdxFile::Open(os::JoinPath(staging, name), true);
+    Status st = index.ok() ? (*index)->Check(table->second) : index.status();
+    if (!st.ok()) return Refused(name, st);
+  }
+  return {};
+}
+
+// The live path a staged file replaces: the logo's own path, or the data
+// folder's file of that name whatever its case.
+std::string LiveTarget(const std::string& data, const std::string& name,
+                       const std::string& logo) {
+  if (!logo.empty() && base::Upper(name) == base::Upper(BareName(logo))) {
+    return logo;
+  }
+  const std::string target = os::JoinPath(data, name);
+  auto found = dbf::FindFileAnyCase(target);
+  return found.ok() ? *found : target;
+}
+
+// Every move of the journal: the staged files, and the removal of the live
+// index file of a table that comes without one (the schema check then
+// builds it from the restored records). ".DBF" files last.
+std::vector<runtime::RestoreMove> PlanMoves(
+    const std::string& data, const std::vector<std::string>& staged,
+    const std::string& logo) {
+  std::vector<runtime::RestoreMove> moves;
+  std::set<std::string> names;
+  for (const std::string& name : staged) names.insert(base::Upper(name));
+  for (const std::string& name : staged) {
+    moves.push_back({name, LiveTarget(data, name, logo)});
+    const std::string index = UpperStem(name) + ".CDX";
+    if (UpperExt(name) == ".DBF" && !names.count(index)) {
+      auto live = dbf::FindFileAnyCase(os::JoinPath(data, index));
+      if (live.ok()) moves.push_back({"", *live});
+    }
+  }
+  std::stable_partition(moves.begin(), moves.end(), [](const auto& m) {
+    return UpperExt(m.staged) != ".DBF";
+  });
+  return moves;
+}
+
+// The staged files take the mode, group and (where permitted) owner of the
+// files they replace, a new one those of the folder's tables, so that every
+// workstation keeps the access it had whatever this process's umask.
+Status KeepAccess(const std::string& data, const std::string& staging,
+                  const std::vector<runtime::RestoreMove>& moves) {
+  std::string model;
+  if (auto tables = os::ListMatching(data, "*.DBF"); tables.ok() && !tables->empty()) {
+    model = os::JoinPath(data, tables->front());
+  }
+  for (const runtime::RestoreMove& m : moves) {
+    if (m.staged.empty()) continue;
+    const std::string from = os::FileExists(m.target) ? m.target : model;
+    if (from.empty()) continue;
+    VND_RETURN_IF_ERROR(
+        dbf::KeepOwnership(from, os::JoinPath(staging, m.staged)));
   }
   return Status::Ok();
 }
@@ -108,13 +276,67 @@ std::optional<std::string> LoggedInPassword() {
 
 }  // namespace
 
+uint64_t ExpansionBound(uint64_t archive_bytes, uint64_t free_bytes) {
+  const uint64_t by_ratio =
+      archive_bytes > kMaxExpansionFloor / kMaxExpansionRatio
+          ? archive_bytes * kMaxExpansionRatio
+          : kMaxExpansionFloor;
+  return std::min(by_ratio, free_bytes);
+}
+
+namespace {
+
+// Steps 3 and 4 under the hold: extracted, checked, journalled, moved. The
+// staging folder is left for the caller to remove.
+RestoreOutcome ExtractAndSwap(const std::string& zip_path,
+                              const std::string& password,
+                              const std::string& logo,
+                              const archive::ZipProgress& progress,
+                              const std::string& data,
+                              const std::string& staging, uint64_t bound) {
+  RestoreOutcome out;
+  out.status = archive::ExtractZip(zip_path, staging, password, progress, bound);
+  if (!out.status.ok()) return out;
+  auto staged = os::ListMatching(staging, "*");
+  if (!staged.ok()) return Refused("", staged.status());
+  out = CheckStaged(staging, *staged);
+  if (!out.status.ok()) return out;
+  // Every entry read and checked: the journal names every move, then the
+  // files take their live names (".DBF" last, so that while any move is
+  // left a table stays held here and a starting workstation waits).
+  const std::vector<runtime::RestoreMove> moves = PlanMoves(data, *staged, logo);
+  out.status = KeepAccess(data, staging, moves);
+  if (out.status.ok()) {
+    runtime::RestoreStep(-1);
+    out.status = runtime::WriteRestoreJournal(data, BareName(staging), moves);
+  }
+  if (out.status.ok()) out.status = runtime::CompleteRestoreJournal(data);
+  if (out.status.ok()) {
+    for (const auto& m : moves) {
+      if (!m.staged.empty()) out.files.push_back(m.staged);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 RestoreOutcome RestoreArchive(const std::string& zip_path,
                               const std::string& password,
                               const std::string& logo,
                               const archive::ZipProgress& progress) {
-  RestoreOutcome out;
   // 1. The entries, before anything else.
-  out.status = CheckEntries(zip_path, logo);
+  auto entries = archive::ListZip(zip_path);
+  if (!entries.ok()) return Refused("", entries.status());
+  const std::string data = DataFolder();
+  struct stat zst {};
+  const uint64_t archive_bytes =
+      ::stat(zip_path.c_str(), &zst) == 0 ? static_cast<uint64_t>(zst.st_size) : 0;
+  auto free_bytes = os::FreeDiskSpace(data);
+  // Free space the system cannot tell leaves the ratio alone to bound it.
+  const uint64_t bound =
+      ExpansionBound(archive_bytes, free_bytes.ok() ? *free_bytes : UINT64_MAX);
+  RestoreOutcome out = CheckEntries(*entries, logo, bound);
   if (!out.status.ok()) return out;
   // 2. Everybody out.
   runtime::DataFolderHold hold = runtime::HoldDataFolder();
@@ -123,10 +345,8 @@ RestoreOutcome RestoreArchive(const std::string& zip_path,
     out.status = Busy("the table " + hold.busy + " is in use");
     return out;
   }
-  // 3. A fresh staging folder; the archive layer removes what it made on
-  // failure, the folder is removed here unless its journal stays. A
-  // restore left half-way by a kill is finished first.
-  const std::string data = DataFolder();
+  // 3. A fresh staging folder, after a restore left half-way by a kill is
+  // finished and the staging folders of killed extractions are removed.
   out.status = runtime::CompleteRestoreJournal(data);
   if (!out.status.ok()) {
     runtime::ReleaseDataFolder();
@@ -136,36 +356,7 @@ RestoreOutcome RestoreArchive(const std::string& zip_path,
   const std::string staging =
       os::JoinPath(data, "RESTAURA." + std::to_string(::getpid()));
   runtime::RemoveFolder(staging);
-  out.status = archive::ExtractZip(zip_path, staging, password, progress);
-  if (out.status.ok()) {
-    // 4. Every entry read and checked: the journal names every move, then
-    // the files take their live names (".DBF" last, so that while any move
-    // is left a table stays held here and a starting workstation waits).
-    auto staged = os::ListMatching(staging, "*");
-    if (!staged.ok()) out.status = staged.status();
-    std::vector<runtime::RestoreMove> moves;
-    for (size_t i = 0; out.status.ok() && i < staged->size(); ++i) {
-      const std::string& name = (*staged)[i];
-      std::string target = os::JoinPath(data, name);
-      if (!logo.empty() && base::Upper(name) == base::Upper(BareName(logo))) {
-        target = logo;
-      } else if (auto found = dbf::FindFileAnyCase(target); found.ok()) {
-        target = *found;
-      }
-      moves.push_back({name, target});
-    }
-    std::stable_partition(moves.begin(), moves.end(), [](const auto& m) {
-      return UpperExt(m.staged) != ".DBF";
-    });
-    if (out.status.ok()) {
-      runtime::RestoreStep(-1);
-      out.status = runtime::WriteRestoreJournal(data, BareName(staging), moves);
-    }
-    if (out.status.ok()) out.status = runtime::CompleteRestoreJournal(data);
-    if (out.status.ok()) {
-      for (const auto& m : moves) out.files.push_back(m.staged);
-    }
-  }
+  out = ExtractAndSwap(zip_path, password, logo, progress, data, staging, bound);
   // A failed completion leaves the journal and the staging folder for the
   // next start; anything else leaves no staging folder behind.
   if (!os::FileExists(runtime::RestoreJournalPath(data))) {
@@ -237,150 +428,230 @@ void PResBar(const std::string& file, int position, int count) {
   }
 }
 
+ListedStamp LocalListedStamp(const net::FtpEntry& entry) {
+  // FTP servers list their files' times in UTC; a listing that gives a
+  // year instead of a time means midnight.
+  std::tm utc{};
+  utc.tm_year = entry.date.year() - 1900;
+  utc.tm_mon = entry.date.month() - 1;
+  utc.tm_mday = entry.date.day();
+  if (entry.time.size() >= 5) {
+    utc.tm_hour = std::atoi(entry.time.substr(0, 2).c_str());
+    utc.tm_min = std::atoi(entry.time.substr(3, 2).c_str());
+  }
+  const time_t when = ::timegm(&utc);
+  std::tm local{};
+  localtime_r(&when, &local);
+  char t[16];
+  std::snprintf(t, sizeof t, "%02d:%02d:%02d", local.tm_hour, local.tm_min,
+                local.tm_sec);
+  return {base::Date::FromYmd(local.tm_year + 1900, local.tm_mon + 1,
+                              local.tm_mday),
+          t};
+}
+
+namespace {
+
+constexpr char kListHeading[] =
+    "    NOME       \xB3TAMANHO Kb\xB3  DATA  \xB3 HORA ";
+
+// What the steps of one run share.
+struct RestoreRun {
+  std::string saved;  // the screen behind the menu
+  std::string logo;
+  std::string bak;
+};
+
+archive::ZipProgress ExtractionProgress() {
+  return [](const std::string& name, int pos, int count) {
+    PResBar(name, pos, count);
+    return true;
+  };
+}
+
+// The result, which the clerk must read: the alerts wait for a key; a
+// refused entry is named. Then the schema check over the folder.
+void ReportOutcome(const RestoreRun& run, const RestoreOutcome& r, bool remote) {
+  auto& names = expr::Interpreter::Get().names();
+  if (r.status.ok()) {
+    (void)runtime::SndPlaySound(names.Text("CWAVTADA"));
+    (void)tui::Alert("RESTAURAÇÃO DO BACKUP REALIZADO COM SUCESSO!"_cp);
+  } else if (!r.busy.empty()) {
+    ui::MsgBox({"Outra estação está usando o arquivo "_cp + r.busy + ".",
+                "Todos devem sair do sistema. Nada foi alterado."_cp},
+               "ALERTA!", "GR+/R", "R/GR+*");
+  } else {
+    (void)runtime::SndPlaySound(names.Text("CWAVERRO"));
+    const std::string failure =
+        remote ? "FALHA NA RESTAURAÇÃO DO BACKUP. ERROU A SENHA?"_cp
+               : "FALHA NA RESTAURAÇÃO DO BACKUP"_cp;
+    if (r.entry.empty()) {
+      (void)tui::Alert(failure);
+    } else {
+      ui::MsgBox({failure, "Arquivo recusado: "_cp + r.entry,
+                  "Nada foi alterado."_cp},
+                 "ALERTA!", "GR+/R", "R/GR+*");
+    }
+  }
+  term::TheScreen().RestoreScreen(run.saved);
+  (void)schema::CriaDbf();
+}
+
+// Step 3's list of the backup folder's archives, newest first; "" when
+// none is chosen.
+std::string ChooseLocalArchive(const RestoreRun& run) {
+  term::Screen& s = term::TheScreen();
+  ui::MsgRoda("Escolha o arquivo de backup que deseja restaurar");
+  auto files = os::ListMatching(run.bak, "*.ZIP");
+  struct Item {
+    std::string name;
+    time_t mtime;
+    std::string line;
+  };
+  std::vector<Item> items;
+  for (const std::string& f : files.ok() ? *files : std::vector<std::string>{}) {
+    struct stat st {};
+    if (::stat(os::JoinPath(run.bak, f).c_str(), &st) != 0) continue;
+    std::tm tm{};
+    localtime_r(&st.st_mtime, &tm);
+    char t[16];
+    std::snprintf(t, sizeof t, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min,
+                  tm.tm_sec);
+    items.push_back(
+        {f, st.st_mtime,
+         Line(f, st.st_size,
+              base::Date::FromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
+              t)});
+  }
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return a.mtime > b.mtime; });
+  std::vector<std::string> lines;
+  for (const Item& i : items) lines.push_back(i.line);
+  ui::TrJanela(5, 9, 15, 54, "W/B", "BACKUPS EXISTENTES", true);
+  s.SayColour(6, 10, std::string(44, ' '), "W/BG");
+  s.SayColour(6, 10, kListHeading, "W+/BG");
+  int pick = lines.empty() ? 0 : tui::AChoice(7, 10, 14, 53, lines);
+  return pick > 0 ? items[static_cast<size_t>(pick - 1)].name : std::string();
+}
+
+void RestoreLocal(const RestoreRun& run) {
+  const std::string name = ChooseLocalArchive(run);
+  if (name.empty()) return;
+  if (tui::Alert("CONFIRMA RESTAURAÇÃO DE "_cp + name + "?",
+                 {"Sim", "Não"_cp}) != 1) {
+    return;
+  }
+  ReportOutcome(run,
+                RestoreArchive(os::JoinPath(run.bak, name), "", run.logo,
+                               ExtractionProgress()),
+                false);
+}
+
+// Step 5's list of the remote archives with their times in local time;
+// nullptr when none is chosen.
+const net::FtpEntry* ChooseRemoteBackup(const std::vector<net::FtpEntry>& list) {
+  term::Screen& s = term::TheScreen();
+  std::vector<std::string> lines;
+  for (const net::FtpEntry& e : list) {
+    const ListedStamp st = LocalListedStamp(e);
+    lines.push_back(Line(e.name, e.size, st.date, st.time));
+  }
+  ui::MsgRoda("Escolha o backup que deseja restaurar");
+  ui::TrJanela(4, 9, 11, 54, "W/B", "BACKUPS REMOTOS EXISTENTES", true);
+  s.SayColour(5, 10, std::string(44, ' '), "W/BG");
+  s.SayColour(5, 10, kListHeading, "W+/BG");
+  int pick = tui::AChoice(6, 10, 10, 53, lines);
+  return pick > 0 ? &list[static_cast<size_t>(pick - 1)] : nullptr;
+}
+
+// Step 7: the password, then the restore of the downloaded archive, which
+// is removed afterwards.
+void RestoreDownloaded(const RestoreRun& run, const std::string& local) {
+  term::Screen& s = term::TheScreen();
+  ui::MsgRoda("Este backup só poderá ser descompactado com uma senha"_cp);
+  ui::TrJanela(13, 10, 15, 30, "GR+/R", "INFORME A SENHA", true);
+  std::string pw = tui::ReadSecret(14, 12, "Senha.:", 10);
+  s.RestoreScreen(run.saved);
+  if (term::TheKeyboard().LastKey() == term::kKeyEsc) return;
+  ReportOutcome(run,
+                RestoreArchive(local, base::AllTrim(pw), run.logo,
+                               ExtractionProgress()),
+                true);
+  ::unlink(local.c_str());
+}
+
+// Steps 4 to 7; false when the routine ends without step 8.
+bool RestoreRemote(const RestoreRun& run) {
+  term::Screen& s = term::TheScreen();
+  RemoteTarget target = RemoteTargetFromSettings();
+  ui::MsgRoda("Abrindo conexão..."_cp);
+  auto list = ListRemoteBackups(target);
+  if (!list.ok()) {
+    // Said, never silent: the user must know that nothing was listed.
+    (void)tui::Alert("FALHA NA CONEXÃO COM O SERVIDOR REMOTO"_cp);
+    return true;
+  }
+  if (list->empty()) {
+    (void)tui::Alert("NUNCA FOI REALIZADO NENHUM BACKUP EM NOSSO SERVIDOR REMOTO");
+    return false;
+  }
+  const net::FtpEntry* e = ChooseRemoteBackup(*list);
+  if (e == nullptr ||
+      tui::Alert("CONFIRMA DOWNLOAD DESSE BACKUP "_cp + e->name + "?",
+                 {"Sim", "Não"_cp}) != 1) {
+    return true;
+  }
+  (void)os::MakeDirectories(run.bak, 0777);
+  const int64_t size = e->size;
+  const std::string name = e->name;
+  auto local = DownloadBackup(target, name, run.bak, [&](int64_t done, int64_t) {
+    return FtpProgress(done, size, name);
+  });
+  if (!local.ok()) {
+    (void)tui::Alert("FALHA NO DOWNLOAD");
+    s.RestoreScreen(run.saved);
+    return false;
+  }
+  (void)tui::Alert("DOWNLOAD REALIZADO COM SUCESSO!");
+  s.RestoreScreen(run.saved);
+  RestoreDownloaded(run, *local);
+  return true;
+}
+
+// Step 8: the access tables again; a user whose password the restored
+// table no longer holds (or who is gone from it) must log in again.
+void RequireNewLoginIfChanged(const std::optional<std::string>& before) {
+  runtime::ReopenAccessTables();
+  if (LoggedInPassword() != before) {
+    ui::MsgBox("É preciso sair e fazer um novo login!"_cp,
+               "ALERTA DE SEGURANÇA"_cp, "GR+/R", "R/GR+*", 5);
+    ui::EndProgram();
+  }
+}
+
+}  // namespace
+
 void Restore() {
   term::Screen& s = term::TheScreen();
   auto& names = expr::Interpreter::Get().names();
   names.SetPublic("CPROGRAMA", Value::Text("RESTAURAÇÃO DE BACKUPS"_cp));
+  runtime::Desktop(runtime::MainTitle(), names.Text("CPROGRAMA"));
   ui::TrJanela(3, 1, 6, 32, "W+/BG", "", true);
   int choice = tui::MenuTo(
       {{4, 2, " 1. Restaura Backup Local   ", "Restaura backup local"},
        {5, 2, " 2. Restaura Backup Remoto  ",
         "Restaura backup do nosso servidor da internet"}});
   if (choice == 0) return;
-  const std::string saved = s.SaveScreen();
+  RestoreRun run{s.SaveScreen(), SettingsLogo(), schema::DataPath("BAK")};
   runtime::ReopenAccessTables();
   const std::optional<std::string> password_before = LoggedInPassword();
-  const std::string logo = SettingsLogo();
-  const std::string bak = schema::DataPath("BAK");
-  auto progress = [](const std::string& name, int pos, int count) {
-    PResBar(name, pos, count);
-    return true;
-  };
-  auto report = [&](const RestoreOutcome& r, bool remote) {
-    if (r.status.ok()) {
-      (void)runtime::SndPlaySound(names.Text("CWAVTADA"));
-      (void)tui::Alert("RESTAURAÇÃO DO BACKUP REALIZADO COM SUCESSO!"_cp);
-    } else if (!r.busy.empty()) {
-      ui::MsgBox({"Outra estação está usando o arquivo "_cp + r.busy + ".",
-                  "Todos devem sair do sistema. Nada foi alterado."_cp},
-                 "ALERTA!", "GR+/R", "R/GR+*");
-    } else {
-      (void)runtime::SndPlaySound(names.Text("CWAVERRO"));
-      (void)tui::Alert(remote
-                           ? "FALHA NA RESTAURAÇÃO DO BACKUP. ERROU A SENHA?"_cp
-                           : "FALHA NA RESTAURAÇÃO DO BACKUP"_cp);
-    }
-    s.RestoreScreen(saved);
-    (void)schema::CriaDbf();
-  };
-
   if (choice == 1) {
-    ui::MsgRoda("Escolha o arquivo de backup que deseja restaurar");
-    auto files = os::ListMatching(bak, "*.ZIP");
-    struct Item {
-      std::string name;
-      time_t mtime;
-      std::string line;
-    };
-    std::vector<Item> items;
-    if (files.ok()) {
-      for (const std::string& f : *files) {
-        struct stat st {};
-        if (::stat(os::JoinPath(bak, f).c_str(), &st) != 0) continue;
-        std::tm tm{};
-        localtime_r(&st.st_mtime, &tm);
-        char t[16];
-        std::snprintf(t, sizeof t, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min,
-                      tm.tm_sec);
-        items.push_back({f, st.st_mtime,
-                         Line(f, st.st_size,
-                              base::Date::FromYmd(tm.tm_year + 1900,
-                                                  tm.tm_mon + 1, tm.tm_mday),
-                              t)});
-      }
-    }
-    std::stable_sort(
-        items.begin(), items.end(),
-        [](const Item& a, const Item& b) { return a.mtime > b.mtime; });
-    std::vector<std::string> lines;
-    for (const Item& i : items) lines.push_back(i.line);
-    ui::TrJanela(5, 9, 15, 54, "W/B", "BACKUPS EXISTENTES", true);
-    s.SayColour(6, 10, std::string(44, ' '), "W/BG");
-    s.SayColour(6, 10, "    NOME       \xB3TAMANHO Kb\xB3  DATA  \xB3 HORA ",
-                "W+/BG");
-    int pick = lines.empty() ? 0 : tui::AChoice(7, 10, 14, 53, lines);
-    if (pick > 0) {
-      const std::string& name = items[static_cast<size_t>(pick - 1)].name;
-      if (tui::Alert("CONFIRMA RESTAURAÇÃO DE "_cp + name + "?",
-                     {"Sim", "Não"_cp}) == 1) {
-        report(RestoreArchive(os::JoinPath(bak, name), "", logo, progress),
-               false);
-      }
-    }
-  } else {
-    RemoteTarget target = RemoteTargetFromSettings();
-    ui::MsgRoda("Abrindo conexão..."_cp);
-    auto list = ListRemoteBackups(target);
-    if (!list.ok()) {
-      // Said, never silent: the user must know that nothing was listed.
-      (void)tui::Alert("FALHA NA CONEXÃO COM O SERVIDOR REMOTO"_cp);
-    } else if (list->empty()) {
-      (void)tui::Alert(
-          "NUNCA FOI REALIZADO NENHUM BACKUP EM NOSSO SERVIDOR REMOTO");
-      return;
-    } else {
-      std::vector<std::string> lines;
-      for (const net::FtpEntry& e : *list) {
-        net::FtpStamp st = net::ShiftedStamp(e, 10800);
-        char t[16];
-        std::snprintf(t, sizeof t, "%02d:%02d:%02d", st.seconds / 3600,
-                      st.seconds / 60 % 60, st.seconds % 60);
-        lines.push_back(Line(e.name, e.size, st.date, t));
-      }
-      ui::MsgRoda("Escolha o backup que deseja restaurar");
-      ui::TrJanela(4, 9, 11, 54, "W/B", "BACKUPS REMOTOS EXISTENTES", true);
-      s.SayColour(5, 10, std::string(44, ' '), "W/BG");
-      s.SayColour(5, 10, "    NOME       \xB3TAMANHO Kb\xB3  DATA  \xB3 HORA ",
-                  "W+/BG");
-      int pick = tui::AChoice(6, 10, 10, 53, lines);
-      if (pick > 0) {
-        const net::FtpEntry& e = (*list)[static_cast<size_t>(pick - 1)];
-        if (tui::Alert("CONFIRMA DOWNLOAD DESSE BACKUP "_cp + e.name + "?",
-                       {"Sim", "Não"_cp}) == 1) {
-          (void)os::MakeDirectories(bak, 0777);
-          auto local =
-              DownloadBackup(target, e.name, bak, [&](int64_t done, int64_t) {
-                return FtpProgress(done, e.size, e.name);
-              });
-          if (!local.ok()) {
-            (void)tui::Alert("FALHA NO DOWNLOAD");
-            s.RestoreScreen(saved);
-            return;
-          }
-          (void)tui::Alert("DOWNLOAD REALIZADO COM SUCESSO!");
-          s.RestoreScreen(saved);
-          ui::MsgRoda(
-              "Este backup só poderá ser descompactado com uma senha"_cp);
-          ui::TrJanela(13, 10, 15, 30, "GR+/R", "INFORME A SENHA", true);
-          std::string pw = tui::ReadSecret(14, 12, "Senha.:", 10);
-          s.RestoreScreen(saved);
-          if (term::TheKeyboard().LastKey() != term::kKeyEsc) {
-            report(RestoreArchive(*local, base::AllTrim(pw), logo, progress), true);
-            ::unlink(local->c_str());
-          }
-        }
-      }
-    }
+    RestoreLocal(run);
+  } else if (!RestoreRemote(run)) {
+    return;
   }
-  s.RestoreScreen(saved);
-  // 8. The access tables again; a user whose password the restored table
-  // no longer holds (or who is gone from it) must log in again.
-  runtime::ReopenAccessTables();
-  if (LoggedInPassword() != password_before) {
-    ui::MsgBox("É preciso sair e fazer um novo login!"_cp,
-               "ALERTA DE SEGURANÇA"_cp, "GR+/R", "R/GR+*", 5);
-    ui::EndProgram();
-  }
+  s.RestoreScreen(run.saved);
+  RequireNewLoginIfChanged(password_before);
 }
 
 void RegisterRestoreRoutines(expr::Registry& registry) {

@@ -3,29 +3,42 @@
 // folder; PRESBAR, the progress of the extraction.
 //
 // Protocol (the live tables are never written over by an archive that has
-// not been read whole and checked):
+// not been read whole and checked; every refusal leaves the data folder
+// exactly as it was):
 //  1. The archive's directory is read; every entry must be a plain file
-//     name (no folder, no drive, no "..") of a table, memo or index file
-//     (".DBF", ".FPT", ".CDX") or the institution's logo. Anything else
-//     refuses the archive before a table is touched.
+//     (no folder, no symbolic link, no drive, no "..") named after a table
+//     of the catalogue (".DBF", ".FPT", ".CDX") or the institution's logo;
+//     no two names may differ by case alone; at least one table must be
+//     there; the declared sizes must fit the expansion bound. Anything else
+//     refuses the archive, naming the entry, before a table is touched.
 //  2. Every table of the data folder is taken exclusively, as re-indexing
 //     does; with anybody else in, the user is told and nothing changes.
 //  3. The archive is extracted into a fresh staging folder inside the data
 //     folder (same file system, so step 4 renames); the archive layer
-//     checks every entry's CRC and, with a password, its authentication.
-//     A damaged archive or a wrong password removes the staging folder and
-//     leaves the tables as they were.
-//  4. Only then the restore journal naming every move is put in place
-//     (main/restore_journal.h), each staged file is renamed over its live
+//     checks every entry's CRC and, with a password, its authentication,
+//     and counts the bytes as they are inflated against the bound (the
+//     free space of the folder and a ratio to the archive's size). Then
+//     every staged table must open (its header coherent with its size),
+//     hold the fields the catalogue expects and point only inside its memo
+//     file; every memo and index file must come with its table, and every
+//     index file must be whole with no entry past its table's end. A
+//     failure removes the staging folder and leaves the tables as they were.
+//  4. Only then the staged files take the mode, group and (where permitted)
+//     owner of the files they replace (a new file those of the folder's
+//     tables), the restore journal naming every move is put in place
+//     (runtime/restore_journal.h), each staged file is renamed over its live
 //     name (the name in the folder, whatever its case; ".DBF" files last),
-//     the folder is flushed, the journal deleted, the staging folder
-//     removed and the tables released. A kill during the renames is
-//     finished by the next start.
+//     the live index of a table restored without one is removed (the schema
+//     check that follows builds it from the restored records), the folder is
+//     flushed, the journal deleted, the staging folder removed and the
+//     tables released. A kill during the renames is finished by the next
+//     start.
 //  5. A remote archive is downloaded into the backup folder under a name of
 //     its own ("RESTAURA-" + name), never over the day's local archive, and
 //     removed after the restore.
 // Not thread-safe; the program has one thread.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,8 +53,16 @@ namespace vendarim::maintenance {
 struct RestoreOutcome {
   Status status;                   // ok: the tables were replaced
   std::string busy;                // the table another workstation holds
+  std::string entry;               // the archive's entry that was refused
   std::vector<std::string> files;  // the files replaced (bare names)
 };
+
+// The most a restore may extract: a sane ratio to the archive's size (never
+// below a floor, for small archives of nearly empty tables), and never more
+// than the folder's free space.
+inline constexpr uint64_t kMaxExpansionRatio = 200;
+inline constexpr uint64_t kMaxExpansionFloor = 16ull << 20;
+uint64_t ExpansionBound(uint64_t archive_bytes, uint64_t free_bytes);
 
 // Steps 1 to 4 for the archive at `zip_path`; `logo` is the settings'
 // logo path (its bare name is the one logo entry allowed).
@@ -63,6 +84,14 @@ Result<std::string> DownloadBackup(const RemoteTarget& t,
 // `max_lines`, the last one then saying how many more there are.
 std::vector<std::string> EntryLines(const std::vector<std::string>& names,
                                     size_t max_lines);
+
+// A remote listing's date and time (the server's, in UTC) in local time,
+// as the list shows them ("hh:mm:ss").
+struct ListedStamp {
+  base::Date date;
+  std::string time;
+};
+ListedStamp LocalListedStamp(const net::FtpEntry& entry);
 
 void PResBar(const std::string& file, int position, int count);
 

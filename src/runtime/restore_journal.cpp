@@ -90,7 +90,8 @@ Status WriteRestoreJournal(const std::string& data_folder,
   if (!plain(staging)) return InvalidArgument("bad staging name: " + staging);
   std::string text = staging + "\n";
   for (const RestoreMove& m : moves) {
-    if (!plain(m.staged) || !plain(m.target)) {
+    const bool removal = m.staged.empty();
+    if ((!removal && !plain(m.staged)) || !plain(m.target)) {
       return InvalidArgument("a name the journal cannot hold: " + m.staged);
     }
     text += m.staged + "\t" + m.target + "\n";
@@ -135,6 +136,13 @@ Status CompleteRestoreJournal(const std::string& data_folder) {
     std::set<std::string> folders = {data_folder};
     for (size_t i = 0; i < moves.size(); ++i) {
       RestoreStep(static_cast<int>(i));
+      if (moves[i].staged.empty()) {
+        if (::unlink(moves[i].target.c_str()) != 0 && errno != ENOENT) {
+          return ErrnoStatus("cannot remove " + moves[i].target, errno);
+        }
+        folders.insert(FolderOf(moves[i].target));
+        continue;
+      }
       const std::string from = os::JoinPath(staging, moves[i].staged);
       if (::rename(from.c_str(), moves[i].target.c_str()) == 0) {
         folders.insert(FolderOf(moves[i].target));

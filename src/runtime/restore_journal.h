@@ -8,7 +8,8 @@
 //     "RESTAURA.TMP", flushed, renamed into place and the folder flushed:
 //     from then on the staged files are the data folder.
 //  2. The staged files are renamed over their live names in the journal's
-//     order (".DBF" files last), the folders are flushed, the journal is
+//     order (".DBF" files last; a removal unlinks its live file, one already
+//     gone counts as done), the folders are flushed, the journal is
 //     deleted, then the staging folder.
 //  3. A start that finds the journal finishes step 2 under the same hold of
 //     every table: a staged file still present is moved, one already moved
@@ -32,7 +33,9 @@
 namespace vendarim::runtime {
 
 // One staged file: its bare name in the staging folder and the live path
-// it replaces.
+// it replaces. An empty `staged` removes the live file instead (the index
+// file of a table the archive brings without one: a stale index must not
+// outlive its table; the schema check builds it again).
 struct RestoreMove {
   std::string staged;
   std::string target;

@@ -127,7 +127,19 @@ IndexState InspectIndex(const TableDef& t, bool exclusive_held) {
       return IndexState::kBad;
     }
   }
-  Status checked = (*file)->Check();
+  // An index left from a longer table points past this one's end.
+  uint32_t records = UINT32_MAX;
+  if (table != nullptr) {
+    // Under the index lock no key is added, so the count read now holds
+    // every record the index may name.
+    auto n = table->RefreshCount();
+    if (n.ok()) records = *n;
+  } else if (dbf::WorkArea* area = ui::TheWorkAreas().Find(AreaAlias(t));
+             exclusive_held && area != nullptr) {
+    auto n = area->RecCount();
+    if (n.ok()) records = *n;
+  }
+  Status checked = (*file)->Check(records);
   return checked.code() == StatusCode::kCorrupt ? IndexState::kBad : IndexState::kGood;
 }
 

@@ -291,9 +291,10 @@ Status WriteAll(int fd, const char* data, size_t n, const std::string& path) {
 }
 
 // Reads one entry whole into `out`; libzip inflates, decrypts and checks
-// the CRC when the last byte has been read.
+// the CRC when the last byte has been read. `budget` is what may still be
+// written in all; each chunk is counted against it before it is written.
 Status CopyEntry(zip_t* za, zip_uint64_t index, const ZipEntry& e, int out,
-                 const std::string& path) {
+                 const std::string& path, uint64_t* budget) {
   zip_file_t* zf = zip_fopen_index(za, index, 0);
   if (zf == nullptr) {
     return FromZipError(zip_get_error(za), "unzip: entry " + e.name,
@@ -311,6 +312,12 @@ Status CopyEntry(zip_t* za, zip_uint64_t index, const ZipEntry& e, int out,
     }
     if (n == 0) break;
     total += static_cast<uint64_t>(n);
+    if (static_cast<uint64_t>(n) > *budget) {
+      st = InvalidArgument("unzip: the archive expands past its bound at " +
+                           e.name);
+      break;
+    }
+    *budget -= static_cast<uint64_t>(n);
     st = WriteAll(out, buf.data(), static_cast<size_t>(n), path);
     if (!st.ok()) break;
   }
@@ -445,7 +452,8 @@ Result<std::vector<ZipEntry>> ListZip(const std::string& zip_path) {
 }
 
 Status ExtractZip(const std::string& zip_path, const std::string& target_dir,
-                  const std::string& password, const ZipProgress& progress) {
+                  const std::string& password, const ZipProgress& progress,
+                  uint64_t max_bytes) {
   auto opened = OpenForReading(zip_path);
   if (!opened.ok()) return opened.status();
   Archive za(*opened);
@@ -488,6 +496,7 @@ Status ExtractZip(const std::string& zip_path, const std::string& target_dir,
     }
     if (made_target) ::rmdir(target_dir.c_str());
   };
+  uint64_t budget = max_bytes;
   const int count = static_cast<int>(entries->size());
   for (int i = 0; i < count; ++i) {
     const ZipEntry& e = (*entries)[static_cast<size_t>(i)];
@@ -506,7 +515,7 @@ Status ExtractZip(const std::string& zip_path, const std::string& target_dir,
       } else {
         pending.push_back(p);
         st = CopyEntry(za.get(), static_cast<zip_uint64_t>(i), e, out.get(),
-                       p.temp);
+                       p.temp, &budget);
         if (st.ok() && ::fsync(out.get()) != 0) {
           st = ErrnoStatus("unzip: cannot write " + p.temp, errno);
         }

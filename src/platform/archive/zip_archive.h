@@ -21,11 +21,16 @@
 //   partial files, and any folder the call created (the target included),
 //   are removed again.
 //   An encrypted archive without a password fails at once (PermissionDenied).
-//   Both kinds of encryption are read.
+//   Both kinds of encryption are read. `max_bytes` bounds the bytes written
+//   in all: the bytes are counted as they are inflated (the sizes the
+//   directory declares are not trusted), and the first byte past the bound
+//   fails the extraction (InvalidArgument) with nothing left behind, long before a
+//   hostile archive could fill the disk.
 // - Failures: NotFound (archive or input file missing), IoError (read,
 //   write), Corrupt (not a zip, bad data or CRC), PermissionDenied (wrong or
 //   missing password), InvalidArgument (bad level, unsafe entry name,
-//   duplicate bare names), Cancelled (progress callback). Passwords are never
+//   duplicate bare names, expansion past `max_bytes`), Cancelled
+//   (progress callback). Passwords are never
 //   put into messages.
 // - Progress: called once per file, after it has been added or extracted,
 //   with its name, its 1-based position and the count of files.
@@ -67,7 +72,8 @@ Result<std::vector<ZipEntry>> ListZip(const std::string& zip_path);
 
 Status ExtractZip(const std::string& zip_path, const std::string& target_dir,
                   const std::string& password = "",
-                  const ZipProgress& progress = nullptr);
+                  const ZipProgress& progress = nullptr,
+                  uint64_t max_bytes = UINT64_MAX);
 
 // True when the entry name stays inside the folder it is extracted into.
 bool IsSafeEntryName(const std::string& name);

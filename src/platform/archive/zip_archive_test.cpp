@@ -150,6 +150,46 @@ TEST_F(ZipTest, WrongPasswordChangesNothing) {
   ExpectExtracted(work_ / "data");
 }
 
+// The bound is counted on the bytes inflated, entry after entry: the first
+// byte past it fails the extraction with nothing left behind.
+TEST_F(ZipTest, ExpansionPastTheBoundChangesNothing) {
+  ASSERT_TRUE(CreateZip(work_ / "r.zip", files_, 9).ok());
+  uint64_t total = 0;
+  for (const auto& [name, data] : contents_) total += data.size();
+  ASSERT_EQ(::mkdir((work_ / "data").c_str(), 0777), 0);
+  WriteFileBytes(work_ / "data/PROCESSO.DBF", "the table as it was");
+  for (uint64_t bound : {uint64_t{0}, uint64_t{1000}, total - 1}) {
+    Status st = ExtractZip(work_ / "r.zip", work_ / "data", "", nullptr, bound);
+    EXPECT_EQ(st.code(), StatusCode::kInvalidArgument) << bound;
+    EXPECT_EQ(ReadFileBytes(work_ / "data/PROCESSO.DBF"), "the table as it was");
+    EXPECT_EQ(CountFiles(work_ / "data"), 1u) << bound;
+  }
+  ASSERT_TRUE(ExtractZip(work_ / "r.zip", work_ / "data", "", nullptr, total).ok());
+  ExpectExtracted(work_ / "data");
+}
+
+TEST_F(ZipTest, SymbolicLinkEntriesAreListedAsSuch) {
+  std::string log;
+  ASSERT_EQ(testpeers::RunProgram(
+                {"/usr/bin/python3", "-c",
+                 "import sys, zipfile\n"
+                 "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                 "i = zipfile.ZipInfo('LINK.DBF')\n"
+                 "i.external_attr = 0o120777 << 16\n"
+                 "z.writestr(i, '/etc/passwd')\n"
+                 "z.writestr('PLAIN.DBF', 'x')\n"
+                 "z.close()\n",
+                 work_ / "l.zip"},
+                &log),
+            0)
+      << log;
+  auto entries = ListZip(work_ / "l.zip");
+  ASSERT_TRUE(entries.ok()) << entries.status().ToString();
+  ASSERT_EQ(entries->size(), 2u);
+  EXPECT_TRUE((*entries)[0].is_symlink);
+  EXPECT_FALSE((*entries)[1].is_symlink);
+}
+
 TEST(ZipEntryNameTest, SafeAndUnsafeNames) {
   const std::pair<const char*, bool> cases[] = {
       {"PROCESSO.DBF", true},

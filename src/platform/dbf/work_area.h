@@ -225,6 +225,11 @@ class WorkArea {
   Result<bool> VisibleRec(const Record& rec, uint32_t recno);
   Status Walk(Order& o, IndexEntry* e, bool asc_next);  // e null: none
   Result<int> OpenBag(const std::string& path, bool create, bool temporary);
+  // An index file whose tags hold more entries than the table has records
+  // (index lock held).
+  Result<bool> PastTheTable(IndexBag& bag);
+  // Marks such a file as a dead writer's, so that the first use rebuilds it.
+  Status MarkDamaged(IndexBag& bag);
   Status AddBagOrders(int bag, const std::string& except_tag);
   Status AfterMove();       // relations
   // Evaluates e with this area current and its fields, DELETED() and

@@ -864,11 +864,22 @@ Result<int> WorkArea::OpenBag(const std::string& path, bool create,
   }
   IndexFactory& f = set_->index_factory();
   // Opened under the index lock (shared), so a bag found half-changed was
-  // left so by a writer that died; the first use rebuilds it.
+  // left so by a writer that died; the first use rebuilds it. A bag with
+  // entries past the end of the table (an index file left from a longer
+  // table) is as damaged: it is marked so, or refused by a read-only open.
+  auto checked_open = [&](const std::string& p) -> Result<std::unique_ptr<IndexBag>> {
+    VND_ASSIGN_OR_RETURN(auto opened, f.Open(p, table_->read_only()));
+    VND_ASSIGN_OR_RETURN(bool past, PastTheTable(*opened));
+    if (past && table_->read_only()) {
+      return Corrupt(p + ": index holds entries past the end of " + table_->path());
+    }
+    if (past) VND_RETURN_IF_ERROR(MarkDamaged(*opened));
+    return opened;
+  };
   auto open = [&](const std::string& p) -> Result<std::unique_ptr<IndexBag>> {
-    if (index_lock_depth_ > 0) return f.Open(p, table_->read_only());
+    if (index_lock_depth_ > 0) return checked_open(p);
     VND_RETURN_IF_ERROR(table_->LockIndex(false));
-    Result<std::unique_ptr<IndexBag>> r = f.Open(p, table_->read_only());
+    Result<std::unique_ptr<IndexBag>> r = checked_open(p);
     Status u = table_->UnlockIndex();
     if (r.ok() && !u.ok()) return u;
     return r;
@@ -893,6 +904,46 @@ Result<int> WorkArea::OpenBag(const std::string& path, bool create,
   }
   bags_.push_back({std::move(bag), temporary});
   return static_cast<int>(bags_.size()) - 1;
+}
+
+Result<bool> WorkArea::PastTheTable(IndexBag& bag) {
+  // A bag a dead writer left is rebuilt at its first use anyway, and one
+  // whose pages cannot be read is left to the same checks as before.
+  if (bag.HalfChanged()) return false;
+  // Counted before the records: a record is appended before its keys, so
+  // an index in step with its table never counts more.
+  std::vector<uint32_t> counts;
+  for (IndexTag* t : bag.tags()) {
+    Result<uint32_t> n = t->KeyCount();
+    if (!n.ok()) return n.status().code() == StatusCode::kCorrupt ? Result<bool>(false)
+                                                                  : Result<bool>(n.status());
+    counts.push_back(*n);
+  }
+  VND_ASSIGN_OR_RETURN(uint32_t records, table_->RefreshCount());
+  for (uint32_t n : counts) {
+    if (n > records) return true;
+  }
+  return false;
+}
+
+Status WorkArea::MarkDamaged(IndexBag& bag) {
+  // The mark is a change left unfinished; a change needs the lock alone.
+  const bool shared_held = index_lock_depth_ == 0;
+  if (shared_held) {
+    VND_RETURN_IF_ERROR(table_->UnlockIndex());
+    VND_RETURN_IF_ERROR(table_->LockIndex(true));
+  }
+  Status s = bag.Refresh();
+  if (s.ok()) s = bag.BeginUpdate();
+  // The unfinished change reports itself as Corrupt: that is the mark.
+  if (s.ok()) (void)bag.EndUpdate(false);
+  if (s.ok() && !bag.HalfChanged()) s = Internal(bag.path() + ": index not marked");
+  if (shared_held) {
+    Status u = table_->UnlockIndex();
+    if (u.ok()) u = table_->LockIndex(false);
+    if (s.ok()) s = u;
+  }
+  return s;
 }
 
 Status WorkArea::AddBagOrders(int bag, const std::string& except_tag) {

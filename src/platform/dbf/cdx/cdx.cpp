@@ -334,7 +334,7 @@ class CdxTagImpl {
       std::function<Status(const uint8_t** key, uint32_t* recno, bool* more)>;
   Status BuildFrom(const SortedSource& next);
   Status LoadCounts();
-  Status CheckTree(uint32_t& pages);
+  Status CheckTree(uint32_t& pages, uint32_t record_count);
 };
 
 class CdxFileImpl {
@@ -1376,7 +1376,7 @@ Status CdxTagImpl::LoadCounts() {
 }
 
 // Checks one tag completely; counts its pages.
-Status CdxTagImpl::CheckTree(uint32_t& pages) {
+Status CdxTagImpl::CheckTree(uint32_t& pages, uint32_t record_count) {
   const std::string where = file_->path_ + ": tag " + info_.name + ": ";
   std::vector<uint32_t> level{root_};
   std::vector<uint8_t> bound;  // separators of the level above
@@ -1412,7 +1412,14 @@ Status CdxTagImpl::CheckTree(uint32_t& pages) {
                         bound_rec[j]) != 0) {
         return Corrupt(where + "separator differs from its child");
       }
-      if (!node->leaf) {
+      if (node->leaf && record_count != UINT32_MAX) {
+        for (uint32_t recno : node->recnos) {
+          if (recno == 0 || recno > record_count) {
+            return Corrupt(where + "entry for record " + std::to_string(recno) +
+                           " past the end of the table");
+          }
+        }
+      } else if (!node->leaf) {
         below.insert(below.end(), node->children.begin(), node->children.end());
         below_keys.insert(below_keys.end(), node->keys.begin(), node->keys.end());
         below_recs.insert(below_recs.end(), node->recnos.begin(), node->recnos.end());
@@ -2324,13 +2331,14 @@ Status CdxFile::Flush() {
   return Status::Ok();
 }
 
-Status CdxFile::Check() {
+Status CdxFile::Check(uint32_t record_count) {
   return impl_->Read([&]() -> Status {
     uint32_t pages = 2;  // the file header
-    VND_RETURN_IF_ERROR(impl_->dir_->CheckTree(pages));
+    // The directory's entries are tag headers, not records.
+    VND_RETURN_IF_ERROR(impl_->dir_->CheckTree(pages, UINT32_MAX));
     for (auto& t : impl_->tags_) {
       pages += 2;
-      VND_RETURN_IF_ERROR(t->impl_->CheckTree(pages));
+      VND_RETURN_IF_ERROR(t->impl_->CheckTree(pages, record_count));
     }
     // Every other page must be on the free list.
     uint32_t free_pages = 0;

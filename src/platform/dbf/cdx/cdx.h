@@ -229,8 +229,10 @@ class CdxFile {
   // Writes the file to stable storage (fdatasync).
   Status Flush();
   // Walks every tag: node types and sizes, sibling links, separators, order
-  // of all entries. Corrupt with the first fault found.
-  Status Check();
+  // of all entries, and every entry's record number within 1..record_count
+  // (an index left from a longer table points past its end). Corrupt with
+  // the first fault found.
+  Status Check(uint32_t record_count = UINT32_MAX);
 
   // Makes the changes between BeginUpdate and EndUpdate one change for
   // readers (one counter bump, pages written at EndUpdate). Calls nest.
