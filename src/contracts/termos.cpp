@@ -15,6 +15,7 @@
 #include "tui/edit_buffer.h"
 #include "tui/get.h"
 #include "tui/read.h"
+#include "ui/audit_columns.h"
 #include "ui/navegar.h"
 #include "ui/navegar_context.h"
 #include "ui/record_helpers.h"
@@ -30,20 +31,10 @@ using expr::Value;
 namespace {
 
 void AddAudit(ui::NavegarArgs& a) {
-  a.titles.insert(a.titles.end(), {"USUÁRIO/SISTEMA"_cp, "COMPUTADOR",
-                                   "USUÁRIO/REDE"_cp, "MUDANÇA"_cp});
-  a.columns.insert(a.columns.end(), {"LAST_USER+' '+USER(LAST_USER)", "REDECOM",
-                                     "REDEUSU", "MUDANCA"});
-  a.pictures.insert(a.pictures.end(), {"", "", "", ""});
-  a.validations.insert(a.validations.end(), {".T.", ".T.", ".T.", ".T."});
-  a.conditions.insert(a.conditions.end(), {".F.", ".F.", ".F.", ".F."});
-  a.hints.insert(
-      a.hints.end(),
-      {"Nome do usuário que preencheu as informações neste sistema"_cp,
-       "Computador do usuário que preencheu as informações neste sistema"_cp,
-       "Login de rede utilizado no computador do usuário que preencheu as "
-       "informações"_cp,
-       "Data da última alteração deste registro"_cp});
+  ui::AuditColumnOptions audit;
+  audit.validations = true;
+  audit.hints = true;
+  ui::AddAuditColumns(a, audit);
 }
 
 ui::NavegarArgs AmendmentLists(bool supervisor) {

@@ -41,16 +41,6 @@ constexpr char kListHint[] =
     "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA";
 constexpr int kLockTries = 5;
 
-bool DirectContracting(const std::string& modality) {
-  std::string four = modality.substr(0, std::min<size_t>(4, modality.size()));
-  return four == "DISP" || four == "INEX";
-}
-
-std::string KeyOf(dbf::WorkArea& pro) {
-  return TextOf(pro, "MODALIDADE") + TextOf(pro, "ANO") +
-         base::StrZero(NumberOf(pro, "NUMERO"), 3) + TextOf(pro, "COMPL");
-}
-
 // The form's variables (the lots routines read the key parts by name).
 void Declare(expr::Names::PrivateFrame& f) {
   for (const char* n :
@@ -80,7 +70,7 @@ void LoadForm(dbf::WorkArea& pro) {
       int order = lt->OrdNumber();
       uint32_t recno = lt->RecNo();
       if (lt->SetOrder("LOTES").ok()) {
-        Report(lt->Seek(Value::Text(KeyOf(pro))));
+        Report(lt->Seek(Value::Text(ProcessKeyOf(pro))));
         lots = lt->Found();
       }
       Report(lt->SetOrder(order));
@@ -136,28 +126,6 @@ int RaiseSign(dbf::WorkArea& pro) {
   return sign;
 }
 
-bool YesNo(tui::Get& g) {
-  Value v = g.VarGet();
-  std::string s = base::Upper(v.is_text() ? v.text() : "");
-  g.VarPut(Value::Text(s));
-  g.Reset();
-  return s == "S" || s == "N";
-}
-
-tui::Get& ListField(int row, int col, const char* var,
-                    std::vector<std::string> items, int bottom, int right,
-                    const std::string& caption, const std::string& hint) {
-  tui::ListBoxDef def;
-  def.items = std::move(items);
-  def.bottom = bottom;
-  def.right = right;
-  def.caption = caption;
-  def.colours = kListColours;
-  return tui::AddGet(tui::Get(row, col, tui::BindVariable(var), var)
-                         .SetListBox(std::move(def))
-                         .SetHint(hint));
-}
-
 // A labelled field: the label at (row, col), the field one column after it.
 tui::Get& Labelled(int row, int col, const std::string& label, const char* var,
                    const std::string& picture, const std::string& hint) {
@@ -170,16 +138,6 @@ tui::Get& Labelled(int row, int col, const std::string& label, const char* var,
 
 std::string NumberPicture(const char* var) {
   return base::AllTrim(Text(var)).size() > 9 ? "@!" : "@R 99999/9999";
-}
-
-void DrawWindows(bool direct) {
-  ui::Win(6, 0, 8, 79, "PROCESSO ADMINISTRATIVO");
-  ui::Win(9, 0, 11, 79, "DOTAÇÃO ORÇAMENTÁRIA"_cp);
-  ui::Win(12, 0, 22, 79, "OBJETO");
-  ui::Win(23, 0, 26, 79, "ESPECIALIDADE");
-  ui::Win(27, 0, 30, 79, "EXIGÊNCIA DE GARANTIA"_cp);
-  if (direct)
-    ui::Win(31, 0, 34, 79, "FUNDAMENTAÇÃO DA "_cp + base::AllTrim(Text("CLICITA")));
 }
 
 void ShowGroupNames() {
@@ -197,8 +155,7 @@ void ReadForm(bool direct) {
   term::Screen& s = Scr();
   std::string hint = base::Utf8ToCp850(kListHint);
   ListField(3, 41, "CTIPO", ListOf("ATIPO"), 10, 64, "&Tipo", hint);
-  ListField(3, 65, "CINTER", {"NACIONAL     ", "INTERNACIONAL"}, 7, 78, "",
-            hint);
+  ListField(3, 65, "CINTER", ScopeTexts(), 7, 78, "", hint);
   Labelled(4, 15, "Início:"_cp, "DINICIO", "", "");
   Labelled(4, 33, "SRP?", "CSRP", "",
            "É Registro de Preços? (S/N) *Obrigatório informar"_cp)
@@ -269,7 +226,8 @@ void ReadForm(bool direct) {
     Labelled(33, 2, "Responsável:"_cp, "CRESPN", "@!S33",
              "Informe o nome do gerente de licitação."_cp);
     Labelled(33, 50, "CPF........:", "CRESPC", "@R 999.999.999-99",
-             "Informe o CPF do responsável legal pela fundamentação. "_cp);
+             "Informe o CPF do responsável legal pela fundamentação. "_cp)
+        .SetValid(ResponsibleCpfValid);
   }
   s.SetColor("W+/W,W/N");
   tui::ReadOptions o;
@@ -486,6 +444,21 @@ int DeleteRows(const char* file, const char* alias, const char* tag,
   return left;
 }
 
+// Whether PRO holds a live process other than its current record whose
+// key begins with `prefix` (modality + year + number); PRO's place is
+// kept.
+bool ProcessOfNumberRemains(dbf::WorkArea& pro, const std::string& prefix) {
+  KeepPlace keep(&pro);
+  uint32_t self = pro.RecNo();
+  if (!pro.SetOrder("PROC").ok()) return true;
+  Report(pro.Seek(Value::Text(prefix)));
+  for (; !pro.Eof() && ProcessKeyOf(pro).compare(0, prefix.size(), prefix) == 0;
+       Report(pro.Skip(1))) {
+    if (pro.RecNo() != self && !pro.Deleted()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int NextSign(int sign) { return sign >= 99 || sign < 0 ? 0 : sign + 1; }
@@ -506,7 +479,7 @@ CascadeResult CascadeDelete() {
   CascadeResult result;
   dbf::WorkArea* pro = Areas().Find("PRO");
   if (pro == nullptr || pro->Eof()) return result;
-  std::string key = KeyOf(*pro);
+  std::string key = ProcessKeyOf(*pro);
   std::string compl_ = TextOf(*pro, "COMPL");
   std::string no_compl = key.substr(0, key.size() - 1);
   struct Related {
@@ -519,20 +492,27 @@ CascadeResult CascadeDelete() {
                            Related{"EMPRESAS", "EMP", "LICITACAO", false},
                            Related{"POSICAO", "POS", "DATA", false},
                            Related{"COMISSAO", "COM", "MAT", true},
-                           Related{"PEDIDO", "PED", "LICITA", true},
-                           Related{"CADLIC", "LIC", "PROLIC", false}}) {
+                           Related{"PEDIDO", "PED", "LICITA", true}}) {
     int left = DeleteRows(r.file, r.alias, r.tag, r.by_number ? no_compl : key,
                           r.by_number ? &compl_ : nullptr);
     if (left > 0) result.left.push_back({r.file, left});
   }
-  dbf::ScopedSelect sel(Areas(), pro->number());
-  if (result.left.empty()) {
-    ui::StampAudit();
-    Report(pro->Delete());
-    result.process_deleted = true;
+  {
+    dbf::ScopedSelect sel(Areas(), pro->number());
+    if (result.left.empty()) {
+      ui::StampAudit();
+      Report(pro->Delete());
+      result.process_deleted = true;
+    }
+    Report(pro->Unlock());
+    Report(pro->Commit());
   }
-  Report(pro->Unlock());
-  Report(pro->Commit());
+  // The interested companies are listed by number, whatever the
+  // complement: they go with the last process of that number.
+  if (result.process_deleted && !ProcessOfNumberRemains(*pro, no_compl)) {
+    int left = DeleteRows("CADLIC", "LIC", "PROLIC", no_compl, nullptr);
+    if (left > 0) result.left.push_back({"CADLIC", left});
+  }
   return result;
 }
 
@@ -578,11 +558,7 @@ void Altera() {
   bool running = true;
   while (running) {
     if (!ReadKey(modality, number, complement, year)) break;
-    std::string key =
-        Pad(modality.is_text() ? modality.text() : "", 20) +
-        Pad(year.is_text() ? year.text() : "", 4) +
-        base::StrZero(number.is_number() ? number.number() : 0, 3) +
-        Pad(complement.is_text() ? complement.text() : " ", 1);
+    std::string key = KeyFields{modality, number, complement, year}.Text();
     Report(pro->Seek(Value::Text(key)));
     if (!pro->Found()) {
       tui::Alert("NÃO EXISTE!"_cp);
@@ -594,11 +570,13 @@ void Altera() {
       int sign = RaiseSign(*pro);
       s.SetColor("W+/W,W/N");
       bool direct = DirectContracting(Text("CLICITA"));
-      DrawWindows(direct);
+      DrawFormWindows(direct);
       MakeLotsOrder(key);
       ShowLots(/*opening=*/false, /*interactive=*/false);
       ShowGroupNames();
+      Value cpf_before = Names().Get("CRESPC");
       ReadForm(direct);
+      DropRefusedCpf(cpf_before);
       ReleaseLotsOrder();
       outcome = Confirm(*pro, sign);
     }

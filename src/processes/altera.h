@@ -16,11 +16,14 @@
 //
 // Cascade delete: needs the delete right (or group "001"). Related rows
 // (lots, participants and winners, progress, commission, purchase-request
-// items, interested bidders) are deleted one by one under their own locks;
-// a row another workstation holds is skipped after a few tries and counted,
-// never waited for. The process record is deleted last and only when
-// nothing of it was left; otherwise it stays, the message names the tables
-// left, and a second "Deleta" finishes.
+// items) are deleted one by one under their own locks; a row another
+// workstation holds is skipped after a few tries and counted, never waited
+// for. The process record is deleted last and only when nothing of it was
+// left; otherwise it stays, the message names the tables left, and a
+// second "Deleta" finishes. The interested companies (CADLIC) are kept by
+// number for every complement of it: they go only after the process
+// record, and only when no process of that modality, year and number
+// remains.
 //
 // Administrative process and protocol numbers: kept as their digits
 // right-aligned in the field (the opening form's form), shown in the form

@@ -179,6 +179,38 @@ TEST_F(AlteraTest, LotsAnswerIgnoresAnEarlierPassOrder) {
   EXPECT_EQ(snapshots_[0].Text(14, 58, 12), "LOTES? (S/N)");
 }
 
+// The responsible's CPF of a direct contracting passes the same check as
+// in the opening form: wrong check digits are refused with the CPF alert,
+// and Esc after the refusal keeps the stored CPF.
+TEST_F(AlteraTest, ResponsibleCpfMustPassItsCheckDigits) {
+  AddActivity(3, "INFORMATICA", 7, "SUPRIMENTOS");
+  struct Case {
+    const char* typed;
+    bool refused;
+  };
+  for (const Case& c : {Case{"12398224725", true}, Case{"52998224725", false}}) {
+    SCOPED_TRACE(c.typed);
+    snapshots_.clear();
+    SetProcess({{"SRP", Value::Text("N")},
+                {"IMEDIATA", Value::Text("S")},
+                {"GRUPO", Value::Number(3)},
+                {"SUBGRUPO", Value::Number(7)},
+                {"RESPCPF", Value::Text(std::string(11, ' '))}});
+    std::vector<int> keys = KeyEntry();
+    // Every field of the form up to the CPF, the last one.
+    for (int i = 0; i < 25; ++i) keys.push_back(term::kKeyEnter);
+    for (char d : std::string(c.typed)) keys.push_back(d);
+    keys.insert(keys.end(), {term::kKeyEnter, term::kKeyF12});
+    if (c.refused) keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEsc});
+    keys.push_back('S');
+    RunAltera(keys);
+    ASSERT_FALSE(snapshots_.empty());
+    EXPECT_EQ(snapshots_[0].Shows("Digite um CPF válido!"_cp), c.refused);
+    EXPECT_EQ(Process().Get("RESPCPF").text(),
+              c.refused ? std::string(11, ' ') : std::string(c.typed));
+  }
+}
+
 // The edit form's windows, labels and stored values where the opening
 // form's layout puts them, the confirmation line and its buttons.
 TEST_F(AlteraTest, FormLayout) {
@@ -289,7 +321,8 @@ TEST_F(CascadeTest, LockedRowKeepsTheProcessUntilASecondTry) {
   EXPECT_EQ(Count("EMPRESAS"), 1);
   EXPECT_EQ(Count("LOTES"), 0);
   EXPECT_EQ(Count("POSICAO"), 0);
-  EXPECT_EQ(Count("CADLIC"), 0);
+  // The interested companies go only with the process record.
+  EXPECT_EQ(Count("CADLIC"), 1);
   EXPECT_EQ(Count("COMISSAO"), 0);
   ASSERT_EQ(Count("PEDIDO"), 1);
   EXPECT_EQ(Live("PEDIDO")[0].Get("COMPL").text(), "A");
@@ -302,7 +335,25 @@ TEST_F(CascadeTest, LockedRowKeepsTheProcessUntilASecondTry) {
   RunAltera(keys);
   EXPECT_EQ(Count("PROCESSO"), 0);
   EXPECT_EQ(Count("EMPRESAS"), 0);
+  EXPECT_EQ(Count("CADLIC"), 0);
   EXPECT_EQ(Count("PEDIDO"), 1);
+}
+
+// The interested companies of a number are shared by its complements:
+// deleting 005 keeps them for 005A; deleting 005A, the last process of
+// the number, removes them.
+TEST_F(CascadeTest, InterestedCompaniesGoWithTheLastProcessOfTheNumber) {
+  AddProcess(Modality("DISPENSA"), "2026", 5, "A");
+  std::vector<int> keys = KeyEntry();
+  keys.insert(keys.end(), {term::kKeyEsc, 'D', 'S'});
+  RunAltera(keys);
+  EXPECT_EQ(Count("PROCESSO"), 1);
+  EXPECT_EQ(Count("CADLIC"), 1);
+  keys = {term::kKeyEnter, '5', term::kKeyEnter, 'a', term::kKeyEnter,
+          term::kKeyEnter, term::kKeyEsc, 'D', 'S'};
+  RunAltera(keys);
+  EXPECT_EQ(Count("PROCESSO"), 0);
+  EXPECT_EQ(Count("CADLIC"), 0);
 }
 
 TEST_F(CascadeTest, DeleteNeedsTheDeleteRight) {

@@ -56,11 +56,6 @@ std::string Squeeze(const std::string& s, size_t width) {
   return std::string(width - digits.size(), ' ') + digits;
 }
 
-bool DirectContracting(const std::string& modality) {
-  std::string four = modality.substr(0, 4);
-  return four == "DISP" || four == "INEX";
-}
-
 // The form's values: private variables of the screen, visible by name to
 // the routines it calls (the lots routines read the key parts).
 void Declare(expr::Names::PrivateFrame& f) {
@@ -115,34 +110,11 @@ void NewFormValues() {
   Set("NVALIDADE", Value::Number(60, 3, 0));
 }
 
-tui::Get& ListField(int row, int col, const char* var, const char* list,
-                    int bottom, int right, const std::string& caption,
-                    const std::string& hint) {
-  tui::ListBoxDef def;
-  def.items = ListOf(list);
-  def.bottom = bottom;
-  def.right = right;
-  def.caption = caption;
-  def.colours = kListColours;
-  return tui::AddGet(tui::Get(row, col, tui::BindVariable(var), var)
-                         .SetListBox(std::move(def))
-                         .SetHint(hint));
-}
-
 tui::Get& Field(int row, int col, const char* var, const std::string& picture,
                 const std::string& hint) {
   return tui::AddGet(tui::Get(row, col, tui::BindVariable(var), var)
                          .SetPicture(picture)
                          .SetHint(hint));
-}
-
-// A one-letter answer: upper-cased, then accepted only as S or N.
-bool YesNo(tui::Get& g) {
-  Value v = g.VarGet();
-  std::string s = base::Upper(v.is_text() ? v.text() : "");
-  g.VarPut(Value::Text(s));
-  g.Reset();
-  return s == "S" || s == "N";
 }
 
 bool RunRead() {
@@ -158,7 +130,7 @@ void ClearGets() { tui::PendingGets().clear(); }
 bool Read1() {
   ClearGets();
   term::Screen& s = Scr();
-  ListField(3, 13, "CLICITA", "AMODAL", 18, 35, "&Modalidade",
+  ListField(3, 13, "CLICITA", ListOf("AMODAL"), 18, 35, "&Modalidade",
             "Selecione a modalidade, use o <ESPAÇO>, cursor e <ENTER>."_cp)
       .SetValid([](tui::Get&) {
         static const std::string kNoSrp =
@@ -169,26 +141,16 @@ bool Read1() {
         return true;
       });
   ListField(
-      3, 41, "CTIPO", "ATIPO", 10, 64, "&Tipo",
+      3, 41, "CTIPO", ListOf("ATIPO"), 10, 64, "&Tipo",
       "Selecione o tipo da licitação, use o <ESPAÇO>, cursor e <ENTER>."_cp);
-  {
-    // The scope list is not a public list.
-    tui::ListBoxDef def;
-    def.items = {"NACIONAL     ", "INTERNACIONAL"};
-    def.bottom = 7;
-    def.right = 78;
-    def.colours = kListColours;
-    tui::AddGet(tui::Get(3, 65, tui::BindVariable("CINTER"), "CINTER")
-                    .SetListBox(std::move(def))
-                    .SetHint("Informe se a licitação é NACIONAL ou "
-                             "INTERNACIONAL."_cp));
-  }
+  ListField(3, 65, "CINTER", ScopeTexts(), 7, 78, "",
+            "Informe se a licitação é NACIONAL ou INTERNACIONAL."_cp);
   s.Say(4, 2, "SRP?");
   Field(4, 6, "CSRP", "",
         "É Registro de Preços? (S/N) *Obrigatório informar"_cp)
       .SetValid(YesNo);
   ListField(
-      4, 17, "CDISPUTA", "ADISPUTA", 11, 32, "&Disputa",
+      4, 17, "CDISPUTA", ListOf("ADISPUTA"), 11, 32, "&Disputa",
       "Selecione o modo de disputa, use o <ESPAÇO>, cursor e <ENTER>."_cp);
   s.Say(4, 34, "Ano:");
   Field(4, 39, "CANO", "9999", "Digite o ano da licitação.  "_cp);
@@ -274,7 +236,7 @@ void Read3(bool direct) {
   Field(14, 40, "NQTD", "@R 999999",
         "Informe a quantidade referente ao objeto ou de lotes deste processo")
       .SetReader(ui::GetCalc);
-  ListField(14, 47, "CDEF", "ADEF", 19, 56, "",
+  ListField(14, 47, "CDEF", ListOf("ADEF"), 19, 56, "",
             "Informe se é MATERIAL, SERVIÇO ou OBRA de engenharia."_cp);
   s.SayColour(14, 58, "LOTES? (S/N)", "W+/W");
   Field(14, 71, "CLOTES", "@!",
@@ -319,25 +281,9 @@ void Read3(bool direct) {
     Field(33, 58, "CRESPC", "@R 999.999.999-99",
           "Informe o CPF do responsável legal pela fundamentação. "_cp)
         .SetColours(kBright)
-        .SetValid([](tui::Get& g) {
-          // A blank CPF is no CPF: nobody held the post on that date.
-          Value v = g.VarGet();
-          std::string cpf = v.is_text() ? v.text() : "";
-          return base::AllTrim(cpf).empty() || ui::Cgc(cpf);
-        });
+        .SetValid(ResponsibleCpfValid);
   }
   RunRead();
-}
-
-void Read3Windows(bool direct) {
-  ui::Win(6, 0, 8, 79, "PROCESSO ADMINISTRATIVO");
-  ui::Win(9, 0, 11, 79, "DOTAÇÃO ORÇAMENTÁRIA"_cp);
-  ui::Win(12, 0, 22, 79, "OBJETO");
-  ui::Win(23, 0, 26, 79, "ESPECIALIDADE");
-  ui::Win(27, 0, 30, 79, "EXIGÊNCIA DE GARANTIA"_cp);
-  if (direct) {
-    ui::Win(31, 0, 34, 79, "FUNDAMENTAÇÃO DA "_cp + base::AllTrim(Text("CLICITA")));
-  }
 }
 
 // Group 0 and subgroup 0 stand for a group that GRUPOS does not hold.
@@ -634,132 +580,165 @@ std::string SetorLic() {
   return result;
 }
 
-void Cadastro() {
-  ui::RoutineScope routine("CADASTRO");
+namespace {
+
+// What the form does after one pass of reading.
+enum class Step { kLeave, kAgain, kNewForm };
+
+// Entry step 1: the 43-row screen with the frame's last two rows kept at
+// its foot; what the screen looked like before, to put back on leaving.
+struct FormScreen {
+  std::string saved, colour;
+};
+
+FormScreen OpenFormScreen() {
   term::Screen& s = Scr();
-  std::string saved = s.SaveScreen();
-  std::string colour = s.GetColor();
+  FormScreen before{s.SaveScreen(), s.GetColor()};
   s.SetColor(Names().Text("CCOR"));
   std::string kept = s.SaveRegion(23, 0, 24, 79);
   (void)s.SetMode(43, 80);
   s.Clear(20, 0, 42, 79);
   s.RestoreRegion(41, 0, 42, 79, kept);
-  auto leave = [&] {
-    (void)s.SetMode(25, 80);
-    s.RestoreScreen(saved);
-    s.SetColor(colour);
-  };
+  return before;
+}
 
+void CloseFormScreen(const FormScreen& before) {
+  term::Screen& s = Scr();
+  (void)s.SetMode(25, 80);
+  s.RestoreScreen(before.saved);
+  s.SetColor(before.colour);
+}
+
+// Entry step 3: the refusal of a user without the insert right.
+void RefuseEntry() {
+  tui::Alert("ACESSO NEGADO");
+  ui::MsgBox("Você não tem permissão para entrar nessa área do sistema"_cp,
+             "ACESSO NEGADO", "GR+/R", "R/GR+*", 2);
+}
+
+// Entry step 5: PRO past its last record, so the first form's complement
+// starts blank.
+void StandPastLastProcess() {
+  dbf::WorkArea* pro = Areas().Find("PRO");
+  if (pro == nullptr) return;
+  auto count = pro->RecCount();
+  Report(pro->GoTo(count.ok() ? *count + 1 : 0));
+}
+
+// Reading steps 11 to 13: the message bar, the warnings, the confirmation
+// and what its answer does with the form's key and lots.
+Step Confirm(const std::string& key, std::string* lots_key) {
+  term::Screen& s = Scr();
+  s.SayColour(42, 0,
+              Centre("Sim=Grava. Não=Corrige. Aborta=Descarta. Sai=sai do "
+                     "cadastro."_cp,
+                     80),
+              "W+/BG");
+  if (base::AllTrim(Text("COBJETO")).empty())
+    tui::Alert("Você esqueceu de cadastrar o OBJETO!"_cp);
+  if (Names().Number("NESTIMADO") == 0)
+    tui::Alert("Você esqueceu de cadastrar o VALOR ESTIMADO!"_cp);
+  int answer =
+      tui::Alert("CONFIRMA DADOS?", {"Sim", "Não"_cp, "Aborta", "Sai"});
+  ReleaseLotsOrder();
+  switch (answer) {
+    case 1: {
+      SaveResult r = Save(key);
+      if (r == SaveResult::kSaved) {
+        lots_key->clear();
+        ForgetNewLots();
+        return Step::kNewForm;
+      }
+      if (r == SaveResult::kDuplicate) {
+        // Another workstation saved this key since the proposal.
+        JaExiste();
+        GiveUp(lots_key);
+      }
+      return Step::kAgain;
+    }
+    case 2:
+      return Step::kAgain;
+    case 3:
+      GiveUp(lots_key);
+      return Step::kNewForm;
+    case 4:
+      GiveUp(lots_key);
+      return Step::kLeave;
+    default:
+      GiveUp(lots_key);
+      s.Clear(5, 0, 30, 79);
+      return Step::kNewForm;
+  }
+}
+
+// One pass of reading over the form (steps 1 to 10), then the
+// confirmation. `lots_key` is the key the form's lots were entered under.
+Step ReadPass(std::string* lots_key) {
+  term::Screen& s = Scr();
+  s.SetColor(Names().Text("CCOR"));
+  s.Clear(6, 0, 40, 79);
+  ClearGets();
+  s.SetCursor(term::CursorShape::kNormal);
+  if (!Read1()) return Step::kLeave;
+  bool direct = DirectContracting(Text("CLICITA"));
+  if (direct) Set("CIMEDIATA", Value::Text("S"));
+  std::string proposal =
+      ProxProc(Pad(Text("CLICITA"), 20) + Pad(Text("CANO"), 4));
+  if (proposal.empty()) {
+    tui::Alert(
+        "Não há número livre: esta modalidade já usou o número 999 neste "
+        "ano."_cp);
+    return Step::kAgain;
+  }
+  Set("CNUMERO", Value::Text(proposal));
+  if (!Read2()) return Step::kLeave;
+  std::string key = FormProcessKey();
+  if (!lots_key->empty() && *lots_key != key) GiveUp(lots_key);
+  *lots_key = key;
+  DrawFormWindows(direct);
+  MakeLotsOrder(key);
+  ShowLots(/*opening=*/true, /*interactive=*/false);
+  Value cpf_before = Names().Get("CRESPC");
+  Read3(direct);
+  DropRefusedCpf(cpf_before);
+  CheckGroup();
+  return Confirm(key, lots_key);
+}
+
+// New forms until the user leaves.
+void RunForms() {
+  std::string lots_key;
+  ForgetNewLots();
+  Step step = Step::kNewForm;
+  while (step == Step::kNewForm) {
+    NewFormValues();
+    do {
+      step = ReadPass(&lots_key);
+    } while (step == Step::kAgain);
+  }
+  GiveUp(&lots_key);
+  ReleaseLotsOrder();
+}
+
+}  // namespace
+
+void Cadastro() {
+  ui::RoutineScope routine("CADASTRO");
+  FormScreen before = OpenFormScreen();
   OpenTables();
   Names().Assign("PATUAL", Value::Text(ui::Prg()));
   if (!EntryAllowed()) {
-    tui::Alert("ACESSO NEGADO");
-    ui::MsgBox("Você não tem permissão para entrar nessa área do sistema"_cp,
-               "ACESSO NEGADO", "GR+/R", "R/GR+*", 2);
-    leave();
+    RefuseEntry();
+    CloseFormScreen(before);
     return;
   }
   ui::Desktop("CADASTRO DE ABERTURA DE LICITAÇÃO"_cp);
   ui::Prg();
-  dbf::WorkArea* pro = Areas().Find("PRO");
-  if (pro != nullptr) {
-    auto count = pro->RecCount();
-    Report(pro->GoTo(count.ok() ? *count + 1 : 0));
-  }
-
+  StandPastLastProcess();
   expr::Names::PrivateFrame frame(Names());
   Declare(frame);
-  std::string lots_key;  // the key the form's lots were entered under
-  ForgetNewLots();
-  bool running = true;
-  while (running) {
-    NewFormValues();
-    bool new_form = false;
-    while (running && !new_form) {
-      s.SetColor(Names().Text("CCOR"));
-      s.Clear(6, 0, 40, 79);
-      ClearGets();
-      s.SetCursor(term::CursorShape::kNormal);
-      if (!Read1()) {
-        running = false;
-        break;
-      }
-      bool direct = DirectContracting(Text("CLICITA"));
-      if (direct) Set("CIMEDIATA", Value::Text("S"));
-      std::string proposal =
-          ProxProc(Pad(Text("CLICITA"), 20) + Pad(Text("CANO"), 4));
-      if (proposal.empty()) {
-        tui::Alert(
-            "Não há número livre: esta modalidade já usou o número 999 neste "
-            "ano."_cp);
-        continue;
-      }
-      Set("CNUMERO", Value::Text(proposal));
-      if (!Read2()) {
-        running = false;
-        break;
-      }
-      std::string key = FormProcessKey();
-      if (!lots_key.empty() && lots_key != key) GiveUp(&lots_key);
-      lots_key = key;
-      Read3Windows(direct);
-      MakeLotsOrder(key);
-      ShowLots(/*opening=*/true, /*interactive=*/false);
-      Value cpf_before = Names().Get("CRESPC");
-      Read3(direct);
-      // Esc after a refused CPF leaves the refused text in the variable:
-      // only a CPF that passes its check digits reaches the record.
-      std::string cpf = Text("CRESPC");
-      if (!base::AllTrim(cpf).empty() && !ui::CgcDigitsOk(cpf))
-        Names().Assign("CRESPC", cpf_before);
-      CheckGroup();
-      s.SayColour(42, 0,
-                  Centre("Sim=Grava. Não=Corrige. Aborta=Descarta. Sai=sai do "
-                         "cadastro."_cp,
-                         80),
-                  "W+/BG");
-      if (base::AllTrim(Text("COBJETO")).empty())
-        tui::Alert("Você esqueceu de cadastrar o OBJETO!"_cp);
-      if (Names().Number("NESTIMADO") == 0)
-        tui::Alert("Você esqueceu de cadastrar o VALOR ESTIMADO!"_cp);
-      int answer =
-          tui::Alert("CONFIRMA DADOS?", {"Sim", "Não"_cp, "Aborta", "Sai"});
-      ReleaseLotsOrder();
-      switch (answer) {
-        case 1: {
-          SaveResult r = Save(key);
-          if (r == SaveResult::kSaved) {
-            lots_key.clear();
-            ForgetNewLots();
-            new_form = true;
-          } else if (r == SaveResult::kDuplicate) {
-            // Another workstation saved this key since the proposal.
-            JaExiste();
-            GiveUp(&lots_key);
-          }
-          break;
-        }
-        case 2:
-          break;
-        case 3:
-          GiveUp(&lots_key);
-          new_form = true;
-          break;
-        case 4:
-          GiveUp(&lots_key);
-          running = false;
-          break;
-        default:
-          GiveUp(&lots_key);
-          s.Clear(5, 0, 30, 79);
-          new_form = true;
-          break;
-      }
-    }
-  }
-  GiveUp(&lots_key);
-  ReleaseLotsOrder();
-  leave();
+  RunForms();
+  CloseFormScreen(before);
 }
 
 void RegisterCadastro(expr::Registry& registry) {

@@ -47,7 +47,7 @@ ui::NavegarArgs ListLists() {
   return a;
 }
 
-using Key = screen::ProcessKey;
+using Key = screen::KeyFields;
 
 // The key form; false on Esc.
 bool ReadKey(Key &key) {

@@ -47,7 +47,7 @@ ui::NavegarArgs Lists(bool supervisor) {
                "POS->LUGAR"};
   a.pictures = {"9", "@!", "@!S33", "", "", "@!S33", ""};
   a.conditions = {".T.", ".F.", ".F.", ".F.", ".F.", ".F.", ".F."};
-  if (supervisor) AddAuditColumns(a);
+  if (supervisor) ui::AddAuditColumns(a);
   return a;
 }
 

@@ -45,17 +45,6 @@ std::string NameIn(const char* alias, const char* field,
   return a->Found() ? TextOf(*a, field) : blank;
 }
 
-ui::NavegarArgs AuditColumns(ui::NavegarArgs a, bool qualified) {
-  std::string p = qualified ? "ESP->" : "";
-  a.titles.insert(a.titles.end(), {"USUÁRIO/SISTEMA"_cp, "COMPUTADOR",
-                                   "USUÁRIO/REDE"_cp, "MUDANÇA"_cp});
-  a.columns.insert(a.columns.end(),
-                   {p + "LAST_USER+' '+USER(" + p + "LAST_USER)", p + "REDECOM",
-                    p + "REDEUSU", p + "MUDANCA"});
-  a.pictures.insert(a.pictures.end(), {"", "", "", ""});
-  return a;
-}
-
 expr::Value Off() {
   return ui::MakeAction([](expr::Args) {});
 }
@@ -172,9 +161,143 @@ ui::NavegarArgs ConsultaLists(int mode, bool supervisor) {
     default:
       return a;
   }
-  if (supervisor) a = AuditColumns(std::move(a), mode == 4);
+  if (supervisor) {
+    ui::AuditColumnOptions audit;
+    audit.alias = mode == 4 ? "ESP" : "";
+    audit.conditions = false;
+    ui::AddAuditColumns(a, audit);
+  }
   return a;
 }
+
+namespace {
+
+std::string Cut(const std::string& t, size_t n) {
+  return t.substr(0, std::min(n, t.size()));
+}
+
+// The register's name of a CNPJ, cut to the names windows' width.
+std::string RegisterName(dbf::WorkArea* crc, const std::string& cnpj) {
+  std::string n;
+  if (crc != nullptr) {
+    KeepPlace keep(crc);
+    Report(crc->SetOrder("CNPJ"));
+    Report(crc->Seek(Value::Text(cnpj)));
+    if (crc->Found()) n = TextOf(*crc, "RAZAO");
+  }
+  return Cut(n, 36);
+}
+
+// Writes names from row 10 at `col`; what does not fit is counted on the
+// window's last line.
+void NameLines(const std::vector<std::string>& names, int col) {
+  term::Screen& s = Scr();
+  int shown = static_cast<int>(names.size()) <= kNameLines
+                  ? static_cast<int>(names.size())
+                  : kNameLines - 1;
+  for (int i = 0; i < shown; ++i) s.Say(10 + i, col, names[i]);
+  if (shown < static_cast<int>(names.size()))
+    s.Say(10 + shown, col, "... e mais " + std::to_string(names.size() - shown));
+}
+
+// Rows 3 to 6 of the detail window: object, legal basis, start and
+// status, estimate and budget codes of the process PRO stands on.
+void ProcessLines(dbf::WorkArea& pro) {
+  term::Screen& s = Scr();
+  s.Say(3, 1, Cut(TextOf(pro, "OBJETO"), 77));
+  s.Say(4, 1, Cut(TextOf(pro, "FULCRO"), 77));
+  std::string line5 = "Início: "_cp + base::Dtoc(DateOf(pro, "INICIO"));
+  base::Date result = DateOf(pro, "DRESULTADO");
+  double status = NumberOf(pro, "TRESULTADO");
+  if (!result.empty() && status > 0) {
+    line5 += " Situação: "_cp + base::AllTrim(Situa(status)) + " (" +
+             base::Dtoc(result) + ")";
+  }
+  s.Say(5, 1, line5);
+  std::string line6 =
+      "Estimado R$ " +
+      base::AllTrim(tui::EditBuffer::Display(
+          Value::Number(NumberOf(pro, "ESTIMADO")), "@E 999,999,999.99")) +
+      " ";
+  if (!base::AllTrim(TextOf(pro, "PI")).empty())
+    line6 += "PI: " + base::AllTrim(TextOf(pro, "PI")) + " ";
+  if (!base::AllTrim(TextOf(pro, "ND")).empty())
+    line6 += " ND: " + TextOf(pro, "ND") + " ";
+  s.Say(6, 1, line6);
+}
+
+// Whether the process has a row for item or lot 001, 002 or 003 (EMP in
+// the lot-key order).
+bool HasItemRows(dbf::WorkArea& emp, const std::string& key) {
+  bool found = false;
+  for (const char* item : {"001", "002", "003"}) {
+    Report(emp.Seek(Value::Text(key + item)));
+    if (emp.Found()) found = true;
+  }
+  return found;
+}
+
+// The winners (contracted value above 0, from item 001 on) with their
+// total and last contract number, and the participants (no contracted
+// value, from item 000 on).
+void WinnersAndParticipants(dbf::WorkArea& emp, dbf::WorkArea* crc,
+                            const std::string& key) {
+  ui::TrJanela(8, 1, 21, 40, "W+/W", "Vencedor(es)");
+  ui::TrJanela(8, 41, 21, 78, "W+/W", "Participante(s)");
+  std::vector<std::string> winners, others;
+  double total = 0;
+  std::string last_contract;
+  Report(emp.Seek(Value::Text(key + "001"), /*soft=*/true));
+  for (; !emp.Eof() && ProcessKeyOf(emp) == key; Report(emp.Skip(1))) {
+    last_contract = TextOf(emp, "CTR");
+    if (NumberOf(emp, "CONTRATADO") > 0) {
+      winners.push_back(RegisterName(crc, TextOf(emp, "CNPJ")));
+      total += NumberOf(emp, "CONTRATADO");
+    }
+  }
+  NameLines(winners, 2);
+  std::string line7 =
+      "Contratado R$ " + base::AllTrim(tui::EditBuffer::Display(
+                             Value::Number(total), "@E 999,999,999.99"));
+  if (!base::AllTrim(last_contract).empty()) {
+    line7 += "  Contrato nº "_cp +
+             tui::EditBuffer::Display(Value::Text(last_contract), "@R 999/99");
+  }
+  Scr().Say(7, 1, line7);
+  Report(emp.Seek(Value::Text(key + "000"), /*soft=*/true));
+  for (; !emp.Eof() && ProcessKeyOf(emp) == key; Report(emp.Skip(1))) {
+    if (NumberOf(emp, "CONTRATADO") <= 0)
+      others.push_back(RegisterName(crc, TextOf(emp, "CNPJ")));
+  }
+  NameLines(others, 42);
+}
+
+// The newest progress row of the process (the last of its key in the
+// progress order).
+void LastProgress(dbf::WorkArea* pos, const std::string& key) {
+  ui::TrJanela(8, 1, 21, 78, "W+/W", "Andamento do Processo");
+  if (pos == nullptr) return;
+  term::Screen& s = Scr();
+  KeepPlace keep_pos(pos);
+  Report(pos->SetOrder(1));
+  Report(pos->Seek(Value::Text(key), /*soft=*/false, /*last=*/true));
+  if (!pos->Found() || DateOf(*pos, "DATA").empty()) return;
+  std::string l10 = base::Dtoc(DateOf(*pos, "DATA"));
+  if (!base::AllTrim(TextOf(*pos, "HORA")).empty())
+    l10 += " " + TextOf(*pos, "HORA");
+  l10 += " " + base::AllTrim(TextOf(*pos, "HISTORICO"));
+  s.Say(10, 2, Cut(l10, 76));
+  std::string l11;
+  if (!base::AllTrim(TextOf(*pos, "CONTATO")).empty())
+    l11 += " CONTATO: " + TextOf(*pos, "CONTATO");
+  if (!base::AllTrim(TextOf(*pos, "TELEFONE")).empty())
+    l11 += " " + TextOf(*pos, "TELEFONE");
+  if (!base::AllTrim(TextOf(*pos, "LUGAR")).empty())
+    l11 += " LUGAR: " + TextOf(*pos, "LUGAR");
+  s.Say(11, 2, Cut(l11, 76));
+}
+
+}  // namespace
 
 void MostraLic() {
   term::Screen& s = Scr();
@@ -182,16 +305,10 @@ void MostraLic() {
   dbf::WorkArea* current = areas.Current();
   dbf::WorkArea* pro = areas.Find("PRO");
   dbf::WorkArea* emp = areas.Find("EMP");
-  dbf::WorkArea* pos = areas.Find("POS");
-  dbf::WorkArea* crc = areas.Find("CRC");
   if (current == nullptr || pro == nullptr || emp == nullptr) return;
   std::string saved = s.SaveScreen();
   ui::MsgRoda("Pressione qualquer tecla para sair.");
-  std::string modality = TextOf(*current, "MODALIDADE");
-  std::string year = TextOf(*current, "ANO");
-  double number = NumberOf(*current, "NUMERO");
-  std::string key =
-      modality + year + base::StrZero(number, 3) + TextOf(*current, "COMPL");
+  std::string key = ProcessKeyOf(*current);
   {
     KeepPlace keep_emp(emp);
     KeepPlace keep_pro(pro);
@@ -200,120 +317,16 @@ void MostraLic() {
     Report(pro->Seek(Value::Text(key)));
     if (s.MaxCol() > 79) ui::TrSombra(2, 80, 22, s.MaxCol(), true);
     ui::TrJanela(2, 0, 22, 79, "W+/W",
-                 base::AllTrim(modality) + " " + base::StrZero(number, 3) + "/" + year);
-    auto cut = [](const std::string& t, size_t n) {
-      return t.substr(0, std::min(n, t.size()));
-    };
-    s.Say(3, 1, cut(TextOf(*pro, "OBJETO"), 77));
-    s.Say(4, 1, cut(TextOf(*pro, "FULCRO"), 77));
-    std::string line5 = "Início: "_cp + base::Dtoc(DateOf(*pro, "INICIO"));
-    base::Date result = DateOf(*pro, "DRESULTADO");
-    double status = NumberOf(*pro, "TRESULTADO");
-    if (!result.empty() && status > 0) {
-      line5 += " Situação: "_cp + base::AllTrim(Situa(status)) + " (" +
-               base::Dtoc(result) + ")";
-    }
-    s.Say(5, 1, line5);
-    std::string line6 =
-        "Estimado R$ " +
-        base::AllTrim(tui::EditBuffer::Display(Value::Number(NumberOf(*pro, "ESTIMADO")),
-                                      "@E 999,999,999.99")) +
-        " ";
-    if (!base::AllTrim(TextOf(*pro, "PI")).empty())
-      line6 += "PI: " + base::AllTrim(TextOf(*pro, "PI")) + " ";
-    if (!base::AllTrim(TextOf(*pro, "ND")).empty())
-      line6 += " ND: " + TextOf(*pro, "ND") + " ";
-    s.Say(6, 1, line6);
-    bool has_items = false;
-    for (const char* item : {"001", "002", "003"}) {
-      Report(emp->Seek(Value::Text(key + item)));
-      if (emp->Found()) has_items = true;
-    }
-    auto name_of = [&](const std::string& cnpj) {
-      std::string n;
-      if (crc != nullptr) {
-        KeepPlace keep(crc);
-        Report(crc->SetOrder("CNPJ"));
-        Report(crc->Seek(Value::Text(cnpj)));
-        if (crc->Found()) n = TextOf(*crc, "RAZAO");
-      }
-      return cut(n, 36);
-    };
-    // Writes the names from row 10; what does not fit is counted on the
-    // window's last line.
-    auto list = [&](const std::vector<std::string>& names, int col) {
-      int shown = static_cast<int>(names.size()) <= kNameLines
-                      ? static_cast<int>(names.size())
-                      : kNameLines - 1;
-      for (int i = 0; i < shown; ++i) s.Say(10 + i, col, names[i]);
-      if (shown < static_cast<int>(names.size())) {
-        s.Say(10 + shown, col,
-              "... e mais " + std::to_string(names.size() - shown));
-      }
-    };
-    if (has_items) {
-      ui::TrJanela(8, 1, 21, 40, "W+/W", "Vencedor(es)");
-      ui::TrJanela(8, 41, 21, 78, "W+/W", "Participante(s)");
-      std::vector<std::string> winners, others;
-      double total = 0;
-      std::string last_contract;
-      Report(emp->Seek(Value::Text(key + "001"), /*soft=*/true));
-      for (; !emp->Eof(); Report(emp->Skip(1))) {
-        std::string k = TextOf(*emp, "MODALIDADE") + TextOf(*emp, "ANO") +
-                        base::StrZero(NumberOf(*emp, "NUMERO"), 3) +
-                        TextOf(*emp, "COMPL");
-        if (k != key) break;
-        last_contract = TextOf(*emp, "CTR");
-        if (NumberOf(*emp, "CONTRATADO") > 0) {
-          winners.push_back(name_of(TextOf(*emp, "CNPJ")));
-          total += NumberOf(*emp, "CONTRATADO");
-        }
-      }
-      list(winners, 2);
-      std::string line7 =
-          "Contratado R$ " + base::AllTrim(tui::EditBuffer::Display(
-                                 Value::Number(total), "@E 999,999,999.99"));
-      if (!base::AllTrim(last_contract).empty()) {
-        line7 +=
-            "  Contrato nº "_cp +
-            tui::EditBuffer::Display(Value::Text(last_contract), "@R 999/99");
-      }
-      s.Say(7, 1, line7);
-      Report(emp->Seek(Value::Text(key + "000"), /*soft=*/true));
-      for (; !emp->Eof(); Report(emp->Skip(1))) {
-        std::string k = TextOf(*emp, "MODALIDADE") + TextOf(*emp, "ANO") +
-                        base::StrZero(NumberOf(*emp, "NUMERO"), 3) +
-                        TextOf(*emp, "COMPL");
-        if (k != key) break;
-        if (NumberOf(*emp, "CONTRATADO") <= 0)
-          others.push_back(name_of(TextOf(*emp, "CNPJ")));
-      }
-      list(others, 42);
+                 base::AllTrim(key.substr(0, 20)) + " " + key.substr(24, 3) +
+                     "/" + key.substr(20, 4));
+    ProcessLines(*pro);
+    if (HasItemRows(*emp, key)) {
+      WinnersAndParticipants(*emp, areas.Find("CRC"), key);
     } else {
-      ui::TrJanela(8, 1, 21, 78, "W+/W", "Andamento do Processo");
-      if (pos != nullptr) {
-        KeepPlace keep_pos(pos);
-        Report(pos->SetOrder(1));
-        Report(pos->Seek(Value::Text(key), /*soft=*/false, /*last=*/true));
-        if (pos->Found() && !DateOf(*pos, "DATA").empty()) {
-          std::string l10 = base::Dtoc(DateOf(*pos, "DATA"));
-          if (!base::AllTrim(TextOf(*pos, "HORA")).empty())
-            l10 += " " + TextOf(*pos, "HORA");
-          l10 += " " + base::AllTrim(TextOf(*pos, "HISTORICO"));
-          s.Say(10, 2, cut(l10, 76));
-          std::string l11;
-          if (!base::AllTrim(TextOf(*pos, "CONTATO")).empty())
-            l11 += " CONTATO: " + TextOf(*pos, "CONTATO");
-          if (!base::AllTrim(TextOf(*pos, "TELEFONE")).empty())
-            l11 += " " + TextOf(*pos, "TELEFONE");
-          if (!base::AllTrim(TextOf(*pos, "LUGAR")).empty())
-            l11 += " LUGAR: " + TextOf(*pos, "LUGAR");
-          s.Say(11, 2, cut(l11, 76));
-        }
-      }
+      LastProgress(areas.Find("POS"), key);
     }
   }
-  ui::PollKey();
+  ui::WaitKey();
   s.RestoreScreen(saved);
 }
 

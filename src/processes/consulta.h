@@ -40,7 +40,8 @@ std::string Subgrupo(const std::string& code);
 // The lists of a consultation mode (1 to 5).
 ui::NavegarArgs ConsultaLists(int mode, bool supervisor);
 
-// The detail window of the current record of the browsed table.
+// The detail window of the current record of the browsed table; it stays
+// until a key (waited for without a time limit).
 void MostraLic();
 
 void Consulta(int mode);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "processes/cadastro_test_util.h"
 #include "reports/lic.h"
 
@@ -48,6 +49,19 @@ class ConsultaTest : public CadastroTest {
     for (int i = 0; i < 4; ++i) keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
+    Consulta(mode);
+    term::TheKeyboard().Clear();
+    while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
+  }
+  // Runs mode `mode`: Enter on the first row, then F12 (a snapshot) a
+  // minute later, by the clock, than the window is drawn, and F12 again.
+  void RunDetail(int mode) {
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys({term::kKeyEnter});
+    double now = base::Clock::Seconds();
+    backend_->FeedKeyAt(now + 60, term::kKeyF12);
+    backend_->FeedKeyAt(now + 61, term::kKeyF12);
+    backend_->FeedKeys({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
     Consulta(mode);
     term::TheKeyboard().Clear();
     while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
@@ -203,9 +217,11 @@ TEST_F(ConsultaTest, RegisterByNameIn43Rows) {
   EXPECT_EQ(term::TheScreen().Rows(), 25);
 }
 
-// MOSTRALIC: winners and participants windows hold 11 lines; more names
-// show 10 and say how many more.
-TEST_F(ConsultaTest, DetailWindowSaysHowManyMore) {
+// Enter on a row opens the detail window MOSTRALIC, which waits for a key
+// without a time limit: F12 comes later than the window is drawn and still
+// finds it on screen; that key closes it. Winners and participants windows
+// hold 11 lines; more names show 10 and say how many more.
+TEST_F(ConsultaTest, EnterShowsTheDetailUntilAKey) {
   AddProcess(Modality("DISPENSA"), "2026", 9, "A");
   for (int i = 0; i < 13; ++i) {
     AddRecord("EMPRESAS", "EMP",
@@ -218,19 +234,43 @@ TEST_F(ConsultaTest, DetailWindowSaysHowManyMore) {
                {"CONTRATADO", Value::Number(100)}});
   }
   AddCompany("11222333000181", "PADARIA");
-  dbf::WorkArea* emp = ui::TheWorkAreas().Find("EMP");
-  ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("EMP").ok());
-  ASSERT_TRUE(emp->GoTop().ok());
-  term::TheKeyboard().Clear();
-  Keys({term::kKeyF12});
-  MostraLic();
-  ASSERT_EQ(snapshots_.size(), 1u);
+  LogInAs("001");
+  RunDetail(1);
+  ASSERT_EQ(snapshots_.size(), 2u);
   const auto& s = snapshots_[0];
   EXPECT_EQ(RowsShowing(s, "PADARIA"), 10);
   EXPECT_EQ(s.Text(20, 2, 14), "... e mais 3  ");
   EXPECT_TRUE(s.Shows("DISPENSA 009/2026"));  // no complement in the title
   EXPECT_TRUE(s.Shows("Contratado R$ 1.300,00"));
-  EXPECT_EQ(s.Text(24, 0, 80).find("Pressione qualquer tecla para sair."), 22u);
+  EXPECT_NE(s.Text(24, 0, s.screen_cols).find("Pressione qualquer tecla para sair."),
+            std::string::npos);
+  // The key closed the window: the browse is back.
+  EXPECT_FALSE(snapshots_[1].Shows("Contratado R$"));
+  EXPECT_TRUE(snapshots_[1].Shows("VENCEDORES E PARTICIPANTES"));
+}
+
+// Mode 2: Enter on a process without winner rows shows its newest
+// progress row.
+TEST_F(ConsultaTest, EnterOnAProcessShowsItsNewestProgress) {
+  AddProcess(Modality("DISPENSA"), "2026", 4);
+  for (auto [day, text] : {std::pair{2, "AUTUACAO"}, {9, "PARECER JURIDICO"}}) {
+    AddRecord("POSICAO", "POS",
+              {{"MODALIDADE", Value::Text(Modality("DISPENSA"))},
+               {"ANO", Value::Text("2026")},
+               {"NUMERO", Value::Number(4)},
+               {"COMPL", Value::Text(" ")},
+               {"DATA", Value::FromDate(base::Date::FromYmd(2026, 3, day))},
+               {"HORA", Value::Text("10:00")},
+               {"HISTORICO", Value::Text(text)},
+               {"LUGAR", Value::Text("COMPRAS")}});
+  }
+  RunDetail(2);
+  ASSERT_EQ(snapshots_.size(), 2u);
+  const auto& s = snapshots_[0];
+  EXPECT_TRUE(s.Shows("Andamento do Processo"));
+  EXPECT_EQ(s.Text(10, 2, 31), "09/03/26 10:00 PARECER JURIDICO");
+  EXPECT_NE(s.Text(11, 2, 40).find("LUGAR: COMPRAS"), std::string::npos);
+  EXPECT_FALSE(snapshots_[1].Shows("Andamento do Processo"));
 }
 
 }  // namespace

@@ -55,26 +55,6 @@ void Redraw() {
   }
 }
 
-// The audit columns of the supervisor group, with their hints.
-void AddAuditColumns(ui::NavegarArgs& a, bool proposal) {
-  a.titles.insert(a.titles.end(), {"USUÁRIO/SISTEMA"_cp, "COMPUTADOR",
-                                   "USUÁRIO/REDE"_cp, "MUDANÇA"_cp});
-  a.columns.insert(a.columns.end(),
-                   {proposal ? "LAST_USER+' '+USER(LAST_USER)"
-                             : "LAST_USER+CHR(32)+USER(LAST_USER)",
-                    "REDECOM", "REDEUSU", "MUDANCA"});
-  a.pictures.insert(a.pictures.end(), {"", "", "", ""});
-  a.validations.insert(a.validations.end(), {".T.", ".T.", ".T.", ".T."});
-  a.conditions.insert(a.conditions.end(), {".F.", ".F.", ".F.", ".F."});
-  for (const char* h :
-       {"Nome do usuário que preencheu as informações neste sistema",
-        "Computador do usuário que preencheu as informações neste sistema",
-        "Login de rede utilizado no computador do usuário que preencheu as "
-        "informações",
-        "Data da última alteração deste registro"})
-    a.hints.push_back(base::Utf8ToCp850(h));
-}
-
 }  // namespace
 
 // The participants and winners browse: the proposal modalities' set (with
@@ -148,7 +128,13 @@ ui::NavegarArgs ParticipantLists(bool proposal, bool srp, bool supervisor) {
        "Data da publicação do extrato do contrato ou da Ata de Registro de "
        "Preços no DOU"});
   for (const auto& h : hints) a.hints.push_back(base::Utf8ToCp850(h));
-  if (supervisor) AddAuditColumns(a, proposal);
+  if (supervisor) {
+    ui::AuditColumnOptions audit;
+    audit.chr_blank = !proposal;
+    audit.validations = true;
+    audit.hints = true;
+    ui::AddAuditColumns(a, audit);
+  }
   a.actions = {ui::BrowseAction(InsParts), ui::MakeAction([](expr::Args args) {
                  if (tui::Browse* b = ui::BrowseArg(args))
                    EdiParts(*b, ui::ArgInt(args, 2, 1));
@@ -222,7 +208,7 @@ std::optional<std::string> ReadCnpj(int row, int col) {
       s.SetCursor(term::CursorShape::kNormal);
       s.SayColour(row, col, kCnpjMask, "w+/n");
       s.SayColour(row, col, FormatCnpjPrefix(digits), "w+/n");
-      int key = ui::PollKey();
+      int key = ui::WaitKey();
       if (key == term::kKeyBackspace) {
         if (digits.empty()) continue;
         digits.pop_back();
@@ -295,10 +281,9 @@ bool Data1(const std::string& buffer) {
   base::Date end = emp != nullptr ? DateOf(*emp, "VIGEFIM") : base::Date();
   bool accepted = date.empty() || end.empty() || !(date > end);
   if (!accepted) return false;
-  // Only a first start date marks the result: a later winner's date never
-  // moves the result date of a process that has one.
-  if (!date.empty() && pro != nullptr && !pro->Eof() &&
-      DateOf(*pro, "DRESULTADO").empty()) {
+  // An empty start date carries no result: it never erases the result
+  // date of the process.
+  if (!date.empty() && pro != nullptr && !pro->Eof()) {
     dbf::ScopedSelect sel(areas, pro->number());
     if (ui::LockReg()) {
       Report(pro->PutField("DRESULTADO", Value::FromDate(date)));
@@ -482,7 +467,7 @@ void InsParts(tui::Browse& browse) {
     auto all = ug != nullptr ? ug->GetField("CNPJALL") : Result<Value>(Value());
     if (all.ok() && all->is_logical() && all->logical()) {
       Value record = companies::Cnpja(*cnpj);
-      if (record.is_map() && !record.map().size() == 0) {
+      if (record.is_map() && record.map().size() > 0) {
         {
           dbf::ScopedSelect in_crc(areas, crc->number());
           companies::WebCadEmp(record);
@@ -557,22 +542,7 @@ void EdiParts(tui::Browse& browse, int column) {
 
 namespace {
 
-struct Key {
-  Value modality, number, complement, year;
-  std::string Text() const {
-    return ProcessKeyText(modality, number, complement, year);
-  }
-  static std::string ProcessKeyText(const Value& m, const Value& n,
-                                    const Value& c, const Value& y) {
-    std::string mod = m.is_text() ? m.text() : "";
-    mod.resize(20, ' ');
-    std::string comp = c.is_text() ? c.text() : " ";
-    comp.resize(1, ' ');
-    std::string year = y.is_text() ? y.text() : "";
-    year.resize(4, ' ');
-    return mod + year + base::StrZero(n.is_number() ? n.number() : 0, 3) + comp;
-  }
-};
+using Key = screen::KeyFields;
 
 bool ReadKey(Key& key) {
   term::Screen& s = Scr();
@@ -647,9 +617,7 @@ void Pass(dbf::WorkArea& pro, dbf::WorkArea& emp) {
   spec.key = "STRZERO(ITEMLOTE,3)+DESCEND(STR(CONTRATADO))";
   // The process key is written into the condition as a literal: the order
   // keeps holding this process's rows whatever PRO stands on later.
-  std::string key = TextOf(pro, "MODALIDADE") + TextOf(pro, "ANO") +
-                    base::StrZero(NumberOf(pro, "NUMERO"), 3) +
-                    TextOf(pro, "COMPL");
+  std::string key = ProcessKeyOf(pro);
   spec.for_cond =
       "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL==" + ui::QuoteText(key);
   spec.temporary = true;

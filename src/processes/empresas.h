@@ -55,12 +55,15 @@ std::string FormatCnpjPrefix(const std::string& digits);
 // the typed prefix after every digit and Backspace, Enter with fewer than
 // 14 digits takes the company of the last successful search. A number of
 // other than 14 digits and one with wrong check digits are refused with
-// CGC's alert and the entry starts again. nullopt on Esc.
+// CGC's alert and the entry starts again. nullopt on Esc. Each key is
+// waited for without a time limit (no CPU, no sound while waiting).
 std::optional<std::string> ReadCnpj(int row, int col);
 
 // Column helpers (see the header comment).
 bool Empresa();
 bool Ctr(const std::string& buffer);
+// DATA1: accepted unless after the row's end; an accepted, non-empty date
+// becomes the process's result date with the status REALIZADA.
 bool Data1(const std::string& buffer);
 bool DtNe(base::Date date);
 // Validation of an edited CNPJ: 14 digits and right check digits.

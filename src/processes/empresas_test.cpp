@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "base/date.h"
 #include "companies/web_test_util.h"
@@ -261,8 +262,8 @@ TEST_F(EmpresasTest, ProposalModalities) {
     EXPECT_FALSE(ProposalModality(Modality(m))) << m;
 }
 
-// DATA1: accepted unless after the row's end; the process's result is set
-// only by a non-empty date on a process without a result date.
+// DATA1: accepted unless after the row's end; an accepted date sets the
+// process's result date and REALIZADA; an empty one writes nothing.
 TEST_F(EmpresasTest, Data1Cases) {
   struct Case {
     const char* name;
@@ -278,12 +279,16 @@ TEST_F(EmpresasTest, Data1Cases) {
        true, D(2026, 5, 10), 1},
       {"no end", Value::FromDate({}), Value::FromDate({}), "10/05/26", true,
        D(2026, 5, 10), 1},
+      {"on the end day itself", D(2026, 5, 10), Value::FromDate({}),
+       "10/05/26", true, D(2026, 5, 10), 1},
+      {"the day after the end is refused", D(2026, 5, 9), Value::FromDate({}),
+       "10/05/26", false, Value::FromDate({}), 6},
       {"after the end is refused", D(2026, 1, 31), Value::FromDate({}),
        "10/05/26", false, Value::FromDate({}), 6},
       {"empty date writes nothing", D(2026, 1, 31), Value::FromDate({}),
        "  /  /  ", true, Value::FromDate({}), 6},
-      {"a result date already set stays", Value::FromDate({}), D(2026, 3, 1),
-       "10/05/26", true, D(2026, 3, 1), 6},
+      {"a result date already set is replaced", Value::FromDate({}),
+       D(2026, 3, 1), "10/05/26", true, D(2026, 5, 10), 1},
   };
   int number = 1;
   for (const Case& c : cases) {
@@ -442,6 +447,48 @@ TEST_F(EmpresasTest, ScreenOfAProposalProcess) {
       << utf8(values, 14);
   EXPECT_NE(utf8(values, 10).find("R$ CONTRATADO"), std::string::npos)
       << utf8(values, 10);
+}
+
+// A winner's start date confirmed in the browse (DISPENSA: DATA1) sets
+// the process to REALIZADA with that date, also over an earlier result.
+TEST_F(EmpresasTest, WinnersStartDateSetsTheResult) {
+  AddProcess("DISPENSA", 7, "N", 2, D(2026, 3, 1));
+  AddWinner("DISPENSA", 7, kOther, 1, 100);
+  std::vector<int> keys = Key(0, "7");
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter});  // status
+  for (int i = 0; i < 7; ++i) keys.push_back(term::kKeyRight);  // INÍCIO
+  keys.push_back(term::kKeyEnter);
+  for (int c : Type("100526")) keys.push_back(c);
+  keys.push_back(term::kKeyEnter);
+  Run(keys);
+  Row pro = Live("PROCESSO").back();
+  EXPECT_EQ(pro.Get("DRESULTADO").date(), base::Date::FromYmd(2026, 5, 10));
+  EXPECT_EQ(pro.Get("TRESULTADO").number(), 1);
+  EXPECT_EQ(Live("EMPRESAS")[0].Get("VIGEINI").date(),
+            base::Date::FromYmd(2026, 5, 10));
+}
+
+// The CNPJ cell of a new row waits for each digit without a time limit:
+// digits typed slowly (a minute apart, by the clock) are all taken, and
+// waiting makes no sound.
+TEST_F(EmpresasTest, CnpjCellWaitsForSlowDigitsSilently) {
+  AddProcess("DISPENSA", 8, "N", 6);
+  std::vector<int> keys = Key(0, "8");
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyIns});
+  term::TheKeyboard().Clear();
+  backend_->FeedKeys(keys);
+  double at = base::Clock::Seconds();
+  for (int c : Type(kOther)) backend_->FeedKeyAt(at += 60, c);
+  backend_->FeedKeyAt(at += 60, term::kKeyEnter);
+  backend_->FeedKeys(std::vector<int>(6, term::kKeyEsc));
+  int bells = backend_->bells();
+  Empresas();
+  term::TheKeyboard().Clear();
+  EXPECT_EQ(backend_->bells(), bells);
+  std::vector<Row> rows = Live("EMPRESAS");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Get("CNPJ").text(), kOther);
+  EXPECT_EQ(FieldText(rows[0], "EMPRESA"), "OUTRA EMPRESA LTDA");
 }
 
 // A CNPJ the register lacks (CNPJALL off): the name is asked (an empty

@@ -25,7 +25,6 @@ namespace vendarim::processes {
 
 using namespace vendarim::literals;
 using expr::Value;
-// Not the whole of screen: its ProcessKey would clash with this module's.
 using screen::KeepPlace;
 using screen::Names;
 using screen::Pad;
@@ -82,14 +81,6 @@ bool DeleteCurrentLot(dbf::WorkArea& lt) {
   return true;
 }
 
-// The lot key's process part of LT's current record.
-std::string LotProcessKey(dbf::WorkArea& lt) {
-  auto n = lt.GetField("NUMERO");
-  int number = n.ok() && n->is_number() ? static_cast<int>(n->number()) : 0;
-  return ProcessKey(TextOf(lt, "MODALIDADE"), TextOf(lt, "ANO"), number,
-                    TextOf(lt, "COMPL"));
-}
-
 }  // namespace
 
 const LotsLists& LotsBrowseLists(bool opening) {
@@ -114,13 +105,6 @@ const LotsLists& LotsBrowseLists(bool opening) {
     return std::array<LotsLists, 2>{edit, open};
   }();
   return lists[opening ? 1 : 0];
-}
-
-std::string ProcessKey(const std::string& modality, const std::string& year,
-                       int number, const std::string& complement) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%03d", std::clamp(number, 0, 999));
-  return Pad(modality, 20) + Pad(year, 4) + digits + Pad(complement, 1);
 }
 
 std::string FormProcessKey() {
@@ -327,7 +311,7 @@ int DiscardLots(const std::string& key) {
   } else {
     for (uint32_t r : NewLotsList()) {
       Report(lt->GoTo(r));
-      if (lt->Eof() || lt->Deleted() || LotProcessKey(*lt) != key) continue;
+      if (lt->Eof() || lt->Deleted() || ProcessKeyOf(*lt) != key) continue;
       if (DeleteCurrentLot(*lt)) ++removed;
     }
   }

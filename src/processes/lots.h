@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "expr/registry.h"
+#include "processes/process_key.h"
 #include "tui/browse.h"
 
 namespace vendarim::processes {
@@ -40,10 +41,6 @@ struct LotsLists {
 };
 const LotsLists& LotsBrowseLists(bool opening);
 
-// The process key: modality padded to 20 + year (4) + number as three
-// digits + complement (1).
-std::string ProcessKey(const std::string& modality, const std::string& year,
-                       int number, const std::string& complement);
 // The key of the form's variables CLICITA, CANO, CNUMERO, CCOMPL.
 std::string FormProcessKey();
 

@@ -229,5 +229,37 @@ TEST_F(LotsTest, DiscardKeepsASavedProcessLotsButNotTheOnesThisFormAdded) {
   EXPECT_EQ(LotsOf(key_), (L{{1, "DO PROCESSO SALVO"}}));
 }
 
+TEST(ProcessKeyRules, KeyPartsArePaddedAndTheNumberHasThreeDigits) {
+  struct Case {
+    const char *modality, *year;
+    int number;
+    const char* complement;
+    std::string key;
+  };
+  const std::string dispensa = "DISPENSA" + std::string(12, ' ');
+  for (const Case& c : std::vector<Case>{
+           {"DISPENSA", "2026", 7, " ", dispensa + "2026007 "},
+           {"DISPENSA", "2026", 12, "A", dispensa + "2026012A"},
+           {"DISPENSA            X", "26", 999, "", dispensa + "26  999 "},
+           {"DISPENSA", "2026", 1000, "AB", dispensa + "2026999A"},
+           {"DISPENSA", "2026", -3, " ", dispensa + "2026000 "}}) {
+    EXPECT_EQ(ProcessKey(c.modality, c.year, c.number, c.complement), c.key)
+        << c.modality << "|" << c.number;
+  }
+}
+
+TEST(ProcessKeyRules, DirectContractingByTheFirstFourLetters) {
+  // Modalities as the tables hold them: padded to 20 characters.
+  auto Modality = [](const char* utf8) {
+    std::string m = base::Utf8ToCp850(utf8);
+    m.resize(20, ' ');
+    return m;
+  };
+  for (const char* m : {"DISPENSA", "INEXIGIBILIDADE", "DISPENSA ELETRONICA"})
+    EXPECT_TRUE(DirectContracting(Modality(m))) << m;
+  for (const char* m : {"CONVITE", "PREGÃO ELETRÔNICO", "DIS", "", "INE"})
+    EXPECT_FALSE(DirectContracting(Modality(m))) << m;
+}
+
 }  // namespace
 }  // namespace vendarim::processes::testing

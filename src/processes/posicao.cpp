@@ -33,11 +33,6 @@ using namespace screen;
 
 namespace {
 
-bool DirectContracting(const std::string &modality) {
-  std::string m = base::AllTrim(modality);
-  return m == "DISPENSA" || m == "INEXIGIBILIDADE";
-}
-
 // The history browse's lists; the supervisor group also sees the audit
 // columns.
 ui::NavegarArgs HistoryLists(bool supervisor) {
@@ -51,30 +46,24 @@ ui::NavegarArgs HistoryLists(bool supervisor) {
                 "@!S15", "@!S15", "(99) 9999-9999"};
   a.conditions = {".T.", ".T.", "SITUACAO(HISTORICO)", ".T.", ".T.",
                   ".T.", ".T."};
-  std::vector<const char *> hints = {
+  for (const char *h : {
       "Data da movimentação ou estágio do processo",
       "Hora da movimentação ou estágio do processo",
       "Descrição da pendência ou estágio atual do andamento processo",
       "Setor responsável / local do processo",
       "Local onde está guardado o processo",
       "Responsável atual pelo andamento processo",
-      "Telefone ou ramal do responsável atual do processo"};
-  if (supervisor) {
-    AddAuditColumns(a);
-    hints.insert(
-        hints.end(),
-        {"Nome do usuário que preencheu as informações neste sistema",
-         "Computador do usuário que preencheu as informações neste sistema",
-         "Login de rede utilizado no computador do usuário que preencheu as "
-         "informações",
-         "Data da última alteração deste registro"});
-  }
-  for (const char *h : hints)
+      "Telefone ou ramal do responsável atual do processo"})
     a.hints.push_back(base::Utf8ToCp850(h));
+  if (supervisor) {
+    ui::AuditColumnOptions audit;
+    audit.hints = true;
+    ui::AddAuditColumns(a, audit);
+  }
   return a;
 }
 
-using Key = screen::ProcessKey;
+using Key = screen::KeyFields;
 
 // Step 2: the key entry; false on Esc.
 bool ReadKey(Key &key) {
@@ -365,7 +354,7 @@ void Posicao() {
     bool may_change = ui::CurrentRights().alterar;
     if (!direct && may_change) {
       if (!ReadDates(*pro))
-        continue;
+        break;
     } else {
       ui::TrJanela(2, 36, 5, 79, "W+/W", "OBJETO");
       std::string object = TextOf(*pro, "OBJETO");

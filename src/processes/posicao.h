@@ -18,8 +18,11 @@
 // types); SITUACAO and the DATAS window write only when LOCKREG obtains the
 // record, then unlock and commit.
 //
+// Esc in the key entry or in the DATAS window leaves the screen.
+//
 // The modality entered is the screen's private CLICITA, which SITUACAO
-// reads to choose between the stage lists ASITUDIR and ASITULIC.
+// reads to choose between the stage lists ASITUDIR (direct contracting)
+// and ASITULIC.
 // Not thread-safe (one thread).
 
 #include <string>

@@ -276,6 +276,28 @@ TEST_F(PosicaoTest, DatesWindowWritesTheProcessThenThePriorityShows) {
   (void)areas.CloseAll();
 }
 
+// Esc in the dates window leaves the screen: the key after it is never
+// read, nothing is written and the screen is back to 25 rows.
+TEST_F(PosicaoTest, EscInTheDatesWindowLeavesTheScreen) {
+  Login("003");
+  std::vector<int> keys = Convite3A();
+  keys.insert(keys.end(), {'0', '1', '0', '4', '2', '6', term::kKeyEsc,
+                           term::kKeyF10});
+  term::TheKeyboard().Clear();
+  backend_->FeedKeys(keys);
+  Posicao();
+  EXPECT_EQ(backend_->PendingKeys(), 1);  // the F10 after the Esc
+  EXPECT_TRUE(shots_.empty());
+  EXPECT_EQ(term::TheScreen().Rows(), 25);
+  dbf::WorkAreas areas;
+  areas.set_default_dir(dir_);
+  ASSERT_TRUE(areas.Use("PROCESSO", "P2").ok());
+  ASSERT_TRUE(areas.Current()->GoTo(2).ok());
+  EXPECT_TRUE(areas.Current()->GetField("PUBLICACAO")->date().empty());
+  (void)areas.CloseAll();
+  term::TheKeyboard().Clear();
+}
+
 TEST_F(PosicaoTest, ConsultOnlyUserSeesNoDatesAndCannotInsert) {
   Login("002");
   std::vector<int> keys = Convite3A();

@@ -2,8 +2,10 @@
 // Small helpers shared by the process screens built on the browser: field
 // reads of work areas that never fail, text arrays of the vocabulary lists,
 // clearing rows, reporting table errors to the read's error handler, an
-// area put back on its order and record, and the modality drop-down of the
-// process key forms. Not thread-safe (one thread).
+// area put back on its order and record, the fields of the process key
+// forms, and the pieces the opening and edit forms share (list fields,
+// S/N answers, their windows, the responsible's CPF check). Not
+// thread-safe (one thread).
 
 #include <string>
 #include <vector>
@@ -15,9 +17,12 @@
 #include "dbf/work_area.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "processes/process_key.h"
 #include "term/terminal.h"
 #include "tui/get.h"
 #include "tui/read.h"
+#include "ui/audit_columns.h"
+#include "ui/cgc.h"
 #include "ui/field_values.h"
 #include "ui/keep_place.h"
 #include "ui/navegar.h"
@@ -79,18 +84,14 @@ using ui::ClearRows;
 // Puts an area's order and record back when it goes out of scope.
 using ui::KeepPlace;
 
-// The process key of a key form: modality (20 characters) + year + number
-// as 3 digits + complement (1 character), the processes' key order.
-struct ProcessKey {
+// The fields of a process key form; Text() is their process key.
+struct KeyFields {
   expr::Value modality, number, complement, year;
   std::string Text() const {
-    std::string m = modality.is_text() ? modality.text() : "";
-    m.resize(20, ' ');
-    std::string c = complement.is_text() ? complement.text() : " ";
-    c.resize(1, ' ');
-    std::string y = year.is_text() ? year.text() : "";
-    return m + y + base::StrZero(number.is_number() ? number.number() : 0, 3) +
-           c;
+    return ProcessKey(modality.is_text() ? modality.text() : "",
+                      year.is_text() ? year.text() : "",
+                      number.is_number() ? static_cast<int>(number.number()) : 0,
+                      complement.is_text() ? complement.text() : " ");
   }
 };
 
@@ -143,17 +144,70 @@ inline tui::Get *AddCheckBox(int row, const char *var,
           .SetHint("Marque/Desmarque com a <barra de espaco>, use o cursor."));
 }
 
-// The read-only audit columns the supervisor group sees at the right of a
-// browse: who changed the row (user and name), on which computer, as which
-// network user, and when.
-inline void AddAuditColumns(ui::NavegarArgs &a) {
+// The scope list of the process forms.
+inline const std::vector<std::string> &ScopeTexts() {
+  static const std::vector<std::string> texts = {"NACIONAL     ",
+                                                 "INTERNACIONAL"};
+  return texts;
+}
+
+// A drop-down list on the private variable `var` over `items`, its box
+// down to (`bottom`, `right`), in the process forms' list colours.
+inline tui::Get &ListField(int row, int col, const char *var,
+                           std::vector<std::string> items, int bottom,
+                           int right, const std::string &caption,
+                           const std::string &hint) {
+  tui::ListBoxDef def;
+  def.items = std::move(items);
+  def.bottom = bottom;
+  def.right = right;
+  def.caption = caption;
+  def.colours = kListColours;
+  return tui::AddGet(tui::Get(row, col, tui::BindVariable(var), var)
+                         .SetListBox(std::move(def))
+                         .SetHint(hint));
+}
+
+// A one-letter answer of the process forms: upper-cased, then accepted
+// only as S or N.
+inline bool YesNo(tui::Get &g) {
+  expr::Value v = g.VarGet();
+  std::string s = base::Upper(v.is_text() ? v.text() : "");
+  g.VarPut(expr::Value::Text(s));
+  g.Reset();
+  return s == "S" || s == "N";
+}
+
+// The windows of the opening and edit forms below the key window; for
+// direct contracting also the legal basis window.
+inline void DrawFormWindows(bool direct) {
   using namespace vendarim::literals;
-  a.titles.insert(a.titles.end(), {"USUÁRIO/SISTEMA"_cp, "COMPUTADOR",
-                                   "USUÁRIO/REDE"_cp, "MUDANÇA"_cp});
-  a.columns.insert(a.columns.end(), {"LAST_USER+' '+USER(LAST_USER)", "REDECOM",
-                                     "REDEUSU", "MUDANCA"});
-  a.pictures.insert(a.pictures.end(), {"", "", "", ""});
-  a.conditions.insert(a.conditions.end(), {".F.", ".F.", ".F.", ".F."});
+  ui::Win(6, 0, 8, 79, "PROCESSO ADMINISTRATIVO");
+  ui::Win(9, 0, 11, 79, "DOTAÇÃO ORÇAMENTÁRIA"_cp);
+  ui::Win(12, 0, 22, 79, "OBJETO");
+  ui::Win(23, 0, 26, 79, "ESPECIALIDADE");
+  ui::Win(27, 0, 30, 79, "EXIGÊNCIA DE GARANTIA"_cp);
+  if (direct) {
+    ui::Win(31, 0, 34, 79,
+            "FUNDAMENTAÇÃO DA "_cp + base::AllTrim(Text("CLICITA")));
+  }
+}
+
+// The responsible's CPF of the process forms: blank (nobody held the post
+// on that date) or right check digits; wrong ones get the CPF alert.
+inline bool ResponsibleCpfValid(tui::Get &g) {
+  expr::Value v = g.VarGet();
+  std::string cpf = v.is_text() ? v.text() : "";
+  return base::AllTrim(cpf).empty() || ui::Cgc(cpf);
+}
+
+// Esc after a refused CPF leaves the refused text in CRESPC: after the
+// read, such a text goes back to `before`, so only a CPF that passes its
+// check digits reaches the record.
+inline void DropRefusedCpf(const expr::Value &before) {
+  std::string cpf = Text("CRESPC");
+  if (!base::AllTrim(cpf).empty() && !ui::CgcDigitsOk(cpf))
+    Names().Assign("CRESPC", before);
 }
 
 // Hints of a key form on the last row in "W+/BG".

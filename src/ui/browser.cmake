@@ -12,6 +12,7 @@ add_library(vnd_browser
   ${CMAKE_CURRENT_LIST_DIR}/navegar_context.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/getcalc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/audit_columns.cpp
 )
 target_include_directories(vnd_browser PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vnd_browser PUBLIC vnd_ui vnd_rights)
@@ -20,6 +21,7 @@ vendarim_test(NAME ui_browser_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/navegar_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/navegar_context_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/getcalc_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/audit_columns_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/browser_test_util.cpp
   LIBS vnd_browser vnd_schema)
 
