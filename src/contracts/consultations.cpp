@@ -10,6 +10,7 @@
 #include "expr/interpreter.h"
 #include "reports/report_fields.h"
 #include "term/terminal.h"
+#include "ui/audit_columns.h"
 #include "ui/navegar.h"
 #include "ui/record_helpers.h"
 #include "ui/routine_args.h"
@@ -44,20 +45,7 @@ void Close(std::initializer_list<const char*> aliases) {
 }
 
 void AuditColumns(ui::NavegarArgs& a) {
-  if (!ui::SupervisorGroup()) return;
-  auto titles =
-      Cp({"USUÁRIO/SISTEMA", "COMPUTADOR", "USUÁRIO/REDE", "MUDANÇA"});
-  a.titles.insert(a.titles.end(), titles.begin(), titles.end());
-  a.columns.insert(a.columns.end(), {"LAST_USER+' '+USER(LAST_USER)", "REDECOM",
-                                     "REDEUSU", "MUDANCA"});
-  a.pictures.insert(a.pictures.end(), {"", "", "", ""});
-  auto hints =
-      Cp({"Nome do usuário que preencheu as informações neste sistema",
-          "Computador do usuário que preencheu as informações neste sistema",
-          "Login de rede utilizado no computador do usuário que preencheu as "
-          "informações",
-          "Data da última alteração deste registro"});
-  a.hints.insert(a.hints.end(), hints.begin(), hints.end());
+  if (ui::SupervisorGroup()) ui::AddAuditColumns(a, {.conditions = false, .hints = true});
 }
 
 void Unplug(ui::NavegarArgs& a) {

@@ -3,6 +3,7 @@
 #include "base/number.h"
 #include "base/text.h"
 #include "dbf/work_areas.h"
+#include "processes/process_key.h"
 #include "term/keys.h"
 #include "tui/edit_buffer.h"
 #include "tui/get.h"
@@ -37,13 +38,8 @@ void Report(const Status& s) {
 }
 
 std::string ProcessKeyOf(dbf::WorkArea* area) {
-  std::string m = FieldText(area, "MODALIDADE");
-  m.resize(20, ' ');
-  std::string y = FieldText(area, "ANO");
-  y.resize(4, ' ');
-  std::string c = FieldText(area, "COMPL");
-  c.resize(1, ' ');
-  return m + y + base::StrZero(FieldNumber(area, "NUMERO"), 3) + c;
+  return area == nullptr ? processes::ProcessKey("", "", 0, "")
+                         : processes::ProcessKeyOf(*area);
 }
 
 bool SeekProcess(const std::string& key) {
