@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "print/engine.h"
 #include "reports/reports_fixture.h"
 #include "reports/year_reports.h"
 
@@ -58,29 +57,13 @@ class ReportBench : public YearReportsTest {
   void Run(int processes) {
     SetUp();
     Seed(processes);
-    std::string opener = temp_ + "bin/";
-    mkdir(opener.c_str(), 0700);
-    {
-      std::ofstream script(opener + "xdg-open");
-      script << "#!/bin/sh\nexit 0\n";
-    }
-    chmod((opener + "xdg-open").c_str(), 0700);
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (opener.substr(0, opener.size() - 1) + ":" + path).c_str(), 1);
-    setenv("DISPLAY", ":bench", 1);
-    auto& registry = expr::Interpreter::Get().registry();
-    print::RegisterPrintEngine(registry);  // the real DORVA
-    term::TheKeyboard().Clear();
-    backend_->FeedKeys({'1'});
     ResetPeak();
     const auto start = std::chrono::steady_clock::now();
-    RltTodos();
+    RunToOwnPdf([] { RltTodos(); });
     const double seconds = std::chrono::duration<double>(
                                std::chrono::steady_clock::now() - start)
                                .count();
     const long peak = PeakKb();
-    setenv("PATH", path.c_str(), 1);
-    unsetenv("DISPLAY");
     std::string pdf;
     for (auto& e : std::filesystem::directory_iterator(temp_)) {
       if (e.path().extension() == ".PDF") pdf = e.path().string();
