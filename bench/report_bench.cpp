@@ -83,19 +83,32 @@ class ReportBench : public YearReportsTest {
         {{"RAZAO", T("PAPELARIA CENTRAL LTDA")}, {"CNPJ", T(kA)}});
     Add("CADASTRO", "CRC",
         {{"RAZAO", T("COMERCIAL BOA VISTA ME")}, {"CNPJ", T(kB)}});
+    // Process numbers have three digits: past 999 the complement letter
+    // tells the processes of a modality apart.
     const char* kModalities[] = {"PREGÃO ELETRÔNICO", "CONVITE",
                                  "TOMADA DE PREÇOS", "DISPENSA"};
-    const int per_modality = (processes + 3) / 4;
-    int made = 0;
-    for (const char* modality : kModalities) {
-      for (int n = 1; n <= per_modality && made < processes; ++n, ++made) {
-        Process(modality, "2026", n, 1, D(2026, 1 + n % 12, 1 + n % 28),
-                D(2026, 12, 20));
-        Bid(modality, "2026", n, 1, kA, 1000.0 + n);
-        Bid(modality, "2026", n, 2, kB, 2000.0 + n);
-        for (int e = 1; e <= 3; ++e)
-          Entry(modality, "2026", n, D(2026, 1 + e, 10), "ANDAMENTO",
-                "COMPRAS");
+    const std::string kComplements = " ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int made = 0; made < processes; ++made) {
+      const char* modality = kModalities[made % 4];
+      const int n = (made / 4) % 999 + 1;
+      const std::string compl_ = kComplements.substr((made / 4) / 999, 1);
+      // Short objects: the OBJETO order stays shallow at 100,000 keys.
+      Process(modality, "2026", n, 1, D(2026, 1 + n % 12, 1 + n % 28),
+              D(2026, 12, 20),
+              {{"COMPL", T(compl_.c_str())},
+               {"OBJETO", T(("MATERIAL " + std::to_string(made)).c_str())}});
+      Bid(modality, "2026", n, 1, kA, 1000.0 + n, {{"COMPL", T(compl_.c_str())}});
+      Bid(modality, "2026", n, 2, kB, 2000.0 + n, {{"COMPL", T(compl_.c_str())}});
+      for (int e = 1; e <= 3; ++e) {
+        Add("POSICAO", "POS",
+            {{"MODALIDADE", T(modality)},
+             {"ANO", T("2026")},
+             {"NUMERO", N(n)},
+             {"COMPL", T(compl_.c_str())},
+             {"DATA", D(2026, 1 + e, 10)},
+             {"HORA", T("09:30")},
+             {"HISTORICO", T("ANDAMENTO")},
+             {"LUGAR", T("COMPRAS")}});
       }
     }
   }
