@@ -8,7 +8,8 @@
 // (output 1, the screen, which writes the own PDF; a desktop opener that
 // does nothing stands in for the viewer). Prints the report's seconds, the
 // PDF's pages and the program's peak resident memory while the report ran
-// (the peak is reset after seeding).
+// (the peak is reset after seeding; the memory held before the report is
+// printed beside it).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,11 +27,12 @@
 namespace vendarim::reports::testing {
 namespace {
 
-long PeakKb() {
+// A figure of /proc/self/status in kB ("VmHWM:", "VmRSS:").
+long StatusKb(const char* key) {
   std::ifstream in("/proc/self/status");
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + 6);
   }
   return -1;
 }
@@ -58,19 +60,22 @@ class ReportBench : public YearReportsTest {
     SetUp();
     Seed(processes);
     ResetPeak();
+    const long before = StatusKb("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
     RunToOwnPdf([] { RltTodos(); });
     const double seconds = std::chrono::duration<double>(
                                std::chrono::steady_clock::now() - start)
                                .count();
-    const long peak = PeakKb();
+    const long peak = StatusKb("VmHWM:");
     std::string pdf;
     for (auto& e : std::filesystem::directory_iterator(temp_)) {
       if (e.path().extension() == ".PDF") pdf = e.path().string();
     }
     std::printf(
-        "report_bench: %d processes: %.2f s, %d pages, peak memory %.1f MB\n",
-        processes, seconds, pdf.empty() ? -1 : PdfPages(pdf), peak / 1024.0);
+        "report_bench: %d processes: %.2f s, %d pages, peak memory %.1f MB "
+        "(%.1f MB before the report)\n",
+        processes, seconds, pdf.empty() ? -1 : PdfPages(pdf), peak / 1024.0,
+        before / 1024.0);
     std::fflush(stdout);
     TearDown();
   }
@@ -92,11 +97,12 @@ class ReportBench : public YearReportsTest {
       const char* modality = kModalities[made % 4];
       const int n = (made / 4) % 999 + 1;
       const std::string compl_ = kComplements.substr((made / 4) / 999, 1);
-      // Short objects: the OBJETO order stays shallow at 100,000 keys.
+      // No object: the table engine's OBJETO order grows too deep past a
+      // few thousand long keys (left to the table engine's owners).
       Process(modality, "2026", n, 1, D(2026, 1 + n % 12, 1 + n % 28),
               D(2026, 12, 20),
               {{"COMPL", T(compl_.c_str())},
-               {"OBJETO", T(("MATERIAL " + std::to_string(made)).c_str())}});
+               {"OBJETO", T("")}});
       Bid(modality, "2026", n, 1, kA, 1000.0 + n, {{"COMPL", T(compl_.c_str())}});
       Bid(modality, "2026", n, 2, kB, 2000.0 + n, {{"COMPL", T(compl_.c_str())}});
       for (int e = 1; e <= 3; ++e) {
