@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "base/text.h"
@@ -22,7 +20,9 @@
 #include "page/print_job.h"
 #include "print/engine_pipeline.h"
 #include "print/engine_render.h"
+#include "print/engine_spool.h"
 #include "print/markup.h"
+#include "print/temp_folder.h"
 #include "term/terminal.h"
 #include "tui/alert.h"
 #include "ui/paths.h"
@@ -90,13 +90,6 @@ Status WriteAll(const std::string& path, const std::string& bytes,
   return Status::Ok();
 }
 
-std::string TempFolder() {
-  std::string t = TheNames().Text("XTEMP");
-  if (t.empty()) t = ui::TheWorkAreas().temp_dir();
-  while (t.size() > 1 && t.back() == '/') t.pop_back();
-  return t.empty() ? "." : t;
-}
-
 bool HasDesktop() {
   return !os::GetEnv("DISPLAY").empty() ||
          !os::GetEnv("WAYLAND_DISPLAY").empty();
@@ -126,17 +119,24 @@ class Progress {
   void EmptyBar() {
     term::TheScreen().SayColour(17, 16, std::string(45, '\xb1'), "W+/G");
   }
+  // Drawn only when the percentage or the bar changes: at most a hundred
+  // drawings in a job, whatever its length.
   void Step(size_t record, size_t records) {
     if (records == 0) return;
-    char pct[16];
-    std::snprintf(pct, sizeof pct, "%3d%%",
-                  static_cast<int>(std::lround(100.0 * record / records)));
-    term::TheScreen().SayColour(17, 61, pct, "W+/G");
+    const int percent = static_cast<int>(std::lround(100.0 * record / records));
     const size_t filled = 45 * record / records;
+    if (percent == shown_percent_ && filled == shown_filled_) return;
+    shown_percent_ = percent;
+    shown_filled_ = filled;
+    char pct[16];
+    std::snprintf(pct, sizeof pct, "%3d%%", percent);
+    term::TheScreen().SayColour(17, 61, pct, "W+/G");
     term::TheScreen().SayColour(17, 16, std::string(filled, '\xdb'), "W+/G");
   }
 
  private:
+  int shown_percent_ = -1;
+  size_t shown_filled_ = 0;
   std::string saved_;
   std::string colour_;
 };
@@ -280,178 +280,261 @@ int MaxProwFor(const page::PrintableArea& area, bool landscape) {
   return (height - 2 * offset + 2) / (kDpi / 6) - 1;
 }
 
+page::PrintableArea OwnPdfArea() {
+  page::PrintableArea area;  // A4
+  // A sixth of an inch, the usual hardware margin of a laser printer.
+  constexpr int kMargin = 423;
+  area.top = area.bottom = area.left = area.right = kMargin;
+  return area;
+}
+
+namespace {
+
+std::string& OutputPrinter() {
+  static std::string name;
+  return name;
+}
+
+}  // namespace
+
+void SetOutputPrinter(const std::string& name) { OutputPrinter() = name; }
+
 int MaxProw(bool landscape, const std::string& printer) {
-  page::PrintableArea a4;
-  const std::string name = printer.empty() ? DefaultPrinterName() : printer;
-  if (Upper(name) != kScreenPdfPrinter) {
-    auto dest = page::FindDestination(name);
-    if (dest.ok() && dest->media_known) {
-      a4.top = dest->area.top;
-      a4.bottom = dest->area.bottom;
-      a4.left = dest->area.left;
-      a4.right = dest->area.right;
-    }
-  }
-  return MaxProwFor(a4, landscape);
+  std::string name = printer.empty() ? OutputPrinter() : printer;
+  if (name.empty()) name = DefaultPrinterName();
+  if (Upper(name) == kScreenPdfPrinter)
+    return MaxProwFor(OwnPdfArea(), landscape);
+  auto dest = page::FindDestination(name);
+  return MaxProwFor(dest.ok() ? dest->area : page::PrintableArea(), landscape);
 }
 
 namespace {
 
 constexpr double kNoteSeconds = 8;
 
-// One job inside its progress window; `note` receives what the message bar
-// shows once the window is gone.
-void RunJob(const PrintCall& call, std::string* note) {
-  expr::Names& names = TheNames();
-  Progress progress(names.Logical("LSOMBRA"));
-  progress.Status("Preparando tratamento de colunas...");
-
-  std::ifstream in(call.file, std::ios::binary);
-  const std::string spool((std::istreambuf_iterator<char>(in)),
-                          std::istreambuf_iterator<char>());
-  progress.Status("Tratando colunas...                ");
-  const SplitSpool job = PrintLines(spool);
-  progress.Status("Lendo configuraçoes do relatório..."_cp);
-  const SpoolSettings settings = ParseSettingsLine(job.settings_text);
-  bool landscape = SettingsLandscape(call.settings) || settings.landscape;
-
-  // The printer.
-  std::string printer = DefaultPrinterName();
+// Where a job goes: a graphic printer by name, or a dot-matrix printer.
+struct JobPrinter {
+  std::string name;
   std::optional<DotMatrixDirection> dot;
-  PendingDirection().reset();
-  const std::string sw = Upper(call.switch_text);
-  if (sw.rfind("/P:", 0) == 0 && call.switch_text.size() > 3) {
-    const std::string wanted = call.switch_text.substr(3);
-    const auto list = InstalledPrinters();
-    const page::Destination* found = nullptr;
-    for (const auto& d : list) {
-      if (Upper(d.name) == Upper(wanted)) found = &d;
-      if (found) break;
-    }
-    if (!found) {
-      Alert(kNoPrinter + std::string("\"") + wanted + "\"");
-      return;  // this output is dropped; the program goes on
-    }
-    printer = found->name;
-    const std::string port = found->port.substr(0, 4);
-    if (call.mode == 4 && Upper(port).rfind("LPT", 0) == 0 &&
-        FindPrinterRow(CutModelName(printer), /*empty_matches_first=*/false)) {
-      // "LPT" in capitals goes straight to the port; any other spelling
-      // becomes a raw job for the printer.
-      dot = DotMatrixDirection{port.rfind("LPT", 0) == 0 ? port : "", printer};
-      if (dot->port.empty()) names.SetPublic("NOMEXXX", Value::Text(printer));
-    }
-  } else {
-    const expr::Registry& registry = expr::Interpreter::Get().registry();
-    if (registry.Contains("TROCAPRN")) {
-      std::vector<Value> args = {Value::Number(call.mode)};
-      auto chosen = registry.Call("TROCAPRN", args);
-      const std::string name =
-          chosen.ok() && chosen->is_text() ? chosen->text() : "-1";
-      if (name == "-1") return;
-      if (name == "TXT") {
-        dot = PendingDirection().value_or(
-            DotMatrixDirection{"", names.Text("NOMEXXX")});
-      } else {
-        printer = name;
-      }
+};
+
+// How a job ended, for the caller: what the message bar shows, and the
+// own PDF that no viewer could show (the caller may show the report
+// another way; the file is then the caller's).
+struct JobOutcome {
+  std::string note;
+  std::string unshown_pdf;
+};
+
+// The printer a switch "/P:name" names. Null (after the alert) when no
+// printer has that name.
+std::optional<JobPrinter> NamedPrinter(const PrintCall& call) {
+  const std::string wanted = call.switch_text.substr(3);
+  const auto list = InstalledPrinters();
+  const page::Destination* found = nullptr;
+  for (const auto& d : list) {
+    if (Upper(d.name) == Upper(wanted)) {
+      found = &d;
+      break;
     }
   }
+  if (!found) {
+    Alert(kNoPrinter + std::string("\"") + wanted + "\"");
+    return std::nullopt;
+  }
+  JobPrinter printer{found->name, std::nullopt};
+  const std::string port = found->port.substr(0, 4);
+  if (call.mode == 4 && Upper(port).rfind("LPT", 0) == 0 &&
+      FindPrinterRow(CutModelName(printer.name),
+                     /*empty_matches_first=*/false)) {
+    // "LPT" in capitals goes straight to the port; any other spelling
+    // becomes a raw job for the printer.
+    printer.dot =
+        DotMatrixDirection{port.rfind("LPT", 0) == 0 ? port : "", printer.name};
+    if (printer.dot->port.empty())
+      TheNames().SetPublic("NOMEXXX", Value::Text(printer.name));
+  }
+  return printer;
+}
 
-  const double pitch = settings.pitch ? *settings.pitch : PitchOf(call.pitch);
+// The printer the printer choice gives; null when the user gave up.
+std::optional<JobPrinter> ChosenPrinter(const PrintCall& call) {
+  JobPrinter printer{DefaultPrinterName(), std::nullopt};
+  const expr::Registry& registry = expr::Interpreter::Get().registry();
+  if (!registry.Contains("TROCAPRN")) return printer;
+  std::vector<Value> args = {Value::Number(call.mode)};
+  auto chosen = registry.Call("TROCAPRN", args);
+  const std::string name =
+      chosen.ok() && chosen->is_text() ? chosen->text() : "-1";
+  if (name == "-1") return std::nullopt;
+  if (name == "TXT") {
+    printer.dot = PendingDirection().value_or(
+        DotMatrixDirection{"", TheNames().Text("NOMEXXX")});
+  } else {
+    printer.name = name;
+  }
+  return printer;
+}
+
+std::optional<JobPrinter> ChoosePrinter(const PrintCall& call) {
+  PendingDirection().reset();
+  if (Upper(call.switch_text).rfind("/P:", 0) == 0 &&
+      call.switch_text.size() > 3)
+    return NamedPrinter(call);
+  return ChosenPrinter(call);
+}
+
+JobSetup SetupOf(const PrintCall& call, const SpoolSettings& settings) {
   JobSetup setup;
-  setup.pitch = pitch;
+  setup.pitch = settings.pitch ? *settings.pitch : PitchOf(call.pitch);
   if (settings.margins) {
     setup.top_lines = settings.margins->top;
     setup.margins = *settings.margins;
   }
   setup.quality = settings.quality;
-  progress.EmptyBar();
-  names.SetPublic("LL", Value::Number(0));
-  const std::string title = call.file;
-  const ProgressFn step = [&progress](size_t done, size_t all) {
-    progress.Step(done, all);
-  };
+  return setup;
+}
 
-  if (dot) {
-    const std::string bytes =
-        RenderDotMatrix(job.lines, setup, EscapesOfCurrentRow(), step);
-    Status sent = SendDotMatrix(bytes, *dot, settings.copies, title);
-    if (!sent.ok()) ShowJobFailure(sent, dot->printer);
-    return;
-  }
+void PrintDotMatrix(SpoolFile& spool, const JobSetup& setup,
+                    const DotMatrixDirection& dot, int copies,
+                    const std::string& title, const ProgressFn& step) {
+  const std::string bytes =
+      RenderDotMatrix(spool, setup, EscapesOfCurrentRow(), step);
+  Status sent = SendDotMatrix(bytes, dot, copies, title);
+  if (!sent.ok()) ShowJobFailure(sent, dot.printer);
+}
 
-  // Graphic job.
-  page::PrintableArea area;
-  bool own_pdf = Upper(printer) == kScreenPdfPrinter;
-  if (!own_pdf) {
-    auto dest = page::FindDestination(printer);
-    if (!dest.ok()) {
-      ShowJobFailure(dest.status(), printer);
-      return;
-    }
-    if (dest->paused || !dest->accepting) {
-      ShowJobFailure(Unavailable("paused"), printer);
-      return;
-    }
-    area = dest->area;
+// The printable area of a graphic printer; null (after the alert) when
+// the printer is missing or does not take jobs.
+std::optional<page::PrintableArea> AreaOf(const std::string& printer) {
+  if (Upper(printer) == kScreenPdfPrinter) return OwnPdfArea();
+  auto dest = page::FindDestination(printer);
+  if (!dest.ok()) {
+    ShowJobFailure(dest.status(), printer);
+    return std::nullopt;
   }
+  if (dest->paused || !dest->accepting) {
+    ShowJobFailure(Unavailable("paused"), printer);
+    return std::nullopt;
+  }
+  return dest->area;
+}
+
+// Draws the job into a fresh PDF in the temporary folder; its path, or ""
+// (after the alert) when it could not be written.
+std::string DrawPdf(SpoolFile& spool, const JobSetup& setup,
+                    const page::PrintableArea& area, bool landscape,
+                    const std::string& prefix, const ProgressFn& step,
+                    GraphicResult* result) {
+  auto pdf_path = CreateExclusive(TempFolder(), prefix, ".PDF");
+  if (!pdf_path.ok()) {
+    Alert("Falha ao iniciar documento.");
+    return "";
+  }
+  auto doc = page::PageDocument::Create(*pdf_path, area, landscape);
+  if (doc.ok()) {
+    const AlertFn alert = [](const std::string& m) { Alert(m); };
+    *result = RenderGraphic(spool, setup, landscape, **doc, alert, step);
+    if ((*doc)->Finish().ok()) return *pdf_path;
+  }
+  (void)os::RemoveFile(*pdf_path);
+  Alert("Falha ao iniciar documento.");
+  return "";
+}
+
+void PrintGraphic(SpoolFile& spool, const JobSetup& setup,
+                  const std::string& printer, const SpoolSettings& settings,
+                  bool landscape, const std::string& title,
+                  Progress& progress, const ProgressFn& step,
+                  JobOutcome* outcome) {
+  std::optional<page::PrintableArea> area = AreaOf(printer);
+  if (!area) return;
   page::JobOptions options;
   options.copies = settings.copies;
   options.quality = settings.quality;
   if (settings.paper_code) {
-    page::PrintableArea paper = area;
+    page::PrintableArea paper = *area;
     if (page::PaperFromCode(*settings.paper_code, &paper)) {
-      area.width = paper.width;
-      area.length = paper.length;
+      area->width = paper.width;
+      area->length = paper.length;
       options.media = paper.media;
     }
   }
   progress.Status("Criando arquivo temporário..."_cp);
-  auto pdf_path =
-      CreateExclusive(TempFolder(), own_pdf ? "TEL" : "PDF", ".PDF");
-  if (!pdf_path.ok()) {
-    Alert("Falha ao iniciar documento.");
-    return;
-  }
-  auto doc = page::PageDocument::Create(*pdf_path, area, landscape);
-  if (!doc.ok()) {
-    (void)os::RemoveFile(*pdf_path);
-    Alert("Falha ao iniciar documento.");
-    return;
-  }
-  const AlertFn alert = [](const std::string& m) { Alert(m); };
-  const GraphicResult result =
-      RenderGraphic(job.lines, setup, landscape, **doc, alert, step);
-  Status finished = (*doc)->Finish();
-  if (!finished.ok()) {
-    (void)os::RemoveFile(*pdf_path);
-    Alert("Falha ao iniciar documento.");
-    return;
-  }
+  const bool own_pdf = Upper(printer) == kScreenPdfPrinter;
+  GraphicResult result;
+  const std::string pdf = DrawPdf(spool, setup, *area, landscape,
+                                  own_pdf ? "TEL" : "PDF", step, &result);
+  if (pdf.empty()) return;
   if (own_pdf) {
-    if (HasDesktop() && os::OpenDocument(*pdf_path).ok()) return;
-    *note = "Relatório gravado em "_cp + *pdf_path;
+    if (HasDesktop() && os::OpenDocument(pdf).ok()) return;
+    outcome->note = "Relatório gravado em "_cp + pdf;
+    outcome->unshown_pdf = pdf;
     return;
   }
   options.sides = result.sides;
-  auto submitted = page::SubmitJob(printer, *pdf_path, title,
-                                   page::JobFormat::kPdf, options);
-  (void)os::RemoveFile(*pdf_path);
+  auto submitted =
+      page::SubmitJob(printer, pdf, title, page::JobFormat::kPdf, options);
+  (void)os::RemoveFile(pdf);
   if (!submitted.ok()) ShowJobFailure(submitted.status(), printer);
+}
+
+// One job inside its progress window.
+JobOutcome RunJob(const PrintCall& call) {
+  JobOutcome outcome;
+  Progress progress(TheNames().Logical("LSOMBRA"));
+  progress.Status("Preparando tratamento de colunas...");
+  auto spool = SpoolFile::Open(call.file);
+  if (!spool.ok()) {
+    Alert("Falha ao iniciar documento.");
+    return outcome;
+  }
+  progress.Status("Tratando colunas...                ");
+  progress.Status("Lendo configuraçoes do relatório..."_cp);
+  const SpoolSettings settings = ParseSettingsLine((*spool)->settings_text());
+  const bool landscape = SettingsLandscape(call.settings) || settings.landscape;
+  const std::optional<JobPrinter> printer = ChoosePrinter(call);
+  if (!printer) return outcome;  // this output is dropped; the program goes on
+  const JobSetup setup = SetupOf(call, settings);
+  progress.EmptyBar();
+  TheNames().SetPublic("LL", Value::Number(0));
+  const ProgressFn step = [&progress](size_t done, size_t all) {
+    progress.Step(done, all);
+  };
+  if (printer->dot) {
+    PrintDotMatrix(**spool, setup, *printer->dot, settings.copies, call.file,
+                   step);
+  } else {
+    PrintGraphic(**spool, setup, printer->name, settings, landscape,
+                 call.file, progress, step, &outcome);
+  }
+  return outcome;
+}
+
+// The note of a job on the message bar: the caller's screen takes the bar
+// back at once, so the clerk gets a key press or a few seconds to read it.
+void ShowNote(const std::string& note) {
+  if (note.empty()) return;
+  ui::MsgRoda(note);
+  ui::WaitKey(kNoteSeconds);
+}
+
+// LERTEXTO with the spool file and the list it prints from.
+bool ShowInViewer(const PrintCall& c) {
+  const expr::Registry& registry = expr::Interpreter::Get().registry();
+  if (!registry.Contains("LERTEXTO")) return false;
+  std::vector<Value> args = {
+      Value::Text(c.file),
+      Value::ArrayOf({Value::Text(c.file), Value::Text(c.switch_text),
+                      Value::Number(c.mode), Value::Text(c.pitch),
+                      c.settings})};
+  (void)registry.Call("LERTEXTO", args);
+  return true;
 }
 
 }  // namespace
 
-void ImpTxt(const PrintCall& call) {
-  std::string note;
-  RunJob(call, &note);
-  if (note.empty()) return;
-  // The caller's screen takes the message bar back at once: the clerk gets
-  // a key press or a few seconds to read where the file went.
-  ui::MsgRoda(note);
-  ui::WaitKey(kNoteSeconds);
-}
+void ImpTxt(const PrintCall& call) { ShowNote(RunJob(call).note); }
 
 void Dorva(const PrintCall& call, int rows, int cols) {
   expr::Names& names = TheNames();
@@ -478,17 +561,16 @@ void Dorva(const PrintCall& call, int rows, int cols) {
   PrintCall c = call;
   if (c.pitch.empty()) c.pitch = "/10CPI";
   if (Upper(c.switch_text).rfind("/P", 0) == 0) {
-    ImpTxt(c);
-  } else {
-    const expr::Registry& registry = expr::Interpreter::Get().registry();
-    if (registry.Contains("LERTEXTO")) {
-      std::vector<Value> args = {
-          Value::Text(c.file),
-          Value::ArrayOf({Value::Text(c.file), Value::Text(c.switch_text),
-                          Value::Number(c.mode), Value::Text(c.pitch),
-                          c.settings})};
-      (void)registry.Call("LERTEXTO", args);
+    const JobOutcome outcome = RunJob(c);
+    // A report meant for the screen whose PDF no viewer could show is shown
+    // in the text viewer, as when no PDF destination exists.
+    if (outcome.unshown_pdf.empty() || !ShowInViewer(c)) {
+      ShowNote(outcome.note);
+    } else {
+      (void)os::RemoveFile(outcome.unshown_pdf);
     }
+  } else {
+    (void)ShowInViewer(c);
   }
   (void)os::RemoveFile(call.file);
 }

@@ -4,8 +4,15 @@
 //
 // Printers are the CUPS queues plus one destination of our own, "PDF",
 // listed first: a job on it is written as a PDF file into the temporary
-// folder XTEMP and opened with the desktop's viewer; without a desktop
-// (neither DISPLAY nor WAYLAND_DISPLAY set) the message bar names the file.
+// folder XTEMP (A4 inside a printable area, OwnPdfArea) and opened with the
+// desktop's viewer. When it cannot be shown (neither DISPLAY nor
+// WAYLAND_DISPLAY set, or the opener fails), DORVA shows the report in the
+// screen viewer instead and deletes the PDF; IMP_TXT alone names the file
+// on the message bar.
+//
+// A job reads its spool file line by line (print/engine_spool.h) and draws
+// each page into the PDF as it goes: its memory does not grow with the
+// report's length.
 //
 // Jobs:
 //  - graphic: pages drawn into a PDF file created exclusively in XTEMP
@@ -74,7 +81,17 @@ struct PrintCall {
 void ImpTxt(const PrintCall& call);
 // DORVA: IMP_TXT or the viewer, then deletes the spool file.
 void Dorva(const PrintCall& call, int rows, int cols);
-// MAXPROW: last row of an A4 page of the printer at 6 lines per inch.
+// The printable area of the own "PDF" destination: A4 less a few
+// millimetres on every side, like a laser printer's, so that the PDF can be
+// printed on paper as it is.
+page::PrintableArea OwnPdfArea();
+// The printer the running report's output goes to, set by the report front
+// end's opening call ("" for the default printer); MAXPROW without a
+// printer name measures its page.
+void SetOutputPrinter(const std::string& name);
+// MAXPROW: last row of a page of the printer (the output's printer when
+// none is named) at 6 lines per inch: the queue's default paper and its
+// printable area, A4 without margins when the queue gives none.
 int MaxProw(bool landscape, const std::string& printer);
 // The same from the page geometry (pixels at the engine's resolution).
 int MaxProwFor(const page::PrintableArea& area, bool landscape);

@@ -231,13 +231,134 @@ TEST_F(EngineCupsTest, MissingPausedOrRefusingPrinterAlertsAndDropsTheOutput) {
 TEST_F(EngineCupsTest, MaxProwFromThePrintableArea) {
   EXPECT_EQ(MaxProwFor(page::PrintableArea(), false), 69);
   EXPECT_EQ(MaxProwFor(page::PrintableArea(), true), 48);
-  // The test queue's A4 has 0.5 inch at the top: (7015 - 600 + 2) / 100 - 1.
-  EXPECT_EQ(MaxProw(false, "Office"), 63);
-  EXPECT_EQ(MaxProw(false, ""), 63);  // the default printer
+  // The page the test queue's jobs take: its default paper as the
+  // scheduler reports it (A5, 210 mm) with 0.5 inch at the top:
+  // (4960 - 600 + 2) / 100 - 1.
+  EXPECT_EQ(MaxProw(false, "Office"), 42);
+  EXPECT_EQ(MaxProw(false, ""), 42);  // the default printer
   auto result = expr::Interpreter::Get().registry().Call("MAXPROW", {});
   ASSERT_TRUE(result.ok());
-  EXPECT_EQ(result->number(), 63);
-  EXPECT_EQ(expr::Interpreter::Get().names().Number("NMAXPROW"), 63);
+  EXPECT_EQ(result->number(), 42);
+  EXPECT_EQ(expr::Interpreter::Get().names().Number("NMAXPROW"), 42);
+  // The own PDF: A4 less a sixth of an inch on every side.
+  EXPECT_EQ(MaxProw(false, "PDF"), 67);
+}
+
+// The PDF file of a job that went to `queue` (the newest one).
+std::string JobPdf(page::testing::CupsScheduler* cups,
+                   const std::string& queue) {
+  std::map<std::string, std::string> attrs;
+  for (int id = 1; id < 30; ++id) {
+    if (cups->WaitCompleted(id, &attrs) &&
+        attrs["job-printer-uri"].find(queue) != std::string::npos)
+      break;
+  }
+  return cups->DeviceFile(queue);
+}
+
+int PdfPages(const std::string& pdf) {
+  std::string info;
+  RunProgram({"pdfinfo", pdf}, &info);
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+TEST_F(EngineCupsTest, PageLengthComesFromTheQueuesPaper) {
+  // The queue's paper is not A4: its page length, not A4's.
+  const int last = MaxProw(false, "Office");
+  EXPECT_EQ(last, 42);
+  // Three report pages of rows 0 to MAXPROW are three sheets of its paper.
+  std::string spool;
+  for (int page = 1; page <= 3; ++page) {
+    if (page > 1) spool += "\f\r";
+    for (int row = 0; row <= last; ++row) {
+      spool += "Pagina " + std::to_string(page) + " linha " +
+               std::to_string(row);
+      if (row < last) spool += "\r\n";
+    }
+  }
+  PrintCall call;
+  call.file = Spool(spool);
+  call.switch_text = "/P:Office";
+  call.mode = 1;
+  Dorva(call, 0, 0);
+  const std::string pdf = JobPdf(cups_, "Office");
+  EXPECT_EQ(PdfPages(pdf), 3);
+  std::string text;
+  ASSERT_EQ(RunProgram({"pdftotext", "-f", "3", "-l", "3", pdf, "-"}, &text),
+            0);
+  EXPECT_NE(text.find("Pagina 3 linha 0"), std::string::npos) << text;
+  EXPECT_NE(text.find("Pagina 3 linha 42"), std::string::npos) << text;
+}
+
+// A page of the own PDF rendered at 72 dots per inch (595 x 842 for A4):
+// dark dots by row.
+struct Sheet {
+  int w = 0, h = 0;
+  std::string grey;
+  bool Ink(int x, int y) const {
+    return static_cast<unsigned char>(grey[static_cast<size_t>(y) * w + x]) <
+           128;
+  }
+  bool InkIn(int x0, int y0, int x1, int y1) const {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (Ink(x, y)) return true;
+    return false;
+  }
+};
+
+Sheet RenderSheet(const std::string& pdf, const std::string& folder) {
+  const std::string base = folder + "/sheet";
+  EXPECT_EQ(RunProgram({"pdftoppm", "-r", "72", "-gray", "-f", "1", "-l", "1",
+                        "-singlefile", pdf, base}),
+            0);
+  const std::string pgm = ReadFileBytes(base + ".pgm");
+  (void)os::RemoveFile(base + ".pgm");
+  Sheet s;
+  int maxval = 0, consumed = 0;
+  if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &s.w, &s.h, &maxval,
+                  &consumed) == 3)
+    s.grey = pgm.substr(static_cast<size_t>(consumed) + 1);
+  EXPECT_EQ(s.grey.size(), static_cast<size_t>(s.w) * s.h);
+  return s;
+}
+
+TEST_F(EngineCupsTest, OwnPdfKeepsItsInkInsideThePrintableArea) {
+  // Accented capitals on the first line, column 0 on every line, the last
+  // row of the page, and a line far wider than the page.
+  std::string spool = "[10CPI][ARIAL][B]\xb5\x90\xd6 PREFEITURA[\\B]\r\n";
+  for (int row = 1; row < MaxProw(false, "PDF"); ++row)
+    spool += "Mg linha " + std::to_string(row) + "\r\n";
+  spool += std::string(200, 'M');
+  PrintCall call;
+  call.file = Spool(spool);
+  call.switch_text = "/P:PDF";
+  call.mode = 0;
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 10 * 3600);
+  ImpTxt(call);
+  base::Clock::UseSystem();
+  std::string bar = backend_->Text(backend_->rows() - 1);
+  const size_t at = bar.find(tmp_.path());
+  ASSERT_NE(at, std::string::npos) << bar;
+  std::string pdf = bar.substr(at);
+  pdf.erase(pdf.find_last_not_of(' ') + 1);
+  EXPECT_EQ(PdfPages(pdf), 1);
+  const Sheet sheet = RenderSheet(pdf, tmp_.path());
+  ASSERT_NEAR(sheet.w, 595, 1);
+  ASSERT_NEAR(sheet.h, 842, 1);
+  // Nothing within 3 mm (8 dots) of any edge of the paper.
+  constexpr int kEdge = 8;
+  EXPECT_FALSE(sheet.InkIn(0, 0, sheet.w, kEdge));
+  EXPECT_FALSE(sheet.InkIn(0, sheet.h - kEdge, sheet.w, sheet.h));
+  EXPECT_FALSE(sheet.InkIn(0, 0, kEdge, sheet.h));
+  EXPECT_FALSE(sheet.InkIn(sheet.w - kEdge, 0, sheet.w, sheet.h));
+  // The page is used up to its printable area: ink near the top left, and
+  // the wide line reaches the right margin.
+  EXPECT_TRUE(sheet.InkIn(kEdge, kEdge, 3 * kEdge, 3 * kEdge));
+  EXPECT_TRUE(sheet.InkIn(sheet.w - 4 * kEdge, sheet.h - 6 * kEdge,
+                          sheet.w - kEdge, sheet.h - kEdge));
+  (void)os::RemoveFile(pdf);
 }
 
 TEST(ParallelDevice, Ports) {

@@ -4,14 +4,18 @@
 
 namespace vendarim::print {
 
+std::string MarkLineStarts(std::string_view line) {
+  std::string out(line);
+  for (char& c : out) {
+    if (c == '\r') c = kLineStartMarker;
+  }
+  return out;
+}
+
 SplitSpool SplitSpoolText(std::string_view spool) {
   SplitSpool out;
   auto add = [&out](std::string_view text) {
-    std::string line(text);
-    for (char& c : line) {
-      if (c == '\r') c = kLineStartMarker;
-    }
-    out.lines.push_back(std::move(line));
+    out.lines.push_back(MarkLineStarts(text));
   };
   size_t start = 0;
   while (true) {
@@ -65,18 +69,20 @@ std::string FixColumns(std::string line) {
   return line;
 }
 
+std::string FinishLine(std::string marked) {
+  std::string line = FixColumns(std::move(marked));
+  std::string kept;
+  kept.reserve(line.size());
+  for (char c : line) {
+    if (c != '\x1a') kept += c;
+  }
+  if (kept.size() > kEngineLineLength) kept.resize(kEngineLineLength);
+  return kept;
+}
+
 SplitSpool PrintLines(std::string_view spool) {
   SplitSpool split = SplitSpoolText(spool);
-  for (std::string& line : split.lines) {
-    line = FixColumns(std::move(line));
-    std::string kept;
-    kept.reserve(line.size());
-    for (char c : line) {
-      if (c != '\x1a') kept += c;
-    }
-    if (kept.size() > kEngineLineLength) kept.resize(kEngineLineLength);
-    line = std::move(kept);
-  }
+  for (std::string& line : split.lines) line = FinishLine(std::move(line));
   if (!split.lines.empty() && IsSettingsLine(split.lines.back()))
     split.lines.pop_back();
   return split;

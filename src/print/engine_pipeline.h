@@ -10,8 +10,9 @@
 //  Stage 3 (PrintLines): each line cut to 504 characters, character 26
 //    dropped, a last line holding the closing settings line removed.
 //
-// No files are involved: the engine holds the lines of one job in memory
-// (text only, never a page image).
+// No files are involved here; the engine reads a spool file one line at a
+// time through SpoolFile (print/engine_spool.h), which applies the same
+// stages line by line.
 
 #include <string>
 #include <string_view>
@@ -25,7 +26,12 @@ struct SplitSpool {
 };
 
 SplitSpool SplitSpoolText(std::string_view spool);
+// Stage 1 for one line (its CR LF already taken off): every carriage return
+// becomes the line-start marker.
+std::string MarkLineStarts(std::string_view line);
 std::string FixColumns(std::string line);
+// Stages 2 and 3 for one line of stage 1.
+std::string FinishLine(std::string marked);
 // Stages 1 to 3 together.
 SplitSpool PrintLines(std::string_view spool);
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "peers/peer.h"
+#include "print/engine_spool.h"
 #include "print/markup.h"
 
 namespace vendarim::print {
@@ -79,6 +81,37 @@ TEST(PrintLines, SettingsLineRemovedLongLinesCut) {
   auto q = PrintLines(four_hundred);
   ASSERT_EQ(q.lines.size(), 1u);
   EXPECT_EQ(q.lines[0], four_hundred);
+}
+
+// A spool read from its file line by line gives the lines, the count and
+// the settings text that the whole text in memory gives.
+TEST(SpoolFile, LineByLineAsTheWholeText) {
+  const std::string cases[] = {
+      "",
+      "one line without an end",
+      "a\r\nb\r\n",
+      "a\r\n\r\n\r\nb",
+      "[B]W[\\B]\r        X\r\nrest",
+      "cr before the end\r\r\nlf\nalone\r\n",
+      "page\f\r[20CPI]next\r\nDORVA.CFG[0CPI][2COPIAS]",
+      "ended settings\r\nDORVA.CFG[PAISAGEM][0CPI]\r\n",
+      std::string(600, 'x') + "\x1a\r\n" + std::string(70000, 'y'),
+  };
+  testpeers::TempDir dir;
+  for (const std::string& text : cases) {
+    const std::string path = dir / "TEL1.STM";
+    testpeers::WriteFileBytes(path, text);
+    const SplitSpool whole = PrintLines(text);
+    auto spool = SpoolFile::Open(path);
+    ASSERT_TRUE(spool.ok()) << spool.status().ToString();
+    EXPECT_EQ((*spool)->count(), whole.lines.size()) << text;
+    EXPECT_EQ((*spool)->settings_text(), whole.settings_text) << text;
+    std::vector<std::string> read;
+    std::string line;
+    while ((*spool)->Next(&line)) read.push_back(line);
+    EXPECT_EQ(read, whole.lines) << text;
+  }
+  EXPECT_FALSE(SpoolFile::Open(dir / "missing.STM").ok());
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ class Target {
   virtual void PrintPiece(std::string_view text) = 0;
   virtual void TableToken(int row, std::string_view written) = 0;
   virtual void Object(std::string_view token) = 0;
+  // Called before the text of each printed line.
+  virtual void BeginLine(std::string_view) {}
   virtual bool PastLastRow() = 0;
   virtual void EndPage() = 0;
 };
@@ -75,12 +77,27 @@ void PrintLine(Target& t, std::string_view line) {
   if (!rest.empty()) t.PrintPiece(rest);
 }
 
-void RunLoop(Target& t, const std::vector<std::string>& lines,
-             const ProgressFn& progress) {
+class ListSource : public LineSource {
+ public:
+  explicit ListSource(const std::vector<std::string>& lines) : lines_(lines) {}
+  size_t count() const override { return lines_.size(); }
+  bool Next(std::string* line) override {
+    if (next_ >= lines_.size()) return false;
+    *line = lines_[next_++];
+    return true;
+  }
+
+ private:
+  const std::vector<std::string>& lines_;
+  size_t next_ = 0;
+};
+
+void RunLoop(Target& t, LineSource& lines, const ProgressFn& progress) {
   size_t started = 0;
-  for (const std::string& record : lines) {
-    if (progress) progress(++started, lines.size());
-    std::string current = record;
+  const size_t all = lines.count();
+  std::string current;
+  while (lines.Next(&current)) {
+    if (progress) progress(++started, all);
     while (true) {
       if (IsBlank(current)) {
         t.AdvanceLine();
@@ -99,6 +116,7 @@ void RunLoop(Target& t, const std::vector<std::string>& lines,
           if (IsBlank(held)) held.clear();
           current.resize(ff);
         }
+        t.BeginLine(current);
         PrintLine(t, current);
       }
       if (t.PastLastRow()) page_end = true;
@@ -241,6 +259,11 @@ class GraphicTarget : public Target {
   void PrintPiece(std::string_view raw) override {
     const std::string text = Printable(raw);
     const double w = doc_.TextWidth(text);
+    if (measuring_) {
+      x_ += w;
+      return;
+    }
+    OpenPage();
     if (align_ == 1) {
       x_ = right_ - w;
     } else if (align_ == 2) {
@@ -265,6 +288,8 @@ class GraphicTarget : public Target {
     last_opener_ = 0;
     text_since_token_ = false;
     const ObjectToken obj = ParseObjectToken(token);
+    if (measuring_ && obj.name != "LS" && obj.name != "CPI" && obj.name != "FON")
+      return;
     if (obj.name == "LS") {
       const double n = NumberOf(ArgAt(obj.args, 0), 0);
       if (n > 0) line_height_ = static_cast<int>(kDpi / n);
@@ -281,9 +306,27 @@ class GraphicTarget : public Target {
         doc_.SetFont(font_);
       }
     } else if (obj.name == "BMP") {
+      OpenPage();
       Bmp(obj.args);
     } else if (obj.name == "CB") {
+      OpenPage();
       Cb(obj.args);
+    }
+  }
+
+  // A line wider than the space between the left and right edges is
+  // printed condensed to fit: measured first, then drawn squeezed.
+  void BeginLine(std::string_view line) override {
+    if (font_.condense != 1) {
+      font_.condense = 1;
+      doc_.SetFont(font_);
+    }
+    const double room = right_ - left_;
+    if (room <= 0 || !MayNotFit(line, room)) return;
+    const double width = Measure(line);
+    if (width > room) {
+      font_.condense = room / width;
+      doc_.SetFont(font_);
     }
   }
 
@@ -292,17 +335,64 @@ class GraphicTarget : public Target {
     return y_ / line_height_ > last;
   }
 
+  // The page ends at once; the next sheet is opened only when something is
+  // drawn on it, so a job never ends with a page that holds nothing.
   void EndPage() override {
-    doc_.NextPage(landscape_);
-    doc_.SetFont(font_);
+    page_pending_ = true;
     TopOfPage();
   }
 
  private:
+  // Opens the page a page end left pending.
+  void OpenPage() {
+    if (!page_pending_) return;
+    page_pending_ = false;
+    doc_.NextPage(landscape_);
+    doc_.SetFont(font_);
+  }
+
   void TopOfPage() {
     x_ = left_;
     y_ = 0;
     for (int i = 0; i < setup_.top_lines; ++i) AdvanceLine();
+  }
+
+  // False when even at the widest characters the line cannot pass `room`.
+  static bool MayNotFit(std::string_view line, double room) {
+    constexpr double kWidestCharacter = kDpi / 5.0 * 2;
+    return line.size() * kWidestCharacter > room;
+  }
+
+  // Width of a line's text as it would print, the state left as it was.
+  double Measure(std::string_view line) {
+    const page::FontSpec font = font_;
+    const std::array<int, 3> colour = colour_;
+    const int line_height = line_height_, shift = baseline_shift_;
+    const int align = align_, opener = last_opener_;
+    const bool text = text_since_token_;
+    const double x = x_;
+    measuring_ = true;
+    x_ = left_;
+    PrintLine(*this, line);
+    const double width = x_ - left_;
+    measuring_ = false;
+    x_ = x;
+    text_since_token_ = text;
+    last_opener_ = opener;
+    align_ = align;
+    baseline_shift_ = shift;
+    line_height_ = line_height;
+    if (colour_ != colour) {
+      colour_ = colour;
+      doc_.SetColor(colour_[0], colour_[1], colour_[2]);
+    }
+    if (!(font_.name == font.name && font_.points == font.points &&
+          font_.pitch == font.pitch && font_.weight == font.weight &&
+          font_.italic == font.italic && font_.underline == font.underline)) {
+      font_ = font;
+      doc_.SetFont(font_);
+    }
+    return width;
   }
 
   void Apply(const TokenRow& r) {
@@ -332,6 +422,7 @@ class GraphicTarget : public Target {
         doc_.SetFont(font_);
         break;
       case GraphicAction::kDuplex:
+        if (measuring_) break;
         sides_ = static_cast<int>(r.number);
         EndPage();
         break;
@@ -376,7 +467,7 @@ class GraphicTarget : public Target {
                    : x_;
     double y = given(1)
                    ? (mm ? MmToPixels(NumberOf(b[1], 0)) : NumberOf(b[1], 0))
-                   : y_ - doc_.CharHeight();
+                   : y_ - line_height_;  // the top of the line
     double w = given(2) ? NumberOf(b[2], 0) : bmp->width;
     double h = given(3) ? NumberOf(b[3], 0) : bmp->height;
     if (mm) {
@@ -506,6 +597,8 @@ class GraphicTarget : public Target {
   int last_opener_ = 0;
   bool text_since_token_ = false;
   int sides_ = 1;
+  bool measuring_ = false;  // Measure: widths only, nothing drawn
+  bool page_pending_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -632,21 +725,35 @@ int LastRow(int height, int line_height) {
   return height / line_height - 1;
 }
 
-GraphicResult RenderGraphic(const std::vector<std::string>& lines,
-                            const JobSetup& setup, bool landscape,
-                            page::PageDocument& doc, const AlertFn& alert,
-                            const ProgressFn& progress) {
+GraphicResult RenderGraphic(LineSource& lines, const JobSetup& setup,
+                            bool landscape, page::PageDocument& doc,
+                            const AlertFn& alert, const ProgressFn& progress) {
   GraphicTarget target(doc, setup, landscape, alert);
   RunLoop(target, lines, progress);
   return {doc.page_count(), target.sides()};
 }
 
-std::string RenderDotMatrix(const std::vector<std::string>& lines,
-                            const JobSetup& setup, const EscapeRow& escapes,
+GraphicResult RenderGraphic(const std::vector<std::string>& lines,
+                            const JobSetup& setup, bool landscape,
+                            page::PageDocument& doc, const AlertFn& alert,
+                            const ProgressFn& progress) {
+  ListSource source(lines);
+  return RenderGraphic(source, setup, landscape, doc, alert, progress);
+}
+
+std::string RenderDotMatrix(LineSource& lines, const JobSetup& setup,
+                            const EscapeRow& escapes,
                             const ProgressFn& progress) {
   DotMatrixTarget target(setup, escapes);
   RunLoop(target, lines, progress);
   return std::move(target).bytes();
+}
+
+std::string RenderDotMatrix(const std::vector<std::string>& lines,
+                            const JobSetup& setup, const EscapeRow& escapes,
+                            const ProgressFn& progress) {
+  ListSource source(lines);
+  return RenderDotMatrix(source, setup, escapes, progress);
 }
 
 }  // namespace vendarim::print

@@ -51,6 +51,17 @@ struct JobSetup {
   int quality = 1;    // 1..4
 };
 
+// Print lines handed out one at a time (a spool read line by line, or a
+// list in memory).
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // Lines in all (for the progress).
+  virtual size_t count() const = 0;
+  // The next line; false after the last.
+  virtual bool Next(std::string* line) = 0;
+};
+
 // Reports a message to the user (alerts of the page objects).
 using AlertFn = std::function<void(const std::string&)>;
 // Called before each print line: (lines started, lines in all).
@@ -61,6 +72,10 @@ struct GraphicResult {
   int pages = 0;
   int sides = 1;  // the duplex type asked for last (1 one-sided)
 };
+GraphicResult RenderGraphic(LineSource& lines, const JobSetup& setup,
+                            bool landscape, page::PageDocument& doc,
+                            const AlertFn& alert,
+                            const ProgressFn& progress = {});
 GraphicResult RenderGraphic(const std::vector<std::string>& lines,
                             const JobSetup& setup, bool landscape,
                             page::PageDocument& doc, const AlertFn& alert,
@@ -70,6 +85,9 @@ GraphicResult RenderGraphic(const std::vector<std::string>& lines,
 // (field name upper-case -> value, trimmed by the caller or not: values
 // are trimmed of blanks here).
 using EscapeRow = std::map<std::string, std::string>;
+std::string RenderDotMatrix(LineSource& lines, const JobSetup& setup,
+                            const EscapeRow& escapes,
+                            const ProgressFn& progress = {});
 std::string RenderDotMatrix(const std::vector<std::string>& lines,
                             const JobSetup& setup, const EscapeRow& escapes,
                             const ProgressFn& progress = {});

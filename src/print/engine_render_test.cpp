@@ -358,6 +358,26 @@ TEST(Graphic, BitmapScaledAtLineStartAndInMillimetres) {
   EXPECT_FALSE(m.Red(60, 109));
 }
 
+TEST(Graphic, ALineWiderThanThePageIsCondensedNotCut) {
+  // 300 characters at 20 per inch need 15 inches; landscape A4 has 11.7.
+  const std::string wide =
+      std::string(272, '.') + "CONTRATO COM FORNECEDOR";
+  const struct {
+    const char* lead;
+    bool landscape;
+  } cases[] = {{"[20CPI]", true}, {"[20CPI][B]", true}, {"[C][12CPI]", false}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    Rendered r = RenderPdf(dir, std::string(c.lead) + wide + "\r\nnormal",
+                           c.landscape);
+    EXPECT_EQ(r.pages, 1);
+    const std::string text = Tool({"pdftotext", "-layout", r.pdf, "-"});
+    EXPECT_NE(text.find("CONTRATO COM FORNECEDOR"), std::string::npos)
+        << c.lead << text;
+    EXPECT_NE(text.find("normal"), std::string::npos) << c.lead;
+  }
+}
+
 TEST(Graphic, PageOverflowFollowsTheLineHeight) {
   // A4 is 7015 pixels high: 70 lines at 6 per inch, 93 at 8, 140 at 12.
   const std::pair<std::string, int> cases[] = {
@@ -368,6 +388,15 @@ TEST(Graphic, PageOverflowFollowsTheLineHeight) {
     for (int i = 0; i < 149; ++i)
       spool += "linha " + std::to_string(i) + "\r\n";
     EXPECT_EQ(RenderPdf(dir, spool, false).pages, pages) << first;
+  }
+  // Two full pages, a form feed at the end, blank lines after a full page:
+  // no sheet is left without a printed line.
+  for (const char* tail : {"", "\f\r", "\r\n\r\n   \r\n"}) {
+    TempDir dir;
+    std::string spool;
+    for (int i = 0; i < 140; ++i) spool += "linha " + std::to_string(i) + "\r\n";
+    spool += tail;
+    EXPECT_EQ(RenderPdf(dir, spool, false).pages, 2) << tail;
   }
 }
 

@@ -7,11 +7,12 @@
 #include "base/cp850.h"
 #include "base/number.h"
 #include "expr/interpreter.h"
-#include "os/environment.h"
 #include "os/files.h"
 #include "print/device.h"
+#include "print/engine.h"
 #include "print/markup.h"
 #include "print/printer_choice.h"
+#include "print/temp_folder.h"
 #include "print/text_export.h"
 #include "term/keys.h"
 #include "term/terminal.h"
@@ -47,24 +48,6 @@ OpenOutput& Current() {
 }
 
 expr::Names& Names() { return expr::Interpreter::Get().names(); }
-
-// The run's temporary folder. The start-up sets XTEMP once; the print
-// system keeps it, so every temporary file of the run lands where the
-// start-up clean-up looks. Only a run that never went through the start-up
-// (XTEMP empty) takes DORVATMP, TMPDIR or /tmp/.
-std::string TempFolder() {
-  std::string folder = Names().Text("XTEMP");
-  if (!folder.empty()) return folder;
-  for (const char* var : {"DORVATMP", "TMPDIR"}) {
-    folder = os::GetEnv(var);
-    if (!folder.empty()) break;
-  }
-  if (folder.empty()) folder = "/tmp";
-  if (folder.back() != '/') folder += '/';
-  (void)os::MakeDirectories(folder, 0700);
-  Names().SetPublic("XTEMP", Value::Text(folder));
-  return folder;
-}
 
 // Text of an argument given as text or number ("" when absent).
 std::string TextOrNumber(expr::Args args, size_t i) {
@@ -253,6 +236,10 @@ Result<Value> OpeningCall(expr::Args args) {
     }
   }
   if (output == 3) Current().printer = ArgText(args, 2);
+  // The report's page length (MAXPROW) is that of the paper it goes to.
+  SetOutputPrinter(output == 1   ? FirstPdfPrinter()
+                   : output == 3 ? Current().printer
+                                 : std::string());
 
   PrinterDevice& device = ThePrinterDevice();
   device.SetPrc(0, 0);
@@ -315,6 +302,7 @@ Result<Value> ClosingCall(expr::Args args) {
   int output = static_cast<int>(names.Number("NSAIDA"));
   OpenOutput open = Current();
   Current() = OpenOutput{};
+  SetOutputPrinter("");
 
   if (output == 0) {
     (void)device.Close();

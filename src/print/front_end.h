@@ -5,7 +5,9 @@
 //  - the opening call (phase 1) shows the output window, asks where the
 //    output goes (1 screen, 2 default printer, 3 other printer, 4 file,
 //    Esc cancels) and points the printer device (print/device.h) at a
-//    capture file; the report then writes positioned text to the device;
+//    capture file; it names the output's printer to the engine
+//    (SetOutputPrinter), so MAXPROW gives that printer's page length; the
+//    report then writes positioned text to the device;
 //  - the closing call (phase 0) closes the capture, appends the closing
 //    settings line for the printer outputs, and hands the file to the print
 //    engine DORVA (called by name through the routine registry), or, for a

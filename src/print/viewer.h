@@ -1,10 +1,11 @@
 #pragma once
 // LERTEXTO: the screen viewer of a report (output 1 when no PDF printer is
-// installed). It removes the markup, shows the text on a 43 by 132 screen
-// as a scrollable page cut into 30 columns (8 of 11 characters, 22 of 10:
-// 308 characters of each line), with frozen columns on demand (F5), and
-// prints it from there: T on the first parallel port, L on the default
-// printer through the engine (IMP_TXT), R through the printer choice.
+// installed, or when the PDF cannot be shown). It removes the markup, shows
+// the text on a 43 by 132 screen as a scrollable page cut into 30 columns
+// (8 of 11 characters, 22 of 10: 308 characters of each line), with frozen
+// columns on demand (F5), and prints it from there: T on the first parallel
+// port, L on the default printer through the engine (IMP_TXT), R through
+// the printer choice.
 //
 // Cleaning (ViewerLines): a spool line ends at any CR or LF and keeps 500
 // characters, cleaned in its two halves of 250 separately

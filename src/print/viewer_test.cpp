@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cp850.h"
+#include "print/engine.h"
 #include "print/front_end_test_util.h"
 #include "print/markup.h"
 
@@ -212,6 +213,40 @@ TEST_F(ViewerScreenTest, RLeavesTheModeToThePrinterChoice) {
   View();
   ASSERT_EQ(printed_.size(), 1u);
   EXPECT_TRUE(printed_[0].args[2].is_nil());
+}
+
+// Output 1 goes to the own PDF destination; when the PDF cannot be shown (no
+// desktop, or the desktop's opener fails) the clerk sees the report in the
+// viewer all the same, and no PDF is left behind.
+TEST_F(PrintScreenTest, ScreenOutputThatNoPdfViewerShowsGoesToTheViewer) {
+  RegisterPrintEngine(expr::Interpreter::Get().registry());
+  const std::string path = getenv("PATH") ? getenv("PATH") : "";
+  const std::string no_programs = temp_ + "bin";
+  std::filesystem::create_directory(no_programs);
+  for (const bool desktop : {false, true}) {
+    if (desktop) {
+      setenv("DISPLAY", ":0", 1);
+      setenv("PATH", no_programs.c_str(), 1);  // no xdg-open to start
+    } else {
+      unsetenv("DISPLAY");
+    }
+    unsetenv("WAYLAND_DISPLAY");
+    shots_ = 0;
+    probe_ = [this] {
+      EXPECT_EQ(backend_->rows(), 43);
+      EXPECT_EQ(backend_->Text(3, 1, 7), "Linha 1");
+    };
+    Feed({'1'});
+    ASSERT_EQ(Open(), 1);
+    WriteReport();
+    Feed({kShot, term::kKeyEsc});
+    Close();
+    setenv("PATH", path.c_str(), 1);
+    unsetenv("DISPLAY");
+    EXPECT_EQ(shots_, 1) << "desktop " << desktop;
+    std::vector<std::string> left = TempFiles();
+    EXPECT_EQ(left, std::vector<std::string>{"bin"}) << "desktop " << desktop;
+  }
 }
 
 }  // namespace

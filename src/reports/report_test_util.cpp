@@ -138,16 +138,34 @@ std::string ReportTest::Spool(const std::function<void()>& report) {
   return spool_;
 }
 
-std::string ReportTest::PdfText(const std::function<void()>& report) {
+void ReportTest::RunToOwnPdf(const std::function<void()>& report) {
   auto& registry = expr::Interpreter::Get().registry();
   print::RegisterPrintEngine(registry);  // the real DORVA
-  unsetenv("DISPLAY");
+  // A desktop whose opener does nothing: the PDF stays in XTEMP (without a
+  // desktop the report would go to the screen viewer).
+  const std::string bin = temp_ + "bin";
+  mkdir(bin.c_str(), 0700);
+  {
+    std::ofstream script(bin + "/xdg-open");
+    script << "#!/bin/sh\nexit 0\n";
+  }
+  chmod((bin + "/xdg-open").c_str(), 0700);
+  const std::string path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  setenv("DISPLAY", ":0", 1);
   unsetenv("WAYLAND_DISPLAY");
   term::TheKeyboard().Clear();
   backend_->FeedKeys({'1'});
   report();
   term::TheKeyboard().Clear();
+  setenv("PATH", path.c_str(), 1);
+  unsetenv("DISPLAY");
+  std::filesystem::remove_all(bin);
   RegisterCapture(&handed_, &spool_);
+}
+
+std::string ReportTest::PdfText(const std::function<void()>& report) {
+  RunToOwnPdf(report);
   std::string pdf;
   for (auto& e : std::filesystem::directory_iterator(temp_)) {
     if (e.path().extension() == ".pdf" || e.path().extension() == ".PDF")

@@ -55,6 +55,10 @@ class ReportTest : public shell::testing::MenuFixture {
   // Runs `report` with the output sent to the default printer and returns
   // the spool it handed over ("" when nothing was handed over).
   std::string Spool(const std::function<void()>& report);
+  // Runs `report` with the output sent to the screen through the engine's
+  // own PDF destination, on a desktop whose opener does nothing: the PDF is
+  // left in the temporary folder.
+  void RunToOwnPdf(const std::function<void()>& report);
   // As Spool, through the PDF destination of the print engine: returns the
   // text pdftotext reads from the PDF it wrote.
   std::string PdfText(const std::function<void()>& report);

@@ -116,6 +116,9 @@ void RltTodos() {
     if (HasWinners(key)) {
       bool pregao = modality.substr(0, 4) == "PREG";
       std::string word = pregao ? "LOTE" : "ITEM";
+      // A full page turns before the "Vencedor" label, never between the
+      // label and its first row.
+      run.Continue();
       WinnerLines(run, key, word, true, true, &sum);
       ParticipantLines(run, key, word, pregao, true);
     } else {
@@ -127,8 +130,10 @@ void RltTodos() {
     Line(ctx, 0, ModalityTotal(sum, count, cmodal));
     ctx.Advance();
   }
+  // The closing footer stands at its row, or below the last line when the
+  // last block ran past it: never alone on a page of its own.
   ctx.SayAt(
-      nlinhas, 0,
+      std::max(nlinhas, ctx.ll()), 0,
       "[20CPI]Página "_cp + Whole(ctx.npag()) + " Final do relatório."_cp);
   (void)ctx.Close();
 }

@@ -259,18 +259,31 @@ void MsgM(std::string_view text) {
   s.SetPos(row, col);
 }
 
+// The frame counter turns at every call; the cell is drawn only when the
+// clock has moved on by a quarter of a second since the last drawing (or went
+// back, as at midnight), so a loop that turns the spinner for every record
+// costs a counter and a clock read, not a terminal write.
 void Rodando() {
   static const char kFrames[8] = {'/', '-', '\\', '|', '/', '-', '\\', '|'};
-  term::Screen& s = Scr();
+  constexpr double kRedrawSeconds = 0.25;
+  static bool drawn = false;
+  static double drawn_at = 0;
   auto& names = expr::Interpreter::Get().names();
-  int row = s.Row(), col = s.Col();
-  s.SetCursor(term::CursorShape::kNone);
   int frame = static_cast<int>(names.Number("NCENA")) + 1;
   if (frame < 1 || frame > 8) frame = 1;
-  s.SayColour(s.MaxRow(), s.MaxCol(), std::string(1, kFrames[frame - 1]), "GR+/R");
   names.SetPublic("NCENA", expr::Value::Number(frame >= 8 ? 1 : frame));
+  const double now = base::Clock::Seconds();
+  if (drawn && now >= drawn_at && now - drawn_at < kRedrawSeconds) return;
+  drawn = true;
+  drawn_at = now;
+  term::Screen& s = Scr();
+  int row = s.Row(), col = s.Col();
+  s.DispBegin();
+  s.SetCursor(term::CursorShape::kNone);
+  s.SayColour(s.MaxRow(), s.MaxCol(), std::string(1, kFrames[frame - 1]), "GR+/R");
   s.SetCursor(term::CursorShape::kNormal);
   s.SetPos(row, col);
+  s.DispEnd();
 }
 
 void MoveStr(std::string_view text, int row, int col, int width, double seconds) {

@@ -180,11 +180,36 @@ TEST_F(WindowKitTest, SpinnerShowsFramesTwoToEightThenTwoAgain) {
   names.SetPublic("NCENA", expr::Value::Number(1));
   std::string shown;
   for (int i = 0; i < 8; ++i) {
+    base::Clock::Advance(1);  // a drawing is due at every turn
     Rodando();
     shown += backend_->Char(24, 79);
   }
   EXPECT_EQ(shown, "-\\|/-\\|-");
   EXPECT_EQ(backend_->ColourAt(24, 79), "GR+/R");
+}
+
+TEST_F(WindowKitTest, SpinnerTurnsAtEveryCallButDrawsAFewTimesASecond) {
+  auto& names = expr::Interpreter::Get().names();
+  names.SetPublic("NCENA", expr::Value::Number(1));
+  base::Clock::Advance(1);
+  Rodando();  // drawn: frame 2
+  const int presents = backend_->presents();
+  for (int i = 0; i < 1000; ++i) Rodando();
+  // 1001 turns in all (143 rounds of seven frames): the counter moved for
+  // each, the screen did not.
+  EXPECT_EQ(names.Number("NCENA"), 1);
+  EXPECT_EQ(backend_->presents(), presents);
+  EXPECT_EQ(backend_->Char(24, 79), '-');
+  base::Clock::Advance(0.2);
+  Rodando();
+  EXPECT_EQ(backend_->presents(), presents);
+  base::Clock::Advance(0.05);
+  Rodando();
+  EXPECT_EQ(backend_->presents(), presents + 1);
+  // The clock going back (midnight) draws at once.
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 5), 0);
+  Rodando();
+  EXPECT_EQ(backend_->presents(), presents + 2);
 }
 
 TEST_F(WindowKitTest, RanStaysWithinItsRange) {

@@ -86,15 +86,28 @@ int PageDocument::top_offset() const {
   return static_cast<int>(HmmToPx(landscape_ ? area_.right : area_.top));
 }
 
-void PageDocument::ApplyFont() const {
+void PageDocument::ApplyFont() {
+  const char* face = Face(font_.name);
   cairo_select_font_face(
-      cr_, Face(font_.name),
+      cr_, face,
       font_.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
       font_.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   const double px = font_.points * kDpi / 72.0;
   cairo_matrix_t m;
   cairo_matrix_init_scale(&m, px * scale_x_, px);
   cairo_set_font_matrix(cr_, &m);
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr_, &fe);
+  ascent_ = fe.ascent;
+  descent_ = fe.descent;
+  // Every character of the monospaced face has the advance of "0".
+  monospaced_ = std::string_view(face) == "Liberation Mono";
+  cell_ = 0;
+  if (monospaced_) {
+    cairo_text_extents_t e;
+    cairo_text_extents(cr_, "0", &e);
+    cell_ = e.x_advance;
+  }
 }
 
 void PageDocument::SetFont(const FontSpec& font) {
@@ -105,8 +118,20 @@ void PageDocument::SetFont(const FontSpec& font) {
     cairo_text_extents_t e;
     cairo_text_extents(cr_, "0", &e);
     if (e.x_advance > 0) scale_x_ = (kDpi / font_.pitch) / e.x_advance;
-    ApplyFont();
   }
+  if (font_.condense > 0) scale_x_ *= font_.condense;
+  if (scale_x_ != 1) ApplyFont();
+}
+
+double PageDocument::Advance(const std::string& utf8) const {
+  if (monospaced_) {
+    size_t chars = 0;
+    for (unsigned char c : utf8) chars += (c & 0xC0) != 0x80;
+    return chars * cell_;
+  }
+  cairo_text_extents_t e;
+  cairo_text_extents(cr_, utf8.c_str(), &e);
+  return e.x_advance;
 }
 
 void PageDocument::SetColor(int red, int green, int blue) {
@@ -121,33 +146,25 @@ int PageDocument::CharWidth() const {
 }
 
 int PageDocument::CharHeight() const {
-  cairo_font_extents_t fe;
-  cairo_font_extents(cr_, &fe);
-  return static_cast<int>(fe.ascent + fe.descent);
+  return static_cast<int>(ascent_ + descent_);
 }
 
 double PageDocument::TextWidth(std::string_view cp850) const {
-  const std::string utf8 = base::Cp850ToUtf8(cp850);
-  cairo_text_extents_t e;
-  cairo_text_extents(cr_, utf8.c_str(), &e);
-  return e.x_advance;
+  return Advance(base::Cp850ToUtf8(cp850));
 }
 
 double PageDocument::DrawText(double x, double y, std::string_view cp850) {
   const std::string utf8 = base::Cp850ToUtf8(cp850);
-  cairo_font_extents_t fe;
-  cairo_font_extents(cr_, &fe);
-  cairo_text_extents_t e;
-  cairo_text_extents(cr_, utf8.c_str(), &e);
-  const double baseline = y - fe.descent;
+  const double advance = Advance(utf8);
+  const double baseline = y - descent_;
   cairo_move_to(cr_, x, baseline);
   cairo_show_text(cr_, utf8.c_str());
   if (font_.underline) {
     const double thick = std::max(1.0, font_.points * kDpi / 72.0 / 16);
-    cairo_rectangle(cr_, x, baseline + thick, e.x_advance, thick);
+    cairo_rectangle(cr_, x, baseline + thick, advance, thick);
     cairo_fill(cr_);
   }
-  return e.x_advance;
+  return advance;
 }
 
 void PageDocument::FillRect(double x, double y, double width, double height) {

@@ -40,6 +40,10 @@ struct FontSpec {
   int weight = 0;     // 0 normal, >= 600 bold
   bool italic = false;
   bool underline = false;
+  // Horizontal squeeze on top of the pitch (1 keeps the widths; 0.5 prints
+  // every character at half its width): a line too wide for the page is
+  // printed condensed to fit.
+  double condense = 1;
 };
 
 class PageDocument {
@@ -81,15 +85,20 @@ class PageDocument {
 
  private:
   PageDocument() = default;
-  void ApplyFont() const;
+  void ApplyFont();
   void SizePage();
+  // Width of a UTF-8 text in the current font.
+  double Advance(const std::string& utf8) const;
 
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   PrintableArea area_;
   bool landscape_ = false;
   FontSpec font_;
-  double scale_x_ = 1;  // pitch stretch
+  double scale_x_ = 1;  // pitch stretch and condensing
+  bool monospaced_ = false;
+  double cell_ = 0;        // advance of every character of a monospaced face
+  double ascent_ = 0, descent_ = 0;
   int pages_ = 1;
   bool finished_ = false;
 };

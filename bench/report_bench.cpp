@@ -1,0 +1,135 @@
+// The all-processes report (RLTODOS) to the own PDF destination:
+//
+//   report_bench [processes ...]      (default: 10000 100000)
+//
+// For each count: a data folder made by the schema check is seeded with that
+// many processes of the working year (each with two lots won and three
+// progress rows), then the report runs headless as the clerk runs it
+// (output 1, the screen, which writes the own PDF; a desktop opener that
+// does nothing stands in for the viewer). Prints the report's seconds, the
+// PDF's pages and the program's peak resident memory while the report ran
+// (the peak is reset after seeding; the memory held before the report is
+// printed beside it).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "reports/reports_fixture.h"
+#include "reports/year_reports.h"
+
+namespace vendarim::reports::testing {
+namespace {
+
+// A figure of /proc/self/status in kB ("VmHWM:", "VmRSS:").
+long StatusKb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+void ResetPeak() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+}
+
+int PdfPages(const std::string& pdf) {
+  std::string cmd = "pdfinfo '" + pdf + "' 2>/dev/null | awk '/^Pages:/{print $2}'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return -1;
+  int pages = -1;
+  if (std::fscanf(p, "%d", &pages) != 1) pages = -1;
+  pclose(p);
+  return pages;
+}
+
+class ReportBench : public YearReportsTest {
+ public:
+  void TestBody() override {}
+
+  void Run(int processes) {
+    SetUp();
+    Seed(processes);
+    ResetPeak();
+    const long before = StatusKb("VmRSS:");
+    const auto start = std::chrono::steady_clock::now();
+    RunToOwnPdf([] { RltTodos(); });
+    const double seconds = std::chrono::duration<double>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+    const long peak = StatusKb("VmHWM:");
+    std::string pdf;
+    for (auto& e : std::filesystem::directory_iterator(temp_)) {
+      if (e.path().extension() == ".PDF") pdf = e.path().string();
+    }
+    std::printf(
+        "report_bench: %d processes: %.2f s, %d pages, peak memory %.1f MB "
+        "(%.1f MB before the report)\n",
+        processes, seconds, pdf.empty() ? -1 : PdfPages(pdf), peak / 1024.0,
+        before / 1024.0);
+    std::fflush(stdout);
+    TearDown();
+  }
+
+ private:
+  void Seed(int processes) {
+    const char* kA = "11222333000144";
+    const char* kB = "55666777000188";
+    Add("CADASTRO", "CRC",
+        {{"RAZAO", T("PAPELARIA CENTRAL LTDA")}, {"CNPJ", T(kA)}});
+    Add("CADASTRO", "CRC",
+        {{"RAZAO", T("COMERCIAL BOA VISTA ME")}, {"CNPJ", T(kB)}});
+    // Process numbers have three digits: past 999 the complement letter
+    // tells the processes of a modality apart.
+    const char* kModalities[] = {"PREGÃO ELETRÔNICO", "CONVITE",
+                                 "TOMADA DE PREÇOS", "DISPENSA"};
+    const std::string kComplements = " ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int made = 0; made < processes; ++made) {
+      const char* modality = kModalities[made % 4];
+      const int n = (made / 4) % 999 + 1;
+      const std::string compl_ = kComplements.substr((made / 4) / 999, 1);
+      // No object: the table engine's OBJETO order grows too deep past a
+      // few thousand long keys (left to the table engine's owners).
+      Process(modality, "2026", n, 1, D(2026, 1 + n % 12, 1 + n % 28),
+              D(2026, 12, 20),
+              {{"COMPL", T(compl_.c_str())},
+               {"OBJETO", T("")}});
+      Bid(modality, "2026", n, 1, kA, 1000.0 + n, {{"COMPL", T(compl_.c_str())}});
+      Bid(modality, "2026", n, 2, kB, 2000.0 + n, {{"COMPL", T(compl_.c_str())}});
+      for (int e = 1; e <= 3; ++e) {
+        Add("POSICAO", "POS",
+            {{"MODALIDADE", T(modality)},
+             {"ANO", T("2026")},
+             {"NUMERO", N(n)},
+             {"COMPL", T(compl_.c_str())},
+             {"DATA", D(2026, 1 + e, 10)},
+             {"HORA", T("09:30")},
+             {"HISTORICO", T("ANDAMENTO")},
+             {"LUGAR", T("COMPRAS")}});
+      }
+    }
+  }
+};
+
+}  // namespace
+}  // namespace vendarim::reports::testing
+
+int main(int argc, char** argv) {
+  std::vector<int> counts;
+  for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  if (counts.empty()) counts = {10000, 100000};
+  for (int n : counts) {
+    vendarim::reports::testing::ReportBench bench;
+    bench.Run(n);
+  }
+  return 0;
+}
