@@ -291,10 +291,12 @@ TEST_F(BackupTest, DailyRunScreens) {
   ASSERT_EQ(snapshots_.size(), 1u);
   const Snapshot& first = snapshots_[0];
   EXPECT_TRUE(first.Shows("Não existe nenhum backup anterior de Segunda."_cp));
-  EXPECT_TRUE(first.Shows("Criando backup " + archive));
+  // A log line is cut at the screen's width, and the test folder's path may
+  // be longer than what is left of it.
+  EXPECT_TRUE(first.Shows(("Criando backup " + archive).substr(0, 80)));
   EXPECT_TRUE(first.Shows("O espaço mínimo recomendável é 20 MB"_cp));
   EXPECT_TRUE(first.Shows("Nível de compressão zip: 9"_cp));
-  EXPECT_TRUE(first.Shows("Backup gerado: " + archive));
+  EXPECT_TRUE(first.Shows(("Backup gerado: " + archive).substr(0, 80)));
   EXPECT_TRUE(first.Shows("Backup bem sucedido!"));
   EXPECT_TRUE(first.Shows(
       "Recriando arquivos de índices e verificando banco de dados..."_cp));

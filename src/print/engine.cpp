@@ -562,9 +562,12 @@ void Dorva(const PrintCall& call, int rows, int cols) {
   if (c.pitch.empty()) c.pitch = "/10CPI";
   if (Upper(c.switch_text).rfind("/P", 0) == 0) {
     const JobOutcome outcome = RunJob(c);
-    // A report meant for the screen whose PDF no viewer could show is shown
-    // in the text viewer, as when no PDF destination exists.
-    if (outcome.unshown_pdf.empty() || !ShowInViewer(c)) {
+    // A report meant for the screen (output 1 of the front end) whose PDF no
+    // viewer could show is shown in the text viewer, as when no PDF
+    // destination exists; a report sent to a printer that turned out to be
+    // the own PDF keeps its file and names it.
+    const bool for_screen = TheNames().Number("NSAIDA") == 1;
+    if (outcome.unshown_pdf.empty() || !for_screen || !ShowInViewer(c)) {
       ShowNote(outcome.note);
     } else {
       (void)os::RemoveFile(outcome.unshown_pdf);
