@@ -322,6 +322,7 @@ class CdxTagImpl {
   Status InsertInParent(std::vector<Step>& path, size_t level,
                         const std::shared_ptr<Node>& left,
                         const std::shared_ptr<Node>& right);
+  Result<bool> ShiftToSibling(std::vector<Step>& path, size_t level);
   Status RemoveNode(std::vector<Step>& path, size_t level,
                     std::shared_ptr<Node> node);
   Status CollapseRoot();
@@ -1056,6 +1057,8 @@ Status CdxTagImpl::InsertInParent(std::vector<Step>& path, size_t level,
                 right->offset);
   file_->MarkDirty(parent);
   if (parent.n() <= codec_.InteriorCapacity()) return Status::Ok();
+  VND_ASSIGN_OR_RETURN(bool shifted, ShiftToSibling(path, level - 1));
+  if (shifted) return Status::Ok();
   // Split the interior node in halves; the right half goes to a new page.
   VND_ASSIGN_OR_RETURN(auto sibling, file_->NewNode(*this, false));
   parent.MoveTail(parent.n() / 2, *sibling);
@@ -1068,6 +1071,75 @@ Status CdxTagImpl::InsertInParent(std::vector<Step>& path, size_t level,
   }
   parent.right = sibling->offset;
   return InsertInParent(path, level - 1, up.node, sibling);
+}
+
+// An interior node one entry over its capacity passes its first entry to
+// the node left of it, or its last to the node right of it, when that one
+// has room. Long keys leave room for two or three entries a node: a split
+// there leaves a node of one entry beside a full one, and inserts that keep
+// landing in the full one would split every level up to a new root each
+// time. Sharing with the neighbours first keeps the levels filled.
+// `level` is the node's depth (path[level] is the node, path[0, level) its
+// ancestors). false: both neighbours are full, or there are none.
+Result<bool> CdxTagImpl::ShiftToSibling(std::vector<Step>& path, size_t level) {
+  Node& node = *path[level].node;
+  const int capacity = codec_.InteriorCapacity();
+  if (node.left != kNoPage) {
+    VND_ASSIGN_OR_RETURN(auto left, Get(node.left));
+    if (left->n() < capacity) {
+      // The left node's last entry grows: its separators change up to the
+      // nearest ancestor that holds both nodes' subtrees.
+      size_t common = level;
+      while (common-- > 0 && path[common].idx == 0) {
+      }
+      if (common >= level) {
+        return Corrupt(file_->path_ + ": index node without a left parent in tag " +
+                       info_.name);
+      }
+      // The separators to change: the common ancestor's entry for the
+      // left subtree, then the last entry of each node down its right edge.
+      // All are found (and the way checked) before any is changed.
+      std::vector<Step> edge{Step{path[common].node, path[common].idx - 1}};
+      for (size_t d = common + 1; d < level; ++d) {
+        const Step& up = edge.back();
+        VND_ASSIGN_OR_RETURN(auto next, Get(up.node->children[up.idx]));
+        if (next->leaf || next->n() == 0) {
+          return Corrupt(file_->path_ + ": index tree levels differ in tag " +
+                         info_.name);
+        }
+        edge.push_back(Step{next, next->n() - 1});
+      }
+      if (edge.back().node->children[edge.back().idx] != left->offset) {
+        return Corrupt(file_->path_ + ": index sibling links wrong in tag " +
+                       info_.name);
+      }
+      const uint8_t* k = node.key(0);
+      const uint32_t r = node.recnos[0];
+      for (const Step& e : edge) {
+        std::memcpy(e.node->key(e.idx), k, codec_.key_len);
+        e.node->recnos[e.idx] = r;
+        file_->MarkDirty(*e.node);
+      }
+      left->Insert(left->n(), k, r, node.children[0]);
+      node.Erase(0);
+      file_->MarkDirty(*left);
+      file_->MarkDirty(node);
+      return true;
+    }
+  }
+  if (node.right != kNoPage) {
+    VND_ASSIGN_OR_RETURN(auto right, Get(node.right));
+    if (right->n() < capacity) {
+      const int last = node.n() - 1;
+      right->Insert(0, node.key(last), node.recnos[last], node.children[last]);
+      node.Erase(last);
+      file_->MarkDirty(*right);
+      file_->MarkDirty(node);
+      VND_RETURN_IF_ERROR(FixSeparators(path, level, node));
+      return true;
+    }
+  }
+  return false;
 }
 
 Status CdxTagImpl::SplitLeaf(std::vector<Step>& path, std::shared_ptr<Node> leaf) {

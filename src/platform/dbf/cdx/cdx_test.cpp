@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <fstream>
 #include <random>
 #include <set>
@@ -1144,6 +1146,117 @@ TEST_F(CdxTest, OwnChangesReplaceTheRawPagesOfTheirLeaves) {
   EXPECT_TRUE(f->Check().ok());
 }
 
+
+// Long keys that share long prefixes, as the objects of processes do: an
+// interior node holds only two entries, and one at a time inserts must
+// still give a tree of logarithmic depth.
+enum class InsertOrder { kAscending, kDescending, kRandom };
+
+class CdxLongKeyTest : public CdxTest,
+                       public ::testing::WithParamInterface<InsertOrder> {};
+
+// Levels of the tree of the only tag of the file at `path`, and its leaves.
+struct TreeShape {
+  int depth = 0;
+  int leaves = 0;
+};
+
+TreeShape ShapeOfOnlyTag(const std::string& path, int key_len) {
+  using namespace cdx_internal;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  const auto file_end = uint32_t(bytes.size());
+  auto node_at = [&](uint32_t off, const KeyCodec& codec) {
+    Node n;
+    EXPECT_LE(off + kPageSize, file_end);
+    if (off + kPageSize > file_end) return n;
+    Status s = DecodeNode(bytes.data() + off, off, codec, file_end, n);
+    EXPECT_TRUE(s.ok()) << s.ToString();
+    return n;
+  };
+  const KeyCodec names = KeyCodec::For('C', kCdxMaxTagName, false);
+  Node directory = node_at(Le32(bytes.data()), names);
+  EXPECT_EQ(directory.n(), 1);
+  if (directory.n() != 1) return {};
+  const uint32_t header = directory.recnos[0];
+  const KeyCodec codec = KeyCodec::For('C', key_len, true);
+  TreeShape shape;
+  Node node = node_at(Le32(bytes.data() + header), codec);
+  for (shape.depth = 1; !node.leaf && shape.depth < 1000; ++shape.depth) {
+    node = node_at(node.children.at(0), codec);
+  }
+  for (shape.leaves = 1; node.right != kNoPage; ++shape.leaves) {
+    node = node_at(node.right, codec);
+  }
+  return shape;
+}
+
+TEST_P(CdxLongKeyTest, OneByOneInsertsOfLongSimilarKeysKeepTheTreeShallow) {
+  constexpr int kKeyLen = 200;
+  constexpr int kCount = 3000;
+  const char* const kOffices[] = {"ADMINISTRACAO", "EDUCACAO", "SAUDE",
+                                  "OBRAS E SERVICOS URBANOS"};
+  std::vector<CdxEntry> entries;
+  for (int i = 0; i < kCount; ++i) {
+    std::string text =
+        std::string("AQUISICAO DE MATERIAL DE EXPEDIENTE PARA A SECRETARIA "
+                    "MUNICIPAL DE ") +
+        kOffices[i % 4] +
+        " DESTINADO AO ATENDIMENTO DAS NECESSIDADES DOS SETORES "
+        "ADMINISTRATIVOS DURANTE O EXERCICIO CORRENTE ";
+    char number[16];
+    std::snprintf(number, sizeof number, "%06d", (i * 7919) % 1000000);
+    text += number;
+    entries.push_back({CdxCharacterKey(text, kKeyLen), uint32_t(i + 1)});
+  }
+  const Model m{'C', entries};
+  std::vector<CdxEntry> order = m.Sorted();
+  if (GetParam() == InsertOrder::kDescending) {
+    std::reverse(order.begin(), order.end());
+  } else if (GetParam() == InsertOrder::kRandom) {
+    std::mt19937 rng(7);
+    std::shuffle(order.begin(), order.end(), rng);
+  }
+
+  auto f = CreateFile();
+  CdxTag* tag = *f->AddTag(Tag("OBJETO", 'C', kKeyLen, "LEFT(OBJETO,200)"));
+  for (const CdxEntry& e : order) {
+    Status s = tag->Insert(e.key, e.recno);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+  }
+  ASSERT_TRUE(f->Check(kCount).ok()) << f->Check(kCount).ToString();
+  for (const CdxEntry& e : entries) {
+    auto found = tag->SeekGE(e.key, e.recno);
+    ASSERT_TRUE(found.ok()) << found.status().ToString();
+    ASSERT_TRUE(found->has_value());
+    ASSERT_EQ(**found, e);
+  }
+  EXPECT_EQ(Forward(tag), m.Sorted());
+  f.reset();
+
+  // Interior nodes hold two entries; a tree filled to half of them on
+  // average or better has at most log1.5(leaves) interior levels.
+  const TreeShape shape = ShapeOfOnlyTag(path_, kKeyLen);
+  RecordProperty("depth", shape.depth);
+  RecordProperty("leaves", shape.leaves);
+  ASSERT_GT(shape.leaves, 1);
+  const int bound = 1 + int(std::ceil(std::log(shape.leaves) / std::log(1.5)));
+  EXPECT_LE(shape.depth, bound) << shape.leaves << " leaves";
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, CdxLongKeyTest,
+                         ::testing::Values(InsertOrder::kAscending,
+                                           InsertOrder::kDescending,
+                                           InsertOrder::kRandom),
+                         [](const auto& info) -> std::string {
+                           switch (info.param) {
+                             case InsertOrder::kAscending: return "Ascending";
+                             case InsertOrder::kDescending: return "Descending";
+                             case InsertOrder::kRandom: return "Random";
+                           }
+                           return "";
+                         });
+
 }  // namespace
 }  // namespace vendarim::dbf
-
