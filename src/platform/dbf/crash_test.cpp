@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -75,6 +76,49 @@ class CrashTest : public ::testing::Test {
     VND_RETURN_IF_ERROR(
         areas.Use(dir_ + "/ITEMS", "", {.exclusive = exclusive}));
     return areas.Current()->OrdListAdd(dir_ + "/ITEMS");
+  }
+
+  // The bytes of a file of the test folder.
+  std::string Bytes(const std::string &f) const {
+    std::ifstream in(dir_ + "/" + f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // A change run in a child process; with `open_first` ITEMS is opened
+  // shared before it, outside what is counted or killed.
+  using Change = std::function<Status(WorkAreas &)>;
+
+  // How many writes `change` makes, counted in a child (0 when it failed).
+  int32_t WritesOf(bool open_first, const Change &change) {
+    Pipe count;
+    pid_t pid = fork();
+    if (pid == 0) {
+      WorkAreas areas;
+      if (open_first && !Open(areas, false).ok()) _exit(1);
+      long start = WritesSeen();
+      if (!change(areas).ok()) _exit(2);
+      int32_t n = static_cast<int32_t>(WritesSeen() - start);
+      if (write(count.fd[1], &n, 4) != 4) _exit(3);
+      _exit(0);
+    }
+    EXPECT_EQ(WaitChild(pid), 0);
+    int32_t writes = 0;
+    EXPECT_EQ(read(count.fd[0], &writes, 4), 4);
+    return writes;
+  }
+
+  // Runs `change` in a child that the write layer kills before its k-th
+  // write; the child's exit status as WaitChild gives it.
+  int KilledBeforeWrite(long k, bool open_first, const Change &change) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      WorkAreas areas;
+      if (open_first && !Open(areas, false).ok()) _exit(1);
+      KillAtWrite(k);
+      (void)change(areas);
+      _exit(0);
+    }
+    return WaitChild(pid);
   }
 
   // Carries out one change completely (written and unlocked).
@@ -303,11 +347,7 @@ TEST_F(CrashTest, WritersKilledBeforeEveryWrite) {
     ASSERT_TRUE(areas.CloseAll().ok());
     expr::Interpreter::Get().set_data(nullptr);
   }
-  auto bytes = [&](const std::string &f) {
-    std::ifstream in(dir_ + "/" + f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  const std::string dbf0 = bytes("ITEMS.DBF"), cdx0 = bytes("ITEMS.CDX");
+  const std::string dbf0 = Bytes("ITEMS.DBF"), cdx0 = Bytes("ITEMS.CDX");
   auto restore = [&] {
     std::ofstream(dir_ + "/ITEMS.DBF", std::ios::binary | std::ios::trunc)
         << dbf0;
@@ -318,37 +358,16 @@ TEST_F(CrashTest, WritersKilledBeforeEveryWrite) {
       {'A', 100, 1000}, {'E', 8, 2000}, {'D', 9, 0}, {'P', 0, 0}};
   long total = 0;
   for (const Op &op : kinds) {
-    // How many writes the change makes, counted in a child.
+    const Change change = [&](WorkAreas &areas) { return Run(areas, op, base); };
     restore();
-    Pipe count;
-    pid_t pid = fork();
-    if (pid == 0) {
-      WorkAreas areas;
-      if (!Open(areas, false).ok()) _exit(1);
-      long start = WritesSeen();
-      if (!Run(areas, op, base).ok()) _exit(2);
-      int32_t n = static_cast<int32_t>(WritesSeen() - start);
-      if (write(count.fd[1], &n, 4) != 4) _exit(3);
-      _exit(0);
-    }
-    ASSERT_EQ(WaitChild(pid), 0);
-    int32_t writes = 0;
-    ASSERT_EQ(read(count.fd[0], &writes, 4), 4);
+    const int32_t writes = WritesOf(/*open_first=*/true, change);
     ASSERT_GT(writes, 0);
     total += writes;
     for (long k = 1; k <= writes; ++k) {
       SCOPED_TRACE(std::string("change ") + op.kind + " killed before write " +
                    std::to_string(k) + " of " + std::to_string(writes));
       restore();
-      pid = fork();
-      if (pid == 0) {
-        WorkAreas areas;
-        if (!Open(areas, false).ok()) _exit(1);
-        KillAtWrite(k);
-        (void)Run(areas, op, base);
-        _exit(0);
-      }
-      ASSERT_EQ(WaitChild(pid), 100 + SIGKILL);
+      ASSERT_EQ(KilledBeforeWrite(k, /*open_first=*/true, change), 100 + SIGKILL);
       Verify(base, op);
       if (HasFatalFailure()) return;
     }
@@ -374,11 +393,7 @@ TEST_F(CrashTest, TagBuildKilledBeforeEveryWrite) {
     ASSERT_TRUE(areas.CloseAll().ok());
     expr::Interpreter::Get().set_data(nullptr);
   }
-  auto bytes = [&](const std::string &f) {
-    std::ifstream in(dir_ + "/" + f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  const std::string dbf0 = bytes("ITEMS.DBF"), cdx0 = bytes("ITEMS.CDX");
+  const std::string dbf0 = Bytes("ITEMS.DBF"), cdx0 = Bytes("ITEMS.CDX");
   auto restore = [&] {
     for (const auto &f : std::filesystem::directory_iterator(dir_)) {
       std::filesystem::remove(f.path());
@@ -401,41 +416,24 @@ TEST_F(CrashTest, TagBuildKilledBeforeEveryWrite) {
       {"into the table's index file", {.tag = "OBS", .key = "OBS"}},
       {"into a new index file", {.bag = "EXTRA", .tag = "ID", .key = "ID"}},
   };
-  auto build = [&](const OrderSpec &spec) -> Status {
-    WorkAreas areas;
-    VND_RETURN_IF_ERROR(Open(areas, true));
-    OrderSpec s = spec;
-    if (!s.bag.empty()) s.bag = dir_ + "/" + s.bag;
-    return areas.Current()->OrdCreate(s);
-  };
   long total = 0;
   for (const Build &b : builds) {
+    // The build opens the table exclusively itself, inside what is counted.
+    const Change build = [&](WorkAreas &areas) -> Status {
+      VND_RETURN_IF_ERROR(Open(areas, true));
+      OrderSpec s = b.spec;
+      if (!s.bag.empty()) s.bag = dir_ + "/" + s.bag;
+      return areas.Current()->OrdCreate(s);
+    };
     restore();
-    Pipe count;
-    pid_t pid = fork();
-    if (pid == 0) {
-      long start = WritesSeen();
-      if (!build(b.spec).ok()) _exit(2);
-      int32_t n = static_cast<int32_t>(WritesSeen() - start);
-      if (write(count.fd[1], &n, 4) != 4) _exit(3);
-      _exit(0);
-    }
-    ASSERT_EQ(WaitChild(pid), 0);
-    int32_t writes = 0;
-    ASSERT_EQ(read(count.fd[0], &writes, 4), 4);
+    const int32_t writes = WritesOf(/*open_first=*/false, build);
     ASSERT_GT(writes, 0);
     total += writes;
     for (long k = 1; k <= writes; ++k) {
       SCOPED_TRACE(std::string("tag build ") + b.what + " killed before write " +
                    std::to_string(k) + " of " + std::to_string(writes));
       restore();
-      pid = fork();
-      if (pid == 0) {
-        KillAtWrite(k);
-        (void)build(b.spec);
-        _exit(0);
-      }
-      ASSERT_EQ(WaitChild(pid), 100 + SIGKILL);
+      ASSERT_EQ(KilledBeforeWrite(k, /*open_first=*/false, build), 100 + SIGKILL);
       // The next open repairs (the new index file too, when it is there).
       WorkAreas areas;
       ASSERT_TRUE(Open(areas, false).ok());
