@@ -30,10 +30,6 @@ namespace {
 
 using namespace vendarim::literals;
 
-void Check(const Status& st) {
-  if (!st.ok()) ui::RuntimeErrorDialog(st.ToString());
-}
-
 std::string BaseName(const std::string& file) {
   size_t dot = file.rfind('.');
   return dot == std::string::npos ? file : file.substr(0, dot);
@@ -81,14 +77,14 @@ void BuildBeside(dbf::WorkArea& area, const std::string& stem, std::vector<dbf::
                  const std::string& target) {
   const std::string work = schema::DataPath("IDX_" + base::Upper(stem) + ".CDX");
   (void)unlink(work.c_str());
-  Check(area.OrdListClear());
+  ui::EndOnFailure(area.OrdListClear());
   for (dbf::OrderSpec& spec : specs) {
     spec.bag = work;
     spec.additive = true;
-    Check(area.OrdCreate(spec));
+    ui::EndOnFailure(area.OrdCreate(spec));
   }
   // The new file is closed before it takes the old one's name.
-  Check(area.OrdListClear());
+  ui::EndOnFailure(area.OrdListClear());
   if (::rename(work.c_str(), target.c_str()) != 0) {
     ui::RuntimeErrorDialog("rename " + work + ": " + std::strerror(errno));
   }
@@ -140,10 +136,10 @@ MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progre
     if (pack) {
       if (!tags.empty() && !index.empty()) {
         tell(MaintenanceStage::kDeleteIndex, h.file);
-        Check(os::RemoveFile(index));
+        ui::EndOnFailure(os::RemoveFile(index));
       }
       tell(MaintenanceStage::kPack, h.file);
-      Check(area.Pack());
+      ui::EndOnFailure(area.Pack());
       report.packed.push_back(h.file);
     }
     if (!tags.empty()) {

@@ -11,14 +11,6 @@
 #include "ui/tables.h"
 
 namespace vendarim::runtime {
-namespace {
-
-void Check(const Status& st) {
-  if (!st.ok()) ui::RuntimeErrorDialog(st.ToString());
-}
-
-}  // namespace
-
 void ReopenAccessTables() {
   ui::AbreDbf("UNIDADE", "UG");
   ui::AbreDbf("GRUPOUS", "GU");
@@ -26,10 +18,10 @@ void ReopenAccessTables() {
   ui::AbreDbf(std::string(schema::kUsersTable), "US");
   dbf::WorkArea* us = ui::TheWorkAreas().Find("US");
   if (us == nullptr) return;
-  Check(us->SetRelation("GU", "GRUPO", /*additive=*/false));
-  Check(us->GoTop());
-  Check(us->SetOrder("CODIGO"));
-  Check(us->Seek(expr::Value::Text(expr::Interpreter::Get().names().Text("XOPERADOR"))));
+  ui::EndOnFailure(us->SetRelation("GU", "GRUPO", /*additive=*/false));
+  ui::EndOnFailure(us->GoTop());
+  ui::EndOnFailure(us->SetOrder("CODIGO"));
+  ui::EndOnFailure(us->Seek(expr::Value::Text(expr::Interpreter::Get().names().Text("XOPERADOR"))));
 }
 
 }  // namespace vendarim::runtime

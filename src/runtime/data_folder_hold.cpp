@@ -10,14 +10,10 @@
 namespace vendarim::runtime {
 namespace {
 
-void Check(const Status& st) {
-  if (!st.ok()) ui::RuntimeErrorDialog(st.ToString());
-}
-
 // Every table closed, the first area selected, no form pending.
 void CloseEverything() {
   dbf::WorkAreas& areas = ui::TheWorkAreas();
-  Check(areas.CloseAll());
+  ui::EndOnFailure(areas.CloseAll());
   areas.SelectNumber(1);
   tui::PendingGets().clear();
 }

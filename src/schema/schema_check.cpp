@@ -30,10 +30,6 @@ namespace {
 using namespace vendarim::literals;
 using expr::Value;
 
-void Check(const Status& st) {
-  if (!st.ok()) ui::RuntimeErrorDialog(st.ToString());
-}
-
 // XOPERADOR is a public of the whole run; it is created as one when the
 // caller has not declared it.
 void SetOperator(const std::string& code) {
@@ -52,7 +48,7 @@ std::string Existing(const std::string& file_name) {
 
 void CloseAlias(const std::string& alias) {
   dbf::WorkAreas& areas = ui::TheWorkAreas();
-  if (!alias.empty() && areas.Find(alias) != nullptr) Check(areas.Close(alias));
+  if (!alias.empty() && areas.Find(alias) != nullptr) ui::EndOnFailure(areas.Close(alias));
 }
 
 // The alias the check opens a table under (CPL has none of its own).
@@ -63,7 +59,7 @@ std::string AreaAlias(const TableDef& t) { return t.alias.empty() ? t.name : t.a
 bool CreateTable(const TableDef& t) {
   const std::string work = "NEW_" + t.name + "_" + std::to_string(getpid());
   const std::string work_path = DataPath(work + ".DBF");
-  Check(dbf::Table::Create(work_path, ToStructure(t)));
+  ui::EndOnFailure(dbf::Table::Create(work_path, ToStructure(t)));
   auto cleanup = [&] {
     (void)unlink(work_path.c_str());
     (void)unlink(DataPath(work + ".FPT").c_str());
@@ -78,7 +74,7 @@ bool CreateTable(const TableDef& t) {
       }
       // No link (a file system without hard links), or a memo file left
       // over without its table: renamed into place.
-      Check(::rename(DataPath(work + ".FPT").c_str(), memo.c_str()) == 0
+      ui::EndOnFailure(::rename(DataPath(work + ".FPT").c_str(), memo.c_str()) == 0
                 ? Status()
                 : ErrnoStatus("rename " + memo, errno));
     }
@@ -159,7 +155,7 @@ bool RebuildWanted(const TableDef& t, double version) {
 void UseExclusive(const TableDef& t, SchemaCheckReport* report) {
   dbf::WorkAreas& areas = ui::TheWorkAreas();
   CloseAlias(AreaAlias(t));
-  Check(WaitForExclusive(
+  ui::EndOnFailure(WaitForExclusive(
       [&] { return areas.Use(t.name, AreaAlias(t), {.exclusive = true}); }, &report->waits));
 }
 
@@ -169,7 +165,7 @@ void BuildTags(const TableDef& t) {
   dbf::WorkArea* area = ui::TheWorkAreas().Find(AreaAlias(t));
   const std::string work = DataPath("IDX_" + t.name + ".CDX");
   (void)unlink(work.c_str());
-  Check(area->OrdListClear());
+  ui::EndOnFailure(area->OrdListClear());
   for (const TagDef& tag : t.tags) {
     dbf::OrderSpec spec;
     spec.bag = work;
@@ -177,9 +173,9 @@ void BuildTags(const TableDef& t) {
     spec.key = tag.key;
     spec.for_cond = tag.for_cond;
     spec.additive = true;
-    Check(area->OrdCreate(spec));
+    ui::EndOnFailure(area->OrdCreate(spec));
   }
-  Check(area->SetOrder(1));
+  ui::EndOnFailure(area->SetOrder(1));
 }
 
 void PlaceIndex(const TableDef& t) {
@@ -203,19 +199,19 @@ void Seed(const TableDef& t, SchemaCheckReport* report) {
   BuildTags(t);
   dbf::WorkArea* area = ui::TheWorkAreas().Find(AreaAlias(t));
   auto count = area->RecCount();
-  Check(count.status());
+  ui::EndOnFailure(count.status());
   if (*count == 0) {
-    Check(area->Append());
+    ui::EndOnFailure(area->Append());
     for (const auto& [field, text] : t.seed) {
       int i = area->FieldPos(field);
-      Check(area->PutField(i, SeedValue(area->structure()[i], text)));
+      ui::EndOnFailure(area->PutField(i, SeedValue(area->structure()[i], text)));
     }
-    Check(area->Unlock());
-    Check(area->Commit());
+    ui::EndOnFailure(area->Unlock());
+    ui::EndOnFailure(area->Commit());
     report->seeded.push_back(t.name);
   }
   if (t.name == kUsersTable) SetOperator("001");
-  Check(ui::TheWorkAreas().Close(AreaAlias(t)));
+  ui::EndOnFailure(ui::TheWorkAreas().Close(AreaAlias(t)));
   PlaceIndex(t);
   report->indexed.push_back(t.name);
 }
@@ -227,11 +223,11 @@ void Index(const TableDef& t, double version, SchemaCheckReport* report) {
   // Another workstation may have built it while this one waited.
   if (forced || InspectIndex(t, true) != IndexState::kGood) {
     BuildTags(t);
-    Check(ui::TheWorkAreas().Close(AreaAlias(t)));
+    ui::EndOnFailure(ui::TheWorkAreas().Close(AreaAlias(t)));
     PlaceIndex(t);
     report->indexed.push_back(t.name);
   } else {
-    Check(ui::TheWorkAreas().Close(AreaAlias(t)));
+    ui::EndOnFailure(ui::TheWorkAreas().Close(AreaAlias(t)));
   }
 }
 
@@ -276,21 +272,21 @@ double Settings(SchemaCheckReport* report) {
   ui::AbreDbf(t.name, t.alias);
   dbf::WorkArea* ug = ui::TheWorkAreas().Find(t.alias);
   if (ug == nullptr) ui::RuntimeErrorDialog("UNIDADE: the settings table cannot be opened");
-  Check(ug->GoTop());
+  ui::EndOnFailure(ug->GoTop());
   if (ug->Eof()) {
     // The one record: the data are as new as this program. Under the file
     // lock, so two workstations starting on a new folder write one record.
-    Check(ug->LockFile(true));
+    ui::EndOnFailure(ug->LockFile(true));
     auto count = ug->RecCount();
-    Check(count.status());
+    ui::EndOnFailure(count.status());
     if (*count == 0) {
-      Check(ui::TheWorkAreas().SelectAlias(t.alias));
+      ui::EndOnFailure(ui::TheWorkAreas().SelectAlias(t.alias));
       ui::Insere();
-      Check(ug->PutField("VERSAODBF", Value::Number(ProgramVersion(), 4, 2)));
+      ui::EndOnFailure(ug->PutField("VERSAODBF", Value::Number(ProgramVersion(), 4, 2)));
     }
-    Check(ug->Unlock());
-    Check(ug->Commit());
-    Check(ug->GoTop());
+    ui::EndOnFailure(ug->Unlock());
+    ui::EndOnFailure(ug->Commit());
+    ui::EndOnFailure(ug->GoTop());
   }
   auto version = ug->GetField("VERSAODBF");
   return version.ok() && version->is_number() ? version->number() : 0;
@@ -327,7 +323,7 @@ SchemaCheckReport CriaDbf() {
     } else if (t.mode == Mode::kMigrateByPosition) {
       (void)RecoverInterruptedMigration(t.name, &report.waits);
       dbf::Structure stored;
-      Check(WaitForExclusive(
+      ui::EndOnFailure(WaitForExclusive(
           [&]() -> Status {
             VND_ASSIGN_OR_RETURN(auto open, dbf::Table::Open(DataPath(t.name), {.read_only = true}));
             stored = open->structure();
@@ -356,15 +352,15 @@ SchemaCheckReport CriaDbf() {
   for (const char* name : {"UNIDADE", "GRUPOUS", "ACESSO", kUsersTable.data()}) {
     const TableDef& t = *FindTable(name);
     if (ui::TheWorkAreas().Find(t.alias) == nullptr) {
-      Check(WaitForExclusive(
+      ui::EndOnFailure(WaitForExclusive(
           [&]() -> Status { return dbf::Table::Open(DataPath(t.name), {.read_only = true}).status(); },
           &report.waits));
     }
     ui::AbreDbf(t.name, t.alias);
   }
   if (dbf::WorkArea* us = ui::TheWorkAreas().Find("US")) {
-    Check(us->SetRelation("GU", "GRUPO"));
-    Check(us->GoTop());
+    ui::EndOnFailure(us->SetRelation("GU", "GRUPO"));
+    ui::EndOnFailure(us->GoTop());
   }
   return report;
 }

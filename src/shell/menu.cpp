@@ -119,10 +119,6 @@ void RunMenu(const MenuDef& menu, const PassContext& pass) {
   }
 }
 
-void Check(const Status& st) {
-  if (!st.ok()) ui::RuntimeErrorDialog(st.ToString());
-}
-
 }  // namespace
 
 void RunMainMenu() {
@@ -182,17 +178,17 @@ void Exercicio() {
   if (ug == nullptr) return;
   const ui::GroupRights rights = ui::CurrentRights();
   const int selected = areas.selected();
-  Check(areas.SelectAlias("UG"));
-  Check(ug->GoTop());
+  ui::EndOnFailure(areas.SelectAlias("UG"));
+  ui::EndOnFailure(ug->GoTop());
   if (ug->Eof() && rights.inserir) {
     ui::Insere();
-    Check(ug->Unlock());
-    Check(ug->Commit());
+    ui::EndOnFailure(ug->Unlock());
+    ui::EndOnFailure(ug->Commit());
   }
   if (!ug->Eof() && (rights.consultar || rights.alterar) && ui::LockReg()) {
-    Check(ug->PutField("ANO", Value::Text(typed)));
-    Check(ug->Unlock());
-    Check(ug->Commit());
+    ui::EndOnFailure(ug->PutField("ANO", Value::Text(typed)));
+    ui::EndOnFailure(ug->Unlock());
+    ui::EndOnFailure(ug->Commit());
   }
   areas.SelectNumber(selected);
 }

@@ -50,4 +50,8 @@ void RuntimeErrorDialog(std::string_view message) {
   EndProgram();
 }
 
+void EndOnFailure(const Status& st) {
+  if (!st.ok()) RuntimeErrorDialog(st.ToString());
+}
+
 }  // namespace vendarim::ui

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
+
 namespace vendarim::ui {
 
 using ExitProcedure = std::function<void()>;
@@ -25,5 +27,9 @@ bool AppendErrorLog(std::string_view message, const std::string& log_path = "err
 
 // Logs the error, shows the error dialog and ends the program.
 [[noreturn]] void RuntimeErrorDialog(std::string_view message);
+
+// A failure the program cannot go on from (the table engine refusing what
+// must work): the error dialog with its text. Nothing when `st` is Ok.
+void EndOnFailure(const Status& st);
 
 }  // namespace vendarim::ui
