@@ -58,7 +58,12 @@ class ReportBench : public YearReportsTest {
 
   void Run(int processes) {
     SetUp();
+    const auto seeding = std::chrono::steady_clock::now();
     Seed(processes);
+    std::printf("report_bench: %d processes seeded in %.1f s\n", processes,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                              seeding)
+                    .count());
     ResetPeak();
     const long before = StatusKb("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
@@ -82,6 +87,16 @@ class ReportBench : public YearReportsTest {
 
  private:
   void Seed(int processes) {
+    commit_each_record_ = false;
+    SeedRecords(processes);
+    for (const char* alias : {"CRC", "PRO", "EMP", "POS"}) {
+      dbf::WorkAreas& areas = ui::TheWorkAreas();
+      if (areas.SelectAlias(alias).ok()) (void)areas.Current()->Commit();
+    }
+    commit_each_record_ = true;
+  }
+
+  void SeedRecords(int processes) {
     const char* kA = "11222333000144";
     const char* kB = "55666777000188";
     Add("CADASTRO", "CRC",
@@ -97,12 +112,8 @@ class ReportBench : public YearReportsTest {
       const char* modality = kModalities[made % 4];
       const int n = (made / 4) % 999 + 1;
       const std::string compl_ = kComplements.substr((made / 4) / 999, 1);
-      // No object: the table engine's OBJETO order grows too deep past a
-      // few thousand long keys (left to the table engine's owners).
       Process(modality, "2026", n, 1, D(2026, 1 + n % 12, 1 + n % 28),
-              D(2026, 12, 20),
-              {{"COMPL", T(compl_.c_str())},
-               {"OBJETO", T("")}});
+              D(2026, 12, 20), {{"COMPL", T(compl_.c_str())}});
       Bid(modality, "2026", n, 1, kA, 1000.0 + n, {{"COMPL", T(compl_.c_str())}});
       Bid(modality, "2026", n, 2, kB, 2000.0 + n, {{"COMPL", T(compl_.c_str())}});
       for (int e = 1; e <= 3; ++e) {

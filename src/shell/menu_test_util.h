@@ -124,8 +124,11 @@ class MenuFixture : public schema::testing::SchemaTest {
       ASSERT_TRUE(areas.Current()->PutField(name, value).ok()) << name;
     }
     ASSERT_TRUE(areas.Current()->Unlock().ok());
-    ASSERT_TRUE(areas.Current()->Commit().ok());
+    if (commit_each_record_) ASSERT_TRUE(areas.Current()->Commit().ok());
   }
+  // Off: AddRecord leaves the sync to the caller, who seeds many records
+  // and commits each table once (the benchmarks' seeding).
+  bool commit_each_record_ = true;
   void AddGroup(const std::string& code, bool consultar, bool inserir, bool alterar, bool excluir,
                 bool imprimir) {
     using expr::Value;
