@@ -4,7 +4,7 @@
 // Contract:
 //  - LoadBitmap reads uncompressed BMP files (BITMAPINFOHEADER or later
 //    headers; 1, 4, 8, 24 and 32 bits per pixel; bottom-up or top-down).
-//    Success: the pixels as cairo's ARGB32 rows, top row first, opaque.
+//    Success: the pixels as premultiplied ARGB32 rows, top row first, opaque.
 //    Failure: NotFound for a missing file, InvalidArgument for anything that
 //    is not such a bitmap (compressed, truncated, absurd sizes).
 //  - Pure apart from reading the file; thread-compatible.

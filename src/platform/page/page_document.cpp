@@ -1,12 +1,11 @@
 #include "page/page_document.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "base/cp850.h"
+#include "page/pdf_file.h"
+#include "page/pdf_font.h"
 
 namespace vendarim::page {
 namespace {
@@ -15,6 +14,8 @@ constexpr double kPointsPerPixel = 72.0 / PageDocument::kDpi;
 
 // Hundredths of a millimetre to device pixels.
 double HmmToPx(int hmm) { return hmm / 2540.0 * PageDocument::kDpi; }
+// Hundredths of a millimetre to points.
+double HmmToPt(int hmm) { return hmm / 2540.0 * 72; }
 
 const char* Face(const std::string& name) {
   std::string up = base::Upper(name);
@@ -28,44 +29,110 @@ const char* Face(const std::string& name) {
   return "Liberation Sans";
 }
 
+void Num(std::string& out, double v) {
+  PdfFile::AppendNumber(out, v);
+  out += ' ';
+}
+
+// A code page 850 text as a PDF literal string.
+void AppendLiteral(std::string& out, std::string_view cp850) {
+  out += '(';
+  for (char c : cp850) {
+    switch (c) {
+      case '(': case ')': case '\\': out += '\\'; out += c; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      default: out += c;
+    }
+  }
+  out += ')';
+}
+
+// FNV-1a over a picture's pixels and size: pictures drawn again are found.
+uint64_t PictureHash(const uint32_t* argb, int w, int h) {
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&](uint64_t v) {
+    hash ^= v;
+    hash *= 1099511628211ull;
+  };
+  mix(static_cast<uint64_t>(w));
+  mix(static_cast<uint64_t>(h));
+  const size_t n = static_cast<size_t>(w) * h;
+  for (size_t i = 0; i < n; ++i) mix(argb[i]);
+  return hash;
+}
+
 }  // namespace
+
+PageDocument::PageDocument() : file_(std::make_unique<PdfFile>()) {}
 
 Result<std::unique_ptr<PageDocument>> PageDocument::Create(
     const std::string& path, const PrintableArea& area, bool landscape) {
   std::unique_ptr<PageDocument> doc(new PageDocument());
   doc->area_ = area;
   doc->landscape_ = landscape;
-  double w = area.width / 2540.0 * 72, h = area.length / 2540.0 * 72;
-  if (landscape) std::swap(w, h);
-  doc->surface_ = cairo_pdf_surface_create(path.c_str(), w, h);
-  if (cairo_surface_status(doc->surface_) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(doc->surface_);
-    doc->surface_ = nullptr;
+  if (!doc->file_->Open(path).ok()) {
+    doc->finished_ = true;
     return IoError("cannot write " + path);
   }
-  cairo_pdf_surface_set_metadata(doc->surface_, CAIRO_PDF_METADATA_CREATOR,
-                                 "Vendarim");
-  doc->cr_ = cairo_create(doc->surface_);
-  doc->SizePage();
+  doc->catalog_ = doc->file_->Reserve();
+  doc->info_ = doc->file_->Reserve();
+  doc->page_tree_ = doc->file_->Reserve();
+  doc->BeginPage();
   doc->SetFont(FontSpec());
   return doc;
 }
 
 PageDocument::~PageDocument() {
-  if (cr_) cairo_destroy(cr_);
-  if (surface_) cairo_surface_destroy(surface_);
+  if (!finished_) (void)Finish();
 }
 
-void PageDocument::SizePage() {
-  double w = area_.width / 2540.0 * 72, h = area_.length / 2540.0 * 72;
+void PageDocument::BeginPage() {
+  content_.clear();
+  page_fonts_.clear();
+  page_images_.clear();
+  // Device pixels from the printable origin, y downwards.
+  double h = HmmToPt(landscape_ ? area_.width : area_.length);
+  const double left = HmmToPt(landscape_ ? area_.top : area_.left);
+  const double top = HmmToPt(landscape_ ? area_.right : area_.top);
+  Num(content_, kPointsPerPixel);
+  content_ += "0 0 ";
+  Num(content_, -kPointsPerPixel);
+  Num(content_, left);
+  Num(content_, h - top);
+  content_ += "cm\n";
+  if (colour_ != std::array<int, 3>{0, 0, 0}) AppendColour();
+}
+
+void PageDocument::EndPage() {
+  const int contents = file_->Reserve();
+  file_->Stream(contents, "", content_);
+  double w = HmmToPt(area_.width), h = HmmToPt(area_.length);
   if (landscape_) std::swap(w, h);
-  cairo_pdf_surface_set_size(surface_, w, h);
-  cairo_identity_matrix(cr_);
-  // Device pixels from the printable origin.
-  const double left = landscape_ ? area_.top : area_.left;
-  const double top = landscape_ ? area_.right : area_.top;
-  cairo_translate(cr_, left / 2540.0 * 72, top / 2540.0 * 72);
-  cairo_scale(cr_, kPointsPerPixel, kPointsPerPixel);
+  std::string page = "<< /Type /Page /Parent " + std::to_string(page_tree_) +
+                     " 0 R /MediaBox [0 0 ";
+  Num(page, w);
+  PdfFile::AppendNumber(page, h);
+  page += "] /Contents " + std::to_string(contents) + " 0 R /Resources <<";
+  if (!page_fonts_.empty()) {
+    page += " /Font <<";
+    for (size_t f : page_fonts_)
+      page += " /F" + std::to_string(f + 1) + " " +
+              std::to_string(fonts_[f].number) + " 0 R";
+    page += " >>";
+  }
+  if (!page_images_.empty()) {
+    page += " /XObject <<";
+    for (size_t i : page_images_)
+      page += " /I" + std::to_string(i + 1) + " " +
+              std::to_string(images_[i].number) + " 0 R";
+    page += " >>";
+  }
+  page += " >> >>";
+  const int number = file_->Reserve();
+  file_->Object(number, page);
+  page_objects_.push_back(number);
+  if (content_.capacity() > (1u << 20)) std::string().swap(content_);
 }
 
 int PageDocument::width() const {
@@ -87,27 +154,17 @@ int PageDocument::top_offset() const {
 }
 
 void PageDocument::ApplyFont() {
-  const char* face = Face(font_.name);
-  cairo_select_font_face(
-      cr_, face,
-      font_.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-      font_.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  const double px = font_.points * kDpi / 72.0;
-  cairo_matrix_t m;
-  cairo_matrix_init_scale(&m, px * scale_x_, px);
-  cairo_set_font_matrix(cr_, &m);
-  cairo_font_extents_t fe;
-  cairo_font_extents(cr_, &fe);
-  ascent_ = fe.ascent;
-  descent_ = fe.descent;
-  // Every character of the monospaced face has the advance of "0".
-  monospaced_ = std::string_view(face) == "Liberation Mono";
-  cell_ = 0;
-  if (monospaced_) {
-    cairo_text_extents_t e;
-    cairo_text_extents(cr_, "0", &e);
-    cell_ = e.x_advance;
+  auto face = CachedPdfFont(Face(font_.name), font_.weight >= 600, font_.italic);
+  if (!face.ok()) {
+    if (error_.ok()) error_ = face.status();
+    face_ = nullptr;
+    ascent_ = descent_ = 0;
+    return;
   }
+  face_ = *face;
+  size_ = font_.points * kDpi / 72.0;
+  ascent_ = face_->ascent * size_ / face_->units_per_em;
+  descent_ = face_->descent * size_ / face_->units_per_em;
 }
 
 void PageDocument::SetFont(const FontSpec& font) {
@@ -115,34 +172,32 @@ void PageDocument::SetFont(const FontSpec& font) {
   scale_x_ = 1;
   ApplyFont();
   if (font_.pitch > 0) {
-    cairo_text_extents_t e;
-    cairo_text_extents(cr_, "0", &e);
-    if (e.x_advance > 0) scale_x_ = (kDpi / font_.pitch) / e.x_advance;
+    const double zero = Advance("0");
+    if (zero > 0) scale_x_ = (kDpi / font_.pitch) / zero;
   }
   if (font_.condense > 0) scale_x_ *= font_.condense;
-  if (scale_x_ != 1) ApplyFont();
 }
 
-double PageDocument::Advance(const std::string& utf8) const {
-  if (monospaced_) {
-    size_t chars = 0;
-    for (unsigned char c : utf8) chars += (c & 0xC0) != 0x80;
-    return chars * cell_;
-  }
-  cairo_text_extents_t e;
-  cairo_text_extents(cr_, utf8.c_str(), &e);
-  return e.x_advance;
+double PageDocument::Advance(std::string_view cp850) const {
+  if (face_ == nullptr) return 0;
+  long units = 0;
+  for (unsigned char c : cp850) units += face_->width[c];
+  return units * size_ * scale_x_ / face_->units_per_em;
+}
+
+void PageDocument::AppendColour() {
+  for (int c : colour_) Num(content_, c / 255.0);
+  content_ += "rg\n";
 }
 
 void PageDocument::SetColor(int red, int green, int blue) {
-  cairo_set_source_rgb(cr_, red / 255.0, green / 255.0, blue / 255.0);
+  colour_ = {red, green, blue};
+  AppendColour();
 }
 
 int PageDocument::CharWidth() const {
   if (font_.pitch > 0) return static_cast<int>(kDpi / font_.pitch);
-  cairo_text_extents_t e;
-  cairo_text_extents(cr_, "0", &e);
-  return static_cast<int>(e.x_advance);
+  return static_cast<int>(Advance("0"));
 }
 
 int PageDocument::CharHeight() const {
@@ -150,71 +205,178 @@ int PageDocument::CharHeight() const {
 }
 
 double PageDocument::TextWidth(std::string_view cp850) const {
-  return Advance(base::Cp850ToUtf8(cp850));
+  return Advance(cp850);
 }
 
 double PageDocument::DrawText(double x, double y, std::string_view cp850) {
-  const std::string utf8 = base::Cp850ToUtf8(cp850);
-  const double advance = Advance(utf8);
+  const double advance = Advance(cp850);
+  if (face_ == nullptr) return advance;
   const double baseline = y - descent_;
-  cairo_move_to(cr_, x, baseline);
-  cairo_show_text(cr_, utf8.c_str());
+  content_ += "BT /";
+  content_ += FontResource(face_);
+  content_ += " 1 Tf ";
+  Num(content_, size_ * scale_x_);
+  content_ += "0 0 ";
+  Num(content_, -size_);
+  Num(content_, x);
+  Num(content_, baseline);
+  content_ += "Tm ";
+  AppendLiteral(content_, cp850);
+  content_ += "Tj ET\n";
   if (font_.underline) {
     const double thick = std::max(1.0, font_.points * kDpi / 72.0 / 16);
-    cairo_rectangle(cr_, x, baseline + thick, advance, thick);
-    cairo_fill(cr_);
+    FillRect(x, baseline + thick, advance, thick);
   }
   return advance;
 }
 
 void PageDocument::FillRect(double x, double y, double width, double height) {
-  cairo_rectangle(cr_, x, y, width, height);
-  cairo_fill(cr_);
+  Num(content_, x);
+  Num(content_, y);
+  Num(content_, width);
+  Num(content_, height);
+  content_ += "re f\n";
 }
 
 void PageDocument::DrawPixels(const uint32_t* argb, int w, int h, double x,
                               double y, double width, double height) {
   if (w <= 0 || h <= 0 || width <= 0 || height <= 0) return;
-  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_surface_flush(img);
-  unsigned char* data = cairo_image_surface_get_data(img);
-  const int stride = cairo_image_surface_get_stride(img);
-  for (int row = 0; row < h; ++row) {
-    std::copy(
-        argb + static_cast<size_t>(row) * w,
-        argb + static_cast<size_t>(row + 1) * w,
-        reinterpret_cast<uint32_t*>(data + static_cast<size_t>(row) * stride));
+  const std::string name = ImageResource(argb, w, h);
+  content_ += "q ";
+  Num(content_, width);
+  content_ += "0 0 ";
+  Num(content_, -height);
+  Num(content_, x);
+  Num(content_, y + height);
+  content_ += "cm /" + name + " Do Q\n";
+}
+
+std::string PageDocument::FontResource(const PdfFont* font) {
+  size_t slot = 0;
+  while (slot < fonts_.size() && fonts_[slot].font != font) ++slot;
+  if (slot == fonts_.size()) {
+    fonts_.push_back({font, file_->Reserve()});
+    WriteFont(*font, fonts_.back().number);
   }
-  cairo_surface_mark_dirty(img);
-  cairo_save(cr_);
-  cairo_translate(cr_, x, y);
-  cairo_scale(cr_, width / w, height / h);
-  cairo_set_source_surface(cr_, img, 0, 0);
-  cairo_paint(cr_);
-  cairo_restore(cr_);
-  cairo_surface_destroy(img);
+  if (std::find(page_fonts_.begin(), page_fonts_.end(), slot) ==
+      page_fonts_.end())
+    page_fonts_.push_back(slot);
+  return "F" + std::to_string(slot + 1);
+}
+
+void PageDocument::WriteFont(const PdfFont& font, int number) {
+  const int program = file_->Reserve();
+  const int descriptor = file_->Reserve();
+  const int to_unicode = file_->Reserve();
+  file_->Stream(program, " /Length1 " + std::to_string(font.program.size()),
+                font.program);
+  file_->Stream(to_unicode, "", ToUnicodeCMap());
+  const double em = 1000.0 / font.units_per_em;
+  // A subset's name: six capitals drawn from the face's name, then "+".
+  uint32_t h = 2166136261u;
+  for (char c : font.postscript_name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  std::string name;
+  for (int i = 0; i < 6; ++i, h /= 26) name += static_cast<char>('A' + h % 26);
+  name += "+" + font.postscript_name;
+  int flags = 4;  // symbolic: codes go through the font's own map
+  if (font.fixed_pitch) flags |= 1;
+  if (font.italic_angle != 0) flags |= 64;
+  std::string d = "<< /Type /FontDescriptor /FontName /" + name +
+                  " /Flags " + std::to_string(flags) + " /FontBBox [";
+  for (int v : font.bbox) Num(d, v * em);
+  d += "] /ItalicAngle ";
+  Num(d, font.italic_angle);
+  d += "/Ascent ";
+  Num(d, font.ascent * em);
+  d += "/Descent ";
+  Num(d, -font.descent * em);
+  d += "/CapHeight ";
+  Num(d, font.cap_height * em);
+  d += "/StemV 80 /FontFile2 " + std::to_string(program) + " 0 R >>";
+  file_->Object(descriptor, d);
+  std::string f = "<< /Type /Font /Subtype /TrueType /BaseFont /" + name +
+                  " /FirstChar 0 /LastChar 255 /Widths [";
+  for (int w : font.width) Num(f, w * em);
+  f += "] /FontDescriptor " + std::to_string(descriptor) +
+       " 0 R /ToUnicode " + std::to_string(to_unicode) + " 0 R >>";
+  file_->Object(number, f);
+}
+
+std::string PageDocument::ImageResource(const uint32_t* argb, int w, int h) {
+  const uint64_t hash = PictureHash(argb, w, h);
+  size_t slot = 0;
+  while (slot < images_.size() &&
+         !(images_[slot].hash == hash && images_[slot].width == w &&
+           images_[slot].height == h))
+    ++slot;
+  if (slot == images_.size())
+    images_.push_back({hash, w, h, WriteImage(argb, w, h)});
+  if (std::find(page_images_.begin(), page_images_.end(), slot) ==
+      page_images_.end())
+    page_images_.push_back(slot);
+  return "I" + std::to_string(slot + 1);
+}
+
+// A picture of premultiplied ARGB pixels: its colours, and its alpha as a
+// soft mask when any pixel is not opaque.
+int PageDocument::WriteImage(const uint32_t* argb, int w, int h) {
+  const size_t n = static_cast<size_t>(w) * h;
+  std::string rgb, alpha;
+  rgb.reserve(n * 3);
+  alpha.reserve(n);
+  bool opaque = true;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t p = argb[i];
+    const unsigned a = p >> 24;
+    auto channel = [&](int shift) {
+      unsigned v = (p >> shift) & 0xFF;
+      if (a != 0 && a != 255) v = std::min(255u, v * 255 / a);
+      return static_cast<char>(v);
+    };
+    rgb += channel(16);
+    rgb += channel(8);
+    rgb += channel(0);
+    alpha += static_cast<char>(a);
+    opaque = opaque && a == 255;
+  }
+  const std::string size = " /Width " + std::to_string(w) + " /Height " +
+                           std::to_string(h) + " /BitsPerComponent 8";
+  std::string dict = " /Type /XObject /Subtype /Image" + size +
+                     " /ColorSpace /DeviceRGB /Interpolate true";
+  if (!opaque) {
+    const int mask = file_->Reserve();
+    file_->Stream(mask,
+                  " /Type /XObject /Subtype /Image" + size +
+                      " /ColorSpace /DeviceGray",
+                  alpha);
+    dict += " /SMask " + std::to_string(mask) + " 0 R";
+  }
+  const int number = file_->Reserve();
+  file_->Stream(number, dict, rgb);
+  return number;
 }
 
 void PageDocument::NextPage(bool landscape) {
-  cairo_show_page(cr_);
+  EndPage();
   landscape_ = landscape;
   ++pages_;
-  SizePage();
+  BeginPage();
 }
 
 Status PageDocument::Finish() {
   if (finished_) return Status::Ok();
   finished_ = true;
-  cairo_show_page(cr_);
-  cairo_destroy(cr_);
-  cr_ = nullptr;
-  cairo_surface_finish(surface_);
-  const cairo_status_t st = cairo_surface_status(surface_);
-  cairo_surface_destroy(surface_);
-  surface_ = nullptr;
-  if (st != CAIRO_STATUS_SUCCESS)
-    return IoError(std::string("PDF: ") + cairo_status_to_string(st));
-  return Status::Ok();
+  EndPage();
+  std::string kids;
+  for (int p : page_objects_) kids += std::to_string(p) + " 0 R ";
+  file_->Object(page_tree_, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                                std::to_string(page_objects_.size()) + " >>");
+  file_->Object(catalog_, "<< /Type /Catalog /Pages " +
+                              std::to_string(page_tree_) + " 0 R >>");
+  file_->Object(info_, "<< /Creator (Vendarim) /Producer (Vendarim) >>");
+  Status st = file_->Close(catalog_, info_);
+  if (!error_.ok()) return IoError("PDF: " + error_.message());
+  return st;
 }
 
 }  // namespace vendarim::page

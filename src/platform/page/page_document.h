@@ -1,5 +1,5 @@
 #pragma once
-// A PDF document drawn page by page with cairo, addressed in device pixels of
+// A PDF document drawn page by page, addressed in device pixels of
 // a fixed virtual printer resolution (kDpi = 600 pixels per inch on both
 // axes; see docs/printing.md).
 //
@@ -12,26 +12,38 @@
 // Sans). A pitch of n characters per inch stretches the face so that its
 // average character is 1/n inch wide.
 //
+// The faces are embedded (cut to the code page 850 characters, so a document
+// reads the same on any machine); text is written as code page 850 bytes
+// with a map back to Unicode, so text extraction reads what was drawn.
+//
 // Contract:
 //  - Create writes to `path` (normally a fresh file in the temporary
-//    folder); failure: IoError when cairo cannot open it. The first page is
+//    folder); failure: IoError when it cannot be created. The first page is
 //    open after Create.
+//  - Each page goes into the file when the next one opens: memory does not
+//    grow with the document's length (a picture drawn again, such as a logo
+//    on every page, is written once).
 //  - Text arrives in code page 850 and is converted at this edge.
 //  - Finish closes the document; its Status tells whether the file was
-//    written completely. After Finish no drawing call is allowed.
+//    written completely (a failed write, or a face that could not be found
+//    or embedded). After Finish no drawing call is allowed; a document
+//    destroyed unfinished is finished first.
 //  - Not thread-safe; one job at a time per object.
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "page/destinations.h"
 
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
-
 namespace vendarim::page {
+
+class PdfFile;
+struct PdfFont;
 
 struct FontSpec {
   std::string name = "COURIER NEW";
@@ -84,23 +96,51 @@ class PageDocument {
   Status Finish();
 
  private:
-  PageDocument() = default;
-  void ApplyFont();
-  void SizePage();
-  // Width of a UTF-8 text in the current font.
-  double Advance(const std::string& utf8) const;
+  struct FontObject {
+    const PdfFont* font;
+    int number;
+  };
+  struct ImageObject {
+    uint64_t hash;
+    int width, height;
+    int number;
+  };
 
-  cairo_surface_t* surface_ = nullptr;
-  cairo_t* cr_ = nullptr;
+  PageDocument();
+  void ApplyFont();
+  // Opens and closes the current page's content.
+  void BeginPage();
+  void EndPage();
+  // Width of a code page 850 text in the current font, device pixels.
+  double Advance(std::string_view cp850) const;
+  // The resource names of a font and a picture on the current page,
+  // writing them into the file when the document first uses them.
+  std::string FontResource(const PdfFont* font);
+  std::string ImageResource(const uint32_t* argb, int w, int h);
+  void WriteFont(const PdfFont& font, int number);
+  int WriteImage(const uint32_t* argb, int w, int h);
+  void AppendColour();
+
+  std::unique_ptr<PdfFile> file_;
   PrintableArea area_;
   bool landscape_ = false;
   FontSpec font_;
+  const PdfFont* face_ = nullptr;
+  double size_ = 0;     // font size in device pixels
   double scale_x_ = 1;  // pitch stretch and condensing
-  bool monospaced_ = false;
-  double cell_ = 0;        // advance of every character of a monospaced face
   double ascent_ = 0, descent_ = 0;
+  std::array<int, 3> colour_ = {0, 0, 0};
   int pages_ = 1;
   bool finished_ = false;
+  Status error_;  // a face that could not be used
+  // The document's objects.
+  int catalog_ = 0, info_ = 0, page_tree_ = 0;
+  std::vector<int> page_objects_;
+  std::vector<FontObject> fonts_;
+  std::vector<ImageObject> images_;
+  // The current page.
+  std::string content_;
+  std::vector<size_t> page_fonts_, page_images_;
 };
 
 }  // namespace vendarim::page

@@ -1,9 +1,13 @@
-#include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "base/cp850.h"
 #include "page/barcode.h"
 #include "page/bitmap.h"
 #include "page/destinations.h"
@@ -14,14 +18,11 @@
 namespace vendarim::page {
 namespace {
 
-// cairo and fontconfig keep font caches for the whole process; giving them
-// back at the end lets the leak checker see only what this code allocates.
+// fontconfig keeps its font cache for the whole process; giving it back at
+// the end lets the leak checker see only what this code allocates.
 class FontCaches : public ::testing::Environment {
  public:
-  void TearDown() override {
-    cairo_debug_reset_static_data();
-    FcFini();
-  }
+  void TearDown() override { FcFini(); }
 };
 const auto* const kFontCaches =
     ::testing::AddGlobalTestEnvironment(new FontCaches);
@@ -174,6 +175,118 @@ TEST(PageDocument, PagesOrientationTextAndGeometry) {
           .status()
           .code(),
       StatusCode::kIoError);
+}
+
+// Every printable code page 850 character, the three a PDF string must
+// escape among them, reads back as drawn in each face.
+TEST(PageDocument, EveryCodePageCharacterReadsBackAsDrawn) {
+  std::string line;
+  for (int c = 0x21; c <= 0xFE; ++c) {
+    if (c == 0x7F) continue;
+    line += static_cast<char>(c);
+  }
+  const std::string faces[] = {"COURIER NEW", "ARIAL", "TIMES NEW ROMAN"};
+  for (const std::string& face : faces) {
+    testpeers::TempDir dir;
+    const std::string path = dir / "chars.pdf";
+    auto doc = PageDocument::Create(path, PrintableArea(), false);
+    ASSERT_TRUE(doc.ok());
+    FontSpec font;
+    font.name = face;
+    font.pitch = 0;
+    font.points = 6;
+    (*doc)->SetFont(font);
+    // Eight lines of 28 characters: one word each, none hyphenated.
+    for (size_t at = 0, row = 1; at < line.size(); at += 28, ++row)
+      (*doc)->DrawText(0, 100.0 * row, line.substr(at, 28));
+    ASSERT_TRUE((*doc)->Finish().ok());
+    std::string text;
+    ASSERT_EQ(testpeers::RunProgram({"pdftotext", "-raw", path, "-"}, &text), 0);
+    std::string expected;
+    for (size_t at = 0; at < line.size(); at += 28)
+      expected += base::Cp850ToUtf8(line.substr(at, 28)) + "\n";
+    std::string got;  // pdftotext ends the page with a form feed
+    for (char c : text)
+      if (c != '\f') got += c;
+    EXPECT_EQ(got, expected) << face;
+  }
+}
+
+// The pixels of a picture land upright and unmirrored in their rectangle,
+// and a picture drawn on three pages is one object in the file.
+TEST(PageDocument, PictureUprightAndWrittenOnce) {
+  testpeers::TempDir dir;
+  const std::string path = dir / "picture.pdf";
+  auto doc = PageDocument::Create(path, PrintableArea(), false);
+  ASSERT_TRUE(doc.ok());
+  // 8 x 8 in four quarters: red, green on top; blue, white below.
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      pixels.push_back(y < 4 ? (x < 4 ? 0xFFFF0000u : 0xFF00FF00u)
+                             : (x < 4 ? 0xFF0000FFu : 0xFFFFFFFFu));
+  for (int page = 0; page < 3; ++page) {
+    if (page > 0) (*doc)->NextPage(false);
+    (*doc)->DrawPixels(pixels.data(), 8, 8, 600, 600, 1200, 1200);
+  }
+  ASSERT_TRUE((*doc)->Finish().ok());
+  std::string list;
+  ASSERT_EQ(testpeers::RunProgram({"pdfimages", "-list", path}, &list), 0);
+  std::vector<std::string> objects;  // the "object" column of each row
+  std::istringstream rows(list);
+  std::string row;
+  while (std::getline(rows, row)) {
+    std::istringstream cells(row);
+    std::vector<std::string> c;
+    std::string cell;
+    while (cells >> cell) c.push_back(cell);
+    if (c.size() > 11 && std::isdigit(static_cast<unsigned char>(c[0][0])))
+      objects.push_back(c[10]);
+  }
+  ASSERT_EQ(objects.size(), 3u) << list;
+  EXPECT_EQ(objects[0], objects[1]);
+  EXPECT_EQ(objects[1], objects[2]);
+
+  // 72 dpi: the picture covers 72..216 points from the top-left corner;
+  // each quarter is sampled at its middle.
+  ASSERT_EQ(testpeers::RunProgram({"pdftoppm", "-r", "72", "-f", "1", "-l",
+                                   "1", path, dir / "p"},
+                                  nullptr),
+            0);
+  const std::string ppm = testpeers::ReadFileBytes(dir / "p-1.ppm");
+  // P6 header: "P6\n<w> <h>\n255\n".
+  std::istringstream header(ppm);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  header >> magic >> w >> h >> max;
+  ASSERT_EQ(magic, "P6");
+  const size_t data = static_cast<size_t>(header.tellg()) + 1;
+  auto at = [&](int x, int y) {
+    const size_t i = data + (static_cast<size_t>(y) * w + x) * 3;
+    return std::array<int, 3>{static_cast<unsigned char>(ppm[i]),
+                              static_cast<unsigned char>(ppm[i + 1]),
+                              static_cast<unsigned char>(ppm[i + 2])};
+  };
+  const std::pair<std::pair<int, int>, std::array<int, 3>> cases[] = {
+      {{90, 90}, {255, 0, 0}},       {{198, 90}, {0, 255, 0}},
+      {{90, 198}, {0, 0, 255}},      {{198, 198}, {255, 255, 255}},
+      {{40, 40}, {255, 255, 255}},  // outside: paper
+  };
+  for (const auto& [point, colour] : cases) {
+    const auto got = at(point.first, point.second);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(got[c], colour[c], 40)
+          << "at " << point.first << "," << point.second;
+  }
+}
+
+// A document whose file cannot take its bytes says so when it is finished.
+TEST(PageDocument, FailedWriteIsReportedByFinish) {
+  auto doc = PageDocument::Create("/dev/full", PrintableArea(), false);
+  ASSERT_TRUE(doc.ok());
+  (*doc)->DrawText(0, 100, "texto");
+  const Status st = (*doc)->Finish();
+  EXPECT_EQ(st.code(), StatusCode::kIoError) << st.ToString();
 }
 
 }  // namespace
