@@ -175,6 +175,9 @@ class PageCache {
     }
   }
   void Clear() { std::fill(owner_.begin(), owner_.end(), kNoPage); }
+  size_t Kept() const {
+    return owner_.size() - std::count(owner_.begin(), owner_.end(), kNoPage);
+  }
   // Room for a file of file_end bytes (up to kMaxPages); growing drops
   // what was cached.
   void Fit(uint32_t file_end) {
@@ -357,6 +360,10 @@ class CdxFileImpl {
   uint32_t free_head_ = kNoPage;
   bool free_head_dirty_ = false;
   int update_depth_ = 0;
+  // A walk over every leaf of a tag (counting its keys) keeps neither the
+  // leaves' pages nor their decoded nodes: it would fill both caches with
+  // the whole index, and the memory would stay with the file.
+  bool passing_through_ = false;
   bool update_failed_ = false;
   uint32_t left_odd_ = 0;  // odd counter value a failed change of ours left
   // A repair in progress: pages below repair_old_end_ belong to the damaged
@@ -456,7 +463,7 @@ class CdxFileImpl {
     // Nodes are kept decoded up to the limit; past it a leaf read outside
     // an update is decoded into the ring (reusing a node nobody holds).
     const bool ring = update_depth_ == 0 && (Le16(page) & 2) != 0 &&
-                      DecodedFull();
+                      (DecodedFull() || passing_through_);
     std::shared_ptr<Node> node;
     if (ring) {
       node = leaves_.Next();
@@ -478,7 +485,7 @@ class CdxFileImpl {
   Result<const uint8_t*> PageBytes(uint32_t off, uint8_t* local) {
     pages_.Fit(file_end_);
     if (const uint8_t* page = pages_.Find(off)) return page;
-    uint8_t* slot = pages_.Claim(off);
+    uint8_t* slot = passing_through_ ? nullptr : pages_.Claim(off);
     uint8_t* buf = slot ? slot : local;
     VND_RETURN_IF_ERROR(ReadAt(off, buf, kPageSize));
     if (slot) pages_.Keep(off);
@@ -1429,6 +1436,13 @@ Status CdxTagImpl::LoadCounts() {
   total_ = 0;
   VND_ASSIGN_OR_RETURN(Pos p, Edge(false));
   if (p.leaf) {
+    const bool was_passing = file_->passing_through_;
+    file_->passing_through_ = file_->update_depth_ == 0;
+    struct Restore {
+      bool& flag;
+      bool was;
+      ~Restore() { flag = was; }
+    } restore{file_->passing_through_, was_passing};
     std::shared_ptr<Node> leaf = p.leaf;
     for (;;) {
       leaf_index_[leaf->offset] = leaves_.size();
@@ -2438,6 +2452,10 @@ Status CdxFile::EndUpdate(bool completed) {
   return impl_->End();
 }
 bool CdxFile::HalfChanged() const { return impl_->HalfChanged(); }
+
+size_t CdxFile::KeptPages() const {
+  return impl_->pages_.Kept() + impl_->cache_.size();
+}
 Status CdxFile::BeginRepair() { return impl_->BeginRepair(); }
 
 }  // namespace vendarim::dbf

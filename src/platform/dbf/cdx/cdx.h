@@ -256,6 +256,10 @@ class CdxFile {
   bool HalfChanged() const;
   Status BeginRepair();
 
+  // Pages of the file held in memory now, raw or decoded (the decoded
+  // leaves of the small ring aside): what the handle's caches cost.
+  size_t KeptPages() const;
+
  private:
   explicit CdxFile(std::unique_ptr<CdxFileImpl> impl);
   std::unique_ptr<CdxFileImpl> impl_;

@@ -990,6 +990,32 @@ std::string NumberedKey(uint32_t v) {
   return b;
 }
 
+// Counting a tag's keys (done when a table opens, to find entries past its
+// end) reads every leaf, but keeps none of them: a big index would
+// otherwise stay in memory, page by page, for as long as the table is
+// open. Seeks keep what they read, as before.
+TEST_F(CdxTest, CountingKeysKeepsNoLeafInMemory) {
+  constexpr uint32_t kN = 4000;  // about a hundred leaves
+  auto f = CreateFile();
+  CdxTag* tag = *f->AddTag(Tag("K", 'C', 20, "K"));
+  ASSERT_TRUE(f->BeginUpdate().ok());
+  for (uint32_t i = 0; i < kN; ++i)
+    ASSERT_TRUE(tag->Insert(NumberedKey(i), i + 1).ok());
+  ASSERT_TRUE(f->EndUpdate().ok());
+  f = Reopen();
+  tag = f->FindTag("K");
+  const size_t opened = f->KeptPages();
+  auto count = tag->KeyCount();
+  ASSERT_TRUE(count.ok());
+  EXPECT_EQ(*count, kN);
+  const size_t leaves = fs::file_size(path_) / 512;
+  EXPECT_LE(f->KeptPages(), opened + 8) << "of " << leaves << " pages";
+  CdxEntry e;
+  for (uint32_t i = 0; i < kN; i += 40)
+    ASSERT_TRUE(*tag->SeekGEInto(NumberedKey(i), 0, e));
+  EXPECT_GE(f->KeptPages(), opened + 50);
+}
+
 // A reader keeps the pages it read (raw and decoded) while the change
 // counter stays where it was. Another handle of the file (the same as
 // another process) rewrites every key in place, so the pages keep their
