@@ -136,14 +136,18 @@ class ScratchArray {
 
 // Raw pages of the file as last read or written by this handle, so that a
 // page visited again costs a copy from memory instead of a system call.
-// Direct-mapped by page number; it grows with the file up to kMaxPages (a
-// million-key tag fits whole) and a page of a bigger file pushes out the one
+// Direct-mapped by page number; it grows with the file up to what is left of
+// PageCacheLimit (a million-key tag fits whole when its file is the only
+// big one open) and a page of a bigger file pushes out the one
 // sharing its slot. Memory is reserved, not touched, until pages come in.
 // The owner clears it whenever its cached pages may be stale (see
 // CdxFileImpl::DropCache) and forgets every page it writes.
 class PageCache {
  public:
-  static constexpr uint32_t kMaxPages = 1u << 15;  // 16 MB
+  PageCache() = default;
+  PageCache(const PageCache&) = delete;
+  PageCache& operator=(const PageCache&) = delete;
+  ~PageCache() { Reserved() -= slots_; }
 
   const uint8_t* Find(uint32_t off) const {
     if (slots_ == 0) return nullptr;
@@ -178,20 +182,34 @@ class PageCache {
   size_t Kept() const {
     return owner_.size() - std::count(owner_.begin(), owner_.end(), kNoPage);
   }
-  // Room for a file of file_end bytes (up to kMaxPages); growing drops
+  // Room for a file of file_end bytes (as far as the limit allows); growing drops
   // what was cached.
   void Fit(uint32_t file_end) {
     uint32_t pages = file_end / kPageSize;
-    if (pages <= slots_ || slots_ == kMaxPages) return;
-    uint32_t n = std::min(kMaxPages, std::bit_ceil(std::max(pages, 64u)));
+    // One limit for all the index files a program has open together: one
+    // big file may take it all, several share it, so the memory stays the
+    // same whatever the program opens.
+    const uint32_t limit = cdx_internal::PageCacheLimit();
+    if (pages <= slots_ || slots_ >= limit) return;
+    uint32_t n = std::min(limit, std::bit_ceil(std::max(pages, 64u)));
+    const uint32_t taken = Reserved() - slots_;
+    const uint32_t room = taken < limit ? limit - taken : 0;
+    while (n > room && n > slots_) n /= 2;
+    if (n <= slots_) return;
     // new[] without a value: untouched pages of the block take no memory.
     data_.reset(new uint8_t[size_t(n) * kPageSize]);
     owner_.assign(n, kNoPage);
+    Reserved() += n - slots_;
     slots_ = n;
   }
 
  private:
   uint32_t Slot(uint32_t off) const { return (off / kPageSize) & (slots_ - 1); }
+  // Slots of every cache of the process.
+  static uint32_t& Reserved() {
+    static uint32_t total = 0;
+    return total;
+  }
   std::unique_ptr<uint8_t[]> data_;
   std::vector<uint32_t> owner_;  // page offset held by each slot, or kNoPage
   uint32_t slots_ = 0;
@@ -343,7 +361,12 @@ class CdxTagImpl {
 
 class CdxFileImpl {
  public:
+  CdxFileImpl() { OpenFiles().push_back(this); }
+  CdxFileImpl(const CdxFileImpl&) = delete;
+  CdxFileImpl& operator=(const CdxFileImpl&) = delete;
   ~CdxFileImpl() {
+    std::vector<CdxFileImpl*>& open = OpenFiles();
+    open.erase(std::find(open.begin(), open.end(), this));
     if (map_) munmap(const_cast<uint8_t*>(map_), kPageSize);
     if (fd_ >= 0) close(fd_);
   }
@@ -491,9 +514,20 @@ class CdxFileImpl {
     if (slot) pages_.Keep(off);
     return static_cast<const uint8_t*>(buf);
   }
-  // Reads keep no more decoded nodes: further leaves go to the ring.
+  // Reads keep no more decoded nodes: further leaves go to the ring. The
+  // limit holds for every index file of the program together.
   bool DecodedFull() const {
-    return cache_.size() >= cdx_internal::DecodedNodeLimit();
+    return DecodedNodes() >= cdx_internal::DecodedNodeLimit();
+  }
+  static size_t DecodedNodes() {
+    size_t decoded = 0;
+    for (const CdxFileImpl* f : OpenFiles()) decoded += f->cache_.size();
+    return decoded;
+  }
+  // The index files open in the program (single-threaded, as it is).
+  static std::vector<CdxFileImpl*>& OpenFiles() {
+    static std::vector<CdxFileImpl*> open;
+    return open;
   }
 
   Result<std::shared_ptr<Node>> Owned(const CdxTagImpl& t, uint32_t off,
@@ -561,9 +595,10 @@ class CdxFileImpl {
     if (update_depth_ > 0) return Status::Ok();
     uint32_t c = LoadCounter();
     if (loaded_ && c == counter_) {
-      if (cache_.size() > kMaxCachedNodes) {
-        // Too many decoded nodes: they go, while the raw pages (still of
-        // this counter) stay.
+      if (!cache_.empty() && DecodedNodes() > kMaxCachedNodes) {
+        // Too many decoded nodes in the program (an update keeps every node
+        // it touches): this file's go, while the raw pages (still of this
+        // counter) stay.
         cache_.clear();
         leaves_.Clear();
         ++generation_;

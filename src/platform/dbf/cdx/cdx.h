@@ -28,7 +28,9 @@
 // when the counter moved while it ran. So a reader never mixes pages of two
 // versions of the tree and sees a change as soon as it is written.
 // What a handle keeps between calls: the raw bytes of the pages it read
-// (up to 16 MB per file, one slot per page number), the decoded interior
+// (one slot per page number; 16 MB for all the program's open index files
+// together, so a file opened while others hold it gets fewer slots), and,
+// within a count also shared by all open files, the decoded interior
 // nodes and the last few decoded leaves, and per tag the leaf and position
 // of the entry it handed out last. All of it belongs to one counter value
 // and is dropped together when the counter moves; the handle's own writes

@@ -173,12 +173,19 @@ struct Node {
 Status DecodeNode(const uint8_t* page, uint32_t offset, const KeyCodec& codec,
                   uint32_t file_end, Node& out);
 
-// How many decoded nodes reads may keep (per file). Below it every leaf a
-// read visits is decoded once and kept; at it, further leaves are scanned
-// raw (ScanLeaf) or decoded into a small ring. Tests lower it to reach the
-// raw path with small files.
+// How many decoded nodes reads may keep, all open files together. Below it
+// every leaf a read visits is decoded once and kept; at it, further leaves
+// are scanned raw (ScanLeaf) or decoded into a small ring. Tests lower it
+// to reach the raw path with small files.
 inline size_t& DecodedNodeLimit() {
   static size_t limit = 4096;
+  return limit;
+}
+
+// How many raw pages the page caches of all open files may reserve
+// together (16 MB). A power of two; tests lower it.
+inline uint32_t& PageCacheLimit() {
+  static uint32_t limit = 1u << 15;
   return limit;
 }
 

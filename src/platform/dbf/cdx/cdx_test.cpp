@@ -1016,6 +1016,42 @@ TEST_F(CdxTest, CountingKeysKeepsNoLeafInMemory) {
   EXPECT_GE(f->KeptPages(), opened + 50);
 }
 
+// The page caches and the decoded nodes of all open index files draw on
+// one limit each: two big files read through keep no more than one would.
+TEST_F(CdxTest, OpenFilesShareOneCacheLimit) {
+  const uint32_t saved_pages = cdx_internal::PageCacheLimit();
+  cdx_internal::PageCacheLimit() = 64;
+  cdx_internal::DecodedNodeLimit() = 20;
+  constexpr uint32_t kN = 4000;  // about a hundred leaves
+  std::vector<std::unique_ptr<CdxFile>> files;
+  for (const char* name : {"A.CDX", "B.CDX"}) {
+    auto f = CdxFile::Create((dir_ / name).string());
+    ASSERT_TRUE(f.ok());
+    CdxTag* tag = *(*f)->AddTag(Tag("K", 'C', 20, "K"));
+    ASSERT_TRUE((*f)->BeginUpdate().ok());
+    for (uint32_t i = 0; i < kN; ++i)
+      ASSERT_TRUE(tag->Insert(NumberedKey(i), i + 1).ok());
+    ASSERT_TRUE((*f)->EndUpdate().ok());
+    auto reopened = CdxFile::Open((dir_ / name).string(), false);
+    ASSERT_TRUE(reopened.ok());
+    files.push_back(std::move(*reopened));
+  }
+  for (auto& f : files) {
+    CdxTag* tag = f->FindTag("K");
+    CdxEntry e;
+    for (uint32_t i = 0; i < kN; i += 10) {
+      auto found = tag->SeekGEInto(NumberedKey(i), 0, e);
+      ASSERT_TRUE(found.ok() && *found);
+      ASSERT_EQ(e.recno, i + 1);
+    }
+  }
+  // Interior nodes and tag headers are always kept decoded: a few a file.
+  EXPECT_LE(files[0]->KeptPages() + files[1]->KeptPages(), 64u + 20u + 12u);
+  EXPECT_GE(files[0]->KeptPages() + files[1]->KeptPages(), 64u);
+  files.clear();
+  cdx_internal::PageCacheLimit() = saved_pages;
+}
+
 // A reader keeps the pages it read (raw and decoded) while the change
 // counter stays where it was. Another handle of the file (the same as
 // another process) rewrites every key in place, so the pages keep their
