@@ -7,10 +7,16 @@
 // progress rows), then the report runs headless as the clerk runs it
 // (output 1, the screen, which writes the own PDF; a desktop opener that
 // does nothing stands in for the viewer). Prints the report's seconds, the
-// PDF's pages and the program's peak resident memory while the report ran
-// (the peak is reset after seeding; the memory held before the report is
-// printed beside it).
+// PDF's pages and the program's peak resident memory while the report ran.
+//
+// The seeding runs in a child process, as another workstation would, and
+// the report in this one afterwards with its tables opened afresh: what the
+// seeding held (index pages and nodes of 600,000 appends) belongs to the
+// child, whose peak is printed beside, and the report's peak is that of a
+// clerk's program that starts the report.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -58,12 +64,32 @@ class ReportBench : public YearReportsTest {
 
   void Run(int processes) {
     SetUp();
+    // Nothing stays open here while the child seeds.
+    (void)ui::TheWorkAreas().CloseAll();
     const auto seeding = std::chrono::steady_clock::now();
-    Seed(processes);
-    std::printf("report_bench: %d processes seeded in %.1f s\n", processes,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                              seeding)
-                    .count());
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+      Seed(processes);
+      (void)ui::TheWorkAreas().CloseAll();
+      std::fflush(stdout);
+      _exit(0);  // the data folder is the parent's to remove
+    }
+    int wstatus = 0;
+    struct rusage usage {};
+    if (child < 0 || wait4(child, &wstatus, 0, &usage) != child ||
+        !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
+      std::printf("report_bench: seeding failed\n");
+      TearDown();
+      return;
+    }
+    std::printf(
+        "report_bench: %d processes seeded in %.1f s (the seeding process "
+        "peaked at %.1f MB)\n",
+        processes,
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - seeding)
+            .count(),
+        usage.ru_maxrss / 1024.0);
     ResetPeak();
     const long before = StatusKb("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
