@@ -67,22 +67,22 @@ std::string WinnerText(const std::string& word, bool wide) {
   return s;
 }
 
-void WinnerLines(BlockRun& run, const std::string& key, const std::string& word,
-                 bool wide, bool stop_at_esc, double* sum) {
+void WinnerLines(BlockRun& run, const std::vector<BidRow>& bids,
+                 const std::string& word, bool wide, bool stop_at_esc,
+                 double* sum) {
   dbf::WorkArea* emp = Area("EMP");
-  std::vector<uint32_t> rows = Participants(key);
   size_t from = 0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    (void)emp->GoTo(rows[i]);
-    if (FieldNumber(emp, "ITEMLOTE") == 1) {
+  for (size_t i = 0; i < bids.size(); ++i) {
+    if (bids[i].item == 1) {
       from = i;
       break;
     }
   }
   Put(run.ctx, 5, "Vencedor.....:");
-  for (size_t i = from; i < rows.size(); ++i) {
+  for (size_t i = from; i < bids.size(); ++i) {
     if (stop_at_esc && Escaped()) break;
-    (void)emp->GoTo(rows[i]);
+    if (bids[i].value == 0) continue;
+    (void)emp->GoTo(bids[i].rec);
     double value = FieldNumber(emp, "CONTRATADO");
     if (value == 0) continue;
     run.Continue();
@@ -92,15 +92,12 @@ void WinnerLines(BlockRun& run, const std::string& key, const std::string& word,
   run.Continue();
 }
 
-void ParticipantLines(BlockRun& run, const std::string& key,
+void ParticipantLines(BlockRun& run, const std::vector<BidRow>& bids,
                       const std::string& word, bool pregao, bool stop_at_esc) {
   dbf::WorkArea* emp = Area("EMP");
   std::vector<uint32_t> listed;
-  for (uint32_t r : Participants(key)) {
-    (void)emp->GoTo(r);
-    bool take = pregao ? FieldNumber(emp, "CONTRATADO") == 0
-                       : FieldNumber(emp, "ITEMLOTE") == 0;
-    if (take) listed.push_back(r);
+  for (const BidRow& b : bids) {
+    if (pregao ? b.value == 0 : b.item == 0) listed.push_back(b.rec);
   }
   if (listed.empty()) return;
   Put(run.ctx, 5, "Participantes:");

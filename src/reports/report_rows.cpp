@@ -42,27 +42,45 @@ std::vector<uint32_t> YearProcesses(
 
 namespace {
 
-std::vector<uint32_t> RowsOf(const char* alias, const char* tag,
-                             const std::string& key) {
-  std::vector<uint32_t> out;
+// Calls `take` on each row of `alias` for process `key`, in the order of
+// `tag`, with the area standing on the row.
+template <class Take>
+void RowsOf(const char* alias, const char* tag, const std::string& key,
+            Take&& take) {
   dbf::WorkArea* area = Area(alias);
-  if (area == nullptr || !area->SetOrder(tag).ok()) return out;
-  if (!area->Seek(Value::Text(key)).ok() || !area->Found()) return out;
+  if (area == nullptr || !area->SetOrder(tag).ok()) return;
+  if (!area->Seek(Value::Text(key)).ok() || !area->Found()) return;
   while (!area->Eof() && ProcessKey(area) == key) {
-    out.push_back(area->RecNo());
+    take(area);
     if (!area->Skip().ok()) break;
   }
+}
+
+std::vector<uint32_t> RecordsOf(const char* alias, const char* tag,
+                                const std::string& key) {
+  std::vector<uint32_t> out;
+  RowsOf(alias, tag, key,
+         [&](dbf::WorkArea* area) { out.push_back(area->RecNo()); });
   return out;
 }
 
 }  // namespace
 
 std::vector<uint32_t> Participants(const std::string& key) {
-  return RowsOf("EMP", "LICITACAO", key);
+  return RecordsOf("EMP", "LICITACAO", key);
+}
+
+std::vector<BidRow> Bids(const std::string& key) {
+  std::vector<BidRow> out;
+  RowsOf("EMP", "LICITACAO", key, [&](dbf::WorkArea* emp) {
+    out.push_back({emp->RecNo(), FieldNumber(emp, "ITEMLOTE"),
+                   FieldNumber(emp, "CONTRATADO")});
+  });
+  return out;
 }
 
 std::vector<uint32_t> Entries(const std::string& key) {
-  return RowsOf("POS", "DATA", key);
+  return RecordsOf("POS", "DATA", key);
 }
 
 std::string CompanyName(const std::string& cnpj) {
@@ -85,15 +103,14 @@ std::string StatusWide(double status) {
   return s;
 }
 
-bool HasWinners(const std::string& key) {
-  dbf::WorkArea* emp = Area("EMP");
-  for (uint32_t r : Participants(key)) {
-    (void)emp->GoTo(r);
-    double item = FieldNumber(emp, "ITEMLOTE");
-    if (item >= 1 && item <= 3) return true;
+bool HasWinners(const std::vector<BidRow>& bids) {
+  for (const BidRow& b : bids) {
+    if (b.item >= 1 && b.item <= 3) return true;
   }
   return false;
 }
+
+bool HasWinners(const std::string& key) { return HasWinners(Bids(key)); }
 
 std::string Kind4(dbf::WorkArea* pro) {
   return base::Upper(FieldText(pro, "MODALIDADE").substr(0, 4));

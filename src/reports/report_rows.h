@@ -31,6 +31,16 @@ std::vector<uint32_t> YearProcesses(
 
 // The rows of EMP for process `key` in item order.
 std::vector<uint32_t> Participants(const std::string& key);
+// A row of EMP as the walk over a process's rows read it: its record and
+// the item and value that decide which lines of a process block it gets.
+struct BidRow {
+  uint32_t rec = 0;
+  double item = 0;   // ITEMLOTE
+  double value = 0;  // CONTRATADO
+};
+// The same rows read in one walk, for a block that looks at them several
+// times (winners, participants) without seeking the process again.
+std::vector<BidRow> Bids(const std::string& key);
 // The rows of POS for process `key` in date and hour order.
 std::vector<uint32_t> Entries(const std::string& key);
 // RAZAO of the company register for `cnpj` ("" when unknown).
@@ -42,6 +52,7 @@ bool Escaped();
 // The status text of ARESULTA at its full width ("" when unset).
 std::string StatusWide(double status);
 // Whether the process has a row for item 001, 002 or 003.
+bool HasWinners(const std::vector<BidRow>& bids);
 bool HasWinners(const std::string& key);
 // The first four characters of the modality of PRO.
 std::string Kind4(dbf::WorkArea* pro);

@@ -113,14 +113,15 @@ void RltTodos() {
     EstimateWide(ctx, false);
     run.Justification();
     std::string key = ProcessKey(pro);
-    if (HasWinners(key)) {
+    std::vector<BidRow> bids = Bids(key);
+    if (HasWinners(bids)) {
       bool pregao = modality.substr(0, 4) == "PREG";
       std::string word = pregao ? "LOTE" : "ITEM";
       // A full page turns before the "Vencedor" label, never between the
       // label and its first row.
       run.Continue();
-      WinnerLines(run, key, word, true, true, &sum);
-      ParticipantLines(run, key, word, pregao, true);
+      WinnerLines(run, bids, word, true, true, &sum);
+      ParticipantLines(run, bids, word, pregao, true);
     } else {
       NewestEntryWide(ctx, key);
     }
@@ -264,11 +265,12 @@ void PrintMes(const std::vector<MesRow>& rows, const std::string& ctit) {
     StartLineWide(ctx, true);
     EstimateWide(ctx, true);
     run.Justification();
-    if (HasWinners(row.key)) {
+    std::vector<BidRow> bids = Bids(row.key);
+    if (HasWinners(bids)) {
       bool pregao = Kind4(pro) == "PREG";
       std::string word = pregao ? "LOTE" : "ITEM";
-      WinnerLines(run, row.key, word, false, false, nullptr);
-      ParticipantLines(run, row.key, word, true, false);
+      WinnerLines(run, bids, word, false, false, nullptr);
+      ParticipantLines(run, bids, word, true, false);
     } else {
       NewestEntryWide(ctx, row.key);
     }
