@@ -90,6 +90,7 @@ class ReportBench : public YearReportsTest {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - seeding)
             .count(),
         usage.ru_maxrss / 1024.0);
+    std::fflush(stdout);
     ResetPeak();
     const long before = StatusKb("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
