@@ -25,9 +25,9 @@ struct BlockRun {
   void Justification(const std::string& cpf_sep = " - CPF: ");
 };
 
-// The winner line of the all-processes report (`wide` false: the progress
-// report's form, company trimmed, kind and number as stored).
-std::string WinnerText(const std::string& word, bool wide);
+// The winner line of the all-processes report for `bid` (`wide` false: the
+// progress report's form, company trimmed, kind and number as stored).
+std::string WinnerText(const BidRow& bid, const std::string& word, bool wide);
 // "Vencedor.....:" and every winning row of the process's `bids` (as
 // Bids gives them) from item 001 on; each row's value goes to `sum`. Page
 // breaks call Continue.

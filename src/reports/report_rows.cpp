@@ -21,23 +21,43 @@ bool OpenTables(std::initializer_list<std::pair<const char*, const char*>> t) {
   return true;
 }
 
+namespace {
+
+// Calls `visit` with PRO standing on each process in key order.
+template <class Visit>
+void ForEachProcess(Visit&& visit) {
+  dbf::WorkArea* pro = Area("PRO");
+  if (pro == nullptr || !pro->SetOrder("PROC").ok()) return;
+  for (Status s = pro->GoTop(); s.ok() && !pro->Eof(); s = pro->Skip()) {
+    visit(pro);
+  }
+}
+
+}  // namespace
+
 std::vector<uint32_t> ProcessesWhere(
     const std::function<bool(dbf::WorkArea*)>& keep) {
   std::vector<uint32_t> out;
-  dbf::WorkArea* pro = Area("PRO");
-  if (pro == nullptr || !pro->SetOrder("PROC").ok()) return out;
-  for (Status s = pro->GoTop(); s.ok() && !pro->Eof(); s = pro->Skip()) {
+  ForEachProcess([&](dbf::WorkArea* pro) {
     if (keep(pro)) out.push_back(pro->RecNo());
-  }
+  });
   return out;
+}
+
+void ForEachYearProcess(const std::function<void(dbf::WorkArea*)>& visit) {
+  std::string year = WorkingYear();
+  ForEachProcess([&](dbf::WorkArea* pro) {
+    if (FieldText(pro, "ANO") == year) visit(pro);
+  });
 }
 
 std::vector<uint32_t> YearProcesses(
     const std::function<bool(dbf::WorkArea*)>& keep) {
-  std::string year = WorkingYear();
-  return ProcessesWhere([&](dbf::WorkArea* pro) {
-    return FieldText(pro, "ANO") == year && keep(pro);
+  std::vector<uint32_t> out;
+  ForEachYearProcess([&](dbf::WorkArea* pro) {
+    if (keep(pro)) out.push_back(pro->RecNo());
   });
+  return out;
 }
 
 namespace {
@@ -74,7 +94,10 @@ std::vector<BidRow> Bids(const std::string& key) {
   std::vector<BidRow> out;
   RowsOf("EMP", "LICITACAO", key, [&](dbf::WorkArea* emp) {
     out.push_back({emp->RecNo(), FieldNumber(emp, "ITEMLOTE"),
-                   FieldNumber(emp, "CONTRATADO")});
+                   FieldNumber(emp, "CONTRATADO"), FieldText(emp, "CNPJ"),
+                   FieldText(emp, "EMPRESA"), FieldText(emp, "TIPO"),
+                   FieldText(emp, "CONTRATO"), FieldText(emp, "CTR"),
+                   FieldDate(emp, "VIGEINI"), FieldDate(emp, "VIGEFIM")});
   });
   return out;
 }

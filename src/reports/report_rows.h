@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/date.h"
 #include "dbf/work_area.h"
 
 namespace vendarim::reports {
@@ -28,18 +29,24 @@ std::vector<uint32_t> ProcessesWhere(
 // Those of the working year XANO that `keep` accepts.
 std::vector<uint32_t> YearProcesses(
     const std::function<bool(dbf::WorkArea*)>& keep);
+// Calls `visit` with PRO standing on each process of the working year, in
+// key order, as the walk reaches it (each process is read once); `visit`
+// may move any area but PRO.
+void ForEachYearProcess(const std::function<void(dbf::WorkArea*)>& visit);
 
 // The rows of EMP for process `key` in item order.
 std::vector<uint32_t> Participants(const std::string& key);
-// A row of EMP as the walk over a process's rows read it: its record and
-// the item and value that decide which lines of a process block it gets.
+// A row of EMP as the walk over a process's rows read it: the fields a
+// process block prints of a winner or a participant.
 struct BidRow {
   uint32_t rec = 0;
   double item = 0;   // ITEMLOTE
   double value = 0;  // CONTRATADO
+  std::string cnpj, empresa, tipo, contrato, ctr;
+  base::Date vigeini, vigefim;
 };
-// The same rows read in one walk, for a block that looks at them several
-// times (winners, participants) without seeking the process again.
+// The same rows read in one walk, for a block that prints them in several
+// parts (winners, participants) without going back to the table.
 std::vector<BidRow> Bids(const std::string& key);
 // The rows of POS for process `key` in date and hour order.
 std::vector<uint32_t> Entries(const std::string& key);

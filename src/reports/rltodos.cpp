@@ -60,15 +60,9 @@ void RltTodos() {
                    {"CADASTRO", "CRC"},
                    {"UNIDADE", "UG"}}))
     return;
-  std::vector<uint32_t> procs =
-      YearProcesses([](dbf::WorkArea*) { return true; });
-  dbf::WorkArea* pro = Area("PRO");
   print::ReportContext ctx(false);
   std::string cmodal;
-  if (!procs.empty()) {
-    (void)pro->GoTo(procs.front());
-    cmodal = FieldText(pro, "MODALIDADE");
-  }
+  bool first = true;
   ctx.MaxProw();
   const int nmaxprow = ctx.page_length();
   const int nlinhas = nmaxprow - 7;
@@ -85,8 +79,13 @@ void RltTodos() {
   };
   double sum = 0;
   int count = 0;
-  for (uint32_t rec : procs) {
-    (void)pro->GoTo(rec);
+  // The walk stands on each process in turn: the block reads the process
+  // where the walk put it, and moves only the other areas.
+  ForEachYearProcess([&](dbf::WorkArea* pro) {
+    if (first) {
+      cmodal = FieldText(pro, "MODALIDADE");
+      first = false;
+    }
     ui::Rodando();
     if (run.Full()) run.header();
     std::string modality = FieldText(pro, "MODALIDADE");
@@ -126,7 +125,7 @@ void RltTodos() {
       NewestEntryWide(ctx, key);
     }
     ctx.Advance();
-  }
+  });
   if (count > 0) {
     Line(ctx, 0, ModalityTotal(sum, count, cmodal));
     ctx.Advance();
