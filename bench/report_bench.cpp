@@ -1,6 +1,10 @@
 // The all-processes report (RLTODOS) to the own PDF destination:
 //
-//   report_bench [processes ...]      (default: 10000 100000)
+//   report_bench [--spool] [processes ...]      (default: 10000 100000)
+//
+// --spool sends the report to the default printer instead (the spool is
+// captured in memory, no PDF is drawn): the time is then that of the
+// report's own loop over the tables and its lines.
 //
 // For each count: a data folder made by the schema check is seeded with that
 // many processes of the working year (each with two lots won and three
@@ -62,7 +66,7 @@ class ReportBench : public YearReportsTest {
  public:
   void TestBody() override {}
 
-  void Run(int processes) {
+  void Run(int processes, bool spool) {
     SetUp();
     // Nothing stays open here while the child seeds.
     (void)ui::TheWorkAreas().CloseAll();
@@ -94,7 +98,11 @@ class ReportBench : public YearReportsTest {
     ResetPeak();
     const long before = StatusKb("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
-    RunToOwnPdf([] { RltTodos(); });
+    if (spool) {
+      (void)Spool([] { RltTodos(); });
+    } else {
+      RunToOwnPdf([] { RltTodos(); });
+    }
     const double seconds = std::chrono::duration<double>(
                                std::chrono::steady_clock::now() - start)
                                .count();
@@ -163,11 +171,18 @@ class ReportBench : public YearReportsTest {
 
 int main(int argc, char** argv) {
   std::vector<int> counts;
-  for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  bool spool = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--spool") {
+      spool = true;
+    } else {
+      counts.push_back(std::atoi(argv[i]));
+    }
+  }
   if (counts.empty()) counts = {10000, 100000};
   for (int n : counts) {
     vendarim::reports::testing::ReportBench bench;
-    bench.Run(n);
+    bench.Run(n, spool);
   }
   return 0;
 }
