@@ -93,7 +93,7 @@ std::vector<uint32_t> Participants(const std::string& key) {
 std::vector<BidRow> Bids(const std::string& key) {
   std::vector<BidRow> out;
   RowsOf("EMP", "LICITACAO", key, [&](dbf::WorkArea* emp) {
-    out.push_back({emp->RecNo(), FieldNumber(emp, "ITEMLOTE"),
+    out.push_back({FieldNumber(emp, "ITEMLOTE"),
                    FieldNumber(emp, "CONTRATADO"), FieldText(emp, "CNPJ"),
                    FieldText(emp, "EMPRESA"), FieldText(emp, "TIPO"),
                    FieldText(emp, "CONTRATO"), FieldText(emp, "CTR"),

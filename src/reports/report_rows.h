@@ -2,8 +2,10 @@
 // Record walks shared by the printed reports: the processes of the working
 // year, the participant rows and progress entries of one process, company
 // names by CNPJ. Each returns record numbers of the named work area in the
-// order stated, so a report may move between them freely; a missing area
-// or order gives an empty list (the report then prints what it has).
+// order stated, so a report may move between them freely (Bids returns the
+// rows' printed fields instead, ForEachYearProcess visits each process
+// where the walk stands); a missing area or order gives an empty list (the
+// report then prints what it has).
 
 #include <cstdint>
 #include <functional>
@@ -39,7 +41,6 @@ std::vector<uint32_t> Participants(const std::string& key);
 // A row of EMP as the walk over a process's rows read it: the fields a
 // process block prints of a winner or a participant.
 struct BidRow {
-  uint32_t rec = 0;
   double item = 0;   // ITEMLOTE
   double value = 0;  // CONTRATADO
   std::string cnpj, empresa, tipo, contrato, ctr;
