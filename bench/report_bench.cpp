@@ -1,16 +1,26 @@
 // The all-processes report (RLTODOS) to the own PDF destination:
 //
-//   report_bench [processes ...]      (default: 10000 100000)
+//   report_bench [--spool] [processes ...]      (default: 10000 100000)
+//
+// --spool sends the report to the default printer instead (the spool is
+// captured in memory, no PDF is drawn): the time is then that of the
+// report's own loop over the tables and its lines.
 //
 // For each count: a data folder made by the schema check is seeded with that
 // many processes of the working year (each with two lots won and three
 // progress rows), then the report runs headless as the clerk runs it
 // (output 1, the screen, which writes the own PDF; a desktop opener that
 // does nothing stands in for the viewer). Prints the report's seconds, the
-// PDF's pages and the program's peak resident memory while the report ran
-// (the peak is reset after seeding; the memory held before the report is
-// printed beside it).
+// PDF's pages and the program's peak resident memory while the report ran.
+//
+// The seeding runs in a child process, as another workstation would, and
+// the report in this one afterwards with its tables opened afresh: what the
+// seeding held (index pages and nodes of 600,000 appends) belongs to the
+// child, whose peak is printed beside, and the report's peak is that of a
+// clerk's program that starts the report.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -56,18 +66,43 @@ class ReportBench : public YearReportsTest {
  public:
   void TestBody() override {}
 
-  void Run(int processes) {
+  void Run(int processes, bool spool) {
     SetUp();
+    // Nothing stays open here while the child seeds.
+    (void)ui::TheWorkAreas().CloseAll();
     const auto seeding = std::chrono::steady_clock::now();
-    Seed(processes);
-    std::printf("report_bench: %d processes seeded in %.1f s\n", processes,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                              seeding)
-                    .count());
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+      Seed(processes);
+      (void)ui::TheWorkAreas().CloseAll();
+      std::fflush(stdout);
+      _exit(0);  // the data folder is the parent's to remove
+    }
+    int wstatus = 0;
+    struct rusage usage {};
+    if (child < 0 || wait4(child, &wstatus, 0, &usage) != child ||
+        !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
+      std::printf("report_bench: seeding failed\n");
+      TearDown();
+      return;
+    }
+    std::printf(
+        "report_bench: %d processes seeded in %.1f s (the seeding process "
+        "peaked at %.1f MB)\n",
+        processes,
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - seeding)
+            .count(),
+        usage.ru_maxrss / 1024.0);
+    std::fflush(stdout);
     ResetPeak();
     const long before = StatusKb("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
-    RunToOwnPdf([] { RltTodos(); });
+    if (spool) {
+      (void)Spool([] { RltTodos(); });
+    } else {
+      RunToOwnPdf([] { RltTodos(); });
+    }
     const double seconds = std::chrono::duration<double>(
                                std::chrono::steady_clock::now() - start)
                                .count();
@@ -136,11 +171,18 @@ class ReportBench : public YearReportsTest {
 
 int main(int argc, char** argv) {
   std::vector<int> counts;
-  for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  bool spool = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--spool") {
+      spool = true;
+    } else {
+      counts.push_back(std::atoi(argv[i]));
+    }
+  }
   if (counts.empty()) counts = {10000, 100000};
   for (int n : counts) {
     vendarim::reports::testing::ReportBench bench;
-    bench.Run(n);
+    bench.Run(n, spool);
   }
   return 0;
 }

@@ -36,83 +36,67 @@ void BlockRun::Justification(const std::string& cpf_sep) {
            (cpf_sep == ", CPF: " ? "." : ""));
 }
 
-std::string WinnerText(const std::string& word, bool wide) {
-  dbf::WorkArea* emp = Area("EMP");
-  double value = FieldNumber(emp, "CONTRATADO");
-  std::string name = CompanyName(FieldText(emp, "CNPJ"));
+std::string WinnerText(const BidRow& bid, const std::string& word, bool wide) {
+  std::string name = CompanyName(bid.cnpj);
   if (wide) {
     name.resize(40, ' ');
     name = name.substr(0, 30);
   } else {
     name = base::AllTrim(name);
   }
-  std::string tipo = FieldText(emp, "TIPO");
-  std::string contrato = FieldText(emp, "CONTRATO");
+  std::string tipo = bid.tipo;
+  std::string contrato = bid.contrato;
   if (wide) {
     tipo = base::Upper(tipo);
     contrato = PictureText(contrato, "@R 999/99");
   }
-  std::string s = word + ": " + Zeros(FieldNumber(emp, "ITEMLOTE"), 3) +
-                  " R$ " + base::AllTrim(PictureNumber(value, "@E 999,999,999.99")) +
-                  " " + name + " " + Cnpj(FieldText(emp, "CNPJ")) + " " + tipo +
-                  " " + contrato;
-  std::string ctr = FieldText(emp, "CTR");
-  if (wide && !base::AllTrim(ctr).empty())
-    s += " CONTRATO " + PictureText(ctr, "@R 999/99");
+  std::string s = word + ": " + Zeros(bid.item, 3) + " R$ " +
+                  base::AllTrim(PictureNumber(bid.value, "@E 999,999,999.99")) +
+                  " " + name + " " + Cnpj(bid.cnpj) + " " + tipo + " " + contrato;
+  if (wide && !base::AllTrim(bid.ctr).empty())
+    s += " CONTRATO " + PictureText(bid.ctr, "@R 999/99");
   s += " ASSINATURA ";
-  base::Date ini = FieldDate(emp, "VIGEINI");
-  if (!ini.empty()) s += Day(ini);
-  base::Date fim = FieldDate(emp, "VIGEFIM");
-  if (!fim.empty()) s += " VIGENTE ATÉ "_cp + Day(fim);
+  if (!bid.vigeini.empty()) s += Day(bid.vigeini);
+  if (!bid.vigefim.empty()) s += " VIGENTE ATÉ "_cp + Day(bid.vigefim);
   return s;
 }
 
-void WinnerLines(BlockRun& run, const std::string& key, const std::string& word,
-                 bool wide, bool stop_at_esc, double* sum) {
-  dbf::WorkArea* emp = Area("EMP");
-  std::vector<uint32_t> rows = Participants(key);
+void WinnerLines(BlockRun& run, const std::vector<BidRow>& bids,
+                 const std::string& word, bool wide, bool stop_at_esc,
+                 double* sum) {
   size_t from = 0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    (void)emp->GoTo(rows[i]);
-    if (FieldNumber(emp, "ITEMLOTE") == 1) {
+  for (size_t i = 0; i < bids.size(); ++i) {
+    if (bids[i].item == 1) {
       from = i;
       break;
     }
   }
   Put(run.ctx, 5, "Vencedor.....:");
-  for (size_t i = from; i < rows.size(); ++i) {
+  for (size_t i = from; i < bids.size(); ++i) {
     if (stop_at_esc && Escaped()) break;
-    (void)emp->GoTo(rows[i]);
-    double value = FieldNumber(emp, "CONTRATADO");
-    if (value == 0) continue;
+    if (bids[i].value == 0) continue;
     run.Continue();
-    Line(run.ctx, 20, "", WinnerText(word, wide));
-    if (sum != nullptr) *sum += value;
+    Line(run.ctx, 20, "", WinnerText(bids[i], word, wide));
+    if (sum != nullptr) *sum += bids[i].value;
   }
   run.Continue();
 }
 
-void ParticipantLines(BlockRun& run, const std::string& key,
+void ParticipantLines(BlockRun& run, const std::vector<BidRow>& bids,
                       const std::string& word, bool pregao, bool stop_at_esc) {
-  dbf::WorkArea* emp = Area("EMP");
-  std::vector<uint32_t> listed;
-  for (uint32_t r : Participants(key)) {
-    (void)emp->GoTo(r);
-    bool take = pregao ? FieldNumber(emp, "CONTRATADO") == 0
-                       : FieldNumber(emp, "ITEMLOTE") == 0;
-    if (take) listed.push_back(r);
+  std::vector<const BidRow*> listed;
+  for (const BidRow& b : bids) {
+    if (pregao ? b.value == 0 : b.item == 0) listed.push_back(&b);
   }
   if (listed.empty()) return;
   Put(run.ctx, 5, "Participantes:");
-  for (uint32_t r : listed) {
+  for (const BidRow* b : listed) {
     if (stop_at_esc && pregao && Escaped()) break;
-    (void)emp->GoTo(r);
-    if (!base::AllTrim(FieldText(emp, "EMPRESA")).empty()) run.Continue();
+    if (!base::AllTrim(b->empresa).empty()) run.Continue();
     std::string s;
-    int item = static_cast<int>(FieldNumber(emp, "ITEMLOTE"));
+    int item = static_cast<int>(b->item);
     if (pregao && item != 0) s = word + ": " + Zeros(item, 3) + " ";
-    s += base::AllTrim(CompanyName(FieldText(emp, "CNPJ"))) + " " +
-         Cnpj(FieldText(emp, "CNPJ"));
+    s += base::AllTrim(CompanyName(b->cnpj)) + " " + Cnpj(b->cnpj);
     Line(run.ctx, 20, "", s);
   }
 }

@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "print/report_context.h"
+#include "reports/report_rows.h"
 
 namespace vendarim::reports {
 
@@ -23,16 +25,18 @@ struct BlockRun {
   void Justification(const std::string& cpf_sep = " - CPF: ");
 };
 
-// The winner line of the all-processes report (`wide` false: the progress
-// report's form, company trimmed, kind and number as stored).
-std::string WinnerText(const std::string& word, bool wide);
-// "Vencedor.....:" and every winning row from item 001 on; each row's
-// value goes to `sum`. Page breaks call Continue.
-void WinnerLines(BlockRun& run, const std::string& key, const std::string& word,
-                 bool wide, bool stop_at_esc, double* sum);
-// "Participantes:" and the participant rows, pregão style (every row
-// without value, with its item) or item-000 style.
-void ParticipantLines(BlockRun& run, const std::string& key,
+// The winner line of the all-processes report for `bid` (`wide` false: the
+// progress report's form, company trimmed, kind and number as stored).
+std::string WinnerText(const BidRow& bid, const std::string& word, bool wide);
+// "Vencedor.....:" and every winning row of the process's `bids` (as
+// Bids gives them) from item 001 on; each row's value goes to `sum`. Page
+// breaks call Continue.
+void WinnerLines(BlockRun& run, const std::vector<BidRow>& bids,
+                 const std::string& word, bool wide, bool stop_at_esc,
+                 double* sum);
+// "Participantes:" and the participant rows of `bids`, pregão style (every
+// row without value, with its item) or item-000 style.
+void ParticipantLines(BlockRun& run, const std::vector<BidRow>& bids,
                       const std::string& word, bool pregao, bool stop_at_esc);
 // The newest progress entry of the process in the all-processes form
 // (date, time, whole history, contact, phone, place), when dated.

@@ -161,8 +161,9 @@ void RltPos(int mode) {
       std::string word = pregao ? "LOTE" : "ITEM";
       BlockRun block = run.Block();
       block.Justification();
-      if (HasWinners(key)) WinnerLines(block, key, word, false, true, nullptr);
-      ParticipantLines(block, key, word, pregao, true);
+      std::vector<BidRow> bids = Bids(key);
+      if (HasWinners(bids)) WinnerLines(block, bids, word, false, true, nullptr);
+      ParticipantLines(block, bids, word, pregao, true);
     }
   }
   if (mode == 1) Line(ctx, 0, Cp(kLegend));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "base/text.h"
 #include "base/picture.h"
@@ -15,23 +16,35 @@ dbf::WorkArea* Area(std::string_view alias) {
   return ui::TheWorkAreas().Find(std::string(alias));
 }
 
+namespace {
+
+// The field's value, or nothing when the area or the field is missing or
+// the field cannot be read.
+std::optional<expr::Value> FieldValue(dbf::WorkArea* area,
+                                      std::string_view field) {
+  int i = area == nullptr ? -1 : area->FieldPos(field);
+  if (i < 0) return std::nullopt;
+  auto v = area->GetField(i);
+  if (!v.ok()) return std::nullopt;
+  return std::move(*v);
+}
+
+}  // namespace
+
 std::string FieldText(dbf::WorkArea* area, std::string_view field) {
-  if (area == nullptr || area->FieldPos(field) < 0) return "";
-  auto v = area->GetField(field);
-  if (!v.ok()) return "";
-  return v->is_text() ? v->text() : "";
+  std::optional<expr::Value> v = FieldValue(area, field);
+  if (!v || !v->is_text()) return "";
+  return std::move(v->mutable_text());
 }
 
 double FieldNumber(dbf::WorkArea* area, std::string_view field) {
-  if (area == nullptr || area->FieldPos(field) < 0) return 0;
-  auto v = area->GetField(field);
-  return v.ok() && v->is_number() ? v->number() : 0;
+  std::optional<expr::Value> v = FieldValue(area, field);
+  return v && v->is_number() ? v->number() : 0;
 }
 
 base::Date FieldDate(dbf::WorkArea* area, std::string_view field) {
-  if (area == nullptr || area->FieldPos(field) < 0) return base::Date();
-  auto v = area->GetField(field);
-  return v.ok() && v->is_date() ? v->date() : base::Date();
+  std::optional<expr::Value> v = FieldValue(area, field);
+  return v && v->is_date() ? v->date() : base::Date();
 }
 
 std::string Day(base::Date d) { return base::Dtoc(d); }

@@ -21,48 +21,89 @@ bool OpenTables(std::initializer_list<std::pair<const char*, const char*>> t) {
   return true;
 }
 
+namespace {
+
+// Calls `visit` with PRO standing on each process in key order.
+template <class Visit>
+void ForEachProcess(Visit&& visit) {
+  dbf::WorkArea* pro = Area("PRO");
+  if (pro == nullptr || !pro->SetOrder("PROC").ok()) return;
+  for (Status s = pro->GoTop(); s.ok() && !pro->Eof(); s = pro->Skip()) {
+    visit(pro);
+  }
+}
+
+}  // namespace
+
 std::vector<uint32_t> ProcessesWhere(
     const std::function<bool(dbf::WorkArea*)>& keep) {
   std::vector<uint32_t> out;
-  dbf::WorkArea* pro = Area("PRO");
-  if (pro == nullptr || !pro->SetOrder("PROC").ok()) return out;
-  for (Status s = pro->GoTop(); s.ok() && !pro->Eof(); s = pro->Skip()) {
+  ForEachProcess([&](dbf::WorkArea* pro) {
     if (keep(pro)) out.push_back(pro->RecNo());
-  }
+  });
   return out;
+}
+
+void ForEachYearProcess(const std::function<void(dbf::WorkArea*)>& visit) {
+  std::string year = WorkingYear();
+  ForEachProcess([&](dbf::WorkArea* pro) {
+    if (FieldText(pro, "ANO") == year) visit(pro);
+  });
 }
 
 std::vector<uint32_t> YearProcesses(
     const std::function<bool(dbf::WorkArea*)>& keep) {
-  std::string year = WorkingYear();
-  return ProcessesWhere([&](dbf::WorkArea* pro) {
-    return FieldText(pro, "ANO") == year && keep(pro);
+  std::vector<uint32_t> out;
+  ForEachYearProcess([&](dbf::WorkArea* pro) {
+    if (keep(pro)) out.push_back(pro->RecNo());
   });
+  return out;
 }
 
 namespace {
 
-std::vector<uint32_t> RowsOf(const char* alias, const char* tag,
-                             const std::string& key) {
-  std::vector<uint32_t> out;
+// Calls `take` on each row of `alias` for process `key`, in the order of
+// `tag`, with the area standing on the row.
+template <class Take>
+void RowsOf(const char* alias, const char* tag, const std::string& key,
+            Take&& take) {
   dbf::WorkArea* area = Area(alias);
-  if (area == nullptr || !area->SetOrder(tag).ok()) return out;
-  if (!area->Seek(Value::Text(key)).ok() || !area->Found()) return out;
+  if (area == nullptr || !area->SetOrder(tag).ok()) return;
+  if (!area->Seek(Value::Text(key)).ok() || !area->Found()) return;
   while (!area->Eof() && ProcessKey(area) == key) {
-    out.push_back(area->RecNo());
+    take(area);
     if (!area->Skip().ok()) break;
   }
+}
+
+std::vector<uint32_t> RecordsOf(const char* alias, const char* tag,
+                                const std::string& key) {
+  std::vector<uint32_t> out;
+  RowsOf(alias, tag, key,
+         [&](dbf::WorkArea* area) { out.push_back(area->RecNo()); });
   return out;
 }
 
 }  // namespace
 
 std::vector<uint32_t> Participants(const std::string& key) {
-  return RowsOf("EMP", "LICITACAO", key);
+  return RecordsOf("EMP", "LICITACAO", key);
+}
+
+std::vector<BidRow> Bids(const std::string& key) {
+  std::vector<BidRow> out;
+  RowsOf("EMP", "LICITACAO", key, [&](dbf::WorkArea* emp) {
+    out.push_back({FieldNumber(emp, "ITEMLOTE"),
+                   FieldNumber(emp, "CONTRATADO"), FieldText(emp, "CNPJ"),
+                   FieldText(emp, "EMPRESA"), FieldText(emp, "TIPO"),
+                   FieldText(emp, "CONTRATO"), FieldText(emp, "CTR"),
+                   FieldDate(emp, "VIGEINI"), FieldDate(emp, "VIGEFIM")});
+  });
+  return out;
 }
 
 std::vector<uint32_t> Entries(const std::string& key) {
-  return RowsOf("POS", "DATA", key);
+  return RecordsOf("POS", "DATA", key);
 }
 
 std::string CompanyName(const std::string& cnpj) {
@@ -85,15 +126,14 @@ std::string StatusWide(double status) {
   return s;
 }
 
-bool HasWinners(const std::string& key) {
-  dbf::WorkArea* emp = Area("EMP");
-  for (uint32_t r : Participants(key)) {
-    (void)emp->GoTo(r);
-    double item = FieldNumber(emp, "ITEMLOTE");
-    if (item >= 1 && item <= 3) return true;
+bool HasWinners(const std::vector<BidRow>& bids) {
+  for (const BidRow& b : bids) {
+    if (b.item >= 1 && b.item <= 3) return true;
   }
   return false;
 }
+
+bool HasWinners(const std::string& key) { return HasWinners(Bids(key)); }
 
 std::string Kind4(dbf::WorkArea* pro) {
   return base::Upper(FieldText(pro, "MODALIDADE").substr(0, 4));

@@ -2,8 +2,10 @@
 // Record walks shared by the printed reports: the processes of the working
 // year, the participant rows and progress entries of one process, company
 // names by CNPJ. Each returns record numbers of the named work area in the
-// order stated, so a report may move between them freely; a missing area
-// or order gives an empty list (the report then prints what it has).
+// order stated, so a report may move between them freely (Bids returns the
+// rows' printed fields instead, ForEachYearProcess visits each process
+// where the walk stands); a missing area or order gives an empty list (the
+// report then prints what it has).
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/date.h"
 #include "dbf/work_area.h"
 
 namespace vendarim::reports {
@@ -28,9 +31,24 @@ std::vector<uint32_t> ProcessesWhere(
 // Those of the working year XANO that `keep` accepts.
 std::vector<uint32_t> YearProcesses(
     const std::function<bool(dbf::WorkArea*)>& keep);
+// Calls `visit` with PRO standing on each process of the working year, in
+// key order, as the walk reaches it (each process is read once); `visit`
+// may move any area but PRO.
+void ForEachYearProcess(const std::function<void(dbf::WorkArea*)>& visit);
 
 // The rows of EMP for process `key` in item order.
 std::vector<uint32_t> Participants(const std::string& key);
+// A row of EMP as the walk over a process's rows read it: the fields a
+// process block prints of a winner or a participant.
+struct BidRow {
+  double item = 0;   // ITEMLOTE
+  double value = 0;  // CONTRATADO
+  std::string cnpj, empresa, tipo, contrato, ctr;
+  base::Date vigeini, vigefim;
+};
+// The same rows read in one walk, for a block that prints them in several
+// parts (winners, participants) without going back to the table.
+std::vector<BidRow> Bids(const std::string& key);
 // The rows of POS for process `key` in date and hour order.
 std::vector<uint32_t> Entries(const std::string& key);
 // RAZAO of the company register for `cnpj` ("" when unknown).
@@ -42,6 +60,7 @@ bool Escaped();
 // The status text of ARESULTA at its full width ("" when unset).
 std::string StatusWide(double status);
 // Whether the process has a row for item 001, 002 or 003.
+bool HasWinners(const std::vector<BidRow>& bids);
 bool HasWinners(const std::string& key);
 // The first four characters of the modality of PRO.
 std::string Kind4(dbf::WorkArea* pro);

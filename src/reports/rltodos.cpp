@@ -60,15 +60,9 @@ void RltTodos() {
                    {"CADASTRO", "CRC"},
                    {"UNIDADE", "UG"}}))
     return;
-  std::vector<uint32_t> procs =
-      YearProcesses([](dbf::WorkArea*) { return true; });
-  dbf::WorkArea* pro = Area("PRO");
   print::ReportContext ctx(false);
   std::string cmodal;
-  if (!procs.empty()) {
-    (void)pro->GoTo(procs.front());
-    cmodal = FieldText(pro, "MODALIDADE");
-  }
+  bool first = true;
   ctx.MaxProw();
   const int nmaxprow = ctx.page_length();
   const int nlinhas = nmaxprow - 7;
@@ -85,8 +79,13 @@ void RltTodos() {
   };
   double sum = 0;
   int count = 0;
-  for (uint32_t rec : procs) {
-    (void)pro->GoTo(rec);
+  // The walk stands on each process in turn: the block reads the process
+  // where the walk put it, and moves only the other areas.
+  ForEachYearProcess([&](dbf::WorkArea* pro) {
+    if (first) {
+      cmodal = FieldText(pro, "MODALIDADE");
+      first = false;
+    }
     ui::Rodando();
     if (run.Full()) run.header();
     std::string modality = FieldText(pro, "MODALIDADE");
@@ -113,19 +112,20 @@ void RltTodos() {
     EstimateWide(ctx, false);
     run.Justification();
     std::string key = ProcessKey(pro);
-    if (HasWinners(key)) {
+    std::vector<BidRow> bids = Bids(key);
+    if (HasWinners(bids)) {
       bool pregao = modality.substr(0, 4) == "PREG";
       std::string word = pregao ? "LOTE" : "ITEM";
       // A full page turns before the "Vencedor" label, never between the
       // label and its first row.
       run.Continue();
-      WinnerLines(run, key, word, true, true, &sum);
-      ParticipantLines(run, key, word, pregao, true);
+      WinnerLines(run, bids, word, true, true, &sum);
+      ParticipantLines(run, bids, word, pregao, true);
     } else {
       NewestEntryWide(ctx, key);
     }
     ctx.Advance();
-  }
+  });
   if (count > 0) {
     Line(ctx, 0, ModalityTotal(sum, count, cmodal));
     ctx.Advance();
@@ -264,11 +264,12 @@ void PrintMes(const std::vector<MesRow>& rows, const std::string& ctit) {
     StartLineWide(ctx, true);
     EstimateWide(ctx, true);
     run.Justification();
-    if (HasWinners(row.key)) {
+    std::vector<BidRow> bids = Bids(row.key);
+    if (HasWinners(bids)) {
       bool pregao = Kind4(pro) == "PREG";
       std::string word = pregao ? "LOTE" : "ITEM";
-      WinnerLines(run, row.key, word, false, false, nullptr);
-      ParticipantLines(run, row.key, word, true, false);
+      WinnerLines(run, bids, word, false, false, nullptr);
+      ParticipantLines(run, bids, word, true, false);
     } else {
       NewestEntryWide(ctx, row.key);
     }

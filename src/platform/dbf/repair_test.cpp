@@ -159,6 +159,69 @@ TEST_F(RepairTest, OpenerRebuildsAnIndexADeadWriterLeftHalfChanged) {
   expr::Interpreter::Get().set_data(&areas_);
 }
 
+// An index file left from a longer table (the table's file put back from
+// an older copy) is marked at open and rebuilt before its first use,
+// whatever tags it holds: with plain tags one of them is counted at open,
+// a bag of FOR and unique tags alone has those counted.
+TEST_F(RepairTest, AnIndexLeftFromALongerTableIsRebuiltBeforeUse) {
+  struct Case {
+    const char* name;
+    std::vector<OrderSpec> tags;
+    std::vector<uint32_t> keys;  // per tag, once a fourth record is added
+    const char* by_name;         // a tag on NOME
+  };
+  const OrderSpec nome{.tag = "NOME", .key = "NOME"};
+  const OrderSpec id{.tag = "ID", .key = "ID"};
+  const OrderSpec for_tag{.tag = "FROM2", .key = "NOME", .for_cond = "ID > 1"};
+  const OrderSpec unique{.tag = "FIRST", .key = "LEFT(NOME,1)", .unique = true};
+  const Case cases[] = {
+      {"plain, FOR and unique tags", {nome, id, for_tag, unique}, {4, 4, 3, 1},
+       "NOME"},
+      {"FOR and unique tags alone", {for_tag, unique}, {3, 1}, "FROM2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)areas_.CloseAll();
+    for (const char* f : {"PEOPLE.DBF", "PEOPLE.FPT", "PEOPLE.CDX"}) {
+      std::filesystem::remove(P(f));
+    }
+    ASSERT_TRUE(Table::Create(P("PEOPLE"), kPeople).ok());
+    ASSERT_TRUE(areas_.Use(P("PEOPLE"), "", {.exclusive = true}).ok());
+    WorkArea* a = areas_.Current();
+    auto append = [&](int i) {
+      ASSERT_TRUE(a->Append().ok());
+      ASSERT_TRUE(a->PutField(0, Value::Number(i)).ok());
+      ASSERT_TRUE(a->PutField(1, Value::Text("N" + std::to_string(i))).ok());
+    };
+    for (int i = 1; i <= 3; ++i) append(i);
+    ASSERT_TRUE(a->Commit().ok());
+    const std::string three = Bytes(P("PEOPLE.DBF"));
+    for (int i = 4; i <= 6; ++i) append(i);
+    for (const OrderSpec& t : c.tags) ASSERT_TRUE(a->OrdCreate(t).ok());
+    ASSERT_TRUE(areas_.CloseAll().ok());
+    PutBytes(P("PEOPLE.DBF"), three);
+    a = OpenPeople();
+    ASSERT_TRUE(last_.ok()) << last_.ToString();
+    // Record 4 again, now N9: a stale entry would still find it as N4.
+    ASSERT_TRUE(a->Append().ok());
+    ASSERT_TRUE(a->PutField(0, Value::Number(9)).ok());
+    ASSERT_TRUE(a->PutField(1, Value::Text("N9")).ok());
+    ASSERT_TRUE(a->Unlock().ok());
+    ASSERT_TRUE(a->SetOrder(c.by_name).ok());
+    ASSERT_TRUE(a->Seek(Value::Text("N4")).ok());
+    EXPECT_FALSE(a->Found());
+    ASSERT_TRUE(a->Seek(Value::Text("N9")).ok());
+    EXPECT_TRUE(a->Found());
+    EXPECT_EQ(a->RecNo(), 4u);
+    for (size_t k = 0; k < c.tags.size(); ++k) {
+      ASSERT_TRUE(a->SetOrder(c.tags[k].tag).ok());
+      Result<uint32_t> n = a->OrdKeyCount();
+      ASSERT_TRUE(n.ok()) << n.status().ToString();
+      EXPECT_EQ(*n, c.keys[k]) << c.tags[k].tag;
+    }
+  }
+}
+
 // A seek reads the index without a lock only while no index file carries
 // the mark of a change. Here another open is half-way through a change (it
 // holds the index lock, the counter is odd) and finishes it well after the

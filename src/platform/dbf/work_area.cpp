@@ -82,7 +82,13 @@ WorkArea::~WorkArea() {
 }
 
 int WorkArea::FieldPos(std::string_view name) const {
-  return FindField(structure(), name);
+  // Stored names are upper case and programs mostly spell them so: the
+  // exact spelling is looked for before the search that ignores case.
+  const Structure& fields = structure();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].name == name) return static_cast<int>(i);
+  }
+  return FindField(fields, name);
 }
 
 // ---------------------------------------------------------------- records
@@ -204,7 +210,13 @@ Result<uint32_t> WorkArea::RecCount() { return table_->RefreshCount(); }
 
 Status WorkArea::GoTo(uint32_t recno) {
   VND_RETURN_IF_ERROR(FlushRecord());
-  VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+  // The count only grows while the table is open shared (pack and zap need
+  // it exclusively), so it is re-read only for a record past the count
+  // known here, which another user may have appended since, and for the
+  // phantom record, whose number follows the count.
+  if (recno == 0 || recno > table_->record_count()) {
+    VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+  }
   bof_ = false;
   found_ = false;
   if (recno == 0 || recno > table_->record_count()) {

@@ -910,10 +910,23 @@ Result<bool> WorkArea::PastTheTable(IndexBag& bag) {
   // A bag a dead writer left is rebuilt at its first use anyway, and one
   // whose pages cannot be read is left to the same checks as before.
   if (bag.HalfChanged()) return false;
+  // Every change goes into all tags of the bag at once, and a tag without a
+  // FOR condition that is not unique holds one entry per record: one such
+  // tag tells whether the file was left from a longer table. The one with
+  // the shortest key is counted, which reads the fewest pages; a bag of
+  // FOR and unique tags alone has each of them counted.
+  std::vector<IndexTag*> tags = bag.tags();
+  IndexTag* plain = nullptr;
+  for (IndexTag* t : tags) {
+    const TagInfo& info = t->info();
+    if (!info.for_expr.empty() || info.unique) continue;
+    if (plain == nullptr || info.key_len < plain->info().key_len) plain = t;
+  }
+  if (plain != nullptr) tags = {plain};
   // Counted before the records: a record is appended before its keys, so
   // an index in step with its table never counts more.
   std::vector<uint32_t> counts;
-  for (IndexTag* t : bag.tags()) {
+  for (IndexTag* t : tags) {
     Result<uint32_t> n = t->KeyCount();
     if (!n.ok()) return n.status().code() == StatusCode::kCorrupt ? Result<bool>(false)
                                                                   : Result<bool>(n.status());

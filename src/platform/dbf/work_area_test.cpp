@@ -503,6 +503,31 @@ TEST_P(WorkAreaTest, GoingToTheSameRecordShowsWhatTheFileHolds) {
   EXPECT_EQ(name(a), "BRUNO");
 }
 
+// A shared area's count only grows while it has the table open (nobody
+// packs or zaps a table others have open), so going to a record within the
+// count it knows reads no header; a record past it, and the phantom record,
+// re-read the count, so what another user appended since shows.
+TEST_P(WorkAreaTest, GoingPastTheKnownCountSeesAnotherUsersAppends) {
+  WorkArea* a = MakePeople({{"ANA", 1}, {"BIA", 2}});
+  ASSERT_TRUE(areas_.Use("PEOPLE", "P2").ok());
+  WorkArea* b = areas_.Current();
+  auto append = [&](const char* name) {
+    ASSERT_TRUE(b->Append().ok());
+    ASSERT_TRUE(b->PutField("NAME", Value::Text(name)).ok());
+    ASSERT_TRUE(b->Unlock().ok());
+  };
+  append("CAIO");
+  ASSERT_TRUE(a->GoTo(3).ok());
+  EXPECT_FALSE(a->Eof());
+  EXPECT_EQ(a->GetField("NAME")->text(), "CAIO      ");
+  append("DORA");
+  ASSERT_TRUE(a->GoTo(0).ok());
+  EXPECT_TRUE(a->Eof());
+  EXPECT_EQ(a->RecNo(), 5u);
+  ASSERT_TRUE(a->GoTo(4).ok());
+  EXPECT_EQ(a->GetField("NAME")->text(), "DORA      ");
+}
+
 // A read that fails half-way (another program cut the file inside the next
 // record) leaves the area on the record it stood on, with that record's
 // values, and a change made then still writes that record.
