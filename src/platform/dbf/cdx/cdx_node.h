@@ -223,7 +223,9 @@ class LeafPacker {
   // Starts a page at `page` (kPageSize bytes, the packer's until Finish).
   void Start(uint8_t* page);
   // Adds (k, r) (sort space) to the page; false, with nothing added, when
-  // the page has entries and this one does not fit beside them.
+  // the page has entries and this one does not fit beside them. The packer
+  // reads the key of the last entry added again: it must stay where it is
+  // until the next call (KeepLast moves it into the packer).
   [[gnu::always_inline]] bool Add(const uint8_t* k, uint32_t r) {
     const int kl = codec_.key_len;
     const int trail = TrailingPad(k);
@@ -241,13 +243,20 @@ class LeafPacker {
     }
     data_ -= len;
     codec_.ToStored(k + dup, page_ + data_, len);
-    std::memcpy(last_ + dup, k + dup, size_t(kl - dup));
+    last_ = k;
     recnos_[n_] = r;
     dups_[n_] = uint8_t(dup);
     trails_[n_] = uint8_t(trail);
     ++n_;
     max_rec_ = max_rec;
     return true;
+  }
+  // Copies the key of the last entry into the packer, for a caller whose
+  // keys are about to move.
+  void KeepLast() {
+    if (last_ == nullptr || last_ == kept_) return;
+    std::memcpy(kept_, last_, size_t(codec_.key_len));
+    last_ = kept_;
   }
   // Writes the page's header and entry fields.
   void Finish(uint32_t left, uint32_t right, bool root);
@@ -277,7 +286,8 @@ class LeafPacker {
   int n_ = 0;
   int data_ = int(kPageSize);  // where the packed key bytes begin
   uint32_t max_rec_ = 0;
-  uint8_t last_[256];
+  const uint8_t* last_ = nullptr;
+  uint8_t kept_[256];
   uint32_t recnos_[kMaxEntries];
   uint8_t dups_[kMaxEntries];
   uint8_t trails_[kMaxEntries];

@@ -660,6 +660,58 @@ TEST_F(CdxTest, BuildFromASourceMergesSortedRunsLikeABuildFromAVector) {
   }
 }
 
+// Builds keep their run memory for the next build: a build started while
+// another one is running (here from inside its source, on another file)
+// must get memory of its own, and a build after others must read nothing
+// they left behind.
+TEST_F(CdxTest, BuildsOneInsideAnotherEachSortTheirOwnEntries) {
+  auto f = CreateFile();
+  auto g = CdxFile::Create((dir_ / "G.CDX").string());
+  ASSERT_TRUE(g.ok());
+  // A build before the others, so that memory is kept when they start.
+  CdxTag* first = *(*g)->AddTag(Tag("FIRST", 'C', 20, "K"));
+  CdxTag* outer = *f->AddTag(Tag("OUTER", 'C', 20, "K"));
+  CdxTag* inner = *(*g)->AddTag(Tag("INNER", 'C', 20, "K"));
+  auto key = [](const char* what, uint32_t n) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%s%015u", what, n * 7919u % 100003u);
+    std::string k = b;
+    k.resize(20, ' ');
+    return k;
+  };
+  auto build = [&](CdxTag* tag, const char* what, uint32_t n,
+                   const std::function<void(uint32_t)>& midway) {
+    uint32_t at = 0;
+    return tag->BuildStream([&](CdxEntry& e) -> Result<bool> {
+      if (at == n) return false;
+      ++at;
+      if (midway) midway(at);
+      e = {key(what, at), at};
+      return true;
+    });
+  };
+  auto want = [&](const char* what, uint32_t n) {
+    std::vector<CdxEntry> v;
+    for (uint32_t r = 1; r <= n; ++r) v.push_back({key(what, r), r});
+    std::sort(v.begin(), v.end(), [](const CdxEntry& a, const CdxEntry& b) {
+      return a.key < b.key;
+    });
+    return v;
+  };
+  ASSERT_TRUE(build(first, "F", 30000, nullptr).ok());
+  Status inner_status;
+  ASSERT_TRUE(build(outer, "OUT", 20000, [&](uint32_t at) {
+                if (at == 5000) inner_status = build(inner, "IN", 30000, nullptr);
+              }).ok());
+  ASSERT_TRUE(inner_status.ok()) << inner_status.ToString();
+  EXPECT_EQ(Forward(first), want("F", 30000));
+  EXPECT_EQ(Forward(outer), want("OUT", 20000));
+  EXPECT_EQ(Forward(inner), want("IN", 30000));
+  // After all of them, a small build.
+  ASSERT_TRUE(build(first, "S", 3, nullptr).ok());
+  EXPECT_EQ(Forward(first), want("S", 3));
+}
+
 // A source that fails leaves the tag as it was.
 TEST_F(CdxTest, BuildFromAFailingSourceChangesNothing) {
   auto f = CreateFile();
