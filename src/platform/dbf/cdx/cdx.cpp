@@ -137,8 +137,8 @@ class ScratchArray {
 
 // The memory of a bulk build's run, kept from one build of the process to
 // the next. Fresh memory costs a page fault per 2 MiB page and, on a
-// virtual machine, the host's faults behind them: a third of the time of a
-// million-key build. Between builds the kept pages are the kernel's to take
+// virtual machine, the host's faults behind them: a quarter to a third of
+// the time of a million-key build. Between builds the kept pages are the kernel's to take
 // back whenever it runs short (MADV_FREE), so they cost memory only while
 // nobody else needs it. One buffer is kept per process; a build that finds
 // it taken (another thread's build) maps its own. The contents are left
@@ -1416,7 +1416,8 @@ Status CdxTagImpl::BuildFrom(const SortedSource& next, size_t stride, size_t sam
     up.recnos.push_back(leaf.last_recno());
     up.children.push_back(off);
   };
-  std::vector<uint8_t> kept(stride);  // the record before a batch
+  // The record kept last: in the batch, or copied before the next batch.
+  std::vector<uint8_t> previous(stride);
   const uint8_t* before = nullptr;
   for (;;) {
     const uint8_t* recs = nullptr;
@@ -1438,8 +1439,8 @@ Status CdxTagImpl::BuildFrom(const SortedSource& next, size_t stride, size_t sam
       leaf.Add(r, recno);
     }
     if (before != nullptr) {
-      std::memcpy(kept.data(), before, stride);
-      before = kept.data();
+      std::memcpy(previous.data(), before, stride);
+      before = previous.data();
     }
     leaf.KeepLast();
   }
