@@ -1,6 +1,11 @@
 // The table engine against SQLite on one workload, in one program:
 //
-//   engine_vs_sqlite [records] [folder] [rounds]
+//   engine_vs_sqlite [records] [folder] [rounds] [steps]
+//
+// steps: a comma-separated list of the step names below (e.g.
+// "build,shared build,prefix build"); only those are timed and printed, and
+// a table whose steps are all left out is not made (appends are always
+// made: they fill the table). Default: every step.
 //
 // Records (default 1,000,000) of KEY C20 (a random permutation of the
 // record numbers), NUM N10, DAY D8, NAME C40. Steps, first on a table opened
@@ -87,6 +92,27 @@ std::string KeyOf(Keys k, uint32_t v) {
   return k == Keys::kPlain ? KeyText(v) : PrefixKeyText(v);
 }
 
+// The steps the run times; empty = all.
+class StepFilter {
+ public:
+  explicit StepFilter(const std::string& list) {
+    size_t at = 0;
+    while (at <= list.size() && !list.empty()) {
+      size_t comma = list.find(',', at);
+      if (comma == std::string::npos) comma = list.size();
+      if (comma > at) wanted_.push_back(list.substr(at, comma - at));
+      at = comma + 1;
+    }
+  }
+  bool Wants(const std::string& step) const {
+    return wanted_.empty() ||
+           std::find(wanted_.begin(), wanted_.end(), step) != wanted_.end();
+  }
+
+ private:
+  std::vector<std::string> wanted_;
+};
+
 struct Lap {
   double wall = 0, cpu = 0;
 };
@@ -121,7 +147,7 @@ class Timer {
 // ---- the table engine ----
 
 void EngineRun(const Workload& w, const std::string& dir, bool shared,
-               Keys keys, Times* times) {
+               Keys keys, const StepFilter& f, Times* times) {
   std::string table = dir + "/EVSBENCH.DBF";
   std::string cdx = dir + "/EVSBENCH.CDX";
   unlink(table.c_str());
@@ -163,23 +189,28 @@ void EngineRun(const Workload& w, const std::string& dir, bool shared,
     unlink(cdx.c_str());
     return;
   }
-  for (long i = 0; i < w.n; ++i) {
-    Check(a->Seek(expr::Value::Text(KeyText(w.seeks[i]))), "seek");
-    if (!a->Found()) {
-      std::fprintf(stderr, "seek %ld: key not found\n", i);
-      std::exit(1);
+  if (f.Wants(p + "seek")) {
+    for (long i = 0; i < w.n; ++i) {
+      Check(a->Seek(expr::Value::Text(KeyText(w.seeks[i]))), "seek");
+      if (!a->Found()) {
+        std::fprintf(stderr, "seek %ld: key not found\n", i);
+        std::exit(1);
+      }
+      sum += a->GetField(1)->number();
     }
-    sum += a->GetField(1)->number();
+    t.Lap(p + "seek");
   }
-  t.Lap(p + "seek");
-  long seen = 0;
-  Check(a->GoTop(), "top");
-  while (!a->Eof()) {
-    sum += a->GetField(1)->number();
-    ++seen;
-    Check(a->Skip(), "skip");
+  long seen = w.n;
+  if (f.Wants(p + "walk")) {
+    seen = 0;
+    Check(a->GoTop(), "top");
+    while (!a->Eof()) {
+      sum += a->GetField(1)->number();
+      ++seen;
+      Check(a->Skip(), "skip");
+    }
+    t.Lap(p + "walk");
   }
-  t.Lap(p + "walk");
   Check(areas.CloseAll(), "close");
   expr::Interpreter::Get().set_data(nullptr);
   if (seen != w.n) {
@@ -197,7 +228,7 @@ void Exec(sqlite3* db, const char* sql) {
 }
 
 void SqliteRun(const Workload& w, const std::string& dir, bool shared,
-               Keys keys, Times* times) {
+               Keys keys, const StepFilter& f, Times* times) {
   std::string path = dir + "/evsbench.sqlite";
   for (const char* ext : {"", "-wal", "-shm"}) unlink((path + ext).c_str());
   sqlite3* db;
@@ -244,27 +275,32 @@ void SqliteRun(const Workload& w, const std::string& dir, bool shared,
                               nullptr),
            db, "prepare");
   if (!shared) Exec(db, "BEGIN");
-  for (long i = 0; i < w.n; ++i) {
-    std::string key = KeyText(w.seeks[i]);
-    sqlite3_bind_text(sel, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(sel) != SQLITE_ROW) {
-      std::fprintf(stderr, "sqlite seek %ld: not found\n", i);
-      std::exit(1);
+  if (f.Wants(p + "seek")) {
+    for (long i = 0; i < w.n; ++i) {
+      std::string key = KeyText(w.seeks[i]);
+      sqlite3_bind_text(sel, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(sel) != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite seek %ld: not found\n", i);
+        std::exit(1);
+      }
+      sum += sqlite3_column_int64(sel, 0);
+      sqlite3_reset(sel);
     }
-    sum += sqlite3_column_int64(sel, 0);
-    sqlite3_reset(sel);
+    t.Lap(p + "seek");
   }
-  t.Lap(p + "seek");
   sqlite3_stmt* walk;
   CheckSql(sqlite3_prepare_v2(db, "SELECT num FROM b ORDER BY key", -1, &walk,
                               nullptr),
            db, "prepare");
-  long seen = 0;
-  while (sqlite3_step(walk) == SQLITE_ROW) {
-    sum += sqlite3_column_int64(walk, 0);
-    ++seen;
+  long seen = w.n;
+  if (f.Wants(p + "walk")) {
+    seen = 0;
+    while (sqlite3_step(walk) == SQLITE_ROW) {
+      sum += sqlite3_column_int64(walk, 0);
+      ++seen;
+    }
+    t.Lap(p + "walk");
   }
-  t.Lap(p + "walk");
   if (!shared) Exec(db, "COMMIT");
   sqlite3_finalize(ins);
   sqlite3_finalize(sel);
@@ -290,11 +326,31 @@ int main(int argc, char** argv) {
   w.n = argc > 1 ? std::atol(argv[1]) : 1000000;
   std::string dir = argc > 2 ? argv[2] : "/tmp";
   int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+  const StepFilter filter(argc > 4 ? argv[4] : "");
   if (w.n < 1 || rounds < 1) {
     std::fprintf(stderr,
-                 "usage: engine_vs_sqlite [records] [folder] [rounds]\n");
+                 "usage: engine_vs_sqlite [records] [folder] [rounds] "
+                 "[steps]\n");
     return 2;
   }
+  const char* const kSteps[] = {
+      "append",        "build",       "seek",         "walk",
+      "shared append", "shared build", "shared seek", "shared walk",
+      "synced append", "prefix build", "shared prefix build"};
+  // The steps of each table, by (keys, shared): a table is made when one
+  // of them is wanted.
+  auto table_wanted = [&](Keys keys, bool shared) {
+    const std::string p = shared ? "shared " : "";
+    if (keys == Keys::kPlain) {
+      for (const char* s : {"append", "build", "seek", "walk"}) {
+        if (filter.Wants(p + s)) return true;
+      }
+      return false;
+    }
+    return shared ? filter.Wants("shared prefix build")
+                  : filter.Wants("synced append") ||
+                        filter.Wants("prefix build");
+  };
   std::mt19937 rng(20261214);
   w.keys.resize(w.n);
   std::iota(w.keys.begin(), w.keys.end(), 1u);
@@ -307,9 +363,10 @@ int main(int argc, char** argv) {
   for (int r = 0; r < rounds; ++r) {
     for (Keys keys : {Keys::kPlain, Keys::kPrefix}) {
       for (bool shared : {false, true}) {
+        if (!table_wanted(keys, shared)) continue;
         Times te, ts;
-        EngineRun(w, dir, shared, keys, &te);
-        SqliteRun(w, dir, shared, keys, &ts);
+        EngineRun(w, dir, shared, keys, filter, &te);
+        SqliteRun(w, dir, shared, keys, filter, &ts);
         for (auto& [k, v] : te) {
           engine[k].push_back(v.wall);
           engine_cpu[k].push_back(v.cpu);
@@ -325,10 +382,8 @@ int main(int argc, char** argv) {
   std::printf("%ld records, %d rounds, medians in seconds\n", w.n, rounds);
   std::printf("%-20s %10s %10s %8s %8s\n", "step", "engine", "sqlite", "ratio",
               "cpu");
-  for (const char* step :
-       {"append", "build", "seek", "walk", "shared append", "shared build",
-        "shared seek", "shared walk", "synced append", "prefix build",
-        "shared prefix build"}) {
+  for (const char* step : kSteps) {
+    if (!filter.Wants(step) || engine[step].empty()) continue;
     double e = Median(engine[step]), s = Median(sqlite[step]);
     double ec = Median(engine_cpu[step]), sc = Median(sqlite_cpu[step]);
     std::printf("%-20s %10.3f %10.3f %8.2f %8.2f\n", step, e, s, e / s,

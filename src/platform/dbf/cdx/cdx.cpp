@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -131,6 +132,76 @@ class ScratchArray {
  private:
   T* data_ = nullptr;
   size_t n_;
+  size_t bytes_ = 0;
+};
+
+// The memory of a bulk build's run, kept from one build of the process to
+// the next. Fresh memory costs a page fault per 2 MiB page and, on a
+// virtual machine, the host's faults behind them: a quarter to a third of
+// the time of a million-key build. Between builds the kept pages are the kernel's to take
+// back whenever it runs short (MADV_FREE), so they cost memory only while
+// nobody else needs it. One buffer is kept per process; a build that finds
+// it taken (another thread's build) maps its own. The contents are left
+// from earlier builds: the run writes every byte it uses.
+class RunMemory {
+ public:
+  explicit RunMemory(size_t bytes) {
+    constexpr size_t kHuge = size_t(2) << 20;
+    bytes_ = (std::max<size_t>(bytes, 1) + kHuge - 1) / kHuge * kHuge;
+    {
+      std::lock_guard<std::mutex> hold(KeptMutex());
+      Kept& k = TheKept();
+      if (k.data != nullptr && k.bytes == bytes_) {
+        data_ = k.data;
+        k.data = nullptr;
+        return;
+      }
+    }
+    void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    madvise(p, bytes_, MADV_HUGEPAGE);
+    data_ = static_cast<uint8_t*>(p);
+  }
+  ~RunMemory() { Release(); }
+  RunMemory(const RunMemory&) = delete;
+  RunMemory& operator=(const RunMemory&) = delete;
+
+  bool ok() const { return data_ != nullptr; }
+  uint8_t* data() { return data_; }
+  // Gives the memory back: kept for the next build, or unmapped.
+  void Release() {
+    if (data_ == nullptr) return;
+    madvise(data_, bytes_, MADV_FREE);
+    {
+      std::lock_guard<std::mutex> hold(KeptMutex());
+      Kept& k = TheKept();
+      if (k.data == nullptr) {
+        k.data = data_;
+        k.bytes = bytes_;
+        data_ = nullptr;
+        return;
+      }
+    }
+    munmap(data_, bytes_);
+    data_ = nullptr;
+  }
+
+ private:
+  struct Kept {
+    uint8_t* data = nullptr;
+    size_t bytes = 0;
+  };
+  static Kept& TheKept() {
+    static Kept kept;
+    return kept;
+  }
+  static std::mutex& KeptMutex() {
+    static std::mutex m;
+    return m;
+  }
+
+  uint8_t* data_ = nullptr;
   size_t bytes_ = 0;
 };
 
@@ -350,11 +421,14 @@ class CdxTagImpl {
   Status SetRoot(uint32_t root);
   Status FreeTree();
   Status NewEmptyRoot();
-  // Sorted entries (sort-space keys) one by one: sets *more = false after
-  // the last.
-  using SortedSource =
-      std::function<Status(const uint8_t** key, uint32_t* recno, bool* more)>;
-  Status BuildFrom(const SortedSource& next);
+  // Sorted entries in batches of records: each record is a key in sort
+  // space with its record number big-endian after it, `stride` bytes from
+  // one record to the next. A batch stays valid until the next call; a
+  // batch of 0 records follows the last.
+  using SortedSource = std::function<Status(const uint8_t** records, size_t* count)>;
+  // A record equal to the one before it in its first `same` bytes is left
+  // out (same = 0: none is).
+  Status BuildFrom(const SortedSource& next, size_t stride, size_t same);
   Status LoadCounts();
   Status CheckTree(uint32_t& pages, uint32_t record_count);
 };
@@ -1345,120 +1419,100 @@ Status CdxTagImpl::NewEmptyRoot() {
 }
 
 // Writes a whole tree from sorted entries at the end of the file, bottom-up:
-// leaves packed full as the entries stream in (each leaf is written once
-// the next one begins, so that it knows whether it is the last), then each
-// interior level, every level linked left to right.
-Status CdxTagImpl::BuildFrom(const SortedSource& next) {
+// leaves packed full as the entries stream in, then each interior level,
+// every level linked left to right. Pages go out in blocks of 256 KiB.
+Status CdxTagImpl::BuildFrom(const SortedSource& next, size_t stride, size_t same) {
   const int kl = codec_.key_len;
+  constexpr size_t kBlockPages = 512;
+  std::vector<uint8_t> out(kBlockPages * kPageSize);
+  size_t filled = 0;  // pages of out not yet written
+  const uint32_t start = file_->file_end_;
+  size_t written = 0;  // pages put out so far (in out or in the file)
+  auto page_at = [&](size_t index) { return start + uint32_t(index) * kPageSize; };
+  // The next page of the block; the block is written first when it is full.
+  auto next_page = [&](uint8_t** page) -> Status {
+    if (filled == kBlockPages) {
+      VND_RETURN_IF_ERROR(file_->WriteAt(file_->file_end_, out.data(), out.size()));
+      file_->file_end_ += uint32_t(out.size());
+      filled = 0;
+    }
+    *page = out.data() + filled * kPageSize;
+    ++filled;
+    ++written;
+    return Status::Ok();
+  };
+  // The last entry and the page of each node of the level below.
   struct Level {
     std::vector<uint8_t> keys;
     std::vector<uint32_t> recnos, children;
-  };
-  std::vector<uint8_t> out;
-  const uint32_t start = file_->file_end_;
-  auto flush = [&]() -> Status {
-    if (out.empty()) return Status::Ok();
-    uint32_t at = file_->file_end_;
-    VND_RETURN_IF_ERROR(file_->WriteAt(at, out.data(), out.size()));
-    file_->file_end_ += uint32_t(out.size());
-    out.clear();
-    return Status::Ok();
-  };
-  auto page_at = [&](size_t index) { return start + uint32_t(index) * kPageSize; };
-  size_t written = 0;  // pages emitted so far
-
-  Level up;
-  uint8_t page[kPageSize];
-  size_t leaf_count = 0;
-  auto emit_leaf = [&](const std::vector<uint8_t>& keys,
-                       const std::vector<uint32_t>& recnos, bool last) -> Status {
-    uint32_t off = page_at(leaf_count);
-    if (!EncodeLeaf(codec_, keys.data(), recnos.data(), int(recnos.size()),
-                    leaf_count == 0 ? kNoPage : off - kPageSize,
-                    last ? kNoPage : off + kPageSize, last && leaf_count == 0,
-                    page)) {
-      return Internal("index leaf packed too full");
-    }
-    out.insert(out.end(), page, page + kPageSize);
-    if (out.size() >= (1u << 20)) VND_RETURN_IF_ERROR(flush());
-    up.keys.insert(up.keys.end(), keys.end() - kl, keys.end());
-    up.recnos.push_back(recnos.back());
+  } up;
+  cdx_internal::LeafPacker leaf(codec_);
+  uint8_t* page = nullptr;
+  VND_RETURN_IF_ERROR(next_page(&page));
+  leaf.Start(page);
+  auto close_leaf = [&](bool last) {
+    const uint32_t off = page_at(written - 1);
+    leaf.Finish(written == 1 ? kNoPage : off - kPageSize,
+                last ? kNoPage : off + kPageSize, last && written == 1);
+    up.keys.insert(up.keys.end(), leaf.last_key(), leaf.last_key() + kl);
+    up.recnos.push_back(leaf.last_recno());
     up.children.push_back(off);
-    ++leaf_count;
-    return Status::Ok();
   };
-  // The leaf being filled, and the full one before it.
-  std::vector<uint8_t> cur_keys, held_keys;
-  std::vector<uint32_t> cur_recnos, held_recnos;
-  bool held = false;
-  uint32_t max_rec = 0;
-  size_t data = 0;
-  const int count_bits = std::bit_width(uint32_t(kl));
+  // The record kept last: in the batch, or copied before the next batch.
+  std::vector<uint8_t> previous(stride);
+  const uint8_t* before = nullptr;
   for (;;) {
-    const uint8_t* k = nullptr;
-    uint32_t r = 0;
-    bool more = false;
-    VND_RETURN_IF_ERROR(next(&k, &r, &more));
-    if (!more) break;
-    int trail = 0;
-    while (trail < kl && k[kl - 1 - trail] == codec_.pad_sort) ++trail;
-    int dup = 0;
-    if (!cur_recnos.empty()) {
-      const uint8_t* prev = cur_keys.data() + cur_keys.size() - kl;
-      while (dup < kl && k[dup] == prev[dup]) ++dup;
-      dup = std::min(dup, kl - trail);
+    const uint8_t* recs = nullptr;
+    size_t count = 0;
+    VND_RETURN_IF_ERROR(next(&recs, &count));
+    if (count == 0) break;
+    const uint8_t* r = recs;
+    for (size_t i = 0; i < count; ++i, r += stride) {
+      if (same > 0 && before != nullptr &&
+          cdx_internal::FirstDifference(before, r, int(same)) == int(same)) {
+        continue;
+      }
+      before = r;
+      const uint32_t recno = Be32(r + kl);
+      if (leaf.Add(r, recno)) continue;
+      close_leaf(false);
+      VND_RETURN_IF_ERROR(next_page(&page));
+      leaf.Start(page);
+      leaf.Add(r, recno);
     }
-    uint32_t mr = std::max(max_rec, r);
-    size_t d = data + (kl - trail - dup);
-    int need = std::bit_width(std::max<uint32_t>(mr, 1)) + 2 * count_bits;
-    size_t eb = size_t(need + 7) / 8;
-    if (!cur_recnos.empty() &&
-        cdx_internal::kLeafHeader + (cur_recnos.size() + 1) * eb + d > kPageSize) {
-      if (held) VND_RETURN_IF_ERROR(emit_leaf(held_keys, held_recnos, false));
-      held_keys.swap(cur_keys);
-      held_recnos.swap(cur_recnos);
-      held = true;
-      cur_keys.clear();
-      cur_recnos.clear();
-      max_rec = r;
-      data = kl - trail;
-    } else {
-      max_rec = mr;
-      data = d;
+    if (before != nullptr) {
+      std::memcpy(previous.data(), before, stride);
+      before = previous.data();
     }
-    cur_keys.insert(cur_keys.end(), k, k + kl);
-    cur_recnos.push_back(r);
+    leaf.KeepLast();
   }
-  if (cur_recnos.empty()) return NewEmptyRoot();
-  if (held) VND_RETURN_IF_ERROR(emit_leaf(held_keys, held_recnos, false));
-  VND_RETURN_IF_ERROR(emit_leaf(cur_keys, cur_recnos, true));
-  written += leaf_count;
+  if (leaf.n() == 0) return NewEmptyRoot();  // the only leaf, not written
+  close_leaf(true);
   uint32_t root = page_at(0);
   const int cap = codec_.InteriorCapacity();
   while (up.recnos.size() > 1) {
-    Level next;
+    Level level;
     const size_t m = up.recnos.size();
     const size_t nodes = (m + cap - 1) / cap;
     for (size_t j = 0; j < nodes; ++j) {
       // Spread the entries evenly over the nodes of the level.
       size_t from = j * m / nodes, to = (j + 1) * m / nodes;
-      uint32_t off = page_at(written + j);
+      VND_RETURN_IF_ERROR(next_page(&page));
+      const uint32_t off = page_at(written - 1);
       EncodeInterior(codec_, up.keys.data() + from * kl, up.recnos.data() + from,
                      up.children.data() + from, int(to - from),
                      j == 0 ? kNoPage : off - kPageSize,
                      j + 1 == nodes ? kNoPage : off + kPageSize, nodes == 1, page);
-      out.insert(out.end(), page, page + kPageSize);
-      if (out.size() >= (1u << 20)) VND_RETURN_IF_ERROR(flush());
-      next.keys.insert(next.keys.end(), up.keys.begin() + (to - 1) * kl,
-                       up.keys.begin() + to * kl);
-      next.recnos.push_back(up.recnos[to - 1]);
-      next.children.push_back(off);
+      level.keys.insert(level.keys.end(), up.keys.begin() + (to - 1) * kl,
+                        up.keys.begin() + to * kl);
+      level.recnos.push_back(up.recnos[to - 1]);
+      level.children.push_back(off);
       root = off;
     }
-    written += nodes;
-    up = std::move(next);
+    up = std::move(level);
   }
-  VND_RETURN_IF_ERROR(flush());
+  VND_RETURN_IF_ERROR(file_->WriteAt(file_->file_end_, out.data(), filled * kPageSize));
+  file_->file_end_ += uint32_t(filled * kPageSize);
   ++file_->generation_;
   return SetRoot(root);
 }
@@ -1939,26 +1993,28 @@ Status CdxTag::Build(const std::vector<CdxEntry>& entries) {
     }
     items[kept++] = items[i];
   }
-  ScratchArray<uint32_t> index(kept), recnos(kept);
-  if (!index.ok() || !recnos.ok()) return IoError("out of memory building an index");
-  for (size_t i = 0; i < kept; ++i) {
-    index[i] = items[i].index;
-    recnos[i] = items[i].recno;
-  }
-  items.Release();
+  // The sorted entries go to the tree as records (key, record number) in
+  // batches.
+  constexpr size_t kBatch = 1024;
+  const size_t stride = size_t(kl) + 4;
+  std::vector<uint8_t> batch(kBatch * stride);
   return t.file_->Write([&]() -> Status {
     VND_RETURN_IF_ERROR(t.CheckAlive());
     VND_RETURN_IF_ERROR(t.FreeTree());
     size_t at = 0;
-    return t.BuildFrom([&](const uint8_t** key, uint32_t* recno, bool* more) {
-      *more = at < kept;
-      if (*more) {
-        *key = sort_keys.data() + size_t(index[at]) * kl;
-        *recno = recnos[at];
-        ++at;
-      }
-      return Status::Ok();
-    });
+    return t.BuildFrom(
+        [&](const uint8_t** records, size_t* count) {
+          const size_t m = std::min(kBatch, kept - at);
+          for (size_t i = 0; i < m; ++i, ++at) {
+            uint8_t* r = batch.data() + i * stride;
+            std::memcpy(r, sort_keys.data() + size_t(items[at].index) * kl, kl);
+            PutBe32(r + kl, items[at].recno);
+          }
+          *records = batch.data();
+          *count = m;
+          return Status::Ok();
+        },
+        stride, 0);
   });
 }
 
@@ -2016,7 +2072,7 @@ Status CdxTag::BuildStream(const EntrySource& source) {
   // Repeated entries, and on a unique tag repeated keys, are kept once.
   const size_t same = t.info_.unique ? size_t(kl) : size_t(kl) + 4;
   const size_t run_cap = kRunBytes / rec;
-  ScratchArray<uint8_t> run(run_cap * rec);
+  RunMemory run(run_cap * rec);
   if (!run.ok()) return IoError("out of memory building an index");
   int scratch = -1;
   struct Closer {
@@ -2042,13 +2098,16 @@ Status CdxTag::BuildStream(const EntrySource& source) {
       }
       t.codec_.ToSort(reinterpret_cast<const uint8_t*>(e.key.data()), r, kl);
       PutBe32(r + kl, e.recno);
-      std::memset(r + kl + 4, 0, rec - kl - 4);
+      if (rec > size_t(kl) + 4) std::memset(r + kl + 4, 0, rec - kl - 4);
       r += rec;
       ++n;
     }
     cdx_internal::SortRecords(run.data(), n, rec);
+    if (!more && runs.empty()) {
+      kept = n;  // one run: built from memory, repeats dropped on the way
+      break;
+    }
     kept = cdx_internal::DropRepeats(run.data(), n, rec, same);
-    if (!more && runs.empty()) break;  // one run: built from memory
     if (scratch < 0) {
       scratch = OpenScratchFile();
       if (scratch < 0) return ErrnoStatus("scratch file for an index", errno);
@@ -2061,25 +2120,23 @@ Status CdxTag::BuildStream(const EntrySource& source) {
     runs.push_back(std::move(reader));
   }
   if (runs.empty()) {
-    size_t at = 0;
+    bool given = false;
     return t.file_->Write([&]() -> Status {
       VND_RETURN_IF_ERROR(t.CheckAlive());
       VND_RETURN_IF_ERROR(t.FreeTree());
-      return t.BuildFrom([&](const uint8_t** key, uint32_t* recno, bool* more) {
-        *more = at < kept;
-        if (*more) {
-          const uint8_t* r = run.data() + at * rec;
-          *key = r;
-          *recno = Be32(r + kl);
-          ++at;
-        }
-        return Status::Ok();
-      });
+      return t.BuildFrom(
+          [&](const uint8_t** records, size_t* count) {
+            *records = run.data();
+            *count = given ? 0 : kept;
+            given = true;
+            return Status::Ok();
+          },
+          rec, same);
     });
   }
   run.Release();
-  // Merge: the smallest head of all runs, repeats dropped (on a unique tag
-  // the first record of a key, the lowest number, stays).
+  // Merge: the smallest head of all runs; the tree writer drops repeats
+  // (on a unique tag the first record of a key, the lowest number, stays).
   auto refill = [&](RunReader& r) -> Status {
     size_t n = std::min(r.left, kMergeBuffer / rec);
     r.buf.resize(n * rec);
@@ -2099,39 +2156,37 @@ Status CdxTag::BuildStream(const EntrySource& source) {
     return Status::Ok();
   };
   for (RunReader& r : runs) VND_RETURN_IF_ERROR(refill(r));
-  std::vector<uint8_t> last(rec);
-  bool have_last = false;
+  // The merged records go to the tree in batches.
+  constexpr size_t kBatch = 1024;
+  std::vector<uint8_t> batch(kBatch * rec);
   return t.file_->Write([&]() -> Status {
     VND_RETURN_IF_ERROR(t.CheckAlive());
     VND_RETURN_IF_ERROR(t.FreeTree());
-    return t.BuildFrom([&](const uint8_t** key, uint32_t* recno, bool* more) -> Status {
-      for (;;) {
-        RunReader* best = nullptr;
-        const uint8_t* bp = nullptr;
-        for (RunReader& r : runs) {
-          if (r.pos == r.end) continue;
-          const uint8_t* p = r.buf.data() + r.pos * rec;
-          if (best != nullptr && std::memcmp(p, bp, kl + 4) >= 0) continue;
-          best = &r;
-          bp = p;
-        }
-        if (best == nullptr) {
-          *more = false;
+    return t.BuildFrom(
+        [&](const uint8_t** records, size_t* count) -> Status {
+          size_t m = 0;
+          while (m < kBatch) {
+            RunReader* best = nullptr;
+            const uint8_t* bp = nullptr;
+            for (RunReader& r : runs) {
+              if (r.pos == r.end) continue;
+              const uint8_t* p = r.buf.data() + r.pos * rec;
+              if (best != nullptr && std::memcmp(p, bp, kl + 4) >= 0) continue;
+              best = &r;
+              bp = p;
+            }
+            if (best == nullptr) break;
+            std::memcpy(batch.data() + m * rec, bp, rec);
+            ++m;
+            if (++best->pos == best->end && best->left > 0) {
+              VND_RETURN_IF_ERROR(refill(*best));
+            }
+          }
+          *records = batch.data();
+          *count = m;
           return Status::Ok();
-        }
-        bool repeated = have_last && std::memcmp(last.data(), bp, same) == 0;
-        std::memcpy(last.data(), bp, rec);
-        have_last = true;
-        if (++best->pos == best->end && best->left > 0) {
-          VND_RETURN_IF_ERROR(refill(*best));
-        }
-        if (repeated) continue;
-        *key = last.data();
-        *recno = Be32(last.data() + kl);
-        *more = true;
-        return Status::Ok();
-      }
-    });
+        },
+        rec, same);
   });
 }
 

@@ -331,6 +331,43 @@ bool EncodeLeaf(const KeyCodec& codec, const uint8_t* keys,
   return true;
 }
 
+LeafPacker::LeafPacker(const KeyCodec& codec)
+    : codec_(codec), count_bits_(BitsFor(uint32_t(codec.key_len))) {
+  std::memset(&pad_word_, codec.pad_sort, sizeof pad_word_);
+}
+
+void LeafPacker::Start(uint8_t* page) {
+  page_ = page;
+  std::memset(page_, 0, kPageSize);
+  n_ = 0;
+  data_ = int(kPageSize);
+  max_rec_ = 0;
+}
+
+void LeafPacker::Finish(uint32_t left, uint32_t right, bool root) {
+  const LeafLayout l = LayoutFor(codec_.key_len, max_rec_);
+  uint8_t* page = page_;
+  PutLe16(page, root ? 3 : 2);
+  PutLe16(page + 2, uint16_t(n_));
+  PutLe32(page + 4, left);
+  PutLe32(page + 8, right);
+  PutLe16(page + 12, uint16_t(data_ - (kLeafHeader + n_ * l.bytes)));
+  PutLe32(page + 14, uint32_t((uint64_t(1) << l.rec_bits) - 1));
+  page[18] = uint8_t((1u << l.count_bits) - 1);
+  page[19] = uint8_t((1u << l.count_bits) - 1);
+  page[20] = uint8_t(l.rec_bits);
+  page[21] = uint8_t(l.count_bits);
+  page[22] = uint8_t(l.count_bits);
+  page[23] = uint8_t(l.bytes);
+  const int dup_shift = l.rec_bits, trail_shift = l.rec_bits + l.count_bits;
+  uint8_t* e = page + kLeafHeader;
+  for (int i = 0; i < n_; ++i, e += l.bytes) {
+    const uint64_t v = uint64_t(recnos_[i]) | (uint64_t(dups_[i]) << dup_shift) |
+                       (uint64_t(trails_[i]) << trail_shift);
+    for (int b = 0; b < l.bytes; ++b) e[b] = uint8_t(v >> (8 * b));
+  }
+}
+
 void EncodeInterior(const KeyCodec& codec, const uint8_t* keys,
                     const uint32_t* recnos, const uint32_t* children, int n,
                     uint32_t left, uint32_t right, bool root, uint8_t* page) {

@@ -7,6 +7,7 @@
 // the collation order; numeric, date and logical keys are kept as stored.
 // Encoding maps the weights back to the stored bytes.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -218,6 +219,87 @@ inline size_t LeafBytes(const KeyCodec& codec, const Node& node) {
 bool EncodeLeaf(const KeyCodec& codec, const uint8_t* keys,
                 const uint32_t* recnos, int n, uint32_t left, uint32_t right,
                 bool root, uint8_t* page);
+
+// Packs entries given in ascending order into leaf pages, each page as
+// full as it goes: for the entries of each page the same bytes EncodeLeaf
+// writes, without a pass over them per page. The bulk build's leaf writer.
+class LeafPacker {
+ public:
+  explicit LeafPacker(const KeyCodec& codec);
+
+  // Starts a page at `page` (kPageSize bytes, the packer's until Finish).
+  void Start(uint8_t* page);
+  // Adds (k, r) (sort space) to the page; false, with nothing added, when
+  // the page has entries and this one does not fit beside them. The packer
+  // reads the key of the last entry added again: it must stay where it is
+  // until the next call (KeepLast moves it into the packer).
+  [[gnu::always_inline]] bool Add(const uint8_t* k, uint32_t r) {
+    const int kl = codec_.key_len;
+    const int trail = TrailingPad(k);
+    int dup = 0;
+    if (n_ > 0) dup = std::min(FirstDifference(last_, k, kl), kl - trail);
+    const uint32_t max_rec = std::max(max_rec_, r);
+    const int len = kl - trail - dup;
+    if (n_ > 0) {
+      const int bytes = (std::bit_width(std::max<uint32_t>(max_rec, 1)) +
+                         2 * count_bits_ + 7) / 8;
+      if (kLeafHeader + (n_ + 1) * bytes + (int(kPageSize) - data_) + len >
+          int(kPageSize)) {
+        return false;
+      }
+    }
+    data_ -= len;
+    codec_.ToStored(k + dup, page_ + data_, len);
+    last_ = k;
+    recnos_[n_] = r;
+    dups_[n_] = uint8_t(dup);
+    trails_[n_] = uint8_t(trail);
+    ++n_;
+    max_rec_ = max_rec;
+    return true;
+  }
+  // Copies the key of the last entry into the packer, for a caller whose
+  // keys are about to move.
+  void KeepLast() {
+    if (last_ == nullptr || last_ == kept_) return;
+    std::memcpy(kept_, last_, size_t(codec_.key_len));
+    last_ = kept_;
+  }
+  // Writes the page's header and entry fields.
+  void Finish(uint32_t left, uint32_t right, bool root);
+
+  int n() const { return n_; }
+  // The last entry added (its key in sort space).
+  const uint8_t* last_key() const { return last_; }
+  uint32_t last_recno() const { return recnos_[n_ - 1]; }
+
+ private:
+  // Pad bytes at the end of a key, a word at a time.
+  [[gnu::always_inline]] int TrailingPad(const uint8_t* k) const {
+    const int kl = codec_.key_len;
+    int t = 0;
+    while (t + 8 <= kl && KeyWord(k + kl - t - 8) == pad_word_) t += 8;
+    while (t < kl && k[kl - 1 - t] == codec_.pad_sort) ++t;
+    return t;
+  }
+
+  // The most entries a page can hold: one byte of fields each.
+  static constexpr int kMaxEntries = int(kPageSize) - kLeafHeader;
+
+  const KeyCodec& codec_;
+  int count_bits_;
+  uint64_t pad_word_;
+  uint8_t* page_ = nullptr;
+  int n_ = 0;
+  int data_ = int(kPageSize);  // where the packed key bytes begin
+  uint32_t max_rec_ = 0;
+  const uint8_t* last_ = nullptr;
+  uint8_t kept_[256];
+  uint32_t recnos_[kMaxEntries];
+  uint8_t dups_[kMaxEntries];
+  uint8_t trails_[kMaxEntries];
+};
+
 void EncodeInterior(const KeyCodec& codec, const uint8_t* keys,
                     const uint32_t* recnos, const uint32_t* children, int n,
                     uint32_t left, uint32_t right, bool root, uint8_t* page);

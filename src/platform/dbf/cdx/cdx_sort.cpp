@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "dbf/cdx/cdx_node.h"
+
 namespace vendarim::dbf::cdx_internal {
 
 namespace {
@@ -14,16 +16,11 @@ constexpr size_t kInsertionRange = 24;
 
 // Longest prefix every record of the range shares.
 size_t CommonPrefix(const uint8_t* data, size_t n, size_t width) {
-  size_t lcp = width;
+  int lcp = int(width);
   for (size_t i = 1; i < n && lcp > 0; ++i) {
-    const uint8_t* a = data;
-    const uint8_t* b = data + i * width;
-    if (std::memcmp(a, b, lcp) == 0) continue;  // the common case
-    size_t j = 0;
-    while (j < lcp && a[j] == b[j]) ++j;
-    lcp = j;
+    lcp = FirstDifference(data, data + i * width, lcp);
   }
-  return lcp;
+  return size_t(lcp);
 }
 
 // Copies one record; records whose width is a multiple of 8 go word by
@@ -143,8 +140,8 @@ void SortRecords(uint8_t* data, size_t n, size_t width) {
   // Records that come in order (a table indexed on its record order) are
   // left as they are after one look.
   size_t i = 1;
-  while (i < n && std::memcmp(data + (i - 1) * width, data + i * width,
-                              width) <= 0) {
+  while (i < n &&
+         CompareKeyBytes(data + (i - 1) * width, data + i * width, int(width)) <= 0) {
     ++i;
   }
   if (i == n) return;

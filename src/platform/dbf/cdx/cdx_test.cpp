@@ -253,6 +253,98 @@ TEST(CdxSort, RecordsComeOutInByteOrderWithRepeatsDropped) {
   }
 }
 
+// The bulk build's leaf packer against EncodeLeaf: the same pages, byte for
+// byte, each holding as many entries as LeafBytes lets fit.
+TEST(CdxLeafPacker, PagesEqualEncodedLeavesFilledToTheBrim) {
+  struct Case {
+    const char* what;
+    char type;
+    int key_len;
+    int distinct;   // values each free byte takes
+    int shared;     // leading bytes every key shares
+    int max_pad;    // most trailing pad bytes of a key
+    uint32_t step;  // record numbers grow by up to this
+  };
+  const Case cases[] = {
+      {"short random keys", 'C', 20, 40, 0, 0, 3},
+      {"long shared prefix", 'C', 20, 36, 16, 0, 1},
+      {"padded text, large record numbers", 'C', 40, 5, 2, 38, 70000},
+      {"repeated keys", 'C', 12, 1, 0, 4, 1},
+      {"blank keys only", 'C', 9, 1, 0, 9, 2},
+      {"one-byte keys", 'L', 1, 2, 0, 0, 1},
+      {"numeric keys", 'N', 8, 256, 2, 0, 5},
+      {"longest keys", 'C', 240, 3, 100, 120, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto codec = cdx_internal::KeyCodec::For(c.type, c.key_len, true);
+    const size_t kl = size_t(c.key_len);
+    std::mt19937 rng(unsigned(kl * 31 + c.distinct));
+    std::vector<std::string> keys(3000);
+    for (std::string& k : keys) {
+      k.assign(kl, char(codec.pad_sort));
+      const int pad = c.max_pad > 0 ? int(rng() % (c.max_pad + 1)) : 0;
+      for (size_t i = 0; i + pad < kl; ++i) {
+        k[i] = i < size_t(c.shared) ? 'Q' : char(200 - rng() % c.distinct);
+      }
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<uint8_t> sorted;
+    std::vector<uint32_t> recnos;
+    uint32_t r = 0;
+    for (const std::string& k : keys) {
+      sorted.insert(sorted.end(), k.begin(), k.end());
+      r += 1 + rng() % c.step;
+      recnos.push_back(r);
+    }
+    // Pages the packer fills, every entry offered until one does not fit.
+    std::vector<std::vector<uint8_t>> pages;
+    std::vector<std::pair<int, int>> spans;  // entries [from, to) of a page
+    cdx_internal::LeafPacker packer(codec);
+    std::vector<uint8_t> page(cdx_internal::kPageSize, 0xEE);
+    auto finish = [&](int to, bool last) {
+      const uint32_t at = uint32_t(pages.size() + 2) * cdx_internal::kPageSize;
+      packer.Finish(pages.empty() ? cdx_internal::kNoPage : at - cdx_internal::kPageSize,
+                    last ? cdx_internal::kNoPage : at + cdx_internal::kPageSize,
+                    last && pages.empty());
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(packer.last_key()), kl),
+                keys[to - 1]);
+      EXPECT_EQ(packer.last_recno(), recnos[to - 1]);
+      spans.push_back({spans.empty() ? 0 : spans.back().second, to});
+      pages.push_back(page);
+      page.assign(cdx_internal::kPageSize, 0xEE);
+    };
+    packer.Start(page.data());
+    for (int i = 0; i < int(keys.size()); ++i) {
+      if (packer.Add(sorted.data() + i * kl, recnos[i])) continue;
+      finish(i, false);
+      packer.Start(page.data());
+      ASSERT_TRUE(packer.Add(sorted.data() + i * kl, recnos[i]));
+    }
+    finish(int(keys.size()), true);
+    ASSERT_GT(pages.size(), 1u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE("page " + std::to_string(p));
+      const auto [from, to] = spans[p];
+      EXPECT_LE(cdx_internal::LeafBytes(codec, sorted.data(), recnos.data(), from, to),
+                cdx_internal::kPageSize);
+      if (p + 1 < pages.size()) {
+        EXPECT_GT(cdx_internal::LeafBytes(codec, sorted.data(), recnos.data(), from,
+                                          to + 1),
+                  cdx_internal::kPageSize);
+      }
+      std::vector<uint8_t> want(cdx_internal::kPageSize);
+      const uint32_t at = uint32_t(p + 2) * cdx_internal::kPageSize;
+      ASSERT_TRUE(cdx_internal::EncodeLeaf(
+          codec, sorted.data() + from * kl, recnos.data() + from, to - from,
+          p == 0 ? cdx_internal::kNoPage : at - cdx_internal::kPageSize,
+          p + 1 == pages.size() ? cdx_internal::kNoPage : at + cdx_internal::kPageSize,
+          pages.size() == 1, want.data()));
+      ASSERT_EQ(pages[p], want);
+    }
+  }
+}
+
 TEST_F(CdxTest, TagsKeepTheirDefinitionsAndCreationOrder) {
   auto f = CreateFile();
   CdxTagInfo u = Tag("zeta", 'C', 12, "UPPER(NOME)", "!EMPTY(PRAZO) .AND. PRAZO>=DATE()");
@@ -566,6 +658,58 @@ TEST_F(CdxTest, BuildFromASourceMergesSortedRunsLikeABuildFromAVector) {
     ASSERT_TRUE(f->DropTag("A").ok());
     ASSERT_TRUE(f->DropTag("B").ok());
   }
+}
+
+// Builds keep their run memory for the next build: a build started while
+// another one is running (here from inside its source, on another file)
+// must get memory of its own, and a build after others must read nothing
+// they left behind.
+TEST_F(CdxTest, BuildsOneInsideAnotherEachSortTheirOwnEntries) {
+  auto f = CreateFile();
+  auto g = CdxFile::Create((dir_ / "G.CDX").string());
+  ASSERT_TRUE(g.ok());
+  // A build before the others, so that memory is kept when they start.
+  CdxTag* first = *(*g)->AddTag(Tag("FIRST", 'C', 20, "K"));
+  CdxTag* outer = *f->AddTag(Tag("OUTER", 'C', 20, "K"));
+  CdxTag* inner = *(*g)->AddTag(Tag("INNER", 'C', 20, "K"));
+  auto key = [](const char* what, uint32_t n) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%s%015u", what, n * 7919u % 100003u);
+    std::string k = b;
+    k.resize(20, ' ');
+    return k;
+  };
+  auto build = [&](CdxTag* tag, const char* what, uint32_t n,
+                   const std::function<void(uint32_t)>& midway) {
+    uint32_t at = 0;
+    return tag->BuildStream([&](CdxEntry& e) -> Result<bool> {
+      if (at == n) return false;
+      ++at;
+      if (midway) midway(at);
+      e = {key(what, at), at};
+      return true;
+    });
+  };
+  auto want = [&](const char* what, uint32_t n) {
+    std::vector<CdxEntry> v;
+    for (uint32_t r = 1; r <= n; ++r) v.push_back({key(what, r), r});
+    std::sort(v.begin(), v.end(), [](const CdxEntry& a, const CdxEntry& b) {
+      return a.key < b.key;
+    });
+    return v;
+  };
+  ASSERT_TRUE(build(first, "F", 30000, nullptr).ok());
+  Status inner_status;
+  ASSERT_TRUE(build(outer, "OUT", 20000, [&](uint32_t at) {
+                if (at == 5000) inner_status = build(inner, "IN", 30000, nullptr);
+              }).ok());
+  ASSERT_TRUE(inner_status.ok()) << inner_status.ToString();
+  EXPECT_EQ(Forward(first), want("F", 30000));
+  EXPECT_EQ(Forward(outer), want("OUT", 20000));
+  EXPECT_EQ(Forward(inner), want("IN", 30000));
+  // After all of them, a small build.
+  ASSERT_TRUE(build(first, "S", 3, nullptr).ok());
+  EXPECT_EQ(Forward(first), want("S", 3));
 }
 
 // A source that fails leaves the tag as it was.
