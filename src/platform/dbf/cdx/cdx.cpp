@@ -30,7 +30,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -132,76 +131,6 @@ class ScratchArray {
  private:
   T* data_ = nullptr;
   size_t n_;
-  size_t bytes_ = 0;
-};
-
-// The memory of a bulk build's run, kept from one build of the process to
-// the next. Fresh memory costs a page fault per 2 MiB page and, on a
-// virtual machine, the host's faults behind them: a quarter to a third of
-// the time of a million-key build. Between builds the kept pages are the kernel's to take
-// back whenever it runs short (MADV_FREE), so they cost memory only while
-// nobody else needs it. One buffer is kept per process; a build that finds
-// it taken (another thread's build) maps its own. The contents are left
-// from earlier builds: the run writes every byte it uses.
-class RunMemory {
- public:
-  explicit RunMemory(size_t bytes) {
-    constexpr size_t kHuge = size_t(2) << 20;
-    bytes_ = (std::max<size_t>(bytes, 1) + kHuge - 1) / kHuge * kHuge;
-    {
-      std::lock_guard<std::mutex> hold(KeptMutex());
-      Kept& k = TheKept();
-      if (k.data != nullptr && k.bytes == bytes_) {
-        data_ = k.data;
-        k.data = nullptr;
-        return;
-      }
-    }
-    void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return;
-    madvise(p, bytes_, MADV_HUGEPAGE);
-    data_ = static_cast<uint8_t*>(p);
-  }
-  ~RunMemory() { Release(); }
-  RunMemory(const RunMemory&) = delete;
-  RunMemory& operator=(const RunMemory&) = delete;
-
-  bool ok() const { return data_ != nullptr; }
-  uint8_t* data() { return data_; }
-  // Gives the memory back: kept for the next build, or unmapped.
-  void Release() {
-    if (data_ == nullptr) return;
-    madvise(data_, bytes_, MADV_FREE);
-    {
-      std::lock_guard<std::mutex> hold(KeptMutex());
-      Kept& k = TheKept();
-      if (k.data == nullptr) {
-        k.data = data_;
-        k.bytes = bytes_;
-        data_ = nullptr;
-        return;
-      }
-    }
-    munmap(data_, bytes_);
-    data_ = nullptr;
-  }
-
- private:
-  struct Kept {
-    uint8_t* data = nullptr;
-    size_t bytes = 0;
-  };
-  static Kept& TheKept() {
-    static Kept kept;
-    return kept;
-  }
-  static std::mutex& KeptMutex() {
-    static std::mutex m;
-    return m;
-  }
-
-  uint8_t* data_ = nullptr;
   size_t bytes_ = 0;
 };
 
@@ -2072,7 +2001,7 @@ Status CdxTag::BuildStream(const EntrySource& source) {
   // Repeated entries, and on a unique tag repeated keys, are kept once.
   const size_t same = t.info_.unique ? size_t(kl) : size_t(kl) + 4;
   const size_t run_cap = kRunBytes / rec;
-  RunMemory run(run_cap * rec);
+  ScratchArray<uint8_t> run(run_cap * rec);
   if (!run.ok()) return IoError("out of memory building an index");
   int scratch = -1;
   struct Closer {

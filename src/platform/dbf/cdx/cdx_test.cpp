@@ -660,10 +660,9 @@ TEST_F(CdxTest, BuildFromASourceMergesSortedRunsLikeABuildFromAVector) {
   }
 }
 
-// Builds keep their run memory for the next build: a build started while
-// another one is running (here from inside its source, on another file)
-// must get memory of its own, and a build after others must read nothing
-// they left behind.
+// A build started while another one is running (here from inside its
+// source, on another file) sorts its own entries, and a build after others
+// reads nothing they left behind.
 TEST_F(CdxTest, BuildsOneInsideAnotherEachSortTheirOwnEntries) {
   auto f = CreateFile();
   auto g = CdxFile::Create((dir_ / "G.CDX").string());
