@@ -169,17 +169,24 @@ std::pair<std::string, std::string> CutOutlines(const Outlines& o,
   return {glyf, loca};
 }
 
+// The largest power of two not above count, and its exponent: the search
+// hints of a TrueType table directory and of a format 4 character map.
+std::pair<int, int> BinarySearchSpan(int count) {
+  int span = 1, exponent = 0;
+  while (span * 2 <= count) {
+    span *= 2;
+    ++exponent;
+  }
+  return {span, exponent};
+}
+
 // A (3,0) format 4 map: code c of each byte with a glyph -> 0xF000 + c.
 std::string SymbolCmap(const std::array<uint16_t, 256>& glyph) {
   std::vector<std::pair<uint16_t, uint16_t>> segs;  // char, glyph
   for (int c = 0; c < 256; ++c)
     if (glyph[c] != 0) segs.push_back({static_cast<uint16_t>(0xF000 + c), glyph[c]});
   const int count = static_cast<int>(segs.size()) + 1;  // + the 0xFFFF end
-  int search = 1, selector = 0;
-  while (search * 2 <= count) {
-    search *= 2;
-    ++selector;
-  }
+  const auto [search, selector] = BinarySearchSpan(count);
   std::string sub;
   Put16(sub, 4);
   Put16(sub, 16 + 8 * count);
@@ -209,11 +216,7 @@ std::string SymbolCmap(const std::array<uint16_t, 256>& glyph) {
 // the whole file's checksum adjustment set in 'head'.
 std::string AssembleSfnt(std::map<uint32_t, std::string> tables) {
   const uint16_t n = static_cast<uint16_t>(tables.size());
-  int search = 1, selector = 0;
-  while (search * 2 <= n) {
-    search *= 2;
-    ++selector;
-  }
+  const auto [search, selector] = BinarySearchSpan(n);
   std::string out;
   Put32(out, 0x00010000);
   Put16(out, n);

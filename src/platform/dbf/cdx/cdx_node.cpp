@@ -44,6 +44,23 @@ LeafLayout LayoutFor(int key_len, uint32_t max_recno) {
   return l;
 }
 
+// A leaf's header but its free-space count (offset 12): node kind, entry
+// count, siblings, and the masks and widths of the entry layout.
+void PutLeafHeader(uint8_t* page, const LeafLayout& l, int n, uint32_t left,
+                   uint32_t right, bool root) {
+  PutLe16(page, root ? 3 : 2);
+  PutLe16(page + 2, uint16_t(n));
+  PutLe32(page + 4, left);
+  PutLe32(page + 8, right);
+  PutLe32(page + 14, uint32_t((uint64_t(1) << l.rec_bits) - 1));
+  page[18] = uint8_t((1u << l.count_bits) - 1);
+  page[19] = uint8_t((1u << l.count_bits) - 1);
+  page[20] = uint8_t(l.rec_bits);
+  page[21] = uint8_t(l.count_bits);
+  page[22] = uint8_t(l.count_bits);
+  page[23] = uint8_t(l.bytes);
+}
+
 int Trailing(const uint8_t* k, int len, uint8_t pad) {
   int t = 0;
   while (t < len && k[len - 1 - t] == pad) ++t;
@@ -301,17 +318,7 @@ bool EncodeLeaf(const KeyCodec& codec, const uint8_t* keys,
   uint32_t max_rec = 0;
   for (int i = 0; i < n; ++i) max_rec = std::max(max_rec, recnos[i]);
   const LeafLayout l = LayoutFor(kl, max_rec);
-  PutLe16(page, root ? 3 : 2);
-  PutLe16(page + 2, uint16_t(n));
-  PutLe32(page + 4, left);
-  PutLe32(page + 8, right);
-  PutLe32(page + 14, uint32_t((uint64_t(1) << l.rec_bits) - 1));
-  page[18] = uint8_t((1u << l.count_bits) - 1);
-  page[19] = uint8_t((1u << l.count_bits) - 1);
-  page[20] = uint8_t(l.rec_bits);
-  page[21] = uint8_t(l.count_bits);
-  page[22] = uint8_t(l.count_bits);
-  page[23] = uint8_t(l.bytes);
+  PutLeafHeader(page, l, n, left, right, root);
   int data = kPageSize;
   for (int i = 0; i < n; ++i) {
     const uint8_t* k = keys + size_t(i) * kl;
@@ -347,18 +354,8 @@ void LeafPacker::Start(uint8_t* page) {
 void LeafPacker::Finish(uint32_t left, uint32_t right, bool root) {
   const LeafLayout l = LayoutFor(codec_.key_len, max_rec_);
   uint8_t* page = page_;
-  PutLe16(page, root ? 3 : 2);
-  PutLe16(page + 2, uint16_t(n_));
-  PutLe32(page + 4, left);
-  PutLe32(page + 8, right);
+  PutLeafHeader(page, l, n_, left, right, root);
   PutLe16(page + 12, uint16_t(data_ - (kLeafHeader + n_ * l.bytes)));
-  PutLe32(page + 14, uint32_t((uint64_t(1) << l.rec_bits) - 1));
-  page[18] = uint8_t((1u << l.count_bits) - 1);
-  page[19] = uint8_t((1u << l.count_bits) - 1);
-  page[20] = uint8_t(l.rec_bits);
-  page[21] = uint8_t(l.count_bits);
-  page[22] = uint8_t(l.count_bits);
-  page[23] = uint8_t(l.bytes);
   const int dup_shift = l.rec_bits, trail_shift = l.rec_bits + l.count_bits;
   uint8_t* e = page + kLeafHeader;
   for (int i = 0; i < n_; ++i, e += l.bytes) {
