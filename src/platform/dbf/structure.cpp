@@ -59,6 +59,11 @@ Result<Structure> NormaliseStructure(const Structure& fields) {
 }
 
 int FindField(const Structure& fields, std::string_view name) {
+  // Stored names are upper case and programs mostly spell them so: the
+  // exact spelling is looked for before the search that ignores case.
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].name == name) return static_cast<int>(i);
+  }
   for (size_t i = 0; i < fields.size(); ++i) {
     const std::string& n = fields[i].name;
     if (n.size() != name.size()) continue;

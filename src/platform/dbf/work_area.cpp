@@ -82,13 +82,7 @@ WorkArea::~WorkArea() {
 }
 
 int WorkArea::FieldPos(std::string_view name) const {
-  // Stored names are upper case and programs mostly spell them so: the
-  // exact spelling is looked for before the search that ignores case.
-  const Structure& fields = structure();
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].name == name) return static_cast<int>(i);
-  }
-  return FindField(fields, name);
+  return FindField(structure(), name);
 }
 
 // ---------------------------------------------------------------- records
