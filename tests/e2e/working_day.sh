@@ -206,6 +206,8 @@ e2e_wait_for "$session" "Data da publicação do extrato do contrato" 5
 e2e_keys "$session" Escape
 e2e_wait_for "$session" "Chave API não cadastrada!" 20
 e2e_keys "$session" Escape
+# The look-up's note stays until that key or a few seconds.
+e2e_wait_gone "$session" "Chave API não cadastrada!" 15
 e2e_wait_for "$session" "Preencha o CNPJ do participante ou vencedor" 5
 e2e_keys "$session" Escape          # the winners browse
 e2e_wait_gone "$session" "Vencedor(es) e Participante(s)" 5
