@@ -384,7 +384,11 @@ void WinnerData(bool tell_no_credits) {
       "Obtendo os dados cadastrais da empresa vencedora pela internet...");
   companies::Lookup found = companies::LookUpCompany(base::AllTrim(cnpj));
   if (found.outcome != companies::LookupOutcome::kFound) {
-    if (!found.message.empty()) Note(found.message);
+    // A missing key was already held for its second by the look-up.
+    if (found.outcome != companies::LookupOutcome::kNoKey &&
+        !found.message.empty()) {
+      Note(found.message);
+    }
     if (tell_no_credits) Note("Acabaram os créditos do webservice."_cp);
   } else {
     dbf::ScopedSelect sel(areas, crc->number());
