@@ -30,8 +30,6 @@ using expr::Value;
 namespace {
 
 constexpr char kCnpjPicture[] = "@R 99.999.999/9999-99";
-// How long a message the clerk must read stays when no key comes.
-constexpr double kNoteSeconds = 8;
 
 expr::Names &Names() { return expr::Interpreter::Get().names(); }
 
@@ -427,7 +425,7 @@ void Screen::ShowCompany(bool registered) {
   // lists' drawing took the message bar, so it is written again.
   if (!web_failure_.empty()) {
     ui::MsgRoda(web_failure_);
-    (void)ui::WaitKey(kNoteSeconds);
+    (void)ui::WaitKey(kFailureNoteSeconds);
     web_failure_.clear();
   }
   ui::MsgRoda(registered ? "Dados desta empresa cadastrada podem ser editados"

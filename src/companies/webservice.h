@@ -60,6 +60,10 @@ struct Lookup {
   std::string message;  // what the message bar showed ("" for none)
 };
 
+// How long a screen keeps on the message bar why a look-up brought nothing,
+// unless a key comes first.
+inline constexpr double kFailureNoteSeconds = 8;
+
 // CNPJA: `key` empty uses the institution's key (see above).
 Lookup LookUpCompany(const std::string &cnpj, const std::string &key = "");
 expr::Value Cnpja(const std::string &cnpj, const std::string &key = "");

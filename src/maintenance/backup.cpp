@@ -263,8 +263,7 @@ BackupRun StartRun(bool manual) {
 // Step 3: the frame and the menu of the manual run; false on Esc.
 bool ChooseKind(BackupRun* run) {
   auto& names = expr::Interpreter::Get().names();
-  names.SetPublic("CPROGRAMA",
-                  Value::Text("BACKUP DO BANCO DE DADOS DO SISTEMA"));
+  names.Assign("CPROGRAMA", Value::Text("BACKUP DO BANCO DE DADOS DO SISTEMA"));
   runtime::Desktop(runtime::MainTitle(), names.Text("CPROGRAMA"));
   ui::TrJanela(3, 1, 6, 22, "W+/BG", "", true);
   int choice =

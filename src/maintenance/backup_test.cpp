@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/zip_archive.h"
+#include "base/text.h"
 #include "shell/menu_test_util.h"
 #include "maintenance/backup_rule.h"
 #include "maintenance/restore.h"
@@ -666,6 +667,21 @@ TEST_F(BackupTest, BackupAndRestoreDrawTheirFrame) {
   for (const Snapshot& s : snapshots_) {
     EXPECT_FALSE(s.Shows("M E N U  P R I N C I P A L"));
   }
+}
+
+// Under the names the start-up leaves (its private CPROGRAMA, which the main
+// menu set to its own name), row 1 shows each routine's own name.
+TEST_F(BackupTest, UnderTheStartUpsNamesRowOneNamesTheScreen) {
+  expr::Names::PrivateFrame startup(expr::Interpreter::Get().names());
+  startup.Declare("CPROGRAMA", Value::Text("M E N U  P R I N C I P A L"));
+  Keys({term::kKeyF12, term::kKeyEsc});
+  Backup(true);
+  Keys({term::kKeyF12, term::kKeyEsc});
+  Restore();
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_EQ(base::AllTrim(snapshots_[0].rows[1]),
+            "BACKUP DO BANCO DE DADOS DO SISTEMA");
+  EXPECT_EQ(base::AllTrim(snapshots_[1].rows[1]), "RESTAURAÇÃO DE BACKUPS"_cp);
 }
 
 // "Backup bem sucedido!" stays until a key: the F12 typed after the menu

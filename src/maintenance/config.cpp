@@ -549,8 +549,8 @@ void Instalacao() {
   // 2.
   s.SetColor("W+/W, W/N");
   s.Clear();
-  names.SetPublic("CPROGRAMA",
-                  Value::Text("INSTALAÇÃO/CONFIGURAÇÃO DO SISTEMA"_cp));
+  names.Assign("CPROGRAMA",
+               Value::Text("INSTALAÇÃO/CONFIGURAÇÃO DO SISTEMA"_cp));
   runtime::Desktop(names.Text("CMAINTITLE"), names.Text("CPROGRAMA"));
   // 3. The folder keeps the case it is typed in: on this system "dados"
   // and "DADOS" are different folders.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/text.h"
 #include "companies/web_test_util.h"
 #include "companies/webservice.h"
 #include "runtime/data_folder_pref.h"
@@ -283,8 +284,15 @@ TEST_F(InstalacaoTest, KeepsTheFolderCaseAndTheNextStartFindsIt) {
   Keys({term::kKeyEnter});  // no record from the service
   Keys({term::kKeyEnter});  // "Pode preencher o cadastro agora"
   Keys({term::kKeyCtrlW, term::kKeyEnter});
-  Instalacao();
+  {
+    // Run as the start-up runs it: under the start-up's private CPROGRAMA.
+    expr::Names::PrivateFrame startup(expr::Interpreter::Get().names());
+    startup.Declare("CPROGRAMA", Value::Text(""));
+    Instalacao();
+  }
   ASSERT_GE(snapshots_.size(), 1u);
+  EXPECT_EQ(base::AllTrim(snapshots_[0].rows[1]),
+            "INSTALAÇÃO/CONFIGURAÇÃO DO SISTEMA"_cp);
   EXPECT_EQ(snapshots_[0].Text(3, 1, 6), "PASTA:");
   EXPECT_TRUE(snapshots_[0].Shows("DIRETÓRIO DOS BANCOS DE DADOS"_cp));
   struct stat st {};

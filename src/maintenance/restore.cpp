@@ -634,7 +634,7 @@ void RequireNewLoginIfChanged(const std::optional<std::string>& before) {
 void Restore() {
   term::Screen& s = term::TheScreen();
   auto& names = expr::Interpreter::Get().names();
-  names.SetPublic("CPROGRAMA", Value::Text("RESTAURAÇÃO DE BACKUPS"_cp));
+  names.Assign("CPROGRAMA", Value::Text("RESTAURAÇÃO DE BACKUPS"_cp));
   runtime::Desktop(runtime::MainTitle(), names.Text("CPROGRAMA"));
   ui::TrJanela(3, 1, 6, 32, "W+/BG", "", true);
   int choice = tui::MenuTo(

@@ -360,8 +360,16 @@ bool CtrFree(const std::string& buffer) {
 
 namespace {
 
+// A message the clerk must read: on the message bar until a key or a few
+// seconds, as the company register keeps it.
+void Note(const std::string& text) {
+  ui::MsgRoda(text);
+  (void)ui::WaitKey(companies::kFailureNoteSeconds);
+}
+
 // Looks a winner without an address up on the web service and stores what
-// comes back; `tell_no_credits` says on the message bar when nothing came.
+// comes back. When nothing comes, why stays on the message bar for a while;
+// `tell_no_credits` then says so too. The next edit of the row asks again.
 void WinnerData(bool tell_no_credits) {
   dbf::WorkAreas& areas = Areas();
   dbf::WorkArea* emp = areas.Find("EMP");
@@ -374,13 +382,17 @@ void WinnerData(bool tell_no_credits) {
   if (crc->Found() && !base::AllTrim(TextOf(*crc, "ENDERECO")).empty()) return;
   ui::MsgRoda(
       "Obtendo os dados cadastrais da empresa vencedora pela internet...");
-  Value record = companies::Cnpja(base::AllTrim(cnpj));
-  bool empty = !record.is_map() || record.map().size() == 0;
-  if (empty) {
-    if (tell_no_credits) ui::MsgRoda("Acabaram os créditos do webservice."_cp);
+  companies::Lookup found = companies::LookUpCompany(base::AllTrim(cnpj));
+  if (found.outcome != companies::LookupOutcome::kFound) {
+    // A missing key was already held for its second by the look-up.
+    if (found.outcome != companies::LookupOutcome::kNoKey &&
+        !found.message.empty()) {
+      Note(found.message);
+    }
+    if (tell_no_credits) Note("Acabaram os créditos do webservice."_cp);
   } else {
     dbf::ScopedSelect sel(areas, crc->number());
-    companies::WebCadEmp(record);
+    companies::WebCadEmp(found.record);
   }
   Report(crc->SetOrder(1));
   Report(crc->Seek(Value::Text(cnpj)));

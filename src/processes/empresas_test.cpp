@@ -563,6 +563,39 @@ TEST_F(EmpresasTest, EditedWinnerWithoutDataIsLookedUp) {
   EXPECT_EQ(Live("EMPRESAS")[0].Get("ITEMLOTE").number(), 12);
 }
 
+// A failed look-up of an edited winner: why, and then that nothing came,
+// each stay on the message bar until a key (the F12 snapshots, seconds
+// later by the clock) or about eight seconds; the next edit asks again.
+TEST_F(EmpresasTest, FailedLookUpOfAnEditedWinnerStaysOnTheMessageBar) {
+  Replies({{"/office/11222333000181",
+            companies::testing::ReplyEntry(
+                503, R"({"code": 503, "message": "Service Unavailable"})")}});
+  AddProcess("DISPENSA", 6, "N", 6);
+  AddWinner("DISPENSA", 6, kPadaria, 1, 100);
+  std::vector<int> keys = Key(0, "6");
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyRight,
+                           term::kKeyRight, term::kKeyEnter, '2',
+                           term::kKeyEnter});
+  term::TheKeyboard().Clear();
+  backend_->FeedKeys(keys);
+  const double t0 = base::Clock::Seconds();
+  backend_->FeedKeyAt(t0 + 7.5, term::kKeyF12);
+  backend_->FeedKeyAt(t0 + 15, term::kKeyF12);
+  // The retry: the row edited again, its notes left to their time.
+  backend_->FeedKeys({term::kKeyEnter, '3', term::kKeyEnter});
+  backend_->FeedKeyAt(t0 + 40, term::kKeyF12);
+  backend_->FeedKeys({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
+  Empresas();
+  term::TheKeyboard().Clear();
+  ASSERT_EQ(snapshots_.size(), 3u);
+  EXPECT_EQ(Bar(snapshots_[0]), "Webservice fora do ar!");
+  EXPECT_EQ(Bar(snapshots_[1]), "Acabaram os créditos do webservice."_cp);
+  EXPECT_NE(Bar(snapshots_[2]), "Webservice fora do ar!");
+  EXPECT_NE(Bar(snapshots_[2]), "Acabaram os créditos do webservice."_cp);
+  ASSERT_EQ(Requests().size(), 2u);
+  EXPECT_EQ(backend_->PendingKeys(), 0);
+}
+
 // Esc at the CNPJ leaves the new row with the process key only, unlocked.
 TEST_F(EmpresasTest, EscAtTheCnpjLeavesAnEmptyParticipant) {
   AddProcess("DISPENSA", 3, "N", 6);

@@ -248,8 +248,10 @@ LoginOutcome RunLogin() {
     get.SetColours("GR+/N,GR+/N");
     tui::AddGet(std::move(get));
     tui::Read();
+    // A settings record without a year (a new installation) gets the
+    // confirmed one, changed or not: reports select by the stored year.
     const std::string year = names.Text("XANO");
-    if (year != before && !Blank(year) &&
+    if ((year != before || Blank(stored_year)) && !Blank(year) &&
         (FieldLogical("GU", "CONSULTAR") || FieldLogical("GU", "ALTERAR"))) {
       StoreField("UG", "ANO", Value::Text(year));
     }

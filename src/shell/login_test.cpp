@@ -202,6 +202,36 @@ TEST_F(LoginPassageTest, WorkingYearIsStoredWithTheConsultOrTheChangeRight) {
   }
 }
 
+// The offered year confirmed with Enter: a settings record without a year
+// (a new installation) gets it when the group may store it; a stored year
+// stays as it is.
+TEST_F(LoginPassageTest, ConfirmedYearFillsAnEmptyStoredYear) {
+  struct Case {
+    std::string before;
+    bool consult, change;
+    std::string after;  // "" : the year offered
+  };
+  const Case cases[] = {{"    ", true, false, ""},
+                        {"    ", false, true, ""},
+                        {"    ", false, false, "    "},
+                        {"2024", true, true, "2024"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    ++n;
+    SCOPED_TRACE(n);
+    std::string code = "02" + std::to_string(n);
+    std::string login = "CONFIRMA" + std::to_string(n);
+    AddGroup(code, c.consult, c.change);
+    AddUser(code, login, "USUARIO", code, true, "abc");
+    SetSettings("ANO", Value::Text(c.before));
+    Feed({Line(login), Line("abc"), {kEnter}, {kShot}});
+    EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
+    const std::string offered = Public("XANO");
+    EXPECT_EQ(offered, c.before == "    " ? "2026" : c.before);
+    EXPECT_EQ(SettingsField("ANO").text(), c.after.empty() ? offered : c.after);
+  }
+}
+
 TEST_F(LoginPassageTest, VersionGateRefusesAnOlderProgram) {
   EXPECT_FALSE(VersionRefused("1.59", 0));
   EXPECT_FALSE(VersionRefused("1.59", 1.59));

@@ -169,8 +169,9 @@ void Exercicio() {
   s.RestoreScreen(saved);
   s.SetColor(colour);
 
+  // The year is stored even when it was not changed: a settings record
+  // whose year is empty or stale gets the one the clerk confirmed.
   const std::string typed = year.is_text() ? year.text() : names.Text("XANO");
-  if (typed == names.Text("XANO")) return;
   names.Assign("XANO", Value::Text(typed));
 
   dbf::WorkAreas& areas = ui::TheWorkAreas();

@@ -551,6 +551,56 @@ INSTANTIATE_TEST_SUITE_P(
                       YearCase{"EmptyWithoutInsert", true, false, false, true, "<none>"}),
     [](const auto& info) { return info.param.name; });
 
+// The year confirmed unchanged (Enter on the offered 2026) through the main
+// menu's keys: the settings record gets it whenever the group has a right to
+// store it, whatever it held before.
+struct UnchangedYearCase {
+  std::string name;
+  bool consultar, inserir, alterar;
+  std::string before;  // ANO before; "<none>": the record deleted
+  std::string stored;  // ANO afterwards, "<none>" without a record
+};
+
+class UnchangedYearTest : public MenuFixture,
+                          public ::testing::WithParamInterface<UnchangedYearCase> {};
+
+TEST_P(UnchangedYearTest, IsStoredWithTheRight) {
+  const UnchangedYearCase& c = GetParam();
+  AddGroup("002", c.consultar, c.inserir, c.alterar, false, false);
+  AddUser("002", "MARIA", "002");
+  LogInAs("002");
+  runtime::ReopenAccessTables();
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
+  ASSERT_TRUE(areas.SelectAlias("UG").ok());
+  ASSERT_TRUE(areas.Current()->GoTop().ok());
+  ASSERT_TRUE(ui::LockReg());
+  if (c.before == "<none>") {
+    ASSERT_TRUE(areas.Current()->Delete().ok());
+  } else {
+    ASSERT_TRUE(areas.Current()->PutField("ANO", Value::Text(c.before)).ok());
+  }
+  ASSERT_TRUE(areas.Current()->Unlock().ok());
+  ASSERT_TRUE(areas.Current()->Commit().ok());
+  ASSERT_EQ(StoredYear(), c.before);
+  ASSERT_EQ(expr::Interpreter::Get().names().Text("XANO"), "2026");
+
+  Keys({'7', term::kKeyEnter, term::kKeyEsc});
+  RunMainMenu();
+  EXPECT_EQ(expr::Interpreter::Get().names().Text("XANO"), "2026");
+  EXPECT_EQ(StoredYear(), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, UnchangedYearTest,
+    ::testing::Values(
+        UnchangedYearCase{"EmptyWithConsult", true, false, false, "    ", "2026"},
+        UnchangedYearCase{"StaleWithConsultAndChange", true, false, true, "2024", "2026"},
+        UnchangedYearCase{"StaleWithConsultAndInsert", true, true, false, "2024", "2026"},
+        UnchangedYearCase{"NoRecordWithInsertAndConsult", true, true, false, "<none>",
+                          "2026"},
+        UnchangedYearCase{"NoRecordWithoutInsert", true, false, false, "<none>", "<none>"}),
+    [](const auto& info) { return info.param.name; });
+
 // ---- Each pass --------------------------------------------------------------
 
 TEST_F(MenuFixture, EachPassUndoesWhatAScreenLeftBehind) {

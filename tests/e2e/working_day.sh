@@ -188,25 +188,32 @@ e2e_wait_for "$session" "Número do ítem ou do lote pertinente" 5
 e2e_text "$session" "1"; e2e_keys "$session" Enter
 e2e_wait_for "$session" "Proposta final (valor da contratação)" 5
 e2e_text "$session" "50000"; e2e_keys "$session" Enter   # 500,00
+# From here each cell of the winner looks its company up again and, the
+# installation having no key for the service, says that nothing came: the
+# note stays until a key (a blank: Esc would end the row's walk).
+nothing_came() {
+  e2e_wait_for "$session" "Acabaram os créditos do webservice." 20
+  e2e_keys "$session" Space
+  e2e_wait_gone "$session" "Acabaram os créditos do webservice." 5
+}
+nothing_came
 e2e_wait_for "$session" "Data da emissão da Nota de Empenho" 5
 # The contract: no commitment or order, starting today, number 001/yy,
 # ending on the last day of next year.
-e2e_keys "$session" Enter
+e2e_keys "$session" Enter; nothing_came
 e2e_wait_for "$session" "Sigla da Ordem/Autorização de Contratação" 5
-e2e_keys "$session" Enter
+e2e_keys "$session" Enter; nothing_came
 e2e_wait_for "$session" "Número da Ordem da Contratação." 5
-e2e_keys "$session" Enter
+e2e_keys "$session" Enter; nothing_came
 e2e_wait_for "$session" "Data inicial do Contrato ou da assinatura" 5
-e2e_text "$session" "$(date +%d%m%y)"; e2e_keys "$session" Enter
+e2e_text "$session" "$(date +%d%m%y)"; e2e_keys "$session" Enter; nothing_came
 e2e_wait_for "$session" "Número do Contrato, se houver." 5
-e2e_text "$session" "001$(date +%y)"; e2e_keys "$session" Enter
+e2e_text "$session" "001$(date +%y)"; e2e_keys "$session" Enter; nothing_came
 e2e_wait_for "$session" "Data final do Contrato, se houver um." 5
-e2e_text "$session" "3112$(( $(date +%y) + 1 ))"; e2e_keys "$session" Enter
+e2e_text "$session" "3112$(( $(date +%y) + 1 ))"; e2e_keys "$session" Enter; nothing_came
 e2e_wait_for "$session" "Data da publicação do extrato do contrato" 5
-e2e_keys "$session" Escape
-e2e_wait_for "$session" "Chave API não cadastrada!" 20
-e2e_keys "$session" Escape
-e2e_wait_for "$session" "Preencha o CNPJ do participante ou vencedor" 5
+e2e_keys "$session" Escape; nothing_came
+e2e_wait_for "$session" "Preencha o CNPJ do participante ou vencedor" 10
 e2e_keys "$session" Escape          # the winners browse
 e2e_wait_gone "$session" "Vencedor(es) e Participante(s)" 5
 e2e_wait_for "$session" "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
