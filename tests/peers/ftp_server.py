@@ -6,7 +6,8 @@ it offers AUTH TLS with the self-signed certificate test_tls.crt. Each
 USER command is appended as "USER <name>" to --commands. With --rate N
 the data connections send and receive at most about N bytes a second (a
 slow or hostile line); with --listed-size N every file is listed with N
-bytes whatever it holds (a listing that lies). Prints
+bytes whatever it holds (a listing that lies); with --announce N the size
+of every file is announced as N bytes (the SIZE reply). Prints
 "PORT <n>" on its first line once it listens, then serves until killed.
 """
 import argparse
@@ -30,6 +31,7 @@ def main():
     ap.add_argument("--commands", default="")
     ap.add_argument("--rate", type=int, default=0)
     ap.add_argument("--listed-size", type=int, default=-1)
+    ap.add_argument("--announce", type=int, default=-1)
     args = ap.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
@@ -69,6 +71,14 @@ def main():
                         line)
 
         handler.abstracted_fs = Lying
+    if args.announce >= 0:
+        plain = handler
+
+        class Announcing(plain):
+            def ftp_SIZE(self, path):
+                self.respond("213 %d" % args.announce)
+
+        handler = Announcing
     handler.authorizer = auth
     handler.banner = "vendarim test FTP ready"
     # pyftpdlib delays a refused login by 3 s against password guessing;

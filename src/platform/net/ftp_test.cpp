@@ -227,6 +227,37 @@ TEST_F(FtpTest, ADownloadStopsPastTheListedSizeOrTheFreeSpace) {
             ReadFileBytes(root_ / "vendarim.zip"));
 }
 
+// A server that announces more than the listing gave, or than the disk
+// holds, is stopped before its bytes are taken.
+TEST(FtpAnnouncingServerTest, AnAnnouncedSizePastTheBoundStopsAtOnce) {
+  TempDir root, local;
+  Peer server("ftp_server.py",
+              {"--root", root.path(), "--user", "vendarim", "--password",
+               "s3cret!", "--announce", std::to_string(int64_t{1} << 60)});
+  ASSERT_TRUE(server.Start()) << server.error();
+  WriteFileBytes(root / "vendarim.zip", RandomBytes(300000, 4));
+  ASSERT_EQ(::mkdir((local / "in").c_str(), 0777), 0);
+  FtpClient ftp({"127.0.0.1", server.port(), "vendarim", "s3cret!"});
+  ASSERT_TRUE(ftp.Connect().ok());
+  struct Case {
+    int64_t listed;
+    StatusCode code;
+  } cases[] = {{300000, StatusCode::kCorrupt}, {-1, StatusCode::kIoError}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listed);
+    int64_t most = 0;
+    Status st = ftp.Download("vendarim.zip", local / "in/vendarim.zip",
+                             [&most](int64_t done, int64_t) {
+                               most = std::max(most, done);
+                               return true;
+                             },
+                             c.listed);
+    EXPECT_EQ(st.code(), c.code) << st.ToString();
+    EXPECT_EQ(most, 0);  // no byte was taken
+    EXPECT_TRUE(FolderIsEmpty(local / "in"));
+  }
+}
+
 TEST(FtpTimeoutTest, SilentServerTimesOut) {
   Peer silent("silent_server.py", {});
   ASSERT_TRUE(silent.Start()) << silent.error();
