@@ -139,6 +139,10 @@ Reply Get(const std::string &url,
         r.message = "Resposta do webservice grande demais (mais de "_cp +
                     std::to_string(req.max_body_bytes >> 20) + " MB).";
         break;
+      case StatusCode::kNotFound:  // redirects in a loop, or too many
+        r.message =
+            "Webservice redirecionou em círculo (redirecionamentos demais)."_cp;
+        break;
       default:
         r.message = "Sem conexão com o webservice."_cp;
     }

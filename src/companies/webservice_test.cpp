@@ -264,6 +264,19 @@ TEST_F(WebServiceTest, TimeOutAndRefusalSayWhatWentWrong) {
   EXPECT_EQ(refused.record.map().size(), 0u);
 }
 
+// A service address that redirects to itself is said as such, not as a
+// missing connection.
+TEST_F(WebServiceTest, ARedirectLoopIsSaid) {
+  Replies({{"/office/11222333000181",
+            R"({"status": 302, "location": "/office/11222333000181"})"}});
+  Lookup got = LookUpCompany(kCnpj);
+  EXPECT_EQ(got.outcome, LookupOutcome::kFailed);
+  EXPECT_EQ(got.record.map().size(), 0u);
+  EXPECT_EQ(MessageBar(),
+            "Webservice redirecionou em círculo (redirecionamentos demais)."_cp);
+  EXPECT_GT(Requests().size(), 1u);  // it was followed, then given up
+}
+
 // A failed look-up is not kept: after a network blink the clerk's next
 // request fills the company. Only the service's "credits ran out" is kept,
 // for that key and for a while by the program's clock.

@@ -162,9 +162,37 @@ RemoteTarget RemoteTargetFromSettings() {
   return t;
 }
 
+namespace {
+net::FtpOptions& TestTransferOptions() {
+  static net::FtpOptions options;
+  return options;
+}
+}  // namespace
+
+net::FtpOptions TransferOptions() { return TestTransferOptions(); }
+
+void SetTransferOptionsForTesting(const net::FtpOptions& options) {
+  TestTransferOptions() = options;
+}
+
+std::string StoppedTransferText(const Status& st) {
+  switch (st.code()) {
+    case StatusCode::kCancelled:
+      return "Transferência cancelada (Esc). O arquivo parcial foi apagado."_cp;
+    case StatusCode::kTimeout:
+      return "Tempo esgotado: o servidor não concluiu a transferência a "
+             "tempo."_cp;
+    case StatusCode::kCorrupt:
+      return "O servidor enviou mais que o tamanho listado. Transferência "
+             "interrompida."_cp;
+    default:
+      return "";
+  }
+}
+
 Status UploadBackup(const RemoteTarget& target, const std::string& local_path,
                     const net::FtpProgress& progress) {
-  net::FtpClient ftp(target.account);
+  net::FtpClient ftp(target.account, TransferOptions());
   VND_RETURN_IF_ERROR(ftp.Connect());
   if (!target.clients_folder.empty()) {
     VND_RETURN_IF_ERROR(ftp.ChangeDir(target.clients_folder));
@@ -225,6 +253,12 @@ bool FtpProgress(int64_t done, int64_t size, const std::string& file) {
                 "B/W+*");
   }
   s.SetPos(row, col);
+  // Esc stops the transfer; nothing waits here for a key.
+  term::Keyboard& keys = term::TheKeyboard();
+  if (keys.NextKey() == term::kKeyEsc) {
+    (void)keys.Inkey();
+    return false;
+  }
   return true;
 }
 
@@ -401,8 +435,12 @@ void SendArchive(const BackupRun& run) {
   });
   // Any failure, the connection's included, is said: the user must know
   // that the archive stayed on this machine only.
+  if (const std::string why = StoppedTransferText(up); !why.empty()) {
+    ui::MsgRoda(why);
+  }
   (void)tui::Alert(up.ok() ? "UPLOAD REALIZADO COM SUCESSO!"
-                           : "FALHA NO UPLOAD");
+                   : up.code() == StatusCode::kCancelled ? "UPLOAD CANCELADO"
+                                                         : "FALHA NO UPLOAD");
 }
 
 // Step 7 of the making, the daily run's: every index rebuilt under the
@@ -449,10 +487,10 @@ void RegisterBackupRoutines(expr::Registry& registry) {
     return Value();
   });
   registry.Register("FTPPROGRESS", [](expr::Args args) -> Result<Value> {
-    (void)FtpProgress(static_cast<int64_t>(expr::Arg(args, 0).number()),
-                      static_cast<int64_t>(expr::Arg(args, 3).number()),
-                      g_transfer_name);
-    return Value::Logical(true);
+    return Value::Logical(
+        FtpProgress(static_cast<int64_t>(expr::Arg(args, 0).number()),
+                    static_cast<int64_t>(expr::Arg(args, 3).number()),
+                    g_transfer_name));
   });
   registry.Register("PBAKBAR", [](expr::Args args) -> Result<Value> {
     PBakBar(static_cast<int>(expr::Arg(args, 0).number()),

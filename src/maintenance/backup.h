@@ -55,11 +55,23 @@ RemoteTarget RemoteTargetFromSettings();
 Status UploadBackup(const RemoteTarget& target, const std::string& local_path,
                     const net::FtpProgress& progress = nullptr);
 
+// The options of every transfer of the backup, the restore, the update and
+// the manual: the FTP client's defaults (a time limit that follows the
+// size), or what a test set.
+net::FtpOptions TransferOptions();
+void SetTransferOptionsForTesting(const net::FtpOptions& options);
+
+// What the clerk is told of a transfer stopped by Esc, by its time limit or
+// past its listed size; "" for any other failure, which the caller words.
+std::string StoppedTransferText(const Status& st);
+
 // The zip progress line at `row`.
 void PBakBar(int row, const std::string& file, int position, int count);
 
 // The transfer progress window; `size` of 0 shows an empty bar (never a
-// division by zero). Always true (the transfer goes on).
+// division by zero). Looks at the keyboard without waiting: false when the
+// next key is Esc (taken; the transfer stops), true otherwise (any other
+// key stays for whoever reads next).
 bool FtpProgress(int64_t done, int64_t size, const std::string& file);
 
 // The routine: manual true is the menu of the Auxiliares item, false the

@@ -18,8 +18,10 @@
 #include "shell/menu_test_util.h"
 #include "maintenance/backup_rule.h"
 #include "maintenance/restore.h"
+#include "net/ftp.h"
 #include "os/files.h"
 #include "peers/peer.h"
+#include "runtime/installation_settings.h"
 #include "schema/schema_check.h"
 #include "ui/tables.h"
 
@@ -415,6 +417,55 @@ TEST_F(BackupTest, FailedConnectionsAreSaid) {
             "RESTAURAÇÃO DE BACKUPS"_cp);
 }
 
+// Esc in the progress window of a remote backup stops the upload: the
+// archive stays on this machine, nothing stays on the server, the clerk is
+// told. The server takes 1,000 bytes a second; without Esc the pace set
+// here would end the upload at its time limit instead.
+TEST_F(BackupTest, EscStopsTheUploadAndLeavesNothingOnTheServer) {
+  for (const char* d : {"root", "root/vendarim", "root/vendarim/clientes"}) {
+    ASSERT_EQ(::mkdir((ftp_root_ / d).c_str(), 0777), 0);
+  }
+  Peer slow("ftp_server.py", {"--root", ftp_root_.path(), "--user", "vendarim",
+                              "--password", "s3cret!", "--rate", "1000"});
+  ASSERT_TRUE(slow.Start()) << slow.error();
+  struct Restore {
+    ~Restore() {
+      SetTransferOptionsForTesting(net::FtpOptions());
+      runtime::SetCurrentSettings(runtime::InstallationSettings());
+    }
+  } restore;
+  runtime::InstallationSettings settings;
+  settings.ftp_root = "root";
+  runtime::SetCurrentSettings(settings);
+  net::FtpOptions pace;
+  pace.transfer_base = std::chrono::milliseconds(1000);
+  pace.floor_bytes_per_second = 100000;
+  SetTransferOptionsForTesting(pace);
+  auto& names = expr::Interpreter::Get().names();
+  names.SetPublic("CFTPSERVER", Value::Text("127.0.0.1"));
+  names.SetPublic("NFTPPORT", Value::Number(slow.port()));
+  names.SetPublic("CFTPUSER", Value::Text("vendarim"));
+  names.SetPublic("CFTPPASS", Value::Text("s3cret!"));
+
+  // Item 2, the password twice, a key to send, Esc while it goes.
+  Keys({term::kKeyDown, term::kKeyEnter});
+  Keys("pw\rpw\r ");
+  Keys({term::kKeyEsc, term::kKeyF12, term::kKeyEnter});
+  Backup(true);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const Snapshot& s = snapshots_[0];
+  EXPECT_TRUE(s.Shows("UPLOAD CANCELADO"));
+  EXPECT_NE(s.rows[s.screen_rows - 1].find(
+                "Transferência cancelada (Esc). O arquivo parcial foi apagado."_cp),
+            std::string::npos)
+      << s.rows[s.screen_rows - 1];
+  std::string found;
+  RunProgram({"find", ftp_root_.path(), "-type", "f"}, &found);
+  EXPECT_EQ(found, "");
+  auto local = os::ListMatching(Path("BAK"), "*R.ZIP");
+  ASSERT_TRUE(local.ok());
+  EXPECT_EQ(local->size(), 1u);
+}
 
 TEST(ExpansionBoundTest, RatioFloorAndFreeSpace) {
   const uint64_t mb = 1 << 20;

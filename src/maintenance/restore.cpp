@@ -367,7 +367,7 @@ RestoreOutcome RestoreArchive(const std::string& zip_path,
 }
 
 Result<std::vector<net::FtpEntry>> ListRemoteBackups(const RemoteTarget& t) {
-  net::FtpClient ftp(t.account);
+  net::FtpClient ftp(t.account, TransferOptions());
   VND_RETURN_IF_ERROR(ftp.Connect());
   VND_RETURN_IF_ERROR(ftp.ChangeDir(t.folder));
   auto list = ftp.List();
@@ -387,16 +387,17 @@ Result<std::vector<net::FtpEntry>> ListRemoteBackups(const RemoteTarget& t) {
 Result<std::string> DownloadBackup(const RemoteTarget& t,
                                    const std::string& name,
                                    const std::string& backup_folder,
-                                   const net::FtpProgress& progress) {
+                                   const net::FtpProgress& progress,
+                                   int64_t listed_size) {
   if (name.find_first_of("/\\") != std::string::npos || name.empty() ||
       name == "." || name == "..") {
     return InvalidArgument("not a plain archive name: " + name);
   }
-  net::FtpClient ftp(t.account);
+  net::FtpClient ftp(t.account, TransferOptions());
   VND_RETURN_IF_ERROR(ftp.Connect());
   VND_RETURN_IF_ERROR(ftp.ChangeDir(t.folder));
   const std::string local = os::JoinPath(backup_folder, "RESTAURA-" + name);
-  VND_RETURN_IF_ERROR(ftp.Download(name, local, progress));
+  VND_RETURN_IF_ERROR(ftp.Download(name, local, progress, listed_size));
   return local;
 }
 
@@ -604,11 +605,18 @@ bool RestoreRemote(const RestoreRun& run) {
   (void)os::MakeDirectories(run.bak, 0777);
   const int64_t size = e->size;
   const std::string name = e->name;
-  auto local = DownloadBackup(target, name, run.bak, [&](int64_t done, int64_t) {
-    return FtpProgress(done, size, name);
-  });
+  auto local = DownloadBackup(
+      target, name, run.bak,
+      [&](int64_t done, int64_t) { return FtpProgress(done, size, name); },
+      size);
   if (!local.ok()) {
-    (void)tui::Alert("FALHA NO DOWNLOAD");
+    if (const std::string why = StoppedTransferText(local.status());
+        !why.empty()) {
+      ui::MsgRoda(why);
+    }
+    (void)tui::Alert(local.status().code() == StatusCode::kCancelled
+                         ? "DOWNLOAD CANCELADO"
+                         : "FALHA NO DOWNLOAD");
     s.RestoreScreen(run.saved);
     return false;
   }

@@ -75,10 +75,12 @@ RestoreOutcome RestoreArchive(const std::string& zip_path,
 Result<std::vector<net::FtpEntry>> ListRemoteBackups(const RemoteTarget& t);
 
 // Step 5's download: returns the local path of the downloaded archive.
+// `listed_size` (the listing's, -1 when not known) bounds the download.
 Result<std::string> DownloadBackup(const RemoteTarget& t,
                                    const std::string& name,
                                    const std::string& backup_folder,
-                                   const net::FtpProgress& progress = nullptr);
+                                   const net::FtpProgress& progress = nullptr,
+                                   int64_t listed_size = -1);
 
 // The lines of a message box listing entries: as many as fit in
 // `max_lines`, the last one then saying how many more there are.

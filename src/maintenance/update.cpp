@@ -260,7 +260,7 @@ void CheckVer(bool quiet) {
   // each login; the menu item still says that no connection was made.
   if (quiet && account.host.empty()) return;
   ui::MsgRoda("Abrindo conexão..."_cp, "W+/BG");
-  net::FtpClient ftp(account);
+  net::FtpClient ftp(account, TransferOptions());
   if (!ftp.Connect().ok()) {
     (void)tui::Alert(
         "Sem internet: Não foi possível verificar a versão atual do sistema"_cp);
@@ -331,7 +331,7 @@ void RemoveEarlierArchive() {
 std::string FetchSignature(net::FtpClient& ftp, const net::FtpEntry* listed) {
   std::string signature;
   if (listed != nullptr && listed->size == 64 &&
-      ftp.Download(listed->name, kSignature).ok()) {
+      ftp.Download(listed->name, kSignature, nullptr, listed->size).ok()) {
     auto sig = ReadAll(kSignature);
     if (sig.ok()) signature = *sig;
   }
@@ -344,7 +344,7 @@ std::string FetchSignature(net::FtpClient& ftp, const net::FtpEntry* listed) {
 // against. False after the failure was shown.
 bool FetchArchive(Fetched* out) {
   ui::MsgRoda("Abrindo conexão..."_cp);
-  net::FtpClient ftp(UpdateAccount());
+  net::FtpClient ftp(UpdateAccount(), TransferOptions());
   Status st = ftp.Connect();
   if (!st.ok()) {
     ui::MsgRoda(base::Utf8ToCp850(st.message()).substr(0, 78));
@@ -364,16 +364,22 @@ bool FetchArchive(Fetched* out) {
       list.ok() ? FindListed(*list, kArchive) : nullptr;
   if (listed != nullptr) {
     const int64_t size = listed->size;
-    st = ftp.Download(listed->name, kArchive, [size](int64_t done, int64_t) {
-      return FtpProgress(done, size, kArchive);
-    });
+    st = ftp.Download(
+        listed->name, kArchive,
+        [size](int64_t done, int64_t) {
+          return FtpProgress(done, size, kArchive);
+        },
+        size);
   } else {
     st = list.ok() ? NotFound(std::string(kArchive) + " is not listed")
                    : list.status();
   }
   if (!st.ok()) {
-    ui::MsgRoda(base::Utf8ToCp850(st.message()).substr(0, 78));
-    (void)tui::Alert("FALHA NO DOWNLOAD");
+    const std::string why = StoppedTransferText(st);
+    ui::MsgRoda(!why.empty() ? why
+                             : base::Utf8ToCp850(st.message()).substr(0, 78));
+    (void)tui::Alert(st.code() == StatusCode::kCancelled ? "DOWNLOAD CANCELADO"
+                                                         : "FALHA NO DOWNLOAD");
     return false;
   }
   out->size = listed->size;
@@ -492,7 +498,7 @@ void Help() {
   ui::MsgRoda("Verificando se o manual existente é o mais recente..."_cp,
               "W+/BG");
   ui::MsgRoda("Abrindo conexão FTP..."_cp, "W+/BG");
-  net::FtpClient ftp(UpdateAccount());
+  net::FtpClient ftp(UpdateAccount(), TransferOptions());
   Status st = ftp.Connect();
   if (!st.ok()) {
     ui::MsgRoda(base::Utf8ToCp850(st.message()).substr(0, 40) +
@@ -530,14 +536,19 @@ void Help() {
         if (tui::Alert("Há uma nova versão do manual, baixar agora?"_cp,
                        {"Sim", "Não"_cp}) == 1) {
           ui::MsgRoda("Iniciando download...", "W+/BG");
-          st = ftp.Download(listed->name, kManual,
-                            [size](int64_t done, int64_t) {
-                              return FtpProgress(done, size, kManual);
-                            });
+          st = ftp.Download(
+              listed->name, kManual,
+              [size](int64_t done, int64_t) {
+                return FtpProgress(done, size, kManual);
+              },
+              size);
           if (st.ok()) {
             ui::MsgRoda(
                 "Arquivo baixado com sucesso! Abrindo o manual mais recente...",
                 "W+/BG");
+          } else if (const std::string why = StoppedTransferText(st);
+                     !why.empty()) {
+            ui::MsgRoda(why, "W+/BG");
           } else {
             ui::MsgRoda(base::Utf8ToCp850(st.message()).substr(0, 40) +
                             "- problema na conexão com a internet"_cp,

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "archive/zip_archive.h"
+#include "maintenance/backup.h"
+#include "net/ftp.h"
 #include "shell/menu_test_util.h"
 #include "runtime/public_state.h"
 #include "os/files.h"
@@ -115,6 +117,7 @@ class UpdateTest : public shell::testing::MenuFixture {
     (void)::chdir(cwd_);
     SetUpdateKeyForTesting("");
     SetManualLauncherForTesting("");
+    SetTransferOptionsForTesting(net::FtpOptions());
     runtime::SetCurrentSettings(runtime::InstallationSettings());
     MenuFixture::TearDown();
   }
@@ -347,6 +350,60 @@ TEST_F(UpdateTest, CheckVerScreens) {
   // The alert breaks its line past 60 columns.
   EXPECT_TRUE(snapshots_[0].Shows(
       "Sem internet: Não foi possível verificar a versão atual do"_cp));
+}
+
+// A download that would not end, or not as listed: a slow server past the
+// time limit of the archive's size, Esc in the progress window, a server
+// that sends more than its listing said. Each ends with its message and
+// leaves the program folder and the data version as they were.
+TEST_F(UpdateTest, ADownloadEndsAtItsTimeLimitAtEscAndPastItsListedSize) {
+  Publish("1.6");
+  PublishArchive(Release(), "release.pem");
+  net::FtpOptions pace;
+  pace.transfer_base = std::chrono::milliseconds(1000);
+  pace.floor_bytes_per_second = 500;
+  SetTransferOptionsForTesting(pace);
+  struct Case {
+    const char* what;
+    std::vector<std::string> server;
+    std::vector<int> keys;  // after the two answers that start the download
+    const char* alert;
+    const char* bar;
+  } cases[] = {
+      {"slow server", {"--rate", "20"}, {term::kKeyF12, term::kKeyEnter},
+       "FALHA NO DOWNLOAD",
+       "Tempo esgotado: o servidor não concluiu a transferência a tempo."},
+      {"Esc", {"--rate", "20"},
+       {term::kKeyEsc, term::kKeyF12, term::kKeyEnter}, "DOWNLOAD CANCELADO",
+       "Transferência cancelada (Esc). O arquivo parcial foi apagado."},
+      {"more than listed", {"--listed-size", "100"},
+       {term::kKeyF12, term::kKeyEnter}, "FALHA NO DOWNLOAD",
+       "O servidor enviou mais que o tamanho listado. Transferência "
+       "interrompida."},
+  };
+  const auto before = Folder();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"--root", ftp_root_.path(), "--user",
+                                     "vendarim", "--password", "s3cret!"};
+    args.insert(args.end(), c.server.begin(), c.server.end());
+    Peer hostile("ftp_server.py", args);
+    ASSERT_TRUE(hostile.Start()) << hostile.error();
+    expr::Interpreter::Get().names().SetPublic(
+        "NFTPPORT", Value::Number(hostile.port()));
+    snapshots_.clear();
+    Keys({term::kKeyEnter, term::kKeyEnter});
+    Keys(c.keys);
+    CheckVer(false);
+    ASSERT_EQ(snapshots_.size(), 1u);
+    const Snapshot& s = snapshots_[0];
+    EXPECT_TRUE(s.Shows(c.alert));
+    EXPECT_NE(s.rows[s.screen_rows - 1].find(base::Utf8ToCp850(c.bar)),
+              std::string::npos)
+        << s.rows[s.screen_rows - 1];
+    EXPECT_TRUE(Folder() == before);
+    EXPECT_DOUBLE_EQ(DataVersion(), 1.59);
+  }
 }
 
 TEST_F(UpdateTest, HelpDownloadsTheManualAndOpensItThroughTheLauncher) {

@@ -3,16 +3,22 @@
 
 Serves --root to one account (--user/--password, all rights). With --tls
 it offers AUTH TLS with the self-signed certificate test_tls.crt. Each
-USER command is appended as "USER <name>" to --commands. Prints
+USER command is appended as "USER <name>" to --commands. With --rate N
+the data connections send and receive at most about N bytes a second (a
+slow or hostile line); with --listed-size N every file is listed with N
+bytes whatever it holds (a listing that lies); with --announce N the size
+of every file is announced as N bytes (the SIZE reply). Prints
 "PORT <n>" on its first line once it listens, then serves until killed.
 """
 import argparse
 import logging
 import os
+import re
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -23,6 +29,9 @@ def main():
     ap.add_argument("--password", default="secret")
     ap.add_argument("--tls", action="store_true")
     ap.add_argument("--commands", default="")
+    ap.add_argument("--rate", type=int, default=0)
+    ap.add_argument("--listed-size", type=int, default=-1)
+    ap.add_argument("--announce", type=int, default=-1)
     args = ap.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
@@ -44,6 +53,32 @@ def main():
                 return base.ftp_USER(self, line)
 
         handler = Recording
+    if args.rate > 0:
+        class Slow(ThrottledDTPHandler):
+            read_limit = args.rate
+            write_limit = args.rate
+
+        handler.dtp_handler = Slow
+    if args.listed_size >= 0:
+        size_field = re.compile(rb"^(-\S*\s+\S+\s+\S+\s+\S+\s+)\d+")
+
+        class Lying(AbstractedFS):
+            def format_list(self, basedir, listing, ignore_err=True):
+                for line in AbstractedFS.format_list(self, basedir, listing,
+                                                     ignore_err):
+                    yield size_field.sub(
+                        lambda m: m.group(1) + str(args.listed_size).encode(),
+                        line)
+
+        handler.abstracted_fs = Lying
+    if args.announce >= 0:
+        plain = handler
+
+        class Announcing(plain):
+            def ftp_SIZE(self, path):
+                self.respond("213 %d" % args.announce)
+
+        handler = Announcing
     handler.authorizer = auth
     handler.banner = "vendarim test FTP ready"
     # pyftpdlib delays a refused login by 3 s against password guessing;

@@ -3,7 +3,7 @@
 
 GET /files/<name> serves <name> from --root; GET /echo answers 200 with the
 request headers as a JSON object; GET /status/<code> answers that status
-with the body "status <code>"; GET /redirect/<path> answers 302 to /<path>;
+with the body "status <code>"; GET /redirect/<path> answers 302 to /<path>; GET /loop answers 302 to itself;
 GET /location?<address> answers 302 to that whole address.
 Large bodies, made while sent (see bodies.py): GET /big/<n> sends n bytes
 with their Content-Length, /stream/<n> the same without a length (the end
@@ -61,6 +61,8 @@ def make_handler(root):
             if prefix in LARGE:
                 make, encoding, with_length = LARGE[prefix]
                 self.large(make, encoding, with_length, int(path[len(prefix):]))
+            elif path == "/loop":
+                self.reply(302, b"", extra=[("Location", "/loop")])
             elif path == "/location":
                 self.reply(302, b"", extra=[("Location", query)])
             elif path == "/echo":

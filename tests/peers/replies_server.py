@@ -7,6 +7,7 @@ target (path with its query, or the path alone) to a reply:
   {"status": 200, "body": "text sent as UTF-8", "body_hex": "bytes in hex",
    "body_file": "path of a file sent as is", "type": "application/json",
    "delay": seconds to wait before answering,
+   "location": the Location header's value (for redirects),
    "stream": "filler", "gzip_zeros" or "gzip_empty" with "size": n: a large
    body made while sent (see bodies.py), the gzip ones with
    "Content-Encoding: gzip"; sent without a length, the end of the
@@ -73,6 +74,8 @@ def make_handler(replies_path, log_path):
                 self.send_response(entry.get("status", 200))
                 self.send_header("Content-Type", entry.get("type", "application/json"))
                 self.send_header("Content-Length", str(len(body)))
+                if "location" in entry:
+                    self.send_header("Location", entry["location"])
                 self.end_headers()
                 self.wfile.write(body)
             except OSError:

@@ -127,6 +127,10 @@ Status CurlSession::FailureStatus(CURLcode code,
       return PermissionDenied(message);
     case CURLE_ABORTED_BY_CALLBACK:
       return Cancelled(message);
+    case CURLE_TOO_MANY_REDIRECTS:
+      // A loop of redirects, or more than allowed: what the address names
+      // is never reached.
+      return NotFound(message);
     case CURLE_WRITE_ERROR:
     case CURLE_READ_ERROR:
       return IoError(message);

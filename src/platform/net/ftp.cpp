@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 
 #include "base/clock.h"
 #include "net/curl_session.h"
@@ -18,23 +21,54 @@ size_t Collect(char* data, size_t size, size_t n, void* out) {
   return size * n;
 }
 
-size_t WriteFile(char* data, size_t size, size_t n, void* fd_ptr) {
-  int fd = *static_cast<int*>(fd_ptr);
+// One transfer under way: what bounds it and why it was stopped.
+struct Transfer {
+  enum class Stop { kNone, kTimeLimit, kPastListed, kPastFreeSpace };
+
+  const FtpProgress* progress = nullptr;
+  const FtpOptions* options = nullptr;
+  bool upload = false;
+  int fd = -1;
+  int64_t known_size = -1;  // the listed or local size; -1: not known
+  int64_t bound = -1;       // download: most bytes taken; -1: none
+  bool bound_is_listed = false;
+  std::chrono::steady_clock::time_point start;
+  int64_t written = 0;
+  int64_t sent = 0;
+  Stop stop = Stop::kNone;
+  int64_t limit_size = 0;  // the size whose time limit was passed
+
+  // The size the time limit follows.
+  int64_t SizeForLimit(int64_t announced, int64_t now) const {
+    return known_size >= 0 ? known_size : std::max(announced, now);
+  }
+  void StopPastBound() {
+    stop = bound_is_listed ? Stop::kPastListed : Stop::kPastFreeSpace;
+  }
+};
+
+size_t WriteFile(char* data, size_t size, size_t n, void* p) {
+  auto* t = static_cast<Transfer*>(p);
   size_t total = size * n;
+  if (t->bound >= 0 && t->written + static_cast<int64_t>(total) > t->bound) {
+    t->StopPastBound();
+    return 0;  // curl stops with CURLE_WRITE_ERROR
+  }
   size_t done = 0;
   while (done < total) {
-    ssize_t w = ::write(fd, data + done, total - done);
+    ssize_t w = ::write(t->fd, data + done, total - done);
     if (w < 0) {
       if (errno == EINTR) continue;
       return 0;  // curl reports CURLE_WRITE_ERROR
     }
     done += static_cast<size_t>(w);
   }
+  t->written += static_cast<int64_t>(total);
   return total;
 }
 
-size_t ReadFile(char* data, size_t size, size_t n, void* fd_ptr) {
-  int fd = *static_cast<int*>(fd_ptr);
+size_t ReadFile(char* data, size_t size, size_t n, void* p) {
+  int fd = static_cast<Transfer*>(p)->fd;
   for (;;) {
     ssize_t r = ::read(fd, data, size * n);
     if (r >= 0) return static_cast<size_t>(r);
@@ -42,19 +76,56 @@ size_t ReadFile(char* data, size_t size, size_t n, void* fd_ptr) {
   }
 }
 
-struct ProgressState {
-  const FtpProgress* progress;
-  bool upload;
-  int64_t upload_total;
-};
-
+// libcurl calls this often while bytes flow and about once a second while
+// none do, so the time limit holds also for a server that sends nothing.
 int XferInfo(void* p, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
              curl_off_t ulnow) {
-  auto* st = static_cast<ProgressState*>(p);
-  if (st->progress == nullptr || !*st->progress) return 0;
-  bool go_on = st->upload ? (*st->progress)(ulnow, st->upload_total)
-                          : (*st->progress)(dlnow, dltotal);
+  auto* t = static_cast<Transfer*>(p);
+  if (!t->upload && t->bound >= 0 && dltotal > t->bound) {
+    t->StopPastBound();  // announced more than may come
+    return 1;
+  }
+  t->sent = std::max<int64_t>(t->sent, ulnow);
+  const int64_t now_bytes = t->upload ? ulnow : dlnow;
+  const int64_t size = t->SizeForLimit(t->upload ? 0 : dltotal, now_bytes);
+  if (std::chrono::steady_clock::now() - t->start >
+      TransferTimeLimit(size, *t->options)) {
+    t->stop = Transfer::Stop::kTimeLimit;
+    t->limit_size = size;
+    return 1;
+  }
+  if (t->progress == nullptr || !*t->progress) return 0;
+  bool go_on = t->upload ? (*t->progress)(ulnow, t->known_size)
+                         : (*t->progress)(dlnow, dltotal);
   return go_on ? 0 : 1;
+}
+
+// The status of a transfer that Transfer stopped; `st` otherwise.
+Status StopStatus(const Transfer& t, const std::string& what, Status st) {
+  switch (t.stop) {
+    case Transfer::Stop::kNone:
+      return st;
+    case Transfer::Stop::kTimeLimit:
+      return Timeout(
+          what + ": not done within the " +
+          std::to_string(TransferTimeLimit(t.limit_size, *t.options).count() /
+                         1000) +
+          " s allowed for " + std::to_string(t.limit_size) + " bytes");
+    case Transfer::Stop::kPastListed:
+      return Corrupt(what + ": the server sends more than the " +
+                     std::to_string(t.bound) + " bytes listed");
+    case Transfer::Stop::kPastFreeSpace:
+      return IoError(what + ": more than the " + std::to_string(t.bound) +
+                     " bytes of free space of the target's folder");
+  }
+  return st;
+}
+
+// Bytes free to this user in `folder`'s file system; -1 when unknown.
+int64_t FreeSpace(const std::string& folder) {
+  struct statvfs v {};
+  if (::statvfs(folder.c_str(), &v) != 0) return -1;
+  return static_cast<int64_t>(v.f_bavail) * static_cast<int64_t>(v.f_frsize);
 }
 
 // Percent-escapes each component of a path, keeping the slashes.
@@ -86,6 +157,19 @@ std::string DirName(const std::string& path) {
 }
 
 }  // namespace
+
+std::chrono::milliseconds TransferTimeLimit(int64_t bytes,
+                                            const FtpOptions& options) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  const int64_t floor = std::max<int64_t>(options.floor_bytes_per_second, 1);
+  const int64_t base = std::max<int64_t>(options.transfer_base.count(), 0);
+  bytes = std::max<int64_t>(bytes, 0);
+  // Whole seconds and the rest apart, so that no product overflows.
+  const int64_t seconds = bytes / floor;
+  if (seconds > (kMax - base) / 1000 - 1) return std::chrono::milliseconds(kMax);
+  const int64_t ms = seconds * 1000 + (bytes % floor) * 1000 / floor;
+  return std::chrono::milliseconds(base + ms);
+}
 
 struct FtpClient::Impl {
   internal::CurlSession session;
@@ -255,24 +339,38 @@ Result<std::vector<FtpEntry>> FtpClient::List() {
 
 Status FtpClient::Download(const std::string& remote,
                            const std::string& local_path,
-                           const FtpProgress& progress) {
+                           const FtpProgress& progress, int64_t listed_size) {
   VND_FTP_REQUIRE_CONNECTED();
   std::string source = Resolve(remote);
   if (source == "/") return InvalidArgument("FTP download: no file name");
+  const std::string what = "FTP download of " + source;
+  const int64_t free_space = FreeSpace(DirName(local_path));
+  if (listed_size >= 0 && free_space >= 0 && listed_size > free_space) {
+    return IoError(what + ": " + std::to_string(listed_size) +
+                   " bytes listed, " + std::to_string(free_space) +
+                   " bytes free in the target's folder");
+  }
   std::string temp = local_path + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return ErrnoStatus("FTP download: cannot create " + temp, errno);
   internal::CurlSession& s = impl_->session;
   Prepare(s, account_, options_);
-  ProgressState ps{&progress, false, 0};
+  Transfer t;
+  t.progress = &progress;
+  t.options = &options_;
+  t.fd = fd;
+  t.known_size = listed_size;
+  t.bound = listed_size >= 0 ? listed_size : free_space;
+  t.bound_is_listed = listed_size >= 0;
+  t.start = std::chrono::steady_clock::now();
   std::string url = UrlFor(source, false);
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(s.get(), CURLOPT_WRITEFUNCTION, &WriteFile);
-  curl_easy_setopt(s.get(), CURLOPT_WRITEDATA, &fd);
+  curl_easy_setopt(s.get(), CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(s.get(), CURLOPT_XFERINFOFUNCTION, &XferInfo);
-  curl_easy_setopt(s.get(), CURLOPT_XFERINFODATA, &ps);
-  Status st = s.Perform("FTP download of " + source);
+  curl_easy_setopt(s.get(), CURLOPT_XFERINFODATA, &t);
+  Status st = StopStatus(t, what, s.Perform(what));
   curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 1L);
   if (st.ok() && ::fsync(fd) != 0) {
     st = ErrnoStatus("FTP download: cannot write " + local_path, errno);
@@ -312,22 +410,45 @@ Status FtpClient::Upload(const std::string& local_path,
   }
   internal::CurlSession& s = impl_->session;
   Prepare(s, account_, options_);
-  ProgressState ps{&progress, true, static_cast<int64_t>(st_buf.st_size)};
+  Transfer t;
+  t.progress = &progress;
+  t.options = &options_;
+  t.upload = true;
+  t.fd = fd;
+  t.known_size = static_cast<int64_t>(st_buf.st_size);
+  t.start = std::chrono::steady_clock::now();
+  const std::string what = "FTP upload to " + target;
   std::string url = UrlFor(target, false);
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(s.get(), CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(s.get(), CURLOPT_INFILESIZE_LARGE,
                    static_cast<curl_off_t>(st_buf.st_size));
   curl_easy_setopt(s.get(), CURLOPT_READFUNCTION, &ReadFile);
-  curl_easy_setopt(s.get(), CURLOPT_READDATA, &fd);
+  curl_easy_setopt(s.get(), CURLOPT_READDATA, &t);
   curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(s.get(), CURLOPT_XFERINFOFUNCTION, &XferInfo);
-  curl_easy_setopt(s.get(), CURLOPT_XFERINFODATA, &ps);
-  Status st = s.Perform("FTP upload to " + target);
+  curl_easy_setopt(s.get(), CURLOPT_XFERINFODATA, &t);
+  Status st = StopStatus(t, what, s.Perform(what));
   curl_easy_setopt(s.get(), CURLOPT_UPLOAD, 0L);
   curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 1L);
   ::close(fd);
+  // Bytes had gone out: the server holds a partial file under the name.
+  if (!st.ok() && t.sent > 0) RemoveRemote(target);
   return st;
+}
+
+void FtpClient::RemoveRemote(const std::string& abs_path) {
+  internal::CurlSession& s = impl_->session;
+  Prepare(s, account_, options_);
+  std::string command = "DELE " + abs_path;
+  curl_slist* quote = curl_slist_append(nullptr, command.c_str());
+  std::string url = UrlFor(DirName(abs_path), true);
+  curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(s.get(), CURLOPT_QUOTE, quote);
+  (void)s.Perform("FTP cannot delete " + abs_path);
+  curl_easy_setopt(s.get(), CURLOPT_QUOTE, nullptr);
+  curl_slist_free_all(quote);
 }
 
 }  // namespace vendarim::net

@@ -16,14 +16,25 @@
 //   to stop, IoError for local files. Passwords never appear in messages or
 //   logs; the client keeps no protocol trace beyond the last server reply.
 // - Time-outs: connecting and logging in (default 3 s), each server reply,
-//   and a stalled transfer (less than 1 byte per second for
-//   `stall_timeout`).
+//   a stalled transfer (less than 1 byte per second for `stall_timeout`),
+//   and the whole transfer: it must end within TransferTimeLimit of its
+//   size (the listed size of a download when the caller gives it, else the
+//   larger of the size the server announces and the bytes come so far; the
+//   local file's size for an upload). Past it the transfer stops (Timeout).
+// - Size bound of a download: it never holds more than the size the caller
+//   says the listing gave, nor more than the free space of the target's
+//   folder. A server that announces or sends more is stopped at once
+//   (Corrupt when it passes the listed size, IoError for the free space);
+//   a listed size larger than the free space is refused before anything is
+//   asked of the server.
 // - Paths: the client keeps a current folder. A path that starts with "/" is
 //   absolute on the server; any other is relative to the current folder
 //   (initially the folder the server logs the account into).
 // - Downloads are written beside the target and renamed over it only when
-//   complete, so a failed download never leaves a truncated file under the
-//   target's name.
+//   complete, so a failed download (cancelled, timed out, past its bound)
+//   never leaves a truncated file under the target's name, nor the file
+//   beside it. A failed upload whose bytes had started to flow has its
+//   partial remote file deleted (best effort: the server may refuse).
 // - Not thread-safe: one client per thread. The connection is reused
 //   between calls and closed by the destructor.
 
@@ -51,7 +62,17 @@ struct FtpOptions {
   std::chrono::milliseconds connect_timeout{3000};
   std::chrono::milliseconds reply_timeout{30000};
   std::chrono::seconds stall_timeout{60};
+  // The time limit of a transfer: this much, plus its size at the floor
+  // rate (see TransferTimeLimit).
+  std::chrono::milliseconds transfer_base{60000};
+  int64_t floor_bytes_per_second = 16 * 1024;
 };
+
+// How long a transfer of `bytes` may take: `transfer_base` plus the bytes at
+// `floor_bytes_per_second` (a floor below 1 counts as 1; a negative size as
+// 0). Saturates instead of overflowing.
+std::chrono::milliseconds TransferTimeLimit(int64_t bytes,
+                                            const FtpOptions& options);
 
 // Called during a transfer with the bytes done so far and the total when it
 // is known (0 otherwise). Returning false cancels the transfer.
@@ -79,8 +100,11 @@ class FtpClient {
   Result<std::vector<FtpEntry>> List();
 
   // Copies a remote file (path as above) to a local file, replacing it.
+  // `listed_size` is the size the folder's listing gave (-1: not known);
+  // it bounds the download and sets its time limit (see above).
   Status Download(const std::string& remote, const std::string& local_path,
-                  const FtpProgress& progress = nullptr);
+                  const FtpProgress& progress = nullptr,
+                  int64_t listed_size = -1);
 
   // Copies a local file to a remote path, replacing a remote file.
   Status Upload(const std::string& local_path, const std::string& remote,
@@ -93,6 +117,8 @@ class FtpClient {
   struct Impl;
   std::string Resolve(const std::string& path) const;
   std::string UrlFor(const std::string& abs_path, bool folder) const;
+  // Deletes a remote file, failures ignored (a partial upload's leftover).
+  void RemoveRemote(const std::string& abs_path);
 
   FtpAccount account_;
   FtpOptions options_;

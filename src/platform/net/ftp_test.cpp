@@ -158,6 +158,106 @@ TEST_F(FtpTest, ProgressCallbackCancelsTheTransfer) {
   EXPECT_NE(stat((local_ / "vendarim.zip").c_str(), &sb), 0);
 }
 
+// Nothing of a stopped download stays in the target's folder.
+bool FolderIsEmpty(const std::string& folder) {
+  std::string out;
+  testpeers::RunProgram({"ls", "-A", folder}, &out);
+  return out.empty();
+}
+
+// A server that sends 50 bytes a second, against a floor of 500 and a base
+// of 1 s: a 1,000-byte file may take 3 s and would need 20.
+TEST(FtpSlowServerTest, TransfersEndAtTheTimeLimitOfTheirSize) {
+  TempDir root, local;
+  Peer slow("ftp_server.py", {"--root", root.path(), "--user", "vendarim",
+                              "--password", "s3cret!", "--rate", "50"});
+  ASSERT_TRUE(slow.Start()) << slow.error();
+  FtpOptions options;
+  options.transfer_base = std::chrono::milliseconds(1000);
+  options.floor_bytes_per_second = 500;
+  const std::string data = RandomBytes(1000, 5);
+  WriteFileBytes(root / "vendarim.zip", data);
+  WriteFileBytes(local / "BACKUP13R.ZIP", data);
+  ASSERT_EQ(::mkdir((local / "in").c_str(), 0777), 0);
+  // With the listed size, and without it (the size the server announces).
+  for (int64_t listed : {int64_t{1000}, int64_t{-1}}) {
+    SCOPED_TRACE(listed);
+    FtpClient ftp({"127.0.0.1", slow.port(), "vendarim", "s3cret!"}, options);
+    ASSERT_TRUE(ftp.Connect().ok());
+    Status down = ftp.Download("vendarim.zip", local / "in/vendarim.zip",
+                               nullptr, listed);
+    EXPECT_EQ(down.code(), StatusCode::kTimeout) << down.ToString();
+    EXPECT_NE(down.message().find("not done within"), std::string::npos)
+        << down.ToString();
+    EXPECT_TRUE(FolderIsEmpty(local / "in"));
+  }
+  FtpClient ftp({"127.0.0.1", slow.port(), "vendarim", "s3cret!"}, options);
+  ASSERT_TRUE(ftp.Connect().ok());
+  Status up = ftp.Upload(local / "BACKUP13R.ZIP", "BACKUP13R.ZIP");
+  EXPECT_EQ(up.code(), StatusCode::kTimeout) << up.ToString();
+  EXPECT_NE(up.message().find("allowed for 1000 bytes"), std::string::npos)
+      << up.ToString();
+  // The partial file the server began is gone.
+  struct stat sb {};
+  EXPECT_NE(stat((root / "BACKUP13R.ZIP").c_str(), &sb), 0);
+}
+
+TEST_F(FtpTest, ADownloadStopsPastTheListedSizeOrTheFreeSpace) {
+  WriteFileBytes(root_ / "vendarim.zip", RandomBytes(300000, 9));
+  FtpClient ftp(Account());
+  ASSERT_TRUE(ftp.Connect().ok());
+  ASSERT_EQ(::mkdir((local_ / "in").c_str(), 0777), 0);
+  Status more = ftp.Download("vendarim.zip", local_ / "in/vendarim.zip",
+                             nullptr, 1000);
+  EXPECT_EQ(more.code(), StatusCode::kCorrupt) << more.ToString();
+  EXPECT_NE(more.message().find("more than the 1000 bytes listed"),
+            std::string::npos)
+      << more.ToString();
+  EXPECT_TRUE(FolderIsEmpty(local_ / "in"));
+  // Listed larger than the disk can take: refused before any byte comes.
+  Status space = ftp.Download("vendarim.zip", local_ / "in/vendarim.zip",
+                              nullptr, int64_t{1} << 60);
+  EXPECT_EQ(space.code(), StatusCode::kIoError) << space.ToString();
+  EXPECT_TRUE(FolderIsEmpty(local_ / "in"));
+  // The listed size itself comes whole.
+  Status exact = ftp.Download("vendarim.zip", local_ / "in/vendarim.zip",
+                              nullptr, 300000);
+  EXPECT_TRUE(exact.ok()) << exact.ToString();
+  EXPECT_EQ(ReadFileBytes(local_ / "in/vendarim.zip"),
+            ReadFileBytes(root_ / "vendarim.zip"));
+}
+
+// A server that announces more than the listing gave, or than the disk
+// holds, is stopped before its bytes are taken.
+TEST(FtpAnnouncingServerTest, AnAnnouncedSizePastTheBoundStopsAtOnce) {
+  TempDir root, local;
+  Peer server("ftp_server.py",
+              {"--root", root.path(), "--user", "vendarim", "--password",
+               "s3cret!", "--announce", std::to_string(int64_t{1} << 60)});
+  ASSERT_TRUE(server.Start()) << server.error();
+  WriteFileBytes(root / "vendarim.zip", RandomBytes(300000, 4));
+  ASSERT_EQ(::mkdir((local / "in").c_str(), 0777), 0);
+  FtpClient ftp({"127.0.0.1", server.port(), "vendarim", "s3cret!"});
+  ASSERT_TRUE(ftp.Connect().ok());
+  struct Case {
+    int64_t listed;
+    StatusCode code;
+  } cases[] = {{300000, StatusCode::kCorrupt}, {-1, StatusCode::kIoError}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listed);
+    int64_t most = 0;
+    Status st = ftp.Download("vendarim.zip", local / "in/vendarim.zip",
+                             [&most](int64_t done, int64_t) {
+                               most = std::max(most, done);
+                               return true;
+                             },
+                             c.listed);
+    EXPECT_EQ(st.code(), c.code) << st.ToString();
+    EXPECT_EQ(most, 0);  // no byte was taken
+    EXPECT_TRUE(FolderIsEmpty(local / "in"));
+  }
+}
+
 TEST(FtpTimeoutTest, SilentServerTimesOut) {
   Peer silent("silent_server.py", {});
   ASSERT_TRUE(silent.Start()) << silent.error();

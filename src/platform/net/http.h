@@ -16,7 +16,9 @@
 //   never holds more than the bound.
 // - Failure: the server could not be reached (Unavailable), did not answer in
 //   time (Timeout), TLS verification failed or a redirect would leave HTTPS
-//   (PermissionDenied), or the reply passed the bound (Corrupt). The
+//   (PermissionDenied), the redirects go round in a loop or past 5
+//   (NotFound: the address leads nowhere), or the reply passed the bound
+//   (Corrupt). The
 //   message names the address and the reason; request header values are
 //   never put into it (they may hold API keys).
 // - TLS certificates and host names are always verified, against the

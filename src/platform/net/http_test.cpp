@@ -60,6 +60,16 @@ TEST_F(HttpTest, ErrorStatusesAreRepliesAndRedirectsAreFollowed) {
   auto moved = HttpGet(Req(Url("/redirect/status/201")));
   ASSERT_TRUE(moved.ok());
   EXPECT_EQ(moved->status, 201);
+  // An address that sends us back to itself, and a chain past the limit.
+  for (const char* path :
+       {"/loop", "/redirect/redirect/redirect/redirect/redirect/redirect/"
+                 "status/200"}) {
+    SCOPED_TRACE(path);
+    auto loop = HttpGet(Req(Url(path)));
+    ASSERT_FALSE(loop.ok());
+    EXPECT_EQ(loop.status().code(), StatusCode::kNotFound)
+        << loop.status().ToString();
+  }
 }
 
 // Every body is made by the server while it is sent; none is held whole.
