@@ -8,6 +8,7 @@
 #include <sys/time.h>
 
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 
 #include <string>
@@ -490,6 +491,8 @@ TEST_F(BackupTest, HostileArchivesAreRefusedAndChangeNothing) {
                                  {"GRUPOUS.DBF", src / "groups", 0120777}});
   PythonZip(work_ / "twins.zip", {{"USUARIOS.DBF", users, 0100644},
                                   {"usuarios.dbf", users, 0100644}});
+  PythonZip(work_ / "same.zip", {{"USUARIOS.DBF", users, 0100644},
+                                 {"USUARIOS.DBF", users, 0100644}});
   PythonZip(work_ / "dot.zip", {{"USUARIOS.DBF", users, 0100644},
                                 {".DBF", users, 0100644}});
   PythonZip(work_ / "dotdot.zip", {{"USUARIOS.DBF", users, 0100644},
@@ -513,7 +516,8 @@ TEST_F(BackupTest, HostileArchivesAreRefusedAndChangeNothing) {
   } cases[] = {
       {"junk.zip", "", "USUARIOS.DBF"},    {"bomb.zip", "", ""},
       {"empty.zip", "", ""},               {"link.zip", "", "GRUPOUS.DBF"},
-      {"twins.zip", "", "usuarios.dbf"},   {"dot.zip", "", ".DBF"},
+      {"twins.zip", "", "usuarios.dbf"},   {"same.zip", "", "USUARIOS.DBF"},
+      {"dot.zip", "", ".DBF"},
       {"dotdot.zip", "", "..DBF"},         {"stray.zip", "", "OUTRA.DBF"},
       {"notable.zip", "", ""},             {"alone.zip", "", "GRUPOUS.CDX"},
       {"wrongtable.zip", "", "GRUPOUS.DBF"},
@@ -678,23 +682,49 @@ TEST_F(BackupTest, ManualResultStaysForAKey) {
 }
 
 
-// A refused archive chosen on the screen: the clerk reads which entry.
+// A refused archive chosen on the screen: the clerk reads which entry, and
+// what is wrong with it.
 TEST_F(BackupTest, ARefusalOnTheScreenNamesTheEntry) {
   (void)ui::TheWorkAreas().CloseAll();
   TempDir src;
   testpeers::WriteFileBytes(src / "OUTRA.DBF", Bytes("USUARIOS.DBF"));
+  testpeers::WriteFileBytes(src / "USUARIOS.DBF", Bytes("USUARIOS.DBF"));
   ASSERT_TRUE(os::MakeDirectories(Path("BAK"), 0777).ok());
-  ASSERT_TRUE(archive::CreateZip(Path("BAK/BACKUP04.ZIP"), {src / "OUTRA.DBF"}, 9).ok());
-  const auto live = FolderState(dir_);
-  // Local; the archive; "Sim"; a look at the box; its key.
-  Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, term::kKeyF12,
-        term::kKeyEnter});
-  Restore();
-  ASSERT_EQ(snapshots_.size(), 1u);
-  EXPECT_TRUE(snapshots_[0].Shows("FALHA NA RESTAURAÇÃO DO BACKUP"_cp));
-  EXPECT_TRUE(snapshots_[0].Shows("Arquivo recusado: OUTRA.DBF"));
-  (void)ui::TheWorkAreas().CloseAll();
-  EXPECT_TRUE(FolderState(dir_) == live);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& zip)> make;
+    const char* line;
+  } cases[] = {
+      {"one entry twice",
+       [&](const std::string& zip) {
+         PythonZip(zip, {{"USUARIOS.DBF", src / "USUARIOS.DBF", 0100644},
+                         {"USUARIOS.DBF", src / "USUARIOS.DBF", 0100644}});
+       },
+       "Arquivo repetido no backup: USUARIOS.DBF"},
+      {"a foreign table",
+       [&](const std::string& zip) {
+         ASSERT_TRUE(archive::CreateZip(zip, {src / "OUTRA.DBF"}, 9).ok());
+       },
+       "Arquivo recusado: OUTRA.DBF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make(Path("BAK/BACKUP04.ZIP"));
+    (void)ui::TheWorkAreas().CloseAll();
+    const auto live = FolderState(dir_);
+    snapshots_.clear();
+    // Local; the archive; "Sim"; a look at the box, which is the key that
+    // closes it.
+    Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, term::kKeyF12});
+    Restore();
+    EXPECT_EQ(backend_->PendingKeys(), 0);
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_TRUE(snapshots_[0].Shows("FALHA NA RESTAURAÇÃO DO BACKUP"_cp));
+    EXPECT_TRUE(snapshots_[0].Shows(c.line));
+    EXPECT_FALSE(snapshots_[0].Shows("not a zip"));
+    (void)ui::TheWorkAreas().CloseAll();
+    EXPECT_TRUE(FolderState(dir_) == live);
+  }
 }
 
 }  // namespace

@@ -62,10 +62,13 @@ std::string UpperStem(const std::string& name) {
   return base::Upper(name.substr(0, name.rfind('.')));
 }
 
-// A refusal that names the entry at fault.
-RestoreOutcome Refused(const std::string& entry, Status status) {
+// A refusal that names the entry at fault; `what` is the clerk's words
+// for what is wrong with it.
+RestoreOutcome Refused(const std::string& entry, Status status,
+                       const std::string& what = "Arquivo recusado: ") {
   RestoreOutcome out;
   out.entry = entry;
+  if (!entry.empty()) out.said = what + entry;
   out.status = std::move(status);
   return out;
 }
@@ -92,7 +95,8 @@ RestoreOutcome CheckEntries(const std::vector<archive::ZipEntry>& entries,
       return Refused(e.name, InvalidArgument("not a file of the system: " + e.name));
     }
     if (!seen.insert(upper).second) {
-      return Refused(e.name, InvalidArgument("named twice: " + e.name));
+      return Refused(e.name, InvalidArgument("named twice: " + e.name),
+                     "Arquivo repetido no backup: ");
     }
     any_table = any_table || (table_file && ext == ".DBF");
     declared += e.size;
@@ -488,8 +492,7 @@ void ReportOutcome(const RestoreRun& run, const RestoreOutcome& r, bool remote) 
     if (r.entry.empty()) {
       (void)tui::Alert(failure);
     } else {
-      ui::MsgBox({failure, "Arquivo recusado: "_cp + r.entry,
-                  "Nada foi alterado."_cp},
+      ui::MsgBox({failure, r.said, "Nada foi alterado."_cp},
                  "ALERTA!", "GR+/R", "R/GR+*");
     }
   }
