@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "base/text.h"
 #include "archive/zip_archive.h"
@@ -120,6 +121,73 @@ std::string AskPassword() {
   }
 }
 
+// The table a file of the data folder belongs to: its path without the
+// extension, in upper case; "" for a file that is no table's.
+std::string TableKey(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return {};
+  }
+  const std::string ext = base::Upper(path.substr(dot));
+  if (ext != ".DBF" && ext != ".FPT" && ext != ".CDX") return {};
+  return base::Upper(path.substr(0, dot));
+}
+
+// Invariant 5: the table whose files are being read, held still. The
+// archive layer calls Before as it comes to each file, in BackupFiles'
+// order, so a table is held from its first file to its last.
+class TableHold {
+ public:
+  ~TableHold() { Release(); }
+
+  Status Before(const std::string& path) {
+    const std::string key = TableKey(path);
+    if (key == held_ && table_ != nullptr) return Status::Ok();
+    Release();
+    if (key.empty()) return Status::Ok();  // the logo
+    auto file = dbf::FindFileAnyCase(path.substr(0, key.size()) + ".DBF");
+    if (!file.ok()) return Status::Ok();  // a stray index or memo file
+    // A table held exclusively (re-indexing, packing elsewhere) is tried
+    // again after a pause, as the screens retry an append.
+    for (int tries = 0; tries < kTries; ++tries) {
+      if (tries > 0) ::usleep(kPauseMicros);
+      auto table = dbf::Table::Open(*file);
+      if (!table.ok()) {
+        if (table.status().code() == StatusCode::kBusy) continue;
+        // Not a table this engine reads: archived as it is; the restore
+        // checks it.
+        return Status::Ok();
+      }
+      // Waited for in the kernel, as the screens' file locks are: a
+      // record lock is held only while its record is written, and the
+      // waiter is woken when it goes, even under a stream of appends.
+      VND_RETURN_IF_ERROR((*table)->LockFile(true));
+      VND_RETURN_IF_ERROR((*table)->LockIndex(false));
+      table_ = std::move(*table);
+      held_ = key;
+      return Status::Ok();
+    }
+    return Busy("the table " + *file + " is in use");
+  }
+
+  // Unlocks and closes the held table.
+  void Release() {
+    if (table_ != nullptr) {
+      (void)table_->UnlockIndex();
+      (void)table_->UnlockAll();
+    }
+    table_.reset();
+    held_.clear();
+  }
+
+ private:
+  static constexpr int kTries = 300;
+  static constexpr useconds_t kPauseMicros = 100000;
+  std::string held_;
+  std::unique_ptr<dbf::Table> table_;
+};
+
 }  // namespace
 
 std::vector<std::string> BackupFiles(const std::string& data_dir,
@@ -131,9 +199,24 @@ std::vector<std::string> BackupFiles(const std::string& data_dir,
     if (!names.ok()) continue;
     for (const std::string& n : *names) files.push_back(os::JoinPath(dir, n));
   }
-  std::sort(files.begin(), files.end());
+  std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+    const std::string ta = TableKey(a), tb = TableKey(b);
+    return ta != tb ? ta < tb : a < b;
+  });
   if (!logo.empty() && os::FileExists(logo)) files.push_back(logo);
   return files;
+}
+
+Status WriteBackupArchive(const std::string& archive_path,
+                          const std::vector<std::string>& files,
+                          const std::string& password,
+                          const archive::ZipProgress& progress) {
+  TableHold hold;
+  Status st = archive::CreateZip(
+      archive_path, files, 9, password, progress, archive::ZipEncryption::kAes256,
+      [&hold](const std::string& path) { return hold.Before(path); });
+  hold.Release();
+  return st;
 }
 
 RemoteTarget RemoteTargetFromSettings() {
@@ -402,13 +485,12 @@ bool MakeArchive(BackupRun* run) {
   }
   s.OutLine("");
   const int row = s.Row();
-  Status st = archive::CreateZip(
-      run->archive, files, 9, password,
+  Status st = WriteBackupArchive(
+      run->archive, files, password,
       [row](const std::string& name, int pos, int count) {
         PBakBar(row, name, pos, count);
         return true;
-      },
-      archive::ZipEncryption::kAes256);
+      });
   if (!st.ok()) {
     Log("Backup falhou!");
     Log("Pressione qualquer tecla para continuar.");

@@ -15,7 +15,14 @@
 //     the password the user typed; the password is never stored or shown.
 //  4. Both routines draw the screen frame with their name first; a manual
 //     local backup's result stays until a key or a few seconds.
-//  5. An upload goes only into the target folder: when entering it fails,
+//  5. Each table's .DBF, .FPT and .CDX go into the archive as one state:
+//     while they are read the table is held still by its file lock (no
+//     append, no record or memo change) and its index lock taken shared (no
+//     index repair), waited for as the screens wait for a file lock; so an
+//     archive never holds an index older or newer than its table. Other
+//     workstations go on reading meanwhile; their writes wait for the
+//     table's few moments in the archive.
+//  6. An upload goes only into the target folder: when entering it fails,
 //     nothing is sent and the failure is reported. A failed connection is
 //     reported too. The FTP client asks for TLS and uses it when the server
 //     offers it.
@@ -25,16 +32,27 @@
 #include <string>
 #include <vector>
 
+#include "archive/zip_archive.h"
 #include "base/status.h"
 #include "expr/registry.h"
 #include "net/ftp.h"
 
 namespace vendarim::maintenance {
 
-// The files of a backup: "*.DBF", "*.FPT", "*.CDX" of `data_dir` (sorted by
-// name) and the logo when `logo` names an existing file.
+// The files of a backup: "*.DBF", "*.FPT", "*.CDX" of `data_dir`, each
+// table's files together (sorted by table name, whatever the case, then by
+// name), and the logo when `logo` names an existing file.
 std::vector<std::string> BackupFiles(const std::string& data_dir,
                                      const std::string& logo);
+
+// Writes the archive of `files` (BackupFiles' list) at `archive_path` under
+// invariant 5, encrypted with AES-256 when `password` is given. A table
+// still held by another workstation after about half a minute of tries
+// fails the archive (Busy), leaving any earlier one.
+Status WriteBackupArchive(const std::string& archive_path,
+                          const std::vector<std::string>& files,
+                          const std::string& password,
+                          const archive::ZipProgress& progress = nullptr);
 
 // Where a remote backup goes: the update server's folder of the
 // institution, or the institution's own server and folder.

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <signal.h>
 
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 
 #include <string>
@@ -542,6 +546,8 @@ TEST_F(BackupTest, HostileArchivesAreRefusedAndChangeNothing) {
                                  {"GRUPOUS.DBF", src / "groups", 0120777}});
   PythonZip(work_ / "twins.zip", {{"USUARIOS.DBF", users, 0100644},
                                   {"usuarios.dbf", users, 0100644}});
+  PythonZip(work_ / "same.zip", {{"USUARIOS.DBF", users, 0100644},
+                                 {"USUARIOS.DBF", users, 0100644}});
   PythonZip(work_ / "dot.zip", {{"USUARIOS.DBF", users, 0100644},
                                 {".DBF", users, 0100644}});
   PythonZip(work_ / "dotdot.zip", {{"USUARIOS.DBF", users, 0100644},
@@ -565,7 +571,8 @@ TEST_F(BackupTest, HostileArchivesAreRefusedAndChangeNothing) {
   } cases[] = {
       {"junk.zip", "", "USUARIOS.DBF"},    {"bomb.zip", "", ""},
       {"empty.zip", "", ""},               {"link.zip", "", "GRUPOUS.DBF"},
-      {"twins.zip", "", "usuarios.dbf"},   {"dot.zip", "", ".DBF"},
+      {"twins.zip", "", "usuarios.dbf"},   {"same.zip", "", "USUARIOS.DBF"},
+      {"dot.zip", "", ".DBF"},
       {"dotdot.zip", "", "..DBF"},         {"stray.zip", "", "OUTRA.DBF"},
       {"notable.zip", "", ""},             {"alone.zip", "", "GRUPOUS.CDX"},
       {"wrongtable.zip", "", "GRUPOUS.DBF"},
@@ -578,6 +585,184 @@ TEST_F(BackupTest, HostileArchivesAreRefusedAndChangeNothing) {
     EXPECT_EQ(r.entry, c.entry) << c.file << ": " << r.status.ToString();
     EXPECT_TRUE(r.files.empty()) << c.file;
     EXPECT_TRUE(FolderState(dir_) == live) << c.file;
+  }
+}
+
+// Every group of the groups table in `dir` found by its code through the
+// index file beside it, on its own record, and the index holding one key
+// per record. Opened read-only, as a reader would: an index left
+// half-changed or pointing past the table is refused, not repaired.
+void ExpectEveryGroupFound(const std::string& dir) {
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
+  ASSERT_TRUE(areas.Use(dir + "/GRUPOUS.DBF", "CHK", {.read_only = true}).ok());
+  dbf::WorkArea* a = areas.Find("CHK");
+  Status st = a->OrdListAdd(dir + "/GRUPOUS.CDX");
+  EXPECT_TRUE(st.ok()) << st.ToString();
+  if (st.ok()) st = a->SetOrder("CODIGO");
+  auto count = a->RecCount();
+  auto keys = st.ok() ? a->OrdKeyCount() : Result<uint32_t>(st);
+  EXPECT_TRUE(count.ok() && keys.ok() && *keys == *count)
+      << (keys.ok() ? std::to_string(*keys) : keys.status().ToString()) << " keys, "
+      << (count.ok() ? *count : 0) << " records";
+  int wrong = 0;
+  std::string first_wrong;
+  for (uint32_t r = 1; st.ok() && count.ok() && r <= *count; ++r) {
+    ASSERT_TRUE(a->GoTo(r).ok());
+    const Value code = *a->GetField("CODGRUPO");
+    ASSERT_TRUE(a->Seek(code).ok());
+    if (!a->Found() || a->RecNo() != r) {
+      if (wrong++ == 0) first_wrong = code.text() + " of record " + std::to_string(r);
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "first: " << first_wrong;
+  (void)areas.Close("CHK");
+}
+
+// A group code of three letters or digits for the n-th group.
+std::string GroupCode(int n) {
+  const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  return {digits[(n / 1296) % 36], digits[(n / 36) % 36], digits[n % 36]};
+}
+
+// Another workstation appending groups through the program's helpers, as
+// fast as it can, until it is told to stop.
+class AppendingWorkstation {
+ public:
+  AppendingWorkstation() {
+    int ready[2], stop[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    EXPECT_EQ(::pipe(stop), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(stop[1]);
+      ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+      if (!ui::AbreDbf("GRUPOUS", "GU")) ::_exit(1);
+      dbf::WorkArea* gu = ui::TheWorkAreas().Find("GU");
+      (void)!::write(ready[1], "r", 1);
+      char c;
+      for (int n = 100; n < 36 * 36 * 36 && ::read(stop[0], &c, 1) != 1; ++n) {
+        (void)ui::TheWorkAreas().SelectAlias("GU");
+        ui::Insere();
+        if (!gu->PutField("CODGRUPO", Value::Text(GroupCode(n))).ok() ||
+            !gu->PutField("NOME", Value::Text("GRUPO " + GroupCode(n))).ok() ||
+            !gu->Unlock().ok()) {
+          ::_exit(2);
+        }
+      }
+      (void)ui::TheWorkAreas().CloseAll();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(stop[0]);
+    stop_ = stop[1];
+    char c = 0;
+    EXPECT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+  }
+  // Tells it to stop after the group it is writing; its exit code.
+  int Stop() {
+    // One that ended by itself has closed its end: no SIGPIPE then.
+    auto old = ::signal(SIGPIPE, SIG_IGN);
+    (void)!::write(stop_, "s", 1);
+    ::signal(SIGPIPE, old);
+    ::close(stop_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+  }
+  ~AppendingWorkstation() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stop_ = -1;
+};
+
+// The index cases of the hostile archives: archives whose groups index does
+// not describe their groups table, or a backup taken while another
+// workstation appends groups. The backup holds each table still while it is
+// read, so its archives agree with themselves; the restore builds every
+// index it brings from the restored table. Either way, after the restore
+// every group is found by its code on its own record.
+TEST_F(BackupTest, RestoredIndexesAlwaysDescribeTheirTables) {
+  AddGroup("002", true, false, false, false, false);
+  AddGroup("005", true, false, false, false, false);
+  (void)ui::TheWorkAreas().CloseAll();
+  TempDir src;
+  ASSERT_TRUE(os::MakeDirectories(src / "old", 0777).ok());
+  ASSERT_TRUE(os::MakeDirectories(src / "ours", 0777).ok());
+  // An index older than its table: taken before two more groups came.
+  testpeers::WriteFileBytes(src / "old/GRUPOUS.CDX", Bytes("GRUPOUS.CDX"));
+  AddGroup("007", true, false, false, false, false);
+  AddGroup("009", true, false, false, false, false);
+  (void)ui::TheWorkAreas().CloseAll();
+  testpeers::WriteFileBytes(src / "old/GRUPOUS.DBF", Bytes("GRUPOUS.DBF"));
+  testpeers::WriteFileBytes(src / "ours/GRUPOUS.DBF", Bytes("GRUPOUS.DBF"));
+  // Another folder's index of as many groups, in another order: there 005
+  // is the second record, here 002.
+  {
+    ASSERT_TRUE(ui::AbreDbf("GRUPOUS", "GU"));
+    dbf::WorkArea* gu = ui::TheWorkAreas().Find("GU");
+    for (auto [recno, code] : {std::pair{2u, "005"}, std::pair{3u, "002"}}) {
+      ASSERT_TRUE(gu->GoTo(recno).ok());
+      ASSERT_TRUE(gu->Lock(false).ok());
+      ASSERT_TRUE(gu->PutField("CODGRUPO", Value::Text(code)).ok());
+      ASSERT_TRUE(gu->Unlock().ok());
+    }
+    (void)ui::TheWorkAreas().CloseAll();
+  }
+  testpeers::WriteFileBytes(src / "ours/GRUPOUS.CDX", Bytes("GRUPOUS.CDX"));
+  ASSERT_TRUE(archive::CreateZip(work_ / "older.zip",
+                                 {src / "old/GRUPOUS.DBF", src / "old/GRUPOUS.CDX"}, 9)
+                  .ok());
+  ASSERT_TRUE(archive::CreateZip(work_ / "foreign.zip",
+                                 {src / "ours/GRUPOUS.DBF", src / "ours/GRUPOUS.CDX"}, 9)
+                  .ok());
+
+  // Backups taken while another workstation appends.
+  std::vector<std::string> busy;
+  {
+    AppendingWorkstation other;
+    for (int i = 0; i < 5; ++i) {
+      busy.push_back(work_ / ("busy" + std::to_string(i) + ".zip"));
+      Status st = WriteBackupArchive(busy.back(), BackupFiles(dir_, ""), "");
+      ASSERT_TRUE(st.ok()) << st.ToString();
+    }
+    EXPECT_EQ(other.Stop(), 0);
+  }
+  uint32_t last_count = 0;
+  for (const std::string& zip : busy) {
+    SCOPED_TRACE(zip);
+    TempDir out;
+    ASSERT_TRUE(archive::ExtractZip(zip, out.path()).ok());
+    ExpectEveryGroupFound(out.path());
+    // The other workstation was really writing while each was taken.
+    auto t = dbf::Table::Open(out / "GRUPOUS.DBF", {.read_only = true});
+    ASSERT_TRUE(t.ok());
+    EXPECT_GT((*t)->record_count(), last_count);
+    last_count = (*t)->record_count();
+  }
+
+  struct Case {
+    const char* what;
+    std::string zip;
+  } cases[] = {{"an index older than its table", work_ / "older.zip"},
+               {"an index of another folder's table", work_ / "foreign.zip"},
+               {"taken while another workstation appended", busy[0]},
+               {"taken while another workstation appended", busy[4]}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestoreOutcome r = RestoreArchive(c.zip, "", "");
+    // Refused, the folder's own index stays true to its table; restored,
+    // the restored one does.
+    EXPECT_TRUE(r.status.ok()) << r.status.ToString();
+    ExpectEveryGroupFound(dir_);
   }
 }
 
@@ -745,23 +930,49 @@ TEST_F(BackupTest, ManualResultStaysForAKey) {
 }
 
 
-// A refused archive chosen on the screen: the clerk reads which entry.
+// A refused archive chosen on the screen: the clerk reads which entry, and
+// what is wrong with it.
 TEST_F(BackupTest, ARefusalOnTheScreenNamesTheEntry) {
   (void)ui::TheWorkAreas().CloseAll();
   TempDir src;
   testpeers::WriteFileBytes(src / "OUTRA.DBF", Bytes("USUARIOS.DBF"));
+  testpeers::WriteFileBytes(src / "USUARIOS.DBF", Bytes("USUARIOS.DBF"));
   ASSERT_TRUE(os::MakeDirectories(Path("BAK"), 0777).ok());
-  ASSERT_TRUE(archive::CreateZip(Path("BAK/BACKUP04.ZIP"), {src / "OUTRA.DBF"}, 9).ok());
-  const auto live = FolderState(dir_);
-  // Local; the archive; "Sim"; a look at the box; its key.
-  Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, term::kKeyF12,
-        term::kKeyEnter});
-  Restore();
-  ASSERT_EQ(snapshots_.size(), 1u);
-  EXPECT_TRUE(snapshots_[0].Shows("FALHA NA RESTAURAÇÃO DO BACKUP"_cp));
-  EXPECT_TRUE(snapshots_[0].Shows("Arquivo recusado: OUTRA.DBF"));
-  (void)ui::TheWorkAreas().CloseAll();
-  EXPECT_TRUE(FolderState(dir_) == live);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& zip)> make;
+    const char* line;
+  } cases[] = {
+      {"one entry twice",
+       [&](const std::string& zip) {
+         PythonZip(zip, {{"USUARIOS.DBF", src / "USUARIOS.DBF", 0100644},
+                         {"USUARIOS.DBF", src / "USUARIOS.DBF", 0100644}});
+       },
+       "Arquivo repetido no backup: USUARIOS.DBF"},
+      {"a foreign table",
+       [&](const std::string& zip) {
+         ASSERT_TRUE(archive::CreateZip(zip, {src / "OUTRA.DBF"}, 9).ok());
+       },
+       "Arquivo recusado: OUTRA.DBF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make(Path("BAK/BACKUP04.ZIP"));
+    (void)ui::TheWorkAreas().CloseAll();
+    const auto live = FolderState(dir_);
+    snapshots_.clear();
+    // Local; the archive; "Sim"; a look at the box, which is the key that
+    // closes it.
+    Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, term::kKeyF12});
+    Restore();
+    EXPECT_EQ(backend_->PendingKeys(), 0);
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_TRUE(snapshots_[0].Shows("FALHA NA RESTAURAÇÃO DO BACKUP"_cp));
+    EXPECT_TRUE(snapshots_[0].Shows(c.line));
+    EXPECT_FALSE(snapshots_[0].Shows("not a zip"));
+    (void)ui::TheWorkAreas().CloseAll();
+    EXPECT_TRUE(FolderState(dir_) == live);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "maintenance/maintenance_ops.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,47 @@ std::string ExistingIndex(const std::string& stem) {
   return found.ok() ? *found : std::string();
 }
 
+Status FlushFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ErrnoStatus("open " + path, errno);
+  const int rc = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  return rc == 0 ? Status::Ok() : ErrnoStatus("flush " + path, err);
+}
+
+// Builds the tags into a new index file beside the table's and renames it
+// over `target`; the area is left without orders.
+void BuildBeside(dbf::WorkArea& area, const std::string& stem, std::vector<dbf::OrderSpec> specs,
+                 const std::string& target) {
+  const std::string work = schema::DataPath("IDX_" + base::Upper(stem) + ".CDX");
+  ui::EndOnFailure(BuildIndexFile(area, std::move(specs), work));
+  if (::rename(work.c_str(), target.c_str()) != 0) {
+    ui::RuntimeErrorDialog("rename " + work + ": " + std::strerror(errno));
+  }
+}
+
+void Row24(std::string_view text) {
+  term::Screen& s = term::TheScreen();
+  std::string line(text);
+  if (line.size() < 80) {
+    size_t spare = 80 - line.size();
+    line = std::string(spare / 2, ' ') + line + std::string(spare - spare / 2, ' ');
+  }
+  s.SayColour(24, 0, line, "W/BG");
+}
+
+void TellBusy(const std::string& table) {
+  ui::MsgBox({"Outra estação está usando o arquivo "_cp + table + ".",
+              "Todos devem sair do sistema. Nada foi alterado."_cp},
+             "ALERTA!", "GR+/R", "R/GR+*");
+}
+
+void Warn() { (void)tui::Alert("PARA PROSSEGUIR, TODOS DEVEM SAIR DO SISTEMA!"); }
+
+}  // namespace
+
+
 // The tags a table's index file must hold: the catalogue's, or for a table
 // outside it those its own index file holds now.
 std::vector<dbf::OrderSpec> TagsOf(const std::string& stem, const std::string& index) {
@@ -71,45 +113,23 @@ std::vector<dbf::OrderSpec> TagsOf(const std::string& stem, const std::string& i
   return specs;
 }
 
-// Builds the tags into a new index file beside the table's and renames it
-// over `target`; the area is left without orders.
-void BuildBeside(dbf::WorkArea& area, const std::string& stem, std::vector<dbf::OrderSpec> specs,
-                 const std::string& target) {
-  const std::string work = schema::DataPath("IDX_" + base::Upper(stem) + ".CDX");
+Status BuildIndexFile(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
+                      const std::string& work) {
   (void)unlink(work.c_str());
-  ui::EndOnFailure(area.OrdListClear());
+  Status st = area.OrdListClear();
   for (dbf::OrderSpec& spec : specs) {
+    if (!st.ok()) break;
     spec.bag = work;
     spec.additive = true;
-    ui::EndOnFailure(area.OrdCreate(spec));
+    st = area.OrdCreate(spec);
   }
-  // The new file is closed before it takes the old one's name.
-  ui::EndOnFailure(area.OrdListClear());
-  if (::rename(work.c_str(), target.c_str()) != 0) {
-    ui::RuntimeErrorDialog("rename " + work + ": " + std::strerror(errno));
-  }
+  // The new file is closed and on disk before it takes the old one's name.
+  Status closed = area.OrdListClear();
+  if (st.ok()) st = closed;
+  if (st.ok()) st = FlushFile(work);
+  if (!st.ok()) (void)unlink(work.c_str());
+  return st;
 }
-
-void Row24(std::string_view text) {
-  term::Screen& s = term::TheScreen();
-  std::string line(text);
-  if (line.size() < 80) {
-    size_t spare = 80 - line.size();
-    line = std::string(spare / 2, ' ') + line + std::string(spare - spare / 2, ' ');
-  }
-  s.SayColour(24, 0, line, "W/BG");
-}
-
-void TellBusy(const std::string& table) {
-  ui::MsgBox({"Outra estação está usando o arquivo "_cp + table + ".",
-              "Todos devem sair do sistema. Nada foi alterado."_cp},
-             "ALERTA!", "GR+/R", "R/GR+*");
-}
-
-void Warn() { (void)tui::Alert("PARA PROSSEGUIR, TODOS DEVEM SAIR DO SISTEMA!"); }
-
-}  // namespace
-
 
 MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progress) {
   MaintenanceReport report;

@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
+#include "dbf/work_area.h"
 #include "runtime/data_folder_hold.h"
 
 namespace vendarim::maintenance {
@@ -51,6 +53,16 @@ struct MaintenanceReport {
 // The stages of the work on one table, for the messages on row 24.
 enum class MaintenanceStage { kDeleteIndex, kPack, kBuildIndex };
 using MaintenanceProgress = std::function<void(MaintenanceStage, const std::string& table)>;
+
+// The tags a table's index file must hold: the catalogue's, or for a table
+// outside it those its index file `index` holds now (none without one).
+std::vector<dbf::OrderSpec> TagsOf(const std::string& stem, const std::string& index);
+
+// Builds `specs` for the table open in `area` into the new index file
+// `work` and flushes it, for the caller to rename into place; the area is
+// left without orders. On failure `work` is removed.
+Status BuildIndexFile(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
+                      const std::string& work);
 
 // Steps 1 and 2 of the protocol, without messages or the schema check.
 // Leaves every work area closed.

@@ -62,10 +62,13 @@ std::string UpperStem(const std::string& name) {
   return base::Upper(name.substr(0, name.rfind('.')));
 }
 
-// A refusal that names the entry at fault.
-RestoreOutcome Refused(const std::string& entry, Status status) {
+// A refusal that names the entry at fault; `what` is the clerk's words
+// for what is wrong with it.
+RestoreOutcome Refused(const std::string& entry, Status status,
+                       const std::string& what = "Arquivo recusado: ") {
   RestoreOutcome out;
   out.entry = entry;
+  if (!entry.empty()) out.said = what + entry;
   out.status = std::move(status);
   return out;
 }
@@ -92,7 +95,8 @@ RestoreOutcome CheckEntries(const std::vector<archive::ZipEntry>& entries,
       return Refused(e.name, InvalidArgument("not a file of the system: " + e.name));
     }
     if (!seen.insert(upper).second) {
-      return Refused(e.name, InvalidArgument("named twice: " + e.name));
+      return Refused(e.name, InvalidArgument("named twice: " + e.name),
+                     "Arquivo repetido no backup: ");
     }
     any_table = any_table || (table_file && ext == ".DBF");
     declared += e.size;
@@ -180,6 +184,89 @@ RestoreOutcome CheckStaged(const std::string& staging,
     if (!st.ok()) return Refused(name, st);
   }
   return {};
+}
+
+// True when two index files hold the same tags with the same entries.
+Result<bool> SameIndex(const std::string& a_path, const std::string& b_path) {
+  VND_ASSIGN_OR_RETURN(auto a, dbf::CdxFile::Open(a_path, true));
+  VND_ASSIGN_OR_RETURN(auto b, dbf::CdxFile::Open(b_path, true));
+  if (a->HalfChanged() || b->HalfChanged()) return false;
+  const std::vector<dbf::CdxTag*> at = a->tags(), bt = b->tags();
+  if (at.size() != bt.size()) return false;
+  for (size_t i = 0; i < at.size(); ++i) {
+    const dbf::CdxTagInfo &ai = at[i]->info(), &bi = bt[i]->info();
+    if (ai.name != bi.name || ai.key_expr != bi.key_expr ||
+        ai.for_expr != bi.for_expr || ai.unique != bi.unique ||
+        ai.descending != bi.descending || ai.key_type != bi.key_type ||
+        ai.key_len != bi.key_len) {
+      return false;
+    }
+    VND_ASSIGN_OR_RETURN(std::optional<dbf::CdxEntry> ae, at[i]->First());
+    VND_ASSIGN_OR_RETURN(std::optional<dbf::CdxEntry> be, bt[i]->First());
+    while (ae && be) {
+      if (ae->key != be->key || ae->recno != be->recno) return false;
+      VND_ASSIGN_OR_RETURN(bool a_more, at[i]->Step(*ae));
+      VND_ASSIGN_OR_RETURN(bool b_more, bt[i]->Step(*be));
+      if (!a_more) ae.reset();
+      if (!b_more) be.reset();
+    }
+    if (ae || be) return false;
+  }
+  return true;
+}
+
+// Every index file the archive brings is checked against its staged table:
+// the catalogue's tags are built from the table beside it in the staging
+// folder and compared entry by entry with it. The same, the archive's file
+// stays (an archive of this program restores byte for byte); any
+// difference (an index taken while its table was being written, one of
+// another folder's table), the built one is flushed and takes its name, so
+// an index that does not describe its table never outlives the restore.
+// A table whose stored structure cannot key a tag (an older version, which
+// the schema check migrates) goes without one: its name leaves `staged`,
+// so the live index is removed and the schema check builds it. A failure of
+// the disk refuses the archive.
+RestoreOutcome RebuildStagedIndexes(const std::string& staging,
+                                    std::vector<std::string>* staged) {
+  constexpr char kAlias[] = "RESTAURA";
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
+  for (auto it = staged->begin(); it != staged->end();) {
+    const std::string name = *it;
+    if (UpperExt(name) != ".CDX") {
+      ++it;
+      continue;
+    }
+    const std::string stem = UpperStem(name);
+    // CheckStaged found the table beside it.
+    auto table = std::find_if(staged->begin(), staged->end(), [&](const auto& n) {
+      return UpperExt(n) == ".DBF" && UpperStem(n) == stem;
+    });
+    const std::string index = os::JoinPath(staging, name);
+    const std::string built = os::JoinPath(staging, "IDX_" + stem + ".CDX");
+    Status st = areas.Use(os::JoinPath(staging, *table), kAlias, {.exclusive = true});
+    if (st.ok()) st = BuildIndexFile(*areas.Find(kAlias), TagsOf(stem, ""), built);
+    (void)areas.Close(kAlias);
+    if (st.code() == StatusCode::kIoError) return Refused(name, st);
+    if (!st.ok()) {
+      if (::unlink(index.c_str()) != 0) {
+        return Refused(name, ErrnoStatus("cannot remove " + index, errno));
+      }
+      it = staged->erase(it);
+      continue;
+    }
+    auto same = SameIndex(index, built);
+    if (same.ok() && *same) {
+      ::unlink(built.c_str());
+    } else if (::rename(built.c_str(), index.c_str()) != 0) {
+      const int err = errno;
+      ::unlink(built.c_str());
+      return Refused(name, ErrnoStatus("cannot replace " + index, err));
+    }
+    ++it;
+  }
+  RestoreOutcome out;
+  out.status = runtime::SyncFolder(staging);
+  return out;
 }
 
 // The live path a staged file replaces: the logo's own path, or the data
@@ -300,6 +387,8 @@ RestoreOutcome ExtractAndSwap(const std::string& zip_path,
   auto staged = os::ListMatching(staging, "*");
   if (!staged.ok()) return Refused("", staged.status());
   out = CheckStaged(staging, *staged);
+  if (!out.status.ok()) return out;
+  out = RebuildStagedIndexes(staging, &*staged);
   if (!out.status.ok()) return out;
   // Every entry read and checked: the journal names every move, then the
   // files take their live names (".DBF" last, so that while any move is
@@ -489,8 +578,7 @@ void ReportOutcome(const RestoreRun& run, const RestoreOutcome& r, bool remote) 
     if (r.entry.empty()) {
       (void)tui::Alert(failure);
     } else {
-      ui::MsgBox({failure, "Arquivo recusado: "_cp + r.entry,
-                  "Nada foi alterado."_cp},
+      ui::MsgBox({failure, r.said, "Nada foi alterado."_cp},
                  "ALERTA!", "GR+/R", "R/GR+*");
     }
   }

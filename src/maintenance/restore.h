@@ -8,7 +8,7 @@
 //  1. The archive's directory is read; every entry must be a plain file
 //     (no folder, no symbolic link, no drive, no "..") named after a table
 //     of the catalogue (".DBF", ".FPT", ".CDX") or the institution's logo;
-//     no two names may differ by case alone; at least one table must be
+//     no name may come twice, whatever its case; at least one table must be
 //     there; the declared sizes must fit the expansion bound. Anything else
 //     refuses the archive, naming the entry, before a table is touched.
 //  2. Every table of the data folder is taken exclusively, as re-indexing
@@ -54,6 +54,7 @@ struct RestoreOutcome {
   Status status;                   // ok: the tables were replaced
   std::string busy;                // the table another workstation holds
   std::string entry;               // the archive's entry that was refused
+  std::string said;                // the clerk's line naming it
   std::vector<std::string> files;  // the files replaced (bare names)
 };
 

@@ -96,10 +96,12 @@ struct FileSource {
   int position = 0;
   int count = 0;
   const ZipProgress* progress = nullptr;
+  const ZipReadHook* before_read = nullptr;
   int fd = -1;
   struct stat st {};
   zip_error_t error{};
   bool* cancelled = nullptr;  // shared by all files of one archive
+  Status* failure = nullptr;  // what stopped the archive before a file
 };
 
 zip_int64_t FileSourceCallback(void* state, void* data, zip_uint64_t len,
@@ -107,6 +109,14 @@ zip_int64_t FileSourceCallback(void* state, void* data, zip_uint64_t len,
   auto* s = static_cast<FileSource*>(state);
   switch (cmd) {
     case ZIP_SOURCE_OPEN:
+      if (s->before_read != nullptr && *s->before_read) {
+        Status held = (*s->before_read)(s->path);
+        if (!held.ok()) {
+          *s->failure = held;
+          zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
+          return -1;
+        }
+      }
       s->fd = ::open(s->path.c_str(), O_RDONLY | O_CLOEXEC);
       if (s->fd < 0) {
         zip_error_set(&s->error, ZIP_ER_OPEN, errno);
@@ -192,6 +202,13 @@ Result<zip_t*> OpenForReading(const std::string& zip_path) {
   }
   int err = 0;
   zip_t* za = zip_open(zip_path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  if (za == nullptr && err == ZIP_ER_EXISTS) {
+    // Two entries of one name: libzip checks the names last, after the
+    // directory passed every other check, so the archive is opened again
+    // without the name check and its entries are listed as they are; the
+    // caller names the repeated one.
+    za = zip_open(zip_path.c_str(), ZIP_RDONLY, &err);
+  }
   if (za == nullptr) {
     zip_error_t ze;
     zip_error_init_with_code(&ze, err);
@@ -343,7 +360,7 @@ bool IsSafeEntryName(const std::string& name) {
 Status CreateZip(const std::string& zip_path,
                  const std::vector<std::string>& files, int level,
                  const std::string& password, const ZipProgress& progress,
-                 ZipEncryption encryption) {
+                 ZipEncryption encryption, const ZipReadHook& before_read) {
   if (level < 0 || level > 9) {
     return InvalidArgument("zip: compression level must be 0..9");
   }
@@ -354,6 +371,7 @@ Status CreateZip(const std::string& zip_path,
     }
   }
   bool cancelled = false;
+  Status failure;
   std::vector<FileSource> sources(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     FileSource& s = sources[i];
@@ -363,6 +381,8 @@ Status CreateZip(const std::string& zip_path,
     s.count = static_cast<int>(files.size());
     s.progress = &progress;
     s.cancelled = &cancelled;
+    s.before_read = &before_read;
+    s.failure = &failure;
     zip_error_init(&s.error);
     if (::stat(s.path.c_str(), &s.st) != 0) {
       Status st = errno == ENOENT
@@ -418,8 +438,9 @@ Status CreateZip(const std::string& zip_path,
   // A cancel in the last file's progress comes after libzip has read
   // everything, so the shared flag is checked whatever zip_close says.
   if (result.ok() && za.Close() != 0 && !cancelled) {
-    result = FromZipError(zip_get_error(za.get()),
-                          "zip: cannot write " + zip_path, false);
+    result = failure.ok() ? FromZipError(zip_get_error(za.get()),
+                                         "zip: cannot write " + zip_path, false)
+                          : failure;
   }
   if (cancelled) result = Cancelled("zip: cancelled");
   fini();
@@ -459,9 +480,13 @@ Status ExtractZip(const std::string& zip_path, const std::string& target_dir,
   Archive za(*opened);
   auto entries = ReadEntries(za.get(), zip_path);
   if (!entries.ok()) return entries.status();
+  std::set<std::string> names;
   for (const ZipEntry& e : *entries) {
     if (!IsSafeEntryName(e.name)) {
       return InvalidArgument("unzip: entry name leaves the folder: " + e.name);
+    }
+    if (!names.insert(e.name).second) {
+      return InvalidArgument("unzip: two entries named " + e.name);
     }
     if (e.encrypted && password.empty()) {
       return PermissionDenied("unzip: the archive needs a password");

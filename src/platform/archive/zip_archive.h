@@ -12,6 +12,13 @@
 //   current tools; used for anything that leaves the machine). The archive is
 //   written beside `zip_path` and renamed over it when complete: a failure
 //   leaves any earlier archive of that name untouched and no partial file.
+//   The input files are read one after the other, in the order given, when
+//   the archive is written; `before_read`, when given, is called with a
+//   file's path just before that file is opened (a failure it returns stops
+//   the archive with that status), so a caller can hold still whatever the
+//   file belongs to while it is read.
+// - ListZip lists every entry as the directory holds it, two entries of the
+//   same name included (the caller decides what a repeat means).
 // - ExtractZip writes every entry into `target_dir` (created when missing),
 //   replacing existing files. Entry names that would leave the target folder
 //   (absolute, a drive letter, any ".." component) make the whole extraction
@@ -29,7 +36,9 @@
 // - Failures: NotFound (archive or input file missing), IoError (read,
 //   write), Corrupt (not a zip, bad data or CRC), PermissionDenied (wrong or
 //   missing password), InvalidArgument (bad level, unsafe entry name,
-//   duplicate bare names, expansion past `max_bytes`), Cancelled
+//   two files of one bare name given to CreateZip, two entries of one name
+//   in an archive to extract, naming it; expansion past `max_bytes`),
+//   Cancelled
 //   (progress callback). Passwords are never
 //   put into messages.
 // - Progress: called once per file, after it has been added or extracted,
@@ -51,6 +60,9 @@ using ZipProgress =
 
 enum class ZipEncryption { kTraditional, kAes256 };
 
+// Called with an input file's path before CreateZip opens it.
+using ZipReadHook = std::function<Status(const std::string& path)>;
+
 struct ZipEntry {
   std::string name;   // as stored ("DIR/FILE.DBF" possible in foreign archives)
   uint64_t size = 0;  // uncompressed
@@ -66,7 +78,8 @@ Status CreateZip(const std::string& zip_path,
                  const std::vector<std::string>& files, int level,
                  const std::string& password = "",
                  const ZipProgress& progress = nullptr,
-                 ZipEncryption encryption = ZipEncryption::kTraditional);
+                 ZipEncryption encryption = ZipEncryption::kTraditional,
+                 const ZipReadHook& before_read = nullptr);
 
 Result<std::vector<ZipEntry>> ListZip(const std::string& zip_path);
 

@@ -190,6 +190,78 @@ TEST_F(ZipTest, SymbolicLinkEntriesAreListedAsSuch) {
   EXPECT_FALSE((*entries)[1].is_symlink);
 }
 
+// Two entries of one name (zip tools write them): listed as they are,
+// and an extraction refuses them, naming the entry, before writing any.
+TEST(ZipRepeatTest, TwoEntriesOfOneNameAreListedAndNotExtracted) {
+  TempDir work;
+  int err = 0;
+  zip_t* za = zip_open((work / "twice.zip").c_str(), ZIP_CREATE, &err);
+  ASSERT_NE(za, nullptr);
+  for (const char* name : {"GRUPOUS.DBF", "USUARIOS.DBF", "GRUPOUS.DBF"}) {
+    // libzip refuses a second name through zip_file_add: the third entry
+    // is added under another name and renamed in the bytes below.
+    const char* stored = std::string(name) == "GRUPOUS.DBF" &&
+                                 zip_name_locate(za, name, 0) >= 0
+                             ? "GRUPOUS.XXX"
+                             : name;
+    zip_source_t* src = zip_source_buffer(za, "x", 1, 0);
+    ASSERT_GE(zip_file_add(za, stored, src, ZIP_FL_ENC_RAW), 0) << name;
+  }
+  ASSERT_EQ(zip_close(za), 0);
+  std::string bytes = ReadFileBytes(work / "twice.zip");
+  for (size_t p = bytes.find("GRUPOUS.XXX"); p != std::string::npos;
+       p = bytes.find("GRUPOUS.XXX", p + 1)) {
+    bytes.replace(p, 11, "GRUPOUS.DBF");
+  }
+  WriteFileBytes(work / "twice.zip", bytes);
+
+  auto entries = ListZip(work / "twice.zip");
+  ASSERT_TRUE(entries.ok()) << entries.status().ToString();
+  ASSERT_EQ(entries->size(), 3u);
+  EXPECT_EQ((*entries)[0].name, "GRUPOUS.DBF");
+  EXPECT_EQ((*entries)[2].name, "GRUPOUS.DBF");
+  Status st = ExtractZip(work / "twice.zip", work / "target");
+  EXPECT_EQ(st.code(), StatusCode::kInvalidArgument) << st.ToString();
+  EXPECT_NE(st.message().find("two entries named GRUPOUS.DBF"), std::string::npos)
+      << st.ToString();
+  EXPECT_FALSE(Exists(work / "target"));
+}
+
+// The hook sees every input file just before it is read, in the order
+// given; its failure stops the archive and leaves the earlier one.
+TEST_F(ZipTest, ReadHookRunsBeforeEachFileAndCanStopTheArchive) {
+  std::vector<std::string> seen;
+  // The hook of each file runs before the file is read: the progress of
+  // the file before it has been called by then.
+  std::vector<std::string> progressed;
+  auto progress = [&](const std::string& name, int, int) {
+    progressed.push_back(name);
+    return true;
+  };
+  auto hook = [&](const std::string& path) {
+    EXPECT_EQ(progressed.size(), seen.size()) << path;
+    seen.push_back(path);
+    return Status::Ok();
+  };
+  ASSERT_TRUE(CreateZip(work_ / "h.zip", files_, 9, "", progress,
+                        ZipEncryption::kTraditional, hook)
+                  .ok());
+  EXPECT_EQ(seen, files_);
+  ExpectExtracted(ExtractZip(work_ / "h.zip", work_ / "out").ok()
+                      ? work_ / "out"
+                      : std::string("<none>"));
+
+  WriteFileBytes(work_ / "B.ZIP", "earlier archive");
+  Status st = CreateZip(work_ / "B.ZIP", files_, 9, "", nullptr,
+                        ZipEncryption::kTraditional,
+                        [&](const std::string& path) {
+                          return path == files_[2] ? Busy("held: " + path)
+                                                   : Status::Ok();
+                        });
+  EXPECT_EQ(st.code(), StatusCode::kBusy) << st.ToString();
+  EXPECT_EQ(ReadFileBytes(work_ / "B.ZIP"), "earlier archive");
+}
+
 TEST(ZipEntryNameTest, SafeAndUnsafeNames) {
   const std::pair<const char*, bool> cases[] = {
       {"PROCESSO.DBF", true},
