@@ -5,7 +5,7 @@
 // temporary folder, and prints the pages per second. Three runs; the best
 // counts.
 //
-//   print_bench [--logo WxH]
+//   print_bench [--logo WxH] [--pages N]     (200 pages when not given)
 //
 // --logo puts a generated W by H pixel bitmap on the letterhead line of
 // every page, drawn 40 units wide at 7 pixels a unit, as the institution's
@@ -60,17 +60,19 @@ std::string Report(int pages, const std::string& logo) {
 
 int main(int argc, char** argv) {
   int logo_w = 0, logo_h = 0;
+  int pages_asked = 200;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--logo" && i + 1 < argc &&
         bench::ParseLogoSize(argv[i + 1], &logo_w, &logo_h)) {
       ++i;
+    } else if (arg == "--pages" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+      pages_asked = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: print_bench [--logo WxH]\n");
+      std::fprintf(stderr, "usage: print_bench [--logo WxH] [--pages N]\n");
       return 2;
     }
   }
-  const int kPages = 200;
   char dir_template[] = "/tmp/print_bench_XXXXXX";
   const char* dir = mkdtemp(dir_template);
   if (!dir) return 1;
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
     logo_path = std::string(dir) + "/logo.bmp";
     if (!bench::WriteLogo(logo_path, logo_w, logo_h)) return 1;
   }
-  const std::string spool = Report(kPages, LogoToken(logo_path, logo_w, logo_h));
+  const std::string spool = Report(pages_asked, LogoToken(logo_path, logo_w, logo_h));
   const std::string pdf = std::string(dir) + "/bench.pdf";
   double best = 1e9;
   int pages = 0;
