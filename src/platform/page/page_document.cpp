@@ -238,10 +238,25 @@ void PageDocument::FillRect(double x, double y, double width, double height) {
   content_ += "re f\n";
 }
 
-void PageDocument::DrawPixels(const uint32_t* argb, int w, int h, double x,
-                              double y, double width, double height) {
-  if (w <= 0 || h <= 0 || width <= 0 || height <= 0) return;
-  const std::string name = ImageResource(argb, w, h);
+int PageDocument::AddPicture(const uint32_t* argb, int w, int h) {
+  if (w <= 0 || h <= 0) return -1;
+  const uint64_t hash = PictureHash(argb, w, h);
+  size_t slot = 0;
+  while (slot < images_.size() &&
+         !(images_[slot].hash == hash && images_[slot].width == w &&
+           images_[slot].height == h))
+    ++slot;
+  if (slot == images_.size())
+    images_.push_back({hash, w, h, WriteImage(argb, w, h)});
+  return static_cast<int>(slot);
+}
+
+void PageDocument::DrawPicture(int picture, double x, double y, double width,
+                               double height) {
+  if (picture < 0 || static_cast<size_t>(picture) >= images_.size() ||
+      width <= 0 || height <= 0)
+    return;
+  const std::string name = ImageResource(picture);
   content_ += "q ";
   Num(content_, width);
   content_ += "0 0 ";
@@ -249,6 +264,12 @@ void PageDocument::DrawPixels(const uint32_t* argb, int w, int h, double x,
   Num(content_, x);
   Num(content_, y + height);
   content_ += "cm /" + name + " Do Q\n";
+}
+
+void PageDocument::DrawPixels(const uint32_t* argb, int w, int h, double x,
+                              double y, double width, double height) {
+  if (width <= 0 || height <= 0) return;
+  DrawPicture(AddPicture(argb, w, h), x, y, width, height);
 }
 
 std::string PageDocument::FontResource(const PdfFont* font) {
@@ -302,15 +323,8 @@ void PageDocument::WriteFont(const PdfFont& font, int number) {
   file_->Object(number, f);
 }
 
-std::string PageDocument::ImageResource(const uint32_t* argb, int w, int h) {
-  const uint64_t hash = PictureHash(argb, w, h);
-  size_t slot = 0;
-  while (slot < images_.size() &&
-         !(images_[slot].hash == hash && images_[slot].width == w &&
-           images_[slot].height == h))
-    ++slot;
-  if (slot == images_.size())
-    images_.push_back({hash, w, h, WriteImage(argb, w, h)});
+std::string PageDocument::ImageResource(int picture) {
+  const size_t slot = static_cast<size_t>(picture);
   if (std::find(page_images_.begin(), page_images_.end(), slot) ==
       page_images_.end())
     page_images_.push_back(slot);

@@ -22,7 +22,7 @@
 //    open after Create.
 //  - Each page goes into the file when the next one opens: memory does not
 //    grow with the document's length (a picture drawn again, such as a logo
-//    on every page, is written once).
+//    on every page, is written once; AddPicture hands it out for drawing).
 //  - Text arrives in code page 850 and is converted at this edge.
 //  - Finish closes the document; its Status tells whether the file was
 //    written completely (a failed write, or a face that could not be found
@@ -87,7 +87,17 @@ class PageDocument {
   // Draws text with its bottom edge on y; returns the width drawn.
   double DrawText(double x, double y, std::string_view cp850);
   void FillRect(double x, double y, double width, double height);
-  // Draws a picture stretched into the rectangle.
+  // A picture of w by h premultiplied ARGB pixels, written into the file
+  // once: the answer names it for DrawPicture. The same pixels added again
+  // (another file with the same picture) get the same answer. The pixels are
+  // read during the call only; each call reads every pixel, so a caller
+  // that draws a picture on many pages adds it once and keeps the answer.
+  // -1 for an empty picture.
+  int AddPicture(const uint32_t* argb, int w, int h);
+  // Draws an added picture stretched into the rectangle; -1 draws nothing.
+  void DrawPicture(int picture, double x, double y, double width,
+                   double height);
+  // AddPicture and DrawPicture in one call.
   void DrawPixels(const uint32_t* argb, int w, int h, double x, double y,
                   double width, double height);
 
@@ -116,7 +126,7 @@ class PageDocument {
   // The resource names of a font and a picture on the current page,
   // writing them into the file when the document first uses them.
   std::string FontResource(const PdfFont* font);
-  std::string ImageResource(const uint32_t* argb, int w, int h);
+  std::string ImageResource(int picture);
   void WriteFont(const PdfFont& font, int number);
   int WriteImage(const uint32_t* argb, int w, int h);
   void AppendColour();
