@@ -212,8 +212,10 @@ double PageDocument::DrawText(double x, double y, std::string_view cp850) {
   const double advance = Advance(cp850);
   if (face_ == nullptr) return advance;
   const double baseline = y - descent_;
+  const size_t slot = FontSlot(face_);
+  for (unsigned char c : cp850) fonts_[slot].used.set(c);
   content_ += "BT /";
-  content_ += FontResource(face_);
+  content_ += FontResource(slot);
   content_ += " 1 Tf ";
   Num(content_, size_ * scale_x_);
   content_ += "0 0 ";
@@ -272,30 +274,42 @@ void PageDocument::DrawPixels(const uint32_t* argb, int w, int h, double x,
   DrawPicture(AddPicture(argb, w, h), x, y, width, height);
 }
 
-std::string PageDocument::FontResource(const PdfFont* font) {
+size_t PageDocument::FontSlot(const PdfFont* font) {
   size_t slot = 0;
   while (slot < fonts_.size() && fonts_[slot].font != font) ++slot;
-  if (slot == fonts_.size()) {
-    fonts_.push_back({font, file_->Reserve()});
-    WriteFont(*font, fonts_.back().number);
-  }
+  if (slot == fonts_.size()) fonts_.push_back({font, file_->Reserve(), {}});
+  return slot;
+}
+
+std::string PageDocument::FontResource(size_t slot) {
   if (std::find(page_fonts_.begin(), page_fonts_.end(), slot) ==
       page_fonts_.end())
     page_fonts_.push_back(slot);
   return "F" + std::to_string(slot + 1);
 }
 
-void PageDocument::WriteFont(const PdfFont& font, int number) {
-  const int program = file_->Reserve();
+void PageDocument::WriteFont(const FontObject& object) {
+  const PdfFont& font = *object.font;
   const int descriptor = file_->Reserve();
   const int to_unicode = file_->Reserve();
-  file_->Stream(program, " /Length1 " + std::to_string(font.program.size()),
-                font.program);
+  std::string program_ref;
+  auto program = SubsetPdfFont(font, object.used);
+  if (program.ok()) {
+    const int number = file_->Reserve();
+    file_->Stream(number, " /Length1 " + std::to_string(program->size()),
+                  *program);
+    program_ref = " /FontFile2 " + std::to_string(number) + " 0 R";
+  } else if (error_.ok()) {
+    error_ = program.status();
+  }
   file_->Stream(to_unicode, "", ToUnicodeCMap());
   const double em = 1000.0 / font.units_per_em;
-  // A subset's name: six capitals drawn from the face's name, then "+".
+  // A subset's name: six capitals drawn from the face's name and the codes
+  // it holds, then "+".
   uint32_t h = 2166136261u;
   for (char c : font.postscript_name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  for (int c = 0; c < 256; ++c)
+    if (object.used[c]) h = (h ^ static_cast<uint32_t>(c)) * 16777619u;
   std::string name;
   for (int i = 0; i < 6; ++i, h /= 26) name += static_cast<char>('A' + h % 26);
   name += "+" + font.postscript_name;
@@ -313,14 +327,14 @@ void PageDocument::WriteFont(const PdfFont& font, int number) {
   Num(d, -font.descent * em);
   d += "/CapHeight ";
   Num(d, font.cap_height * em);
-  d += "/StemV 80 /FontFile2 " + std::to_string(program) + " 0 R >>";
+  d += "/StemV 80" + program_ref + " >>";
   file_->Object(descriptor, d);
   std::string f = "<< /Type /Font /Subtype /TrueType /BaseFont /" + name +
                   " /FirstChar 0 /LastChar 255 /Widths [";
   for (int w : font.width) Num(f, w * em);
   f += "] /FontDescriptor " + std::to_string(descriptor) +
        " 0 R /ToUnicode " + std::to_string(to_unicode) + " 0 R >>";
-  file_->Object(number, f);
+  file_->Object(object.number, f);
 }
 
 std::string PageDocument::ImageResource(int picture) {
@@ -381,6 +395,7 @@ Status PageDocument::Finish() {
   if (finished_) return Status::Ok();
   finished_ = true;
   EndPage();
+  for (const FontObject& font : fonts_) WriteFont(font);
   std::string kids;
   for (int p : page_objects_) kids += std::to_string(p) + " 0 R ";
   file_->Object(page_tree_, "<< /Type /Pages /Kids [" + kids + "] /Count " +

@@ -12,9 +12,9 @@
 // Sans). A pitch of n characters per inch stretches the face so that its
 // average character is 1/n inch wide.
 //
-// The faces are embedded (cut to the code page 850 characters, so a document
-// reads the same on any machine); text is written as code page 850 bytes
-// with a map back to Unicode, so text extraction reads what was drawn.
+// The faces are embedded, cut to the characters the document drew (so a
+// document reads the same on any machine); text is written as code page 850
+// bytes with a map back to Unicode, so text extraction reads what was drawn.
 //
 // Contract:
 //  - Create writes to `path` (normally a fresh file in the temporary
@@ -24,13 +24,14 @@
 //    grow with the document's length (a picture drawn again, such as a logo
 //    on every page, is written once; AddPicture hands it out for drawing).
 //  - Text arrives in code page 850 and is converted at this edge.
-//  - Finish closes the document; its Status tells whether the file was
-//    written completely (a failed write, or a face that could not be found
-//    or embedded). After Finish no drawing call is allowed; a document
+//  - Finish writes the faces and closes the document; its Status tells
+//    whether the file was written completely (a failed write, or a face that
+//    could not be found or embedded). After Finish no drawing call is allowed; a document
 //    destroyed unfinished is finished first.
 //  - Not thread-safe; one job at a time per object.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -109,6 +110,7 @@ class PageDocument {
   struct FontObject {
     const PdfFont* font;
     int number;
+    std::bitset<256> used;  // the codes drawn in it, for its program
   };
   struct ImageObject {
     uint64_t hash;
@@ -123,11 +125,13 @@ class PageDocument {
   void EndPage();
   // Width of a code page 850 text in the current font, device pixels.
   double Advance(std::string_view cp850) const;
-  // The resource names of a font and a picture on the current page,
-  // writing them into the file when the document first uses them.
-  std::string FontResource(const PdfFont* font);
+  // The document's slot of a font (its object number reserved at the first
+  // use; the font itself is written by Finish, cut to the codes drawn), and
+  // the resource names of a font slot and a picture on the current page.
+  size_t FontSlot(const PdfFont* font);
+  std::string FontResource(size_t slot);
   std::string ImageResource(int picture);
-  void WriteFont(const PdfFont& font, int number);
+  void WriteFont(const FontObject& font);
   int WriteImage(const uint32_t* argb, int w, int h);
   void AppendColour();
 
