@@ -78,7 +78,8 @@ struct HbDeleter {
 template <typename T>
 using Hb = std::unique_ptr<T, HbDeleter>;
 
-// Tables a PDF reader never reads from an embedded simple font.
+// Tables a PDF reader never reads from an embedded simple font, and the
+// face's character map, which the document's own map replaces (WithCmap).
 constexpr hb_tag_t kDroppedTables[] = {
     HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'),
     HB_TAG('G', 'D', 'E', 'F'), HB_TAG('k', 'e', 'r', 'n'),
@@ -112,7 +113,7 @@ Result<std::string> WithCmap(hb_face_t* cut, const std::string& cmap) {
 }
 
 // The largest power of two not above count, and its exponent: the search
-// hints of a TrueType table directory and of a format 4 character map.
+// hints of a format 4 character map.
 std::pair<int, int> BinarySearchSpan(int count) {
   int span = 1, exponent = 0;
   while (span * 2 <= count) {
