@@ -213,7 +213,7 @@ double PageDocument::DrawText(double x, double y, std::string_view cp850) {
   if (face_ == nullptr) return advance;
   const double baseline = y - descent_;
   const size_t slot = FontSlot(face_);
-  for (unsigned char c : cp850) fonts_[slot].used.set(c);
+  for (unsigned char c : cp850) fonts_[slot].used[c] = true;
   content_ += "BT /";
   content_ += FontResource(slot);
   content_ += " 1 Tf ";
@@ -293,7 +293,9 @@ void PageDocument::WriteFont(const FontObject& object) {
   const int descriptor = file_->Reserve();
   const int to_unicode = file_->Reserve();
   std::string program_ref;
-  auto program = SubsetPdfFont(font, object.used);
+  UsedCodes used;
+  for (int c = 0; c < 256; ++c) used[c] = object.used[c];
+  auto program = SubsetPdfFont(font, used);
   if (program.ok()) {
     const int number = file_->Reserve();
     file_->Stream(number, " /Length1 " + std::to_string(program->size()),

@@ -31,7 +31,6 @@
 //  - Not thread-safe; one job at a time per object.
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -110,7 +109,9 @@ class PageDocument {
   struct FontObject {
     const PdfFont* font;
     int number;
-    std::bitset<256> used;  // the codes drawn in it, for its program
+    // The codes drawn in it, for its program (a byte each: marking them is
+    // a plain store for every character drawn).
+    std::array<bool, 256> used;
   };
   struct ImageObject {
     uint64_t hash;
