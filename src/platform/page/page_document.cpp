@@ -292,15 +292,21 @@ void PageDocument::WriteFont(const FontObject& object) {
   const PdfFont& font = *object.font;
   const int descriptor = file_->Reserve();
   const int to_unicode = file_->Reserve();
+  const bool cff = font.outlines == PdfFont::Outlines::kCff;
   std::string program_ref;
   UsedCodes used;
   for (int c = 0; c < 256; ++c) used[c] = object.used[c];
   auto program = SubsetPdfFont(font, used);
   if (program.ok()) {
     const int number = file_->Reserve();
-    file_->Stream(number, " /Length1 " + std::to_string(program->size()),
-                  *program);
-    program_ref = " /FontFile2 " + std::to_string(number) + " 0 R";
+    if (cff) {
+      file_->Stream(number, " /Subtype /OpenType", *program);
+      program_ref = " /FontFile3 " + std::to_string(number) + " 0 R";
+    } else {
+      file_->Stream(number, " /Length1 " + std::to_string(program->size()),
+                    *program);
+      program_ref = " /FontFile2 " + std::to_string(number) + " 0 R";
+    }
   } else if (error_.ok()) {
     error_ = program.status();
   }
@@ -331,10 +337,20 @@ void PageDocument::WriteFont(const FontObject& object) {
   Num(d, font.cap_height * em);
   d += "/StemV 80" + program_ref + " >>";
   file_->Object(descriptor, d);
-  std::string f = "<< /Type /Font /Subtype /TrueType /BaseFont /" + name +
+  std::string f = std::string("<< /Type /Font /Subtype /") +
+                  (cff ? "Type1" : "TrueType") + " /BaseFont /" + name +
                   " /FirstChar 0 /LastChar 255 /Widths [";
   for (int w : font.width) Num(f, w * em);
-  f += "] /FontDescriptor " + std::to_string(descriptor) +
+  f += "]";
+  // CFF glyphs are selected by name: each code drawn names its glyph.
+  if (cff) {
+    f += " /Encoding << /Type /Encoding /Differences [";
+    for (int c = 0; c < 256; ++c)
+      if (used[c] && !font.glyph_name[c].empty())
+        f += " " + std::to_string(c) + " /" + font.glyph_name[c];
+    f += " ] >>";
+  }
+  f += " /FontDescriptor " + std::to_string(descriptor) +
        " 0 R /ToUnicode " + std::to_string(to_unicode) + " 0 R >>";
   file_->Object(object.number, f);
 }

@@ -112,6 +112,18 @@ Result<std::string> WithCmap(hb_face_t* cut, const std::string& cmap) {
   return std::string(data, length);
 }
 
+// Which outlines an sfnt face holds.
+Result<PdfFont::Outlines> OutlinesOf(hb_face_t* face, const std::string& name) {
+  auto has = [face](hb_tag_t tag) {
+    Hb<hb_blob_t> table(hb_face_reference_table(face, tag));
+    return hb_blob_get_length(table.get()) > 0;
+  };
+  if (has(HB_TAG('g', 'l', 'y', 'f'))) return PdfFont::Outlines::kTrueType;
+  if (has(HB_TAG('C', 'F', 'F', ' '))) return PdfFont::Outlines::kCff;
+  return InvalidArgument("font " + name +
+                         " has neither TrueType nor CFF outlines");
+}
+
 // The largest power of two not above count, and its exponent: the search
 // hints of a format 4 character map.
 std::pair<int, int> BinarySearchSpan(int count) {
@@ -171,11 +183,7 @@ Result<PdfFont> LoadPdfFont(const std::string& family, bool bold, bool italic) {
   if (!blob) return NotFound("cannot read font " + file.first);
   font.face.reset(hb_face_create(blob.get(), static_cast<unsigned>(file.second)),
                   hb_face_destroy);
-  Hb<hb_blob_t> glyf(
-      hb_face_reference_table(font.face.get(), HB_TAG('g', 'l', 'y', 'f')));
-  if (hb_blob_get_length(glyf.get()) == 0)
-    return InvalidArgument("font " + font.postscript_name +
-                           " has no TrueType outlines");
+  VND_ASSIGN_OR_RETURN(font.outlines, OutlinesOf(font.face.get(), font.postscript_name));
   font.units_per_em = raw->units_per_EM ? raw->units_per_EM : 2048;
   font.ascent = raw->ascender;
   font.descent = -raw->descender;
@@ -195,6 +203,11 @@ Result<PdfFont> LoadPdfFont(const std::string& family, bool bold, bool italic) {
     FT_Fixed advance = 0;
     (void)FT_Get_Advance(raw, g, FT_LOAD_NO_SCALE, &advance);
     font.width[c] = static_cast<int>(advance);
+    if (font.outlines == PdfFont::Outlines::kCff && FT_HAS_GLYPH_NAMES(raw)) {
+      char name[64] = {};
+      if (FT_Get_Glyph_Name(raw, g, name, sizeof name) == 0)
+        font.glyph_name[c] = name;
+    }
   }
   return font;
 }

@@ -1,24 +1,27 @@
 #pragma once
-// A TrueType face made ready to embed in a PDF as a simple font whose
-// character codes are code page 850 bytes.
+// A TrueType or OpenType face made ready to embed in a PDF as a simple font
+// whose character codes are code page 850 bytes.
 //
 // Contract:
 //  - LoadPdfFont finds the face through fontconfig (family, bold, italic,
 //    as a toy font face is matched) and reads, with FreeType, its metrics
-//    and the glyph and advance of each of the 256 code page 850 characters.
-//    The face's file is kept (HarfBuzz, mapped read-only) to cut its program
-//    from later.
+//    and the glyph, advance and glyph name of each of the 256 code page 850
+//    characters. The face's file is kept (HarfBuzz, mapped read-only) to
+//    cut its program from later.
 //  - SubsetPdfFont cuts the face, with HarfBuzz's subsetter, to the glyphs
 //    of the codes a document used, .notdef and the glyphs those are composed
 //    of; hinting is dropped, as are the tables a PDF reader never reads
 //    (layout, names), and the glyphs are renumbered. The program carries a
 //    symbolic (3,0) character map that maps code c to its glyph (0xF000 + c,
 //    the form PDF readers look up for a symbolic TrueType font); a code not
-//    used maps to nothing.
+//    used maps to nothing. A face with TrueType outlines ('glyf') gives a
+//    TrueType program; a face with CFF outlines ('CFF ') an OpenType one,
+//    whose glyphs a PDF reader selects by name (glyph_name; the subsetter
+//    keeps the names).
 //  - Failure: NotFound when fontconfig finds no face file or it cannot be
-//    read, InvalidArgument when the face has no TrueType outlines (no 'glyf'
-//    table); SubsetPdfFont's InvalidArgument when the subsetter refuses the
-//    face.
+//    read, InvalidArgument when the face has neither outlines in an sfnt
+//    file (a bare Type 1 or CFF file, or CFF2); SubsetPdfFont's
+//    InvalidArgument when the subsetter refuses the face.
 //  - Widths, ascent and descent are in font units (divide by units_per_em);
 //    ascent and descent are the face's own (hhea), as an unhinted renderer
 //    reports them; descent is positive below the baseline.
@@ -40,6 +43,7 @@ struct hb_face_t;
 namespace vendarim::page {
 
 struct PdfFont {
+  enum class Outlines { kTrueType, kCff };
   std::string postscript_name;  // e.g. "LiberationMono-Bold"
   int units_per_em = 2048;
   int ascent = 0;
@@ -50,6 +54,8 @@ struct PdfFont {
   bool fixed_pitch = false;
   std::array<uint16_t, 256> glyph{};  // glyph of each code page 850 byte
   std::array<int, 256> width{};       // its advance
+  Outlines outlines = Outlines::kTrueType;
+  std::array<std::string, 256> glyph_name;  // CFF faces: its glyph's name
   std::shared_ptr<hb_face_t> face;    // the face the program is cut from
 };
 
@@ -62,7 +68,7 @@ Result<PdfFont> LoadPdfFont(const std::string& family, bool bold, bool italic);
 Result<const PdfFont*> CachedPdfFont(const std::string& family, bool bold,
                                      bool italic);
 
-// The TrueType program to embed for a document that drew `used`.
+// The program to embed for a document that drew `used`.
 Result<std::string> SubsetPdfFont(const PdfFont& font, const UsedCodes& used);
 
 std::string ToUnicodeCMap();
