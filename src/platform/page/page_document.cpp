@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "base/cp850.h"
 #include "page/pdf_file.h"
@@ -46,6 +47,22 @@ void AppendLiteral(std::string& out, std::string_view cp850) {
     }
   }
   out += ')';
+}
+
+// A PDF name: bytes outside the printable range, and delimiters, as #xx.
+std::string PdfName(std::string_view text) {
+  static constexpr std::string_view kDelimiters = "()<>[]{}/%#";
+  std::string out = "/";
+  for (unsigned char c : text) {
+    if (c < 0x21 || c > 0x7E || kDelimiters.find(c) != std::string_view::npos) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "#%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 // FNV-1a over a picture's pixels and size: pictures drawn again are found.
@@ -347,7 +364,7 @@ void PageDocument::WriteFont(const FontObject& object) {
     f += " /Encoding << /Type /Encoding /Differences [";
     for (int c = 0; c < 256; ++c)
       if (used[c] && !font.glyph_name[c].empty())
-        f += " " + std::to_string(c) + " /" + font.glyph_name[c];
+        f += " " + std::to_string(c) + " " + PdfName(font.glyph_name[c]);
     f += " ] >>";
   }
   f += " /FontDescriptor " + std::to_string(descriptor) +
