@@ -56,8 +56,8 @@ inline bool WriteLogo(const std::string& path, int w, int h) {
     for (int x = 0; x < w; ++x) {
       const unsigned pattern = (x * 7 + y * 13) ^ (x * y);
       row += static_cast<char>((x * 255 / w + pattern) & 0xFF);  // blue
-      row += static_cast<char>((y * 255 / h) & 0xFF);             // green
-      row += static_cast<char>((pattern >> 3) & 0xFF);            // red
+      row += static_cast<char>((y * 255 / h) & 0xFF);            // green
+      row += static_cast<char>((pattern >> 3) & 0xFF);           // red
     }
     row.resize(stride, '\0');
     b += row;

@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     logo_path = std::string(dir) + "/logo.bmp";
     if (!bench::WriteLogo(logo_path, logo_w, logo_h)) return 1;
   }
-  const std::string spool = Report(pages_asked, LogoToken(logo_path, logo_w, logo_h));
+  const std::string spool =
+      Report(pages_asked, LogoToken(logo_path, logo_w, logo_h));
   const std::string pdf = std::string(dir) + "/bench.pdf";
   double best = 1e9;
   int pages = 0;
@@ -99,13 +100,14 @@ int main(int argc, char** argv) {
             .count();
     if (seconds < best) best = seconds;
   }
+  const std::string logo_size =
+      logo_w > 0 ? std::to_string(logo_w) + "x" + std::to_string(logo_h) : "";
   struct stat st {};
   const long bytes = stat(pdf.c_str(), &st) == 0 ? st.st_size : -1;
   std::printf(
       "print_bench%s%s: %d pages from spool to PDF in %.3f s: %.1f pages/s, "
       "%ld bytes\n",
-      logo_w > 0 ? " --logo " : "",
-      logo_w > 0 ? (std::to_string(logo_w) + "x" + std::to_string(logo_h)).c_str() : "",
+      logo_w > 0 ? " --logo " : "", logo_size.c_str(),
       pages, best, pages / best, bytes);
   unlink(pdf.c_str());
   if (!logo_path.empty()) unlink(logo_path.c_str());

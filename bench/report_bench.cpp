@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "../bench/bench_logo.h"
+#include "bench_logo.h"
 #include "reports/reports_fixture.h"
 #include "reports/year_reports.h"
 

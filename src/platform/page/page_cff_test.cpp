@@ -52,8 +52,10 @@ std::string NumberAfter(const std::string& pdf, const std::string& key,
 TEST(CffFace, EmbedsAsOpenTypeAndDrawsByGlyphName) {
   testpeers::TempDir dir;
   std::string fc_list;
-  ASSERT_EQ(testpeers::RunProgram({"fc-list", "--format=%{file}\\n",
-                                   ":fontformat=CFF"}, &fc_list), 0);
+  ASSERT_EQ(
+      testpeers::RunProgram(
+          {"fc-list", "--format=%{file}\\n", ":fontformat=CFF"}, &fc_list),
+      0);
   ASSERT_NE(fc_list.find(kCffFaces), std::string::npos)
       << "fonts-urw-base35 is not installed";
   // Only the CFF faces, and "Liberation Sans" answered by Nimbus Sans.
@@ -102,9 +104,10 @@ TEST(CffFace, EmbedsAsOpenTypeAndDrawsByGlyphName) {
   FT_Library ft = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&ft), 0);
   FT_Face face = nullptr;
-  ASSERT_EQ(FT_New_Memory_Face(ft, reinterpret_cast<const FT_Byte*>(program.data()),
-                               static_cast<FT_Long>(program.size()), 0, &face),
-            0);
+  ASSERT_EQ(
+      FT_New_Memory_Face(ft, reinterpret_cast<const FT_Byte*>(program.data()),
+                         static_cast<FT_Long>(program.size()), 0, &face),
+      0);
   const std::string distinct = "Licta\x87\xc6o\x80\xc7";
   EXPECT_EQ(face->num_glyphs, static_cast<FT_Long>(distinct.size() + 1));
   for (unsigned char c : distinct) {
@@ -129,12 +132,14 @@ TEST(CffFace, EmbedsAsOpenTypeAndDrawsByGlyphName) {
             0);
   const std::string pgm = testpeers::ReadFileBytes(dir / "p.pgm");
   int w = 0, h = 0, max = 0, consumed = 0;
-  ASSERT_EQ(std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &w, &h, &max, &consumed), 3);
+  ASSERT_EQ(std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &w, &h, &max, &consumed),
+            3);
   const size_t data = static_cast<size_t>(consumed) + 1;
   int dark = 0;
   for (int y = 100; y < 150; ++y)
     for (int x = 0; x < 80; ++x)
-      if (static_cast<unsigned char>(pgm[data + static_cast<size_t>(y) * w + x]) < 128)
+      if (static_cast<unsigned char>(
+              pgm[data + static_cast<size_t>(y) * w + x]) < 128)
         ++dark;
   EXPECT_GT(dark, 200);
   FcFini();

@@ -26,8 +26,8 @@
 //  - Text arrives in code page 850 and is converted at this edge.
 //  - Finish writes the faces and closes the document; its Status tells
 //    whether the file was written completely (a failed write, or a face that
-//    could not be found or embedded). After Finish no drawing call is allowed; a document
-//    destroyed unfinished is finished first.
+//    could not be found or embedded). After Finish no drawing call is
+//    allowed; a document destroyed unfinished is finished first.
 //  - Not thread-safe; one job at a time per object.
 
 #include <array>

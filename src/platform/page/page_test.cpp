@@ -293,7 +293,8 @@ std::vector<std::string> EmbeddedPrograms(const std::string& pdf) {
   std::vector<std::string> out;
   for (size_t at = pdf.find("/FontFile2 "); at != std::string::npos;
        at = pdf.find("/FontFile2 ", at + 1)) {
-    const std::string number = pdf.substr(at + 11, pdf.find(' ', at + 11) - at - 11);
+    const size_t from = at + 11;
+    const std::string number = pdf.substr(from, pdf.find(' ', from) - from);
     const size_t obj = pdf.find("\n" + number + " 0 obj\n");
     if (obj == std::string::npos) continue;
     const size_t length1 = pdf.find("/Length1 ", obj);
@@ -366,7 +367,8 @@ TEST(PageDocument, FacesCarryOnlyTheGlyphsDrawn) {
   FT_Library ft = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&ft), 0);
   for (size_t i = 0; i < faces.size(); ++i) {
-    SCOPED_TRACE(faces[i].spec.name + " " + std::to_string(faces[i].spec.weight));
+    SCOPED_TRACE(faces[i].spec.name + " " +
+                 std::to_string(faces[i].spec.weight));
     auto want = CachedPdfFont(faces[i].spec.name == "ARIAL" ? "Liberation Sans"
                                                             : "Liberation Mono",
                               faces[i].spec.weight >= 600, false);

@@ -181,9 +181,11 @@ Result<PdfFont> LoadPdfFont(const std::string& family, bool bold, bool italic) {
   font.postscript_name = ps ? ps : "Font";
   Hb<hb_blob_t> blob(hb_blob_create_from_file_or_fail(file.first.c_str()));
   if (!blob) return NotFound("cannot read font " + file.first);
-  font.face.reset(hb_face_create(blob.get(), static_cast<unsigned>(file.second)),
-                  hb_face_destroy);
-  VND_ASSIGN_OR_RETURN(font.outlines, OutlinesOf(font.face.get(), font.postscript_name));
+  font.face.reset(
+      hb_face_create(blob.get(), static_cast<unsigned>(file.second)),
+      hb_face_destroy);
+  VND_ASSIGN_OR_RETURN(font.outlines,
+                       OutlinesOf(font.face.get(), font.postscript_name));
   font.units_per_em = raw->units_per_EM ? raw->units_per_EM : 2048;
   font.ascent = raw->ascender;
   font.descent = -raw->descender;
@@ -214,12 +216,14 @@ Result<PdfFont> LoadPdfFont(const std::string& family, bool bold, bool italic) {
 
 Result<std::string> SubsetPdfFont(const PdfFont& font, const UsedCodes& used) {
   Hb<hb_subset_input_t> input(hb_subset_input_create_or_fail());
-  if (!input || !font.face) return InvalidArgument("font subsetter did not start");
+  if (!input || !font.face)
+    return InvalidArgument("font subsetter did not start");
   hb_set_t* glyphs = hb_subset_input_glyph_set(input.get());
   hb_set_add(glyphs, 0);
   for (int c = 0; c < 256; ++c)
     if (used[c]) hb_set_add(glyphs, font.glyph[c]);
-  hb_set_t* dropped = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
+  hb_set_t* dropped =
+      hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
   for (hb_tag_t tag : kDroppedTables) hb_set_add(dropped, tag);
   hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_NO_HINTING);
   Hb<hb_subset_plan_t> plan(
@@ -227,7 +231,8 @@ Result<std::string> SubsetPdfFont(const PdfFont& font, const UsedCodes& used) {
   if (!plan)
     return InvalidArgument("font " + font.postscript_name + " cannot be cut");
   // The glyphs' new numbers for the character map.
-  const hb_map_t* renumbered = hb_subset_plan_old_to_new_glyph_mapping(plan.get());
+  const hb_map_t* renumbered =
+      hb_subset_plan_old_to_new_glyph_mapping(plan.get());
   std::array<uint16_t, 256> glyph{};
   for (int c = 0; c < 256; ++c) {
     if (!used[c] || font.glyph[c] == 0) continue;
