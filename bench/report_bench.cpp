@@ -1,10 +1,14 @@
 // The all-processes report (RLTODOS) to the own PDF destination:
 //
-//   report_bench [--spool] [processes ...]      (default: 10000 100000)
+//   report_bench [--spool] [--logo WxH] [processes ...]
+//                                               (default: 10000 100000)
 //
 // --spool sends the report to the default printer instead (the spool is
 // captured in memory, no PDF is drawn): the time is then that of the
-// report's own loop over the tables and its lines.
+// report's own loop over the tables and its lines. --logo gives the
+// settings record a generated W by H pixel bitmap as the institution's logo
+// (40 units wide), which the letterhead draws on every page; without it the
+// letterhead names no logo file.
 //
 // For each count: a data folder made by the schema check is seeded with that
 // many processes of the working year (each with two lots won and three
@@ -31,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_logo.h"
 #include "reports/reports_fixture.h"
 #include "reports/year_reports.h"
 
@@ -66,8 +71,15 @@ class ReportBench : public YearReportsTest {
  public:
   void TestBody() override {}
 
-  void Run(int processes, bool spool) {
+  void Run(int processes, bool spool, const std::string& logo, int logo_w,
+           int logo_h) {
     SetUp();
+    if (!logo.empty()) {
+      Settings(Letterhead({{"ANO", T("2026")},
+                           {"LOGOTIPO", T(logo.c_str())},
+                           {"LOGOW", N(40)},
+                           {"LOGOH", N(40 * logo_h / logo_w)}}));
+    }
     // Nothing stays open here while the child seeds.
     (void)ui::TheWorkAreas().CloseAll();
     const auto seeding = std::chrono::steady_clock::now();
@@ -172,17 +184,38 @@ class ReportBench : public YearReportsTest {
 int main(int argc, char** argv) {
   std::vector<int> counts;
   bool spool = false;
+  int logo_w = 0, logo_h = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--spool") {
       spool = true;
+    } else if (std::string(argv[i]) == "--logo") {
+      if (i + 1 >= argc ||
+          !vendarim::bench::ParseLogoSize(argv[i + 1], &logo_w, &logo_h)) {
+        std::fprintf(stderr, "report_bench: --logo WxH\n");
+        return 2;
+      }
+      ++i;
     } else {
       counts.push_back(std::atoi(argv[i]));
     }
   }
   if (counts.empty()) counts = {10000, 100000};
+  std::string logo_dir, logo;
+  if (logo_w > 0) {
+    char dir_template[] = "/tmp/report_bench_XXXXXX";
+    if (mkdtemp(dir_template) == nullptr) return 1;
+    logo_dir = dir_template;
+    logo = logo_dir + "/LOGO.BMP";
+    if (!vendarim::bench::WriteLogo(logo, logo_w, logo_h)) return 1;
+    std::printf("report_bench: letterhead logo %dx%d pixels\n", logo_w, logo_h);
+  }
   for (int n : counts) {
     vendarim::reports::testing::ReportBench bench;
-    bench.Run(n, spool);
+    bench.Run(n, spool, logo, logo_w, logo_h);
+  }
+  if (!logo.empty()) {
+    unlink(logo.c_str());
+    rmdir(logo_dir.c_str());
   }
   return 0;
 }

@@ -442,13 +442,19 @@ class GraphicTarget : public Target {
     }
   }
 
+  // A bitmap file's picture in the document.
+  struct Picture {
+    int id = -1;  // in doc_; -1: the file could not be read
+    int width = 0, height = 0;
+  };
+
   void Bmp(const std::vector<ObjectArg>& args) {
     const ObjectArg& file = ArgAt(args, 0);
     const std::string path =
         file.kind == ObjectArg::kText ? base::AllTrim(file.text) : "";
     if (path.empty()) return;  // no logo configured: nothing on the page
-    auto bmp = page::LoadBitmap(path);
-    if (!bmp.ok()) {
+    const Picture& bmp = PictureOf(path);
+    if (bmp.id < 0) {
       x_ += doc_.DrawText(x_, y_, "<img>");
       return;
     }
@@ -468,8 +474,8 @@ class GraphicTarget : public Target {
     double y = given(1)
                    ? (mm ? MmToPixels(NumberOf(b[1], 0)) : NumberOf(b[1], 0))
                    : y_ - line_height_;  // the top of the line
-    double w = given(2) ? NumberOf(b[2], 0) : bmp->width;
-    double h = given(3) ? NumberOf(b[3], 0) : bmp->height;
+    double w = given(2) ? NumberOf(b[2], 0) : bmp.width;
+    double h = given(3) ? NumberOf(b[3], 0) : bmp.height;
     if (mm) {
       w = given(2) ? MmToPixels(w) : w;
       h = given(3) ? MmToPixels(h) : h;
@@ -477,7 +483,24 @@ class GraphicTarget : public Target {
       w *= scale;
       h *= scale;
     }
-    doc_.DrawPixels(bmp->pixels.data(), bmp->width, bmp->height, x, y, w, h);
+    doc_.DrawPicture(bmp.id, x, y, w, h);
+  }
+
+  // The bitmap file's picture in the document, read and added at its first
+  // use in the job and kept for the job's other pages (a letterhead draws
+  // its logo on every page); a file that cannot be read has id -1. A file
+  // changed while the job runs keeps the picture of its first use.
+  const Picture& PictureOf(const std::string& path) {
+    auto it = pictures_.find(path);
+    if (it != pictures_.end()) return it->second;
+    Picture p;
+    auto bmp = page::LoadBitmap(path);
+    if (bmp.ok()) {
+      p.id = doc_.AddPicture(bmp->pixels.data(), bmp->width, bmp->height);
+      p.width = bmp->width;
+      p.height = bmp->height;
+    }
+    return pictures_.emplace(path, p).first->second;
   }
 
   void Cb(const std::vector<ObjectArg>& args) {
@@ -599,6 +622,8 @@ class GraphicTarget : public Target {
   int sides_ = 1;
   bool measuring_ = false;  // Measure: widths only, nothing drawn
   bool page_pending_ = false;
+  // The job's bitmaps by file name.
+  std::map<std::string, Picture> pictures_;
 };
 
 // ---------------------------------------------------------------------------

@@ -186,9 +186,10 @@ struct Raster {
   }
 };
 
-Raster Rasterise(const TempDir& dir, const std::string& pdf, int dpi) {
-  Tool({"pdftoppm", "-r", std::to_string(dpi), "-f", "1", "-l", "1",
-        "-singlefile", pdf, dir / "page"});
+Raster Rasterise(const TempDir& dir, const std::string& pdf, int dpi,
+                 int page = 1) {
+  Tool({"pdftoppm", "-r", std::to_string(dpi), "-f", std::to_string(page),
+        "-l", std::to_string(page), "-singlefile", pdf, dir / "page"});
   const std::string ppm = testpeers::ReadFileBytes(dir / "page.ppm");
   Raster r;
   size_t pos = 0;
@@ -356,6 +357,55 @@ TEST(Graphic, BitmapScaledAtLineStartAndInMillimetres) {
   EXPECT_FALSE(m.Red(60, 45));
   EXPECT_FALSE(m.Red(144, 60));
   EXPECT_FALSE(m.Red(60, 109));
+}
+
+TEST(Graphic, ABitmapIsReadOncePerJob) {
+  // A letterhead logo on two pages; the file is replaced by a blue picture
+  // while the job runs, after the first page: the job keeps the picture it
+  // read first, and the document holds it once.
+  TempDir dir;
+  const std::string logo = dir / "logo.bmp";
+  WriteFileBytes(logo, SolidBmp(4, 3, 255, 0, 0));
+  const std::string letterhead = "[*BMP('" + logo + "',{,,40,30},7)]";
+  const std::string pdf = dir / "out.pdf";
+  auto doc = page::PageDocument::Create(pdf, page::PrintableArea(), false);
+  ASSERT_TRUE(doc.ok());
+  const std::vector<std::string> lines = {letterhead, "PAGINA 1\f",
+                                          letterhead, "PAGINA 2"};
+  ProgressFn replace = [&](size_t started, size_t) {
+    if (started == 3) WriteFileBytes(logo, SolidBmp(4, 3, 0, 0, 255));
+  };
+  const GraphicResult result =
+      RenderGraphic(lines, JobSetup(), false, **doc, [](const std::string&) {},
+                    replace);
+  ASSERT_TRUE((*doc)->Finish().ok());
+  ASSERT_EQ(result.pages, 2);
+  for (int page : {1, 2}) {
+    Raster img = Rasterise(dir, pdf, 60, page);
+    EXPECT_TRUE(img.Red(1, 2)) << "page " << page;
+    EXPECT_TRUE(img.Red(26, 18)) << "page " << page;
+  }
+  // pdfimages -list: two header lines, then one line per image drawn.
+  const std::string list = Tool({"pdfimages", "-list", pdf});
+  std::vector<std::string> objects;
+  size_t at = 0;
+  for (int row = 0; (at = list.find('\n', at)) != std::string::npos; ++row) {
+    ++at;
+    if (row < 1 || at >= list.size()) continue;
+    // Columns: page num type width height color comp bpc enc interp object.
+    std::vector<std::string> cols;
+    size_t p = at;
+    const size_t end = list.find('\n', at);
+    while (p < end) {
+      while (p < end && list[p] == ' ') ++p;
+      const size_t start = p;
+      while (p < end && list[p] != ' ') ++p;
+      if (p > start) cols.push_back(list.substr(start, p - start));
+    }
+    if (cols.size() > 10) objects.push_back(cols[10]);
+  }
+  ASSERT_EQ(objects.size(), 2u) << list;
+  EXPECT_EQ(objects[0], objects[1]) << list;
 }
 
 TEST(Graphic, ALineWiderThanThePageIsCondensedNotCut) {

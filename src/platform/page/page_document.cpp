@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "base/cp850.h"
 #include "page/pdf_file.h"
@@ -46,6 +47,22 @@ void AppendLiteral(std::string& out, std::string_view cp850) {
     }
   }
   out += ')';
+}
+
+// A PDF name: bytes outside the printable range, and delimiters, as #xx.
+std::string PdfName(std::string_view text) {
+  static constexpr std::string_view kDelimiters = "()<>[]{}/%#";
+  std::string out = "/";
+  for (unsigned char c : text) {
+    if (c < 0x21 || c > 0x7E || kDelimiters.find(c) != std::string_view::npos) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "#%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 // FNV-1a over a picture's pixels and size: pictures drawn again are found.
@@ -212,8 +229,10 @@ double PageDocument::DrawText(double x, double y, std::string_view cp850) {
   const double advance = Advance(cp850);
   if (face_ == nullptr) return advance;
   const double baseline = y - descent_;
+  const size_t slot = FontSlot(face_);
+  for (unsigned char c : cp850) fonts_[slot].used[c] = true;
   content_ += "BT /";
-  content_ += FontResource(face_);
+  content_ += FontResource(slot);
   content_ += " 1 Tf ";
   Num(content_, size_ * scale_x_);
   content_ += "0 0 ";
@@ -238,10 +257,25 @@ void PageDocument::FillRect(double x, double y, double width, double height) {
   content_ += "re f\n";
 }
 
-void PageDocument::DrawPixels(const uint32_t* argb, int w, int h, double x,
-                              double y, double width, double height) {
-  if (w <= 0 || h <= 0 || width <= 0 || height <= 0) return;
-  const std::string name = ImageResource(argb, w, h);
+int PageDocument::AddPicture(const uint32_t* argb, int w, int h) {
+  if (w <= 0 || h <= 0) return -1;
+  const uint64_t hash = PictureHash(argb, w, h);
+  size_t slot = 0;
+  while (slot < images_.size() &&
+         !(images_[slot].hash == hash && images_[slot].width == w &&
+           images_[slot].height == h))
+    ++slot;
+  if (slot == images_.size())
+    images_.push_back({hash, w, h, WriteImage(argb, w, h)});
+  return static_cast<int>(slot);
+}
+
+void PageDocument::DrawPicture(int picture, double x, double y, double width,
+                               double height) {
+  if (picture < 0 || static_cast<size_t>(picture) >= images_.size() ||
+      width <= 0 || height <= 0)
+    return;
+  const std::string name = ImageResource(picture);
   content_ += "q ";
   Num(content_, width);
   content_ += "0 0 ";
@@ -251,30 +285,56 @@ void PageDocument::DrawPixels(const uint32_t* argb, int w, int h, double x,
   content_ += "cm /" + name + " Do Q\n";
 }
 
-std::string PageDocument::FontResource(const PdfFont* font) {
+void PageDocument::DrawPixels(const uint32_t* argb, int w, int h, double x,
+                              double y, double width, double height) {
+  if (width <= 0 || height <= 0) return;
+  DrawPicture(AddPicture(argb, w, h), x, y, width, height);
+}
+
+size_t PageDocument::FontSlot(const PdfFont* font) {
   size_t slot = 0;
   while (slot < fonts_.size() && fonts_[slot].font != font) ++slot;
-  if (slot == fonts_.size()) {
-    fonts_.push_back({font, file_->Reserve()});
-    WriteFont(*font, fonts_.back().number);
-  }
+  if (slot == fonts_.size()) fonts_.push_back({font, file_->Reserve(), {}});
+  return slot;
+}
+
+std::string PageDocument::FontResource(size_t slot) {
   if (std::find(page_fonts_.begin(), page_fonts_.end(), slot) ==
       page_fonts_.end())
     page_fonts_.push_back(slot);
   return "F" + std::to_string(slot + 1);
 }
 
-void PageDocument::WriteFont(const PdfFont& font, int number) {
-  const int program = file_->Reserve();
+void PageDocument::WriteFont(const FontObject& object) {
+  const PdfFont& font = *object.font;
   const int descriptor = file_->Reserve();
   const int to_unicode = file_->Reserve();
-  file_->Stream(program, " /Length1 " + std::to_string(font.program.size()),
-                font.program);
+  const bool cff = font.outlines == PdfFont::Outlines::kCff;
+  std::string program_ref;
+  UsedCodes used;
+  for (int c = 0; c < 256; ++c) used[c] = object.used[c];
+  auto program = SubsetPdfFont(font, used);
+  if (program.ok()) {
+    const int number = file_->Reserve();
+    if (cff) {
+      file_->Stream(number, " /Subtype /OpenType", *program);
+      program_ref = " /FontFile3 " + std::to_string(number) + " 0 R";
+    } else {
+      file_->Stream(number, " /Length1 " + std::to_string(program->size()),
+                    *program);
+      program_ref = " /FontFile2 " + std::to_string(number) + " 0 R";
+    }
+  } else if (error_.ok()) {
+    error_ = program.status();
+  }
   file_->Stream(to_unicode, "", ToUnicodeCMap());
   const double em = 1000.0 / font.units_per_em;
-  // A subset's name: six capitals drawn from the face's name, then "+".
+  // A subset's name: six capitals drawn from the face's name and the codes
+  // it holds, then "+".
   uint32_t h = 2166136261u;
   for (char c : font.postscript_name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  for (int c = 0; c < 256; ++c)
+    if (object.used[c]) h = (h ^ static_cast<uint32_t>(c)) * 16777619u;
   std::string name;
   for (int i = 0; i < 6; ++i, h /= 26) name += static_cast<char>('A' + h % 26);
   name += "+" + font.postscript_name;
@@ -292,25 +352,28 @@ void PageDocument::WriteFont(const PdfFont& font, int number) {
   Num(d, -font.descent * em);
   d += "/CapHeight ";
   Num(d, font.cap_height * em);
-  d += "/StemV 80 /FontFile2 " + std::to_string(program) + " 0 R >>";
+  d += "/StemV 80" + program_ref + " >>";
   file_->Object(descriptor, d);
-  std::string f = "<< /Type /Font /Subtype /TrueType /BaseFont /" + name +
+  std::string f = std::string("<< /Type /Font /Subtype /") +
+                  (cff ? "Type1" : "TrueType") + " /BaseFont /" + name +
                   " /FirstChar 0 /LastChar 255 /Widths [";
   for (int w : font.width) Num(f, w * em);
-  f += "] /FontDescriptor " + std::to_string(descriptor) +
+  f += "]";
+  // CFF glyphs are selected by name: each code drawn names its glyph.
+  if (cff) {
+    f += " /Encoding << /Type /Encoding /Differences [";
+    for (int c = 0; c < 256; ++c)
+      if (used[c] && !font.glyph_name[c].empty())
+        f += " " + std::to_string(c) + " " + PdfName(font.glyph_name[c]);
+    f += " ] >>";
+  }
+  f += " /FontDescriptor " + std::to_string(descriptor) +
        " 0 R /ToUnicode " + std::to_string(to_unicode) + " 0 R >>";
-  file_->Object(number, f);
+  file_->Object(object.number, f);
 }
 
-std::string PageDocument::ImageResource(const uint32_t* argb, int w, int h) {
-  const uint64_t hash = PictureHash(argb, w, h);
-  size_t slot = 0;
-  while (slot < images_.size() &&
-         !(images_[slot].hash == hash && images_[slot].width == w &&
-           images_[slot].height == h))
-    ++slot;
-  if (slot == images_.size())
-    images_.push_back({hash, w, h, WriteImage(argb, w, h)});
+std::string PageDocument::ImageResource(int picture) {
+  const size_t slot = static_cast<size_t>(picture);
   if (std::find(page_images_.begin(), page_images_.end(), slot) ==
       page_images_.end())
     page_images_.push_back(slot);
@@ -367,6 +430,7 @@ Status PageDocument::Finish() {
   if (finished_) return Status::Ok();
   finished_ = true;
   EndPage();
+  for (const FontObject& font : fonts_) WriteFont(font);
   std::string kids;
   for (int p : page_objects_) kids += std::to_string(p) + " 0 R ";
   file_->Object(page_tree_, "<< /Type /Pages /Kids [" + kids + "] /Count " +

@@ -12,9 +12,9 @@
 // Sans). A pitch of n characters per inch stretches the face so that its
 // average character is 1/n inch wide.
 //
-// The faces are embedded (cut to the code page 850 characters, so a document
-// reads the same on any machine); text is written as code page 850 bytes
-// with a map back to Unicode, so text extraction reads what was drawn.
+// The faces are embedded, cut to the characters the document drew (so a
+// document reads the same on any machine); text is written as code page 850
+// bytes with a map back to Unicode, so text extraction reads what was drawn.
 //
 // Contract:
 //  - Create writes to `path` (normally a fresh file in the temporary
@@ -22,12 +22,12 @@
 //    open after Create.
 //  - Each page goes into the file when the next one opens: memory does not
 //    grow with the document's length (a picture drawn again, such as a logo
-//    on every page, is written once).
+//    on every page, is written once; AddPicture hands it out for drawing).
 //  - Text arrives in code page 850 and is converted at this edge.
-//  - Finish closes the document; its Status tells whether the file was
-//    written completely (a failed write, or a face that could not be found
-//    or embedded). After Finish no drawing call is allowed; a document
-//    destroyed unfinished is finished first.
+//  - Finish writes the faces and closes the document; its Status tells
+//    whether the file was written completely (a failed write, or a face that
+//    could not be found or embedded). After Finish no drawing call is
+//    allowed; a document destroyed unfinished is finished first.
 //  - Not thread-safe; one job at a time per object.
 
 #include <array>
@@ -87,7 +87,17 @@ class PageDocument {
   // Draws text with its bottom edge on y; returns the width drawn.
   double DrawText(double x, double y, std::string_view cp850);
   void FillRect(double x, double y, double width, double height);
-  // Draws a picture stretched into the rectangle.
+  // A picture of w by h premultiplied ARGB pixels, written into the file
+  // once: the answer names it for DrawPicture. The same pixels added again
+  // (another file with the same picture) get the same answer. The pixels are
+  // read during the call only; each call reads every pixel, so a caller
+  // that draws a picture on many pages adds it once and keeps the answer.
+  // -1 for an empty picture.
+  int AddPicture(const uint32_t* argb, int w, int h);
+  // Draws an added picture stretched into the rectangle; -1 draws nothing.
+  void DrawPicture(int picture, double x, double y, double width,
+                   double height);
+  // AddPicture and DrawPicture in one call.
   void DrawPixels(const uint32_t* argb, int w, int h, double x, double y,
                   double width, double height);
 
@@ -99,6 +109,9 @@ class PageDocument {
   struct FontObject {
     const PdfFont* font;
     int number;
+    // The codes drawn in it, for its program (a byte each: marking them is
+    // a plain store for every character drawn).
+    std::array<bool, 256> used;
   };
   struct ImageObject {
     uint64_t hash;
@@ -113,11 +126,13 @@ class PageDocument {
   void EndPage();
   // Width of a code page 850 text in the current font, device pixels.
   double Advance(std::string_view cp850) const;
-  // The resource names of a font and a picture on the current page,
-  // writing them into the file when the document first uses them.
-  std::string FontResource(const PdfFont* font);
-  std::string ImageResource(const uint32_t* argb, int w, int h);
-  void WriteFont(const PdfFont& font, int number);
+  // The document's slot of a font (its object number reserved at the first
+  // use; the font itself is written by Finish, cut to the codes drawn), and
+  // the resource names of a font slot and a picture on the current page.
+  size_t FontSlot(const PdfFont* font);
+  std::string FontResource(size_t slot);
+  std::string ImageResource(int picture);
+  void WriteFont(const FontObject& font);
   int WriteImage(const uint32_t* argb, int w, int h);
   void AppendColour();
 

@@ -1,8 +1,14 @@
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <array>
+#include <bitset>
 #include <cctype>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +18,7 @@
 #include "page/bitmap.h"
 #include "page/destinations.h"
 #include "page/page_document.h"
+#include "page/pdf_font.h"
 #include "page/print_job.h"
 #include "peers/peer.h"
 
@@ -278,6 +285,116 @@ TEST(PageDocument, PictureUprightAndWrittenOnce) {
       EXPECT_NEAR(got[c], colour[c], 40)
           << "at " << point.first << "," << point.second;
   }
+}
+
+// The font programs embedded in a PDF written by PageDocument (each
+// /FontFile2 stream, inflated), in the order the file names them.
+std::vector<std::string> EmbeddedPrograms(const std::string& pdf) {
+  std::vector<std::string> out;
+  for (size_t at = pdf.find("/FontFile2 "); at != std::string::npos;
+       at = pdf.find("/FontFile2 ", at + 1)) {
+    const size_t from = at + 11;
+    const std::string number = pdf.substr(from, pdf.find(' ', from) - from);
+    const size_t obj = pdf.find("\n" + number + " 0 obj\n");
+    if (obj == std::string::npos) continue;
+    const size_t length1 = pdf.find("/Length1 ", obj);
+    const size_t length = pdf.find("/Length ", obj);
+    const size_t data = pdf.find("stream\n", obj) + 7;
+    uLongf size = std::stoul(pdf.substr(length1 + 9));
+    const uLong squeezed = std::stoul(pdf.substr(length + 8));
+    std::string program(size, '\0');
+    if (uncompress(reinterpret_cast<Bytef*>(program.data()), &size,
+                   reinterpret_cast<const Bytef*>(pdf.data() + data),
+                   squeezed) != Z_OK)
+      continue;
+    program.resize(size);
+    out.push_back(program);
+  }
+  return out;
+}
+
+// A one-page report in three faces stays small, because each face carries
+// only the glyphs of the characters drawn with it: its map answers for those
+// codes, each with the face's own advance, and for no others.
+TEST(PageDocument, FacesCarryOnlyTheGlyphsDrawn) {
+  testpeers::TempDir dir;
+  const std::string path = dir / "report.pdf";
+  auto doc = PageDocument::Create(path, PrintableArea(), false);
+  ASSERT_TRUE(doc.ok());
+  PageDocument& d = **doc;
+  struct Face {
+    FontSpec spec;
+    std::vector<std::string> lines;
+    std::bitset<256> drawn;
+  };
+  FontSpec bold;
+  bold.name = "ARIAL";
+  bold.weight = 700;
+  FontSpec small;
+  small.name = "ARIAL";
+  small.pitch = 20;
+  FontSpec courier;
+  std::vector<Face> faces = {
+      {bold,
+       {"PREFEITURA MUNICIPAL DE VENDARIM",
+        "SECRETARIA DE ADMINISTRA\x80\xc7O"},  // code page 850
+       {}},
+      {small,
+       {"Rua das Flores, 100 - Centro. Vendarim/SP. CEP 12.345-678",
+        "Telefax (11) 3333-4444 FAX (11) 3333-4445"},
+       {}},
+      {courier, {}, {}}};
+  for (int i = 0; i < 60; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%04d  %-38s %6d %10.2f", 100 + i,
+                  "Material de expediente [lote]", i * 3, i * 12.5);
+    faces[2].lines.push_back(line);
+  }
+  double y = 100;
+  for (Face& face : faces) {
+    d.SetFont(face.spec);
+    for (const std::string& line : face.lines) {
+      d.DrawText(0, y += 100, line);
+      for (unsigned char c : line) face.drawn.set(c);
+    }
+  }
+  ASSERT_TRUE(d.Finish().ok());
+  const std::string pdf = testpeers::ReadFileBytes(path);
+  EXPECT_LE(pdf.size(), 60u * 1024) << "a one-page report";
+
+  const std::vector<std::string> programs = EmbeddedPrograms(pdf);
+  ASSERT_EQ(programs.size(), faces.size());
+  FT_Library ft = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&ft), 0);
+  for (size_t i = 0; i < faces.size(); ++i) {
+    SCOPED_TRACE(faces[i].spec.name + " " +
+                 std::to_string(faces[i].spec.weight));
+    auto want = CachedPdfFont(faces[i].spec.name == "ARIAL" ? "Liberation Sans"
+                                                            : "Liberation Mono",
+                              faces[i].spec.weight >= 600, false);
+    ASSERT_TRUE(want.ok());
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(
+                  ft, reinterpret_cast<const FT_Byte*>(programs[i].data()),
+                  static_cast<FT_Long>(programs[i].size()), 0, &face),
+              0);
+    ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL), 0);
+    std::set<FT_UInt> glyphs = {0};
+    for (int c = 0; c < 256; ++c) {
+      const FT_UInt g = FT_Get_Char_Index(face, 0xF000 + c);
+      EXPECT_EQ(g != 0, faces[i].drawn[c]) << "code " << c;
+      if (g == 0) continue;
+      glyphs.insert(g);
+      FT_Fixed advance = 0;
+      ASSERT_EQ(FT_Get_Advance(face, g, FT_LOAD_NO_SCALE, &advance), 0);
+      EXPECT_EQ(advance, (*want)->width[c]) << "code " << c;
+    }
+    // Nothing but .notdef, the glyphs drawn and what an accented glyph is
+    // composed of (a letter and its accent, at most two per accented one).
+    EXPECT_LE(static_cast<size_t>(face->num_glyphs), glyphs.size() + 4);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(ft);
 }
 
 // A document whose file cannot take its bytes says so when it is finished.

@@ -5,15 +5,14 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
-#include FT_TRUETYPE_TAGS_H
+#include <hb-subset.h>
+#include <hb.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <set>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/cp850.h"
@@ -21,13 +20,6 @@
 namespace vendarim::page {
 namespace {
 
-uint16_t U16(const std::string& b, size_t at) {
-  return static_cast<uint16_t>((static_cast<unsigned char>(b[at]) << 8) |
-                               static_cast<unsigned char>(b[at + 1]));
-}
-uint32_t U32(const std::string& b, size_t at) {
-  return (static_cast<uint32_t>(U16(b, at)) << 16) | U16(b, at + 2);
-}
 void Put16(std::string& b, uint32_t v) {
   b.push_back(static_cast<char>((v >> 8) & 0xFF));
   b.push_back(static_cast<char>(v & 0xFF));
@@ -35,23 +27,6 @@ void Put16(std::string& b, uint32_t v) {
 void Put32(std::string& b, uint32_t v) {
   Put16(b, v >> 16);
   Put16(b, v & 0xFFFF);
-}
-void Set32(std::string& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
-}
-
-uint32_t Tag(const char* t) {
-  return (static_cast<uint32_t>(t[0]) << 24) | (t[1] << 16) | (t[2] << 8) |
-         static_cast<uint32_t>(t[3]);
-}
-
-uint32_t Checksum(const std::string& table) {
-  std::string padded = table;
-  padded.resize((padded.size() + 3) & ~size_t{3}, '\0');
-  uint32_t sum = 0;
-  for (size_t i = 0; i < padded.size(); i += 4) sum += U32(padded, i);
-  return sum;
 }
 
 // The path and face index fontconfig matches for a family and style.
@@ -93,84 +68,64 @@ FT_Library Library() {
   return lib;
 }
 
-// A raw table of the face; empty when the face has none.
-std::string Table(FT_Face face, const char* tag) {
-  FT_ULong length = 0;
-  if (FT_Load_Sfnt_Table(face, Tag(tag), 0, nullptr, &length) != 0) return {};
-  std::string out(length, '\0');
-  if (FT_Load_Sfnt_Table(face, Tag(tag), 0,
-                         reinterpret_cast<FT_Byte*>(out.data()), &length) != 0)
-    return {};
-  return out;
-}
-
-// Glyph outlines and where each starts, read from 'glyf' and 'loca'.
-struct Outlines {
-  std::string glyf;
-  std::vector<uint32_t> starts;  // numGlyphs + 1
-
-  bool Has(uint32_t g) const { return g + 1 < starts.size(); }
-  std::string Of(uint32_t g) const {
-    return glyf.substr(starts[g], starts[g + 1] - starts[g]);
-  }
+// HarfBuzz objects owned for the length of a scope.
+struct HbDeleter {
+  void operator()(hb_blob_t* b) const { hb_blob_destroy(b); }
+  void operator()(hb_face_t* f) const { hb_face_destroy(f); }
+  void operator()(hb_subset_input_t* i) const { hb_subset_input_destroy(i); }
+  void operator()(hb_subset_plan_t* p) const { hb_subset_plan_destroy(p); }
 };
+template <typename T>
+using Hb = std::unique_ptr<T, HbDeleter>;
 
-Result<Outlines> ReadOutlines(const std::string& head, const std::string& loca,
-                              std::string glyf, int glyphs) {
-  if (head.size() < 54) return InvalidArgument("font head table cut short");
-  const bool long_offsets = U16(head, 50) == 1;
-  const size_t entry = long_offsets ? 4 : 2;
-  if (loca.size() < entry * (glyphs + 1))
-    return InvalidArgument("font loca table cut short");
-  Outlines o;
-  for (int g = 0; g <= glyphs; ++g) {
-    const uint32_t at = long_offsets ? U32(loca, g * 4) : U16(loca, g * 2) * 2u;
-    if (at > glyf.size() || (g > 0 && at < o.starts.back()))
-      return InvalidArgument("font loca table points past its outlines");
-    o.starts.push_back(at);
+// Tables a PDF reader never reads from an embedded simple font, and the
+// face's character map, which the document's own map replaces (WithCmap).
+constexpr hb_tag_t kDroppedTables[] = {
+    HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'),
+    HB_TAG('G', 'D', 'E', 'F'), HB_TAG('k', 'e', 'r', 'n'),
+    HB_TAG('n', 'a', 'm', 'e'), HB_TAG('g', 'a', 's', 'p'),
+    HB_TAG('D', 'S', 'I', 'G'), HB_TAG('c', 'm', 'a', 'p')};
+
+// The cut face's file with `cmap` in place of the subsetter's map.
+Result<std::string> WithCmap(hb_face_t* cut, const std::string& cmap) {
+  Hb<hb_blob_t> file(hb_face_reference_blob(cut));
+  Hb<hb_face_t> face(hb_face_create(file.get(), 0));
+  Hb<hb_face_t> builder(hb_face_builder_create());
+  hb_tag_t tags[128];
+  unsigned count = 128;
+  hb_face_get_table_tags(face.get(), 0, &count, tags);
+  if (count == 0 || count == 128)
+    return InvalidArgument("font subset has no usable table directory");
+  for (unsigned i = 0; i < count; ++i) {
+    Hb<hb_blob_t> table(hb_face_reference_table(face.get(), tags[i]));
+    hb_face_builder_add_table(builder.get(), tags[i], table.get());
   }
-  o.glyf = std::move(glyf);
-  return o;
+  Hb<hb_blob_t> map(hb_blob_create(cmap.data(),
+                                   static_cast<unsigned>(cmap.size()),
+                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+  hb_face_builder_add_table(builder.get(), HB_TAG('c', 'm', 'a', 'p'),
+                            map.get());
+  Hb<hb_blob_t> out(hb_face_reference_blob(builder.get()));
+  unsigned length = 0;
+  const char* data = hb_blob_get_data(out.get(), &length);
+  if (length == 0) return InvalidArgument("font subset could not be written");
+  return std::string(data, length);
 }
 
-// The glyphs a composite glyph is made of.
-std::vector<uint32_t> Components(const std::string& outline) {
-  std::vector<uint32_t> out;
-  if (outline.size() < 10 || static_cast<int16_t>(U16(outline, 0)) >= 0)
-    return out;
-  constexpr uint16_t kWords = 0x0001, kScale = 0x0008, kMore = 0x0020,
-                     kXyScale = 0x0040, kTwoByTwo = 0x0080;
-  size_t at = 10;
-  while (at + 4 <= outline.size()) {
-    const uint16_t flags = U16(outline, at);
-    out.push_back(U16(outline, at + 2));
-    at += 4 + ((flags & kWords) ? 4 : 2);
-    if (flags & kScale) at += 2;
-    else if (flags & kXyScale) at += 4;
-    else if (flags & kTwoByTwo) at += 8;
-    if (!(flags & kMore)) break;
-  }
-  return out;
-}
-
-// 'glyf' and long 'loca' holding only the kept glyphs (the others empty).
-std::pair<std::string, std::string> CutOutlines(const Outlines& o,
-                                                const std::set<uint32_t>& keep) {
-  std::string glyf, loca;
-  const uint32_t glyphs = static_cast<uint32_t>(o.starts.size() - 1);
-  for (uint32_t g = 0; g < glyphs; ++g) {
-    Put32(loca, static_cast<uint32_t>(glyf.size()));
-    if (keep.count(g)) {
-      glyf += o.Of(g);
-      glyf.resize((glyf.size() + 3) & ~size_t{3}, '\0');
-    }
-  }
-  Put32(loca, static_cast<uint32_t>(glyf.size()));
-  return {glyf, loca};
+// Which outlines an sfnt face holds.
+Result<PdfFont::Outlines> OutlinesOf(hb_face_t* face, const std::string& name) {
+  auto has = [face](hb_tag_t tag) {
+    Hb<hb_blob_t> table(hb_face_reference_table(face, tag));
+    return hb_blob_get_length(table.get()) > 0;
+  };
+  if (has(HB_TAG('g', 'l', 'y', 'f'))) return PdfFont::Outlines::kTrueType;
+  if (has(HB_TAG('C', 'F', 'F', ' '))) return PdfFont::Outlines::kCff;
+  return InvalidArgument("font " + name +
+                         " has neither TrueType nor CFF outlines");
 }
 
 // The largest power of two not above count, and its exponent: the search
-// hints of a TrueType table directory and of a format 4 character map.
+// hints of a format 4 character map.
 std::pair<int, int> BinarySearchSpan(int count) {
   int span = 1, exponent = 0;
   while (span * 2 <= count) {
@@ -212,78 +167,6 @@ std::string SymbolCmap(const std::array<uint16_t, 256>& glyph) {
   return cmap + sub;
 }
 
-// The font file of the given tables, sorted by tag, each checksummed, and
-// the whole file's checksum adjustment set in 'head'.
-std::string AssembleSfnt(std::map<uint32_t, std::string> tables) {
-  const uint16_t n = static_cast<uint16_t>(tables.size());
-  const auto [search, selector] = BinarySearchSpan(n);
-  std::string out;
-  Put32(out, 0x00010000);
-  Put16(out, n);
-  Put16(out, search * 16);
-  Put16(out, selector);
-  Put16(out, n * 16 - search * 16);
-  uint32_t offset = 12 + 16 * n;
-  size_t head_at = 0;
-  std::string body;
-  for (auto& [tag, data] : tables) {
-    if (tag == Tag("head")) {
-      head_at = offset;
-      Set32(data, 8, 0);
-    }
-    Put32(out, tag);
-    Put32(out, Checksum(data));
-    Put32(out, offset);
-    Put32(out, static_cast<uint32_t>(data.size()));
-    body += data;
-    body.resize((body.size() + 3) & ~size_t{3}, '\0');
-    offset = static_cast<uint32_t>(12 + 16 * n + body.size());
-  }
-  out += body;
-  if (head_at != 0) Set32(out, head_at + 8, 0xB1B0AFBAu - Checksum(out));
-  return out;
-}
-
-// The face's program cut to the glyphs in `keep` and their components.
-Result<std::string> CutProgram(FT_Face face, std::set<uint32_t> keep,
-                               const std::array<uint16_t, 256>& glyph) {
-  std::string head = Table(face, "head");
-  std::string glyf = Table(face, "glyf");
-  if (glyf.empty())
-    return InvalidArgument(std::string("font ") + FT_Get_Postscript_Name(face) +
-                           " has no TrueType outlines");
-  VND_ASSIGN_OR_RETURN(Outlines outlines,
-                       ReadOutlines(head, Table(face, "loca"), std::move(glyf),
-                                    static_cast<int>(face->num_glyphs)));
-  std::vector<uint32_t> pending(keep.begin(), keep.end());
-  while (!pending.empty()) {
-    const uint32_t g = pending.back();
-    pending.pop_back();
-    if (!outlines.Has(g)) continue;
-    for (uint32_t c : Components(outlines.Of(g)))
-      if (keep.insert(c).second) pending.push_back(c);
-  }
-  auto [new_glyf, new_loca] = CutOutlines(outlines, keep);
-  head[50] = 0;
-  head[51] = 1;  // long loca offsets
-  std::map<uint32_t, std::string> tables;
-  tables[Tag("head")] = head;
-  tables[Tag("glyf")] = std::move(new_glyf);
-  tables[Tag("loca")] = std::move(new_loca);
-  tables[Tag("cmap")] = SymbolCmap(glyph);
-  for (const char* t : {"hhea", "hmtx", "maxp", "cvt ", "fpgm", "prep", "OS/2"}) {
-    std::string data = Table(face, t);
-    if (!data.empty()) tables[Tag(t)] = std::move(data);
-  }
-  std::string post = Table(face, "post");
-  if (post.size() >= 32) {
-    post.resize(32);
-    Set32(post, 0, 0x00030000);  // no glyph names
-    tables[Tag("post")] = post;
-  }
-  return AssembleSfnt(std::move(tables));
-}
-
 }  // namespace
 
 Result<PdfFont> LoadPdfFont(const std::string& family, bool bold, bool italic) {
@@ -296,6 +179,13 @@ Result<PdfFont> LoadPdfFont(const std::string& family, bool bold, bool italic) {
   PdfFont font;
   const char* ps = FT_Get_Postscript_Name(raw);
   font.postscript_name = ps ? ps : "Font";
+  Hb<hb_blob_t> blob(hb_blob_create_from_file_or_fail(file.first.c_str()));
+  if (!blob) return NotFound("cannot read font " + file.first);
+  font.face.reset(
+      hb_face_create(blob.get(), static_cast<unsigned>(file.second)),
+      hb_face_destroy);
+  VND_ASSIGN_OR_RETURN(font.outlines,
+                       OutlinesOf(font.face.get(), font.postscript_name));
   font.units_per_em = raw->units_per_EM ? raw->units_per_EM : 2048;
   font.ascent = raw->ascender;
   font.descent = -raw->descender;
@@ -309,17 +199,50 @@ Result<PdfFont> LoadPdfFont(const std::string& family, bool bold, bool italic) {
     font.cap_height = font.ascent;
   if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(raw, FT_SFNT_POST)))
     font.italic_angle = post->italicAngle / 65536.0;
-  std::set<uint32_t> keep = {0};
   for (int c = 0; c < 256; ++c) {
     const FT_UInt g = FT_Get_Char_Index(raw, base::Cp850ToUnicode(static_cast<unsigned char>(c)));
     font.glyph[c] = static_cast<uint16_t>(g);
     FT_Fixed advance = 0;
     (void)FT_Get_Advance(raw, g, FT_LOAD_NO_SCALE, &advance);
     font.width[c] = static_cast<int>(advance);
-    keep.insert(g);
+    if (font.outlines == PdfFont::Outlines::kCff && FT_HAS_GLYPH_NAMES(raw)) {
+      char name[64] = {};
+      if (FT_Get_Glyph_Name(raw, g, name, sizeof name) == 0)
+        font.glyph_name[c] = name;
+    }
   }
-  VND_ASSIGN_OR_RETURN(font.program, CutProgram(raw, std::move(keep), font.glyph));
   return font;
+}
+
+Result<std::string> SubsetPdfFont(const PdfFont& font, const UsedCodes& used) {
+  Hb<hb_subset_input_t> input(hb_subset_input_create_or_fail());
+  if (!input || !font.face)
+    return InvalidArgument("font subsetter did not start");
+  hb_set_t* glyphs = hb_subset_input_glyph_set(input.get());
+  hb_set_add(glyphs, 0);
+  for (int c = 0; c < 256; ++c)
+    if (used[c]) hb_set_add(glyphs, font.glyph[c]);
+  hb_set_t* dropped =
+      hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
+  for (hb_tag_t tag : kDroppedTables) hb_set_add(dropped, tag);
+  hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_NO_HINTING);
+  Hb<hb_subset_plan_t> plan(
+      hb_subset_plan_create_or_fail(font.face.get(), input.get()));
+  if (!plan)
+    return InvalidArgument("font " + font.postscript_name + " cannot be cut");
+  // The glyphs' new numbers for the character map.
+  const hb_map_t* renumbered =
+      hb_subset_plan_old_to_new_glyph_mapping(plan.get());
+  std::array<uint16_t, 256> glyph{};
+  for (int c = 0; c < 256; ++c) {
+    if (!used[c] || font.glyph[c] == 0) continue;
+    const hb_codepoint_t g = hb_map_get(renumbered, font.glyph[c]);
+    if (g != HB_MAP_VALUE_INVALID) glyph[c] = static_cast<uint16_t>(g);
+  }
+  Hb<hb_face_t> cut(hb_subset_plan_execute_or_fail(plan.get()));
+  if (!cut)
+    return InvalidArgument("font " + font.postscript_name + " cannot be cut");
+  return WithCmap(cut.get(), SymbolCmap(glyph));
 }
 
 Result<const PdfFont*> CachedPdfFont(const std::string& family, bool bold,
