@@ -60,6 +60,10 @@ Status WorkAreas::Use(const std::string& file, std::string_view alias_in,
     if (t.status().code() == StatusCode::kBusy) net_error_ = true;
     return t.status();
   }
+  // Nobody else has the table open: what a killed index writer left beside
+  // it goes now. What cannot be removed (a folder we may not write) stays
+  // for the next exclusive open and harms nothing meanwhile.
+  if (options.exclusive) (void)index_factory().RemoveLeftovers((*t)->path());
   auto wa = std::unique_ptr<WorkArea>(
       new WorkArea(this, area, alias, std::move(*t)));
   WorkArea* raw = wa.get();
