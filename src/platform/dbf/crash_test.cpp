@@ -556,6 +556,11 @@ TEST_F(CrashTest, LiveWritersFileIsNotRemoved) {
   Pipe paused, resume;
   pid_t pid = fork();
   if (pid == 0) {
+    // Only the parent keeps these ends, so the child's wait ends (the read
+    // sees the end of the pipe) when the parent stops early.
+    close(paused.fd[0]);
+    close(resume.fd[1]);
+    paused.fd[0] = resume.fd[1] = -1;
     g_hold_fd = paused.fd[1];
     g_resume_fd = resume.fd[0];
     WriteHook() = PauseBeforeRename;  // Create's last write is its rename
