@@ -1,5 +1,6 @@
 #include "base/number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -141,6 +142,16 @@ double Round(double n, int decimals) {
 double Int(double n) {
   double t = std::trunc(n);
   return t == 0 ? 0 : t;
+}
+
+long long WholeWithin(double n, long long lo, long long hi) {
+  if (std::isnan(n)) n = 0;
+  // Compared as doubles before the conversion: a double past the range of
+  // long long has no integer value to convert to.
+  if (n <= static_cast<double>(lo)) return lo;
+  if (n >= static_cast<double>(hi)) return hi;
+  long long whole = static_cast<long long>(n);
+  return std::clamp(whole, lo, hi);
 }
 
 double RoundMoney(double n) { return Round(n, 2); }

@@ -61,6 +61,14 @@ double Round(double n, int decimals);
 // INT(n): truncation toward zero.
 double Int(double n);
 
+// A count, position, length or width taken from a number: truncated toward
+// zero and kept within [lo, hi] (lo <= hi). A value past a bound, an
+// infinity included, gives that bound, so a function given a huge argument
+// answers as it does at its bound; NaN counts as 0 (then kept within the
+// bounds). Every conversion of a number to an integer that a caller may
+// feed any value goes through here.
+long long WholeWithin(double n, long long lo, long long hi);
+
 // Money: values are compared and summed at whole cents.
 double RoundMoney(double n);                // Round(n, 2)
 bool MoneyEqual(double a, double b);        // equal at whole cents

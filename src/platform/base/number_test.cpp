@@ -97,6 +97,29 @@ TEST(Number, RoundAndInt) {
   EXPECT_FALSE(std::signbit(Int(-0.5)));
 }
 
+TEST(Number, WholeWithin) {
+  const double kInf = std::numeric_limits<double>::infinity();
+  const double kNan = std::numeric_limits<double>::quiet_NaN();
+  constexpr long long kMin = std::numeric_limits<long long>::min();
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  struct Case {
+    double n;
+    long long lo, hi, want;
+  };
+  const Case cases[] = {
+      {5.9, 0, 10, 5},     {-5.9, -10, 10, -5},  {0, 0, 10, 0},
+      {10, 0, 10, 10},     {11, 0, 10, 10},      {-1, 0, 10, 0},
+      {1e20, 0, 10, 10},   {-1e20, 0, 10, 0},    {kInf, -3, 3, 3},
+      {-kInf, -3, 3, -3},  {kNan, -3, 3, 0},     {kNan, 1, 9, 1},
+      {kNan, -9, -1, -1},  {1e300, kMin, kMax, kMax},
+      {-1e300, kMin, kMax, kMin},                 {9.2e18, kMin, kMax, 9200000000000000000LL},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WholeWithin(c.n, c.lo, c.hi), c.want)
+        << c.n << " in [" << c.lo << ", " << c.hi << "]";
+  }
+}
+
 TEST(Number, Money) {
   EXPECT_NE(1100.10 - 1000.00, 100.10);  // why money needs care
   EXPECT_TRUE(MoneyEqual(1100.10 - 1000.00, 100.10));

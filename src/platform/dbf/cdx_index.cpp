@@ -1,8 +1,14 @@
 #include "dbf/cdx_index.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
 #include <map>
 
 #include "dbf/cdx/cdx.h"
+#include "dbf/table.h"
 
 namespace vendarim::dbf {
 
@@ -143,6 +149,26 @@ class CdxFactory : public IndexFactory {
   Result<std::unique_ptr<IndexBag>> Create(const std::string& path) override {
     VND_ASSIGN_OR_RETURN(auto f, CdxFile::Create(path));
     return std::unique_ptr<IndexBag>(new CdxIndexBag(std::move(f)));
+  }
+  Status RemoveLeftovers(const std::string& table_path) override {
+    const std::filesystem::path table(table_path);
+    std::filesystem::path dir = table.parent_path();
+    if (dir.empty()) dir = ".";
+    VND_RETURN_IF_ERROR(CdxFile::RemoveDeadTemporaries(dir.string()).status());
+    // The table's own index file, when it holds no tag.
+    std::filesystem::path index = table;
+    index.replace_extension(".CDX");
+    Result<std::string> own = FindFileAnyCase(index.string());
+    if (!own.ok()) return Status();
+    Result<std::unique_ptr<CdxFile>> f = CdxFile::Open(*own, true, true);
+    // Half-changed or not, a file whose directory holds no tag has nothing
+    // a repair could keep.
+    if (!f.ok() || !(*f)->tags().empty()) return Status();
+    f->reset();
+    if (unlink(own->c_str()) != 0 && errno != ENOENT) {
+      return ErrnoStatus("removing " + *own, errno);
+    }
+    return Status();
   }
 };
 

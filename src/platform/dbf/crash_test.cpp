@@ -8,7 +8,10 @@
 // After each kill the next open repairs what needs repair and then: the
 // tag holds exactly one entry per record with the record's key, every live
 // record is found by its key, no committed change is lost, and no blank
-// record is live.
+// record is live. The next exclusive open removes every file the killed
+// writer left beside the table (a pack's new table, a new index file never
+// renamed into place, an index file made without a tag yet); a file a live
+// writer is making is left alone.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -21,6 +24,8 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "dbf/cdx/cdx.h"
 #include "dbf/cdx/write_fault.h"
@@ -76,6 +81,30 @@ class CrashTest : public ::testing::Test {
     VND_RETURN_IF_ERROR(
         areas.Use(dir_ + "/ITEMS", "", {.exclusive = exclusive}));
     return areas.Current()->OrdListAdd(dir_ + "/ITEMS");
+  }
+
+  // Opens ITEMS exclusively and closes it again (what a pack, a re-index
+  // or the daily check does first).
+  void OpenExclusively() {
+    WorkAreas areas;
+    expr::Interpreter::Get().set_data(&areas);
+    Status s = areas.Use(dir_ + "/ITEMS", "", {.exclusive = true});
+    EXPECT_TRUE(s.ok()) << s.ToString();
+    EXPECT_TRUE(areas.CloseAll().ok());
+    expr::Interpreter::Get().set_data(nullptr);
+  }
+
+  // Files of the test folder written beside a table or index file and not
+  // renamed into place: "<name>.PK$", "<name>.CDX.tmp<digits>".
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> found;
+    for (const auto &f : std::filesystem::directory_iterator(dir_)) {
+      std::string name = f.path().filename().string();
+      if (name.ends_with(".PK$") || name.find(".CDX.tmp") != std::string::npos) {
+        found.push_back(name);
+      }
+    }
+    return found;
   }
 
   // The bytes of a file of the test folder.
@@ -325,6 +354,8 @@ TEST_F(CrashTest, WritersKilledAtRandomMoments) {
       if (op.kind == 'D') model.erase(op.id);
     }
     model = Verify(model, in_flight);
+    OpenExclusively();
+    EXPECT_EQ(Leftovers(), std::vector<std::string>());
     if (HasFatalFailure()) return;
   }
 }
@@ -369,6 +400,8 @@ TEST_F(CrashTest, WritersKilledBeforeEveryWrite) {
       restore();
       ASSERT_EQ(KilledBeforeWrite(k, /*open_first=*/true, change), 100 + SIGKILL);
       Verify(base, op);
+      OpenExclusively();
+      EXPECT_EQ(Leftovers(), std::vector<std::string>());
       if (HasFatalFailure()) return;
     }
   }
@@ -394,12 +427,12 @@ TEST_F(CrashTest, TagBuildKilledBeforeEveryWrite) {
     expr::Interpreter::Get().set_data(nullptr);
   }
   const std::string dbf0 = Bytes("ITEMS.DBF"), cdx0 = Bytes("ITEMS.CDX");
-  auto restore = [&] {
+  auto restore = [&](bool with_index) {
     for (const auto &f : std::filesystem::directory_iterator(dir_)) {
       std::filesystem::remove(f.path());
     }
     std::ofstream(dir_ + "/ITEMS.DBF", std::ios::binary) << dbf0;
-    std::ofstream(dir_ + "/ITEMS.CDX", std::ios::binary) << cdx0;
+    if (with_index) std::ofstream(dir_ + "/ITEMS.CDX", std::ios::binary) << cdx0;
   };
   // The key each tag gives a record.
   auto key_of = [](const std::string &tag, const Record &r) {
@@ -411,33 +444,49 @@ TEST_F(CrashTest, TagBuildKilledBeforeEveryWrite) {
   struct Build {
     const char *what;
     OrderSpec spec;
+    bool table_has_index = true;
   };
   const std::vector<Build> builds = {
       {"into the table's index file", {.tag = "OBS", .key = "OBS"}},
       {"into a new index file", {.bag = "EXTRA", .tag = "ID", .key = "ID"}},
+      {"into the table's own index file, made new", {.tag = "NOME", .key = "NOME"},
+       false},
   };
   long total = 0;
   for (const Build &b : builds) {
     // The build opens the table exclusively itself, inside what is counted.
     const Change build = [&](WorkAreas &areas) -> Status {
-      VND_RETURN_IF_ERROR(Open(areas, true));
+      expr::Interpreter::Get().set_data(&areas);
+      VND_RETURN_IF_ERROR(
+          areas.Use(dir_ + "/ITEMS", "", {.exclusive = true}));
+      if (b.table_has_index) {
+        VND_RETURN_IF_ERROR(areas.Current()->OrdListAdd(dir_ + "/ITEMS"));
+      }
       OrderSpec s = b.spec;
       if (!s.bag.empty()) s.bag = dir_ + "/" + s.bag;
       return areas.Current()->OrdCreate(s);
     };
-    restore();
+    restore(b.table_has_index);
     const int32_t writes = WritesOf(/*open_first=*/false, build);
     ASSERT_GT(writes, 0);
     total += writes;
     for (long k = 1; k <= writes; ++k) {
       SCOPED_TRACE(std::string("tag build ") + b.what + " killed before write " +
                    std::to_string(k) + " of " + std::to_string(writes));
-      restore();
+      restore(b.table_has_index);
       ASSERT_EQ(KilledBeforeWrite(k, /*open_first=*/false, build), 100 + SIGKILL);
+      // The next exclusive open removes what the build left beside the
+      // table; an index file of its own without a tag counts as missing.
+      OpenExclusively();
+      EXPECT_EQ(Leftovers(), std::vector<std::string>());
+      const bool own = std::filesystem::exists(dir_ + "/ITEMS.CDX");
+      EXPECT_TRUE(own || !b.table_has_index);
       // The next open repairs (the new index file too, when it is there).
       WorkAreas areas;
-      ASSERT_TRUE(Open(areas, false).ok());
+      expr::Interpreter::Get().set_data(&areas);
+      ASSERT_TRUE(areas.Use(dir_ + "/ITEMS", "").ok());
       WorkArea *a = areas.Current();
+      if (own) ASSERT_TRUE(a->OrdListAdd(dir_ + "/ITEMS").ok());
       const bool extra = std::filesystem::exists(dir_ + "/EXTRA.CDX");
       if (extra) {
         ASSERT_TRUE(a->OrdListAdd(dir_ + "/EXTRA").ok());
@@ -455,9 +504,13 @@ TEST_F(CrashTest, TagBuildKilledBeforeEveryWrite) {
       }
       for (std::string file : {"ITEMS.CDX", "EXTRA.CDX"}) {
         if (file == "EXTRA.CDX" && !extra) continue;
+        if (file == "ITEMS.CDX" && !own) continue;
         auto cdx = CdxFile::Open(dir_ + "/" + file, true);
         ASSERT_TRUE(cdx.ok()) << file;
         EXPECT_FALSE((*cdx)->HalfChanged()) << file;
+        // The table's own index file holds its tag (one without a tag was
+        // removed as what a killed creation leaves).
+        if (file == "ITEMS.CDX") EXPECT_FALSE((*cdx)->tags().empty());
         EXPECT_TRUE((*cdx)->Check().ok()) << (*cdx)->Check().ToString();
         for (CdxTag *tag : (*cdx)->tags()) {
           std::map<uint32_t, std::string> got;
@@ -480,8 +533,52 @@ TEST_F(CrashTest, TagBuildKilledBeforeEveryWrite) {
       if (HasFatalFailure()) return;
     }
   }
-  std::printf("%ld kills, one before each write of the two tag builds\n",
+  std::printf("%ld kills, one before each write of the three tag builds\n",
               total);
+}
+
+// A new index file being written beside its final name while another
+// process opens the table exclusively: its file stays (the clean-up only
+// takes what a dead writer left), and the writer finishes. A file left by
+// a dead writer goes in the same clean-up.
+int g_hold_fd = -1;
+int g_resume_fd = -1;
+void PauseBeforeRename() {
+  WriteHook() = nullptr;
+  char c = 'w';
+  if (write(g_hold_fd, &c, 1) != 1) _exit(4);
+  if (read(g_resume_fd, &c, 1) != 1) _exit(5);
+}
+
+TEST_F(CrashTest, LiveWritersFileIsNotRemoved) {
+  // What a writer killed before its rename left.
+  std::ofstream(dir_ + "/OLD.CDX.tmp123456") << "half a file";
+  Pipe paused, resume;
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Only the parent keeps these ends, so the child's wait ends (the read
+    // sees the end of the pipe) when the parent stops early.
+    close(paused.fd[0]);
+    close(resume.fd[1]);
+    paused.fd[0] = resume.fd[1] = -1;
+    g_hold_fd = paused.fd[1];
+    g_resume_fd = resume.fd[0];
+    WriteHook() = PauseBeforeRename;  // Create's last write is its rename
+    _exit(CdxFile::Create(dir_ + "/EXTRA.CDX").ok() ? 0 : 1);
+  }
+  ASSERT_EQ(paused.Receive(), 'w');
+  std::vector<std::string> live = Leftovers();
+  ASSERT_EQ(live.size(), 2u);
+  OpenExclusively();
+  // The live writer's file is there still; the dead one's is gone.
+  std::vector<std::string> after = Leftovers();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_TRUE(after[0].starts_with("EXTRA.CDX.tmp")) << after[0];
+  resume.Send();
+  ASSERT_EQ(WaitChild(pid), 0);
+  EXPECT_EQ(Leftovers(), std::vector<std::string>());
+  auto cdx = CdxFile::Open(dir_ + "/EXTRA.CDX", true);
+  EXPECT_TRUE(cdx.ok());
 }
 
 }  // namespace

@@ -169,6 +169,16 @@ class IndexFactory {
                                                  bool read_only) = 0;
   // Creates an empty bag, replacing the file when it exists.
   virtual Result<std::unique_ptr<IndexBag>> Create(const std::string& path) = 0;
+  // Removes what writers of this format killed half-way left beside the
+  // table at `table_path` (its .DBF): files written beside an index file of
+  // its folder and never renamed into place, whose writer is gone, and the
+  // table's own index file when it holds no tag (a creation killed before
+  // its first tag leaves that; without it the index counts as missing and
+  // is built again). The caller holds the table exclusively.
+  virtual Status RemoveLeftovers(const std::string& table_path) {
+    (void)table_path;
+    return Status();
+  }
 };
 
 // 8 bytes that order (memcmp) like the doubles: big-endian IEEE 754 with the

@@ -9,6 +9,8 @@
 //     is no moment at which another open could slip in.
 //  4. Pack leaves memo block numbers unchanged, so table and memo file are
 //     consistent at every instant of a pack, whatever is interrupted.
+//  5. The file a pack or zap writes beside ("<table>.PK$") exists outside
+//     a pack only when one was killed; an exclusive open removes it.
 #include "dbf/table.h"
 
 #include "dbf/cdx/write_fault.h"
@@ -229,7 +231,17 @@ Result<std::unique_ptr<Table>> Table::Open(const std::string& path_in,
   VND_RETURN_IF_ERROR(s);
   VND_RETURN_IF_ERROR(t->LoadHeader());
   if (t->layout_.has_memo) VND_RETURN_IF_ERROR(t->OpenMemo());
+  if (options.exclusive) t->RemoveKilledPack();
   return t;
+}
+
+void Table::RemoveKilledPack() {
+  // Pack and zap write the new table beside under exclusive use, so now
+  // that we hold it, a file there was left by one that was killed. A file
+  // that cannot be removed (a folder we may not write) stays for the next
+  // exclusive open; the table itself is sound.
+  std::string left = path_ + ".PK$";
+  (void)unlink(left.c_str());
 }
 
 Status Table::LoadHeader() {

@@ -67,7 +67,9 @@ class Table {
   // ".DBF" is added when the name has no extension. A pending swap of the
   // table for new files (dbf/table_swap.h) is finished first, waiting while
   // another process holds the table. Corrupt (naming the file) for a
-  // damaged header: an unknown field type, a field name given twice.
+  // damaged header: an unknown field type, a field name given twice. An
+  // exclusive open removes the file a killed pack or zap left beside the
+  // table ("<table>.PK$").
   static Result<std::unique_ptr<Table>> Open(const std::string& path,
                                              const OpenOptions& options = {});
 
@@ -150,6 +152,8 @@ class Table {
   int fd() const { return fd_; }
 
  private:
+  // Removes the file a killed pack or zap left beside the table.
+  void RemoveKilledPack();
   Table() = default;
   Status LoadHeader();
   Status WriteCount(uint32_t count);

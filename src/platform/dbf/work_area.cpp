@@ -29,11 +29,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <random>
 #include <set>
 
 #include "base/collation.h"
 #include "base/cp850.h"
+#include "base/number.h"
 #include "dbf/order.h"
 #include "dbf/work_areas.h"
 
@@ -189,7 +191,8 @@ Status WorkArea::AfterMove() {
     if (child->Controlling() != nullptr) {
       VND_RETURN_IF_ERROR(child->Seek(key));
     } else if (key.is_number()) {
-      VND_RETURN_IF_ERROR(child->GoTo(static_cast<uint32_t>(key.number())));
+      VND_RETURN_IF_ERROR(child->GoTo(static_cast<uint32_t>(
+          base::WholeWithin(key.number(), 0, UINT32_MAX))));
     } else {
       return RuntimeError("relation key of " + alias_ +
                           " into " + r.child + " is not a record number");

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <set>
 
 #include "base/collation.h"
 #include "base/cp850.h"
 #include "base/date.h"
+#include "base/number.h"
 #include "expr/interpreter.h"
 #include "dbf/order.h"
 #include "dbf/work_area.h"
@@ -40,7 +42,8 @@ expr::Value KeyToValue(std::string_view key, char type) {
     case 'N': return expr::Value::Number(DecodeNumberKey(key), 0);
     case 'D':
       return expr::Value::FromDate(
-          base::Date::FromJulian(static_cast<long>(DecodeNumberKey(key))));
+          base::Date::FromJulian(static_cast<long>(base::WholeWithin(
+              DecodeNumberKey(key), 0, std::numeric_limits<long>::max()))));
     default: return expr::Value::Logical(!key.empty() && key[0] == 'T');
   }
 }

@@ -1,5 +1,7 @@
 #include "dbf/work_areas.h"
 
+#include <limits>
+
 #include "base/cp850.h"
 #include "base/number.h"
 #include "dbf/memory_index.h"
@@ -58,6 +60,10 @@ Status WorkAreas::Use(const std::string& file, std::string_view alias_in,
     if (t.status().code() == StatusCode::kBusy) net_error_ = true;
     return t.status();
   }
+  // Nobody else has the table open: what a killed index writer left beside
+  // it goes now. What cannot be removed (a folder we may not write) stays
+  // for the next exclusive open and harms nothing meanwhile.
+  if (options.exclusive) (void)index_factory().RemoveLeftovers((*t)->path());
   auto wa = std::unique_ptr<WorkArea>(
       new WorkArea(this, area, alias, std::move(*t)));
   WorkArea* raw = wa.get();
@@ -206,6 +212,13 @@ using expr::Arg;
 using expr::Args;
 using expr::Value;
 
+// An area or order number from a number argument: past the range of int it
+// names no area or order, as the bound does.
+int IntOf(double n) {
+  return static_cast<int>(base::WholeWithin(n, std::numeric_limits<int>::min(),
+                                            std::numeric_limits<int>::max()));
+}
+
 }  // namespace
 
 void WorkAreas::RegisterFunctions(expr::Registry& r) {
@@ -213,7 +226,7 @@ void WorkAreas::RegisterFunctions(expr::Registry& r) {
   // text = alias.
   auto area_of = [this](Args args, size_t i) -> WorkArea* {
     const Value& v = Arg(args, i);
-    if (v.is_number()) return AreaAt(static_cast<int>(v.number()));
+    if (v.is_number()) return AreaAt(IntOf(v.number()));
     if (v.is_text()) return Find(v.text());
     return Current();
   };
@@ -250,7 +263,7 @@ void WorkAreas::RegisterFunctions(expr::Registry& r) {
   });
   r.Register("ALIAS", [this](Args args) -> Result<Value> {
     const Value& v = Arg(args, 0);
-    return Value::Text(Alias(v.is_number() ? static_cast<int>(v.number()) : 0));
+    return Value::Text(Alias(v.is_number() ? IntOf(v.number()) : 0));
   });
   r.Register("SELECT", [this](Args args) -> Result<Value> {
     const Value& v = Arg(args, 0);
@@ -266,7 +279,7 @@ void WorkAreas::RegisterFunctions(expr::Registry& r) {
     return Value::Number(a->FieldPos(v.text()) + 1, 0);
   });
   auto order_no = [](WorkArea* a, const Value& v) -> int {
-    if (v.is_number()) return static_cast<int>(v.number());
+    if (v.is_number()) return IntOf(v.number());
     if (v.is_text()) {
       std::string want = base::Upper(v.text());
       for (int i = 1; i <= a->OrdCount(); ++i) {

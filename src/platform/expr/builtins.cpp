@@ -53,12 +53,22 @@ Status TooLong(const char* fn) {
   return RuntimeError(std::string(fn) + ": result too long");
 }
 
-// A count or position from a double, kept in a sane range.
-long Count(double n) {
-  if (!(n > 0)) return 0;
-  if (n > 1e9) return 1000000000L;
-  return static_cast<long>(n);
+// Every number an argument gives as a position, length, count, width or
+// code goes through base::WholeWithin: out of its function's range it
+// counts as the nearest bound, NaN as 0.
+long Within(double n, long lo, long hi) {
+  return static_cast<long>(base::WholeWithin(n, lo, hi));
 }
+
+// A count or width: 0 up to one past the longest text, so that anything
+// longer is refused as too long by the functions that build text.
+long Count(double n) { return Within(n, 0, static_cast<long>(kMaxText) + 1); }
+
+// ROUND's decimals: beyond 400 places every double is already exact (the
+// longest decimal form of a double has 324 fraction digits), and at -308
+// places every finite double rounds to 0 or to its one digit of 1e308.
+constexpr long kRoundMostDecimals = 400;
+constexpr long kRoundFewestDecimals = -308;
 
 Value Int(long n, int width = base::kDefaultIntegerWidth) {
   return Value::Number(static_cast<double>(n), width, 0);
@@ -139,14 +149,16 @@ Result<Value> StrFn(const char* fn, bool zeros, Args args) {
   int decimals = Arg(args, 0).decimals();
   if (!Arg(args, 1).is_nil()) {
     VND_NUM_ARG(w, fn, args, 1);
-    if (static_cast<size_t>(Count(w)) > kMaxText) return TooLong(fn);
-    width = static_cast<int>(Count(w));
+    long w_whole = Count(w);
+    if (static_cast<size_t>(w_whole) > kMaxText) return TooLong(fn);
+    width = static_cast<int>(w_whole);
     decimals = 0;
   }
   if (!Arg(args, 2).is_nil()) {
     VND_NUM_ARG(d, fn, args, 2);
-    if (static_cast<size_t>(Count(d)) > kMaxText) return TooLong(fn);
-    decimals = static_cast<int>(Count(d));
+    long d_whole = Count(d);
+    if (static_cast<size_t>(d_whole) > kMaxText) return TooLong(fn);
+    decimals = static_cast<int>(d_whole);
   }
   return Value::Text(zeros ? base::StrZero(n, width, decimals)
                            : base::Str(n, width, decimals));
@@ -164,13 +176,14 @@ void RegisterText(Registry& r) {
   r.Register("LEFT", [](Args a) -> Result<Value> {
     VND_TEXT_ARG(s, "LEFT", a, 0);
     VND_NUM_ARG(n, "LEFT", a, 1);
-    return Value::Text(s.substr(0, std::min<size_t>(Count(n), s.size())));
+    long size = static_cast<long>(s.size());
+    return Value::Text(s.substr(0, Within(n, 0, size)));
   });
   r.Register("RIGHT", [](Args a) -> Result<Value> {
     VND_TEXT_ARG(s, "RIGHT", a, 0);
     VND_NUM_ARG(n, "RIGHT", a, 1);
-    size_t k = std::min<size_t>(Count(n), s.size());
-    return Value::Text(s.substr(s.size() - k));
+    long size = static_cast<long>(s.size());
+    return Value::Text(s.substr(size - Within(n, 0, size)));
   });
   // SUBSTR(s, start[, len]): start counts from 1; 0 is 1; a negative start
   // counts from the end.
@@ -178,14 +191,15 @@ void RegisterText(Registry& r) {
     VND_TEXT_ARG(s, "SUBSTR", a, 0);
     VND_NUM_ARG(start_d, "SUBSTR", a, 1);
     long size = static_cast<long>(s.size());
-    long start = static_cast<long>(start_d);
+    // Past either end of the text every start gives what the end gives.
+    long start = Within(start_d, -size, size + 1);
     if (start < 0) start = std::max(0L, size + start);
     else if (start > 0) start -= 1;
     if (start >= size) return Value::Text("");
     long len = size - start;
     if (!Arg(a, 2).is_nil()) {
       VND_NUM_ARG(len_d, "SUBSTR", a, 2);
-      len = std::min(len, Count(len_d));
+      len = Within(len_d, 0, len);
     }
     return Value::Text(s.substr(start, len));
   });
@@ -218,8 +232,9 @@ void RegisterText(Registry& r) {
   r.Register("PADC", [](Args a) { return PadFn("PADC", Pad::kCenter, a); });
   r.Register("SPACE", [](Args a) -> Result<Value> {
     VND_NUM_ARG(n, "SPACE", a, 0);
-    if (static_cast<size_t>(Count(n)) > kMaxText) return TooLong("SPACE");
-    return Value::Text(std::string(Count(n), ' '));
+    long count = Count(n);
+    if (static_cast<size_t>(count) > kMaxText) return TooLong("SPACE");
+    return Value::Text(std::string(count, ' '));
   });
   r.Register("REPLICATE", [](Args a) -> Result<Value> {
     VND_TEXT_ARG(s, "REPLICATE", a, 0);
@@ -227,7 +242,7 @@ void RegisterText(Registry& r) {
     std::string out;
     long times = Count(n);
     if (!s.empty() && times > 0) {
-      if (s.size() * times > kMaxText) return TooLong("REPLICATE");
+      if (s.size() * static_cast<size_t>(times) > kMaxText) return TooLong("REPLICATE");
       out.reserve(s.size() * times);
       for (long i = 0; i < times; ++i) out += s;
     }
@@ -260,8 +275,10 @@ void RegisterText(Registry& r) {
     VND_OPT_NUM_ARG(start_d, "STRTRAN", a, 3, 1);
     VND_OPT_NUM_ARG(count_d, "STRTRAN", a, 4, -1);
     if (search.empty()) return Value::Text(s);
-    long first = std::max(1L, static_cast<long>(start_d));
-    long count = Arg(a, 4).is_nil() ? -1 : Count(count_d);
+    // No text holds more occurrences than characters.
+    long most = static_cast<long>(s.size()) + 1;
+    long first = Within(start_d, 1, most);
+    long count = Arg(a, 4).is_nil() ? -1 : Within(count_d, 0, most);
     std::string out;
     size_t pos = 0;
     long seen = 0;
@@ -292,7 +309,8 @@ void RegisterText(Registry& r) {
   });
   r.Register("CHR", [](Args a) -> Result<Value> {
     VND_NUM_ARG(n, "CHR", a, 0);
-    long code = static_cast<long>(n) % 256;
+    // The code counts modulo 256; the remainder of a double is exact.
+    long code = Within(std::fmod(n, 256.0), -255, 255);
     if (code < 0) code += 256;
     return Value::Text(std::string(1, static_cast<char>(code)));
   });
@@ -387,7 +405,8 @@ void RegisterNumbers(Registry& r) {
   r.Register("ROUND", [](Args a) -> Result<Value> {
     VND_NUM_ARG(n, "ROUND", a, 0);
     VND_NUM_ARG(d, "ROUND", a, 1);
-    int decimals = static_cast<int>(d);
+    int decimals =
+        static_cast<int>(Within(d, kRoundFewestDecimals, kRoundMostDecimals));
     return Value::Number(base::Round(n, decimals), std::max(0, decimals));
   });
   r.Register("INT", [](Args a) -> Result<Value> {

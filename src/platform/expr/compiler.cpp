@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/cp850.h"
+#include "base/number.h"
 #include "expr/interpreter.h"
 #include "expr/ops.h"
 
@@ -416,9 +417,12 @@ struct IndexNode : Node {
     if (!base->Eval(ctx, holder) || !index->Eval(ctx, &key)) return false;
     if (holder->is_array()) {
       if (!key.is_number()) return ctx.Fail("array index must be numeric");
-      double i = key.number();
       Array& a = holder->array();
-      if (i < 1 || i > static_cast<double>(a.size())) {
+      // 0 and one past the end stand for every index outside the array
+      // (NaN and the infinities included).
+      const long long size = static_cast<long long>(a.size());
+      const long long i = base::WholeWithin(key.number(), 0, size + 1);
+      if (i < 1 || i > size) {
         return ctx.Fail("array index " + key.Describe() + " out of bounds (" +
                         std::to_string(a.size()) + " elements)");
       }

@@ -650,6 +650,49 @@ const std::vector<Case>& Cases() {
       {"F244", "VALTYPE(DATE())", T("D")},
       {"F245", "VALTYPE()", T("U")},
       {"F246", "VALTYPE(PRAZO)", T("D")},
+
+      // --- numbers out of a function's range: the result at the nearest
+      // bound (10^300*10^300 is infinite); NaN counts as 0 ---
+      {"W01", "SUBSTR('abc', 99999999999999999999)", T("")},
+      {"W02", "SUBSTR('abc', -99999999999999999999)", T("abc")},
+      {"W03", "SUBSTR('abc', (10^300*10^300))", T("")},
+      {"W04", "SUBSTR('abc', -(10^300*10^300))", T("abc")},
+      {"W05", "SUBSTR('abc', (10^300*10^300-10^300*10^300))", T("abc")},
+      {"W06", "SUBSTR('abc', 4) + SUBSTR('abc', -3) + SUBSTR('abc', -4)", T("abcabc")},
+      {"W07", "SUBSTR('abc', 2, 99999999999999999999)", T("bc")},
+      {"W08", "SUBSTR('abc', 2, -(10^300*10^300))", T("")},
+      {"W09", "SUBSTR('abc', 2, (10^300*10^300-10^300*10^300))", T("")},
+      {"W10", "LEFT('abc', 99999999999999999999) + LEFT('abc', (10^300*10^300))", T("abcabc")},
+      {"W11", "LEFT('abc', -99999999999999999999) + LEFT('abc', (10^300*10^300-10^300*10^300))", T("")},
+      {"W12", "RIGHT('abc', 99999999999999999999) + RIGHT('abc', (10^300*10^300))", T("abcabc")},
+      {"W13", "RIGHT('abc', -(10^300*10^300)) + RIGHT('abc', (10^300*10^300-10^300*10^300))", T("")},
+      {"W14", "PADR('ab', 99999999999999999999)", RT("PADR: result too long")},
+      {"W15", "PADC('ab', (10^300*10^300))", RT("PADC: result too long")},
+      {"W16", "PADL('ab', -99999999999999999999) + PADR('ab', (10^300*10^300-10^300*10^300)) + PADL('ab', 4, '*')", T("**ab")},
+      {"W17", "SPACE(99999999999999999999)", RT("SPACE: result too long")},
+      {"W18", "SPACE((10^300*10^300))", RT("SPACE: result too long")},
+      {"W19", "SPACE(-99999999999999999999) + SPACE((10^300*10^300-10^300*10^300)) + SPACE(-(10^300*10^300))", T("")},
+      {"W20", "REPLICATE('ab', 99999999999999999999)", RT("REPLICATE: result too long")},
+      {"W21", "REPLICATE('ab', -(10^300*10^300)) + REPLICATE('ab', (10^300*10^300-10^300*10^300))", T("")},
+      {"W22", "STR(5, 99999999999999999999)", RT("STR: result too long")},
+      {"W23", "STRZERO(5, (10^300*10^300))", RT("STRZERO: result too long")},
+      {"W24", "STR(5, -99999999999999999999) + STR(5, (10^300*10^300-10^300*10^300))", T("")},
+      {"W25", "STR(5, 3, 99999999999999999999)", RT("STR: result too long")},
+      {"W26", "STR(5, 3, -99999999999999999999) + STRZERO(5, 4, (10^300*10^300-10^300*10^300))", T("  50005")},
+      {"W27", "STRTRAN('aaa', 'a', 'b', 99999999999999999999)", T("aaa")},
+      {"W28", "STRTRAN('aaa', 'a', 'b', -99999999999999999999) + STRTRAN('aaa', 'a', 'b', (10^300*10^300-10^300*10^300))", T("bbbbbb")},
+      {"W29", "STRTRAN('aaa', 'a', 'b', 2, 99999999999999999999)", T("abb")},
+      {"W30", "STRTRAN('aaa', 'a', 'b', 1, -(10^300*10^300)) + STRTRAN('aaa', 'a', 'b', 1, (10^300*10^300-10^300*10^300))", T("aaaaaa")},
+      {"W31", "ASC(CHR(99999999999999999999)) + ASC(CHR(-99999999999999999999)) + ASC(CHR((10^300*10^300))) + ASC(CHR((10^300*10^300-10^300*10^300)))", N(0)},
+      {"W32", "CHR(-1) + CHR(321) + CHR(256*10^15+64)", T("\xC2\xA0" "A@")},
+      {"W33", "ROUND(1.25, 99999999999999999999)", N(1.25)},
+      {"W34", "ROUND(1.25, (10^300*10^300)) + ROUND(1234, -99999999999999999999) + ROUND(1234, -(10^300*10^300))", N(1.25)},
+      {"W35", "ROUND(1.25, (10^300*10^300-10^300*10^300))", N(1)},
+      {"W36", "ROUND(10^300, -308) + ROUND(1234, -4)", N(0)},
+      {"W37", "{1, 2}[99999999999999999999]", RT("array index")},
+      {"W38", "{1, 2}[-(10^300*10^300)]", RT("array index")},
+      {"W39", "{1, 2}[(10^300*10^300-10^300*10^300)]", RT("array index")},
+      {"W40", "{1, 2}[2.5]", N(2)},
       // --- syntax errors name the column ---
       {"X01", "1 +", SX("at column 4: unexpected end of text")},
       {"X02", "(1", SX("at column 3: expected ')'")},
@@ -746,7 +789,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Group{'R', "Arrays"}, Group{'B', "Blocks"},
                       Group{'O', "Objects"}, Group{'V', "Names"},
                       Group{'E', "OmittedArguments"}, Group{'K', "SystemTexts"},
-                      Group{'F', "Builtins"}, Group{'X', "SyntaxErrors"}),
+                      Group{'F', "Builtins"}, Group{'W', "NumbersPastBounds"},
+                      Group{'X', "SyntaxErrors"}),
     [](const ::testing::TestParamInfo<Group>& info) {
       return std::string(info.param.name);
     });
@@ -801,7 +845,7 @@ TEST(ExprChains, LongChainsEvaluateOrAreRefused) {
 
 TEST(ExprTableIds, AreUniqueAndBelongToAGroup) {
   std::set<std::string> seen;
-  const std::string letters = "APSCNMGTRBOVEKFX";
+  const std::string letters = "APSCNMGTRBOVEKFWX";
   for (const Case& c : Cases()) {
     EXPECT_TRUE(seen.insert(c.id).second) << "duplicate ID " << c.id;
     EXPECT_NE(letters.find(c.id[0]), std::string::npos) << c.id;
