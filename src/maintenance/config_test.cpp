@@ -246,6 +246,29 @@ TEST_F(ConfigTest, EscOutsideTheFirstRunLeavesTheRecordUnchanged) {
   EXPECT_EQ(Stored("EMAILCGU"), "portal@cgu.gov.br");
 }
 
+// The form stores only for a group with the change right: a clerk of a
+// group without it types and saves, and the record stays as it was.
+TEST_F(ConfigTest, WithoutTheChangeRightTheFormStoresNothing) {
+  AddGroup("002", true, true, false, true, true);
+  AddUser("002", "MARIA", "002");
+  SetField("CNPJ", Value::Text("11222333000181"));
+  SetField("NOME", Value::Text("Antes"));
+  SetField("EMAILCGU", Value::Text(""));
+  const std::string before = Bytes("UNIDADE.DBF");
+  LogInAs("002");
+  Keys("Depois\r");
+  Keys({term::kKeyCtrlW});
+  EXPECT_TRUE(Config());
+  EXPECT_EQ(Stored("NOME"), "Antes");
+  EXPECT_EQ(Bytes("UNIDADE.DBF"), before);
+  // The supervisor's group has it: the same keys store the name.
+  LogInAs("001");
+  Keys("Depois\r");
+  Keys({term::kKeyCtrlW});
+  EXPECT_TRUE(Config());
+  EXPECT_EQ(Stored("NOME"), "Depois");
+}
+
 // The installation on a folder without tables: the folder as typed (case
 // kept), the tables there, and the folder remembered for the next start.
 class InstalacaoTest : public ConfigTest {

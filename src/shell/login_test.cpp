@@ -60,6 +60,17 @@ TEST_F(LoginPassageTest, StoredPasswordLogsInWithThePrefixOfALoginName) {
   EXPECT_TRUE(Shown("Seja bem-vindo Sr(a). ANA"));
 }
 
+// The user-name field forces capitals: a name typed in lower case finds the
+// login name as the users table stores it.
+TEST_F(LoginPassageTest, UserNameTypedInLowerCaseFindsTheStoredName) {
+  AddUser("002", "JOAO", "JOAO DA SILVA", "001", true, "abc");
+  Feed({Line("joao"), Line("abc"), {kEnter}, {kShot}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
+  EXPECT_EQ(Public("XOPERADOR"), "002");
+  EXPECT_TRUE(Shown("Seja bem-vindo Sr(a). JOAO"));
+  EXPECT_EQ(backend_->PendingKeys(), 0);
+}
+
 TEST_F(LoginPassageTest, DifferingRepetitionUsesATry) {
   Feed({Line("SUPERVISOR"),
         Line("abc"),

@@ -25,6 +25,11 @@ TEST(CgcTest, CheckDigits) {
       {"12345678909", true},
       {"52998224726", false},  // second check digit changed
       {"52998224715", false},  // first check digit changed
+      // A remainder of 1 gives the check digit 0, not 10: the first digit
+      // of the first number, the second of the second.
+      {"15273806704", true},
+      {"19734026020", true},
+      {"15273806714", false},
       // One repeated digit fits both rules.
       {"00000000000", true},
       {"11111111111", true},
@@ -38,6 +43,12 @@ TEST(CgcTest, CheckDigits) {
       {"11.222.333/0001-81", true},
       {"11444777000161", true},
       {"19131243000197", true},
+      // A digit that comes out as 10 is 0: the first digit of the first
+      // number, the second of the second.
+      {"35895254000108", true},
+      {"32073202000150", true},
+      {"35.895.254/0001-08", true},
+      {"35895254000118", false},
       {"11222333000182", false},
       {"11222333000191", false},
       {"00000000000000", true},
