@@ -8,4 +8,4 @@ set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_groups)
 vendarim_test(NAME companies_groups_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/groups_test.cpp
           ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
-  LIBS vnd_groups vnd_schema vnd_dbf_test_util)
+  LIBS vnd_groups vnd_schema vnd_dbf_test_util vnd_runtime_test_util)

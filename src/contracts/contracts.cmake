@@ -39,4 +39,4 @@ vendarim_test(NAME contracts_test LABEL fast
           ${CMAKE_CURRENT_LIST_DIR}/contract_reports_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/current_value_test.cpp
           ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
-  LIBS vnd_contracts vnd_reports vnd_schema vnd_shell_startup vnd_dbf_test_util vnd_report_test_util)
+  LIBS vnd_contracts vnd_reports vnd_schema vnd_shell_startup vnd_dbf_test_util vnd_report_test_util vnd_runtime_test_util)

@@ -27,4 +27,4 @@ set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_mailing)
 vendarim_test(NAME mailing_screens_test LABEL peers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/mailing_screens_test.cpp
           ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
-  LIBS vnd_mailing vnd_schema vnd_testpeers)
+  LIBS vnd_mailing vnd_schema vnd_testpeers vnd_runtime_test_util)

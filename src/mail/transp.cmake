@@ -28,4 +28,4 @@ set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_transp)
 vendarim_test(NAME transp_screen_test LABEL peers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/transp_screen_test.cpp
           ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
-  LIBS vnd_transp vnd_schema vnd_testpeers)
+  LIBS vnd_transp vnd_schema vnd_testpeers vnd_runtime_test_util)

@@ -13,11 +13,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
 #include "expr/interpreter.h"
+#include "runtime/startup_names_test_util.h"
 #include "peers/peer.h"
 #include "print/device.h"
 #include "print/front_end.h"
@@ -40,6 +42,8 @@ class PrintScreenTest : public ::testing::Test {
     backend_ = &term::InstallHeadless();
     base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 10 * 3600);
     expr::Interpreter::Get().Reset();
+    startup_names_.emplace();
+    startup_names_->LogIn("001", "2026");
     // No scheduler answers on the discard port: no printers.
     setenv("CUPS_SERVER", "127.0.0.1:9", 1);
     cupsSetServer("127.0.0.1:9");
@@ -72,6 +76,7 @@ class PrintScreenTest : public ::testing::Test {
     unsetenv("CUPS_SERVER");
     cupsSetServer(nullptr);
     base::Clock::UseSystem();
+    startup_names_.reset();
     expr::Interpreter::Get().Reset();
   }
 
@@ -120,6 +125,8 @@ class PrintScreenTest : public ::testing::Test {
   std::vector<Handed> handed_;
   std::function<void()> probe_;
   int shots_ = 0;
+  // The names the start-up and the login leave (user 001, year 2026).
+  std::optional<runtime::testing::StartupNames> startup_names_;
 };
 
 }  // namespace vendarim::print::testing

@@ -10,4 +10,4 @@ set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_cadlic)
 vendarim_test(NAME processes_cadlic_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/cadlic_test.cpp
           ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
-  LIBS vnd_cadlic vnd_schema vnd_shell_startup vnd_dbf_test_util)
+  LIBS vnd_cadlic vnd_schema vnd_shell_startup vnd_dbf_test_util vnd_runtime_test_util)

@@ -10,4 +10,4 @@ vendarim_test(NAME processes_conpriori_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/conpriori_test.cpp
           ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
   LIBS vnd_conpriori vnd_posicao vnd_reports vnd_schema vnd_shell_startup
-       vnd_dbf_test_util)
+       vnd_dbf_test_util vnd_runtime_test_util)

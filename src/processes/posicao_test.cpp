@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "base/date.h"
 #include "dbf/dbf_test_util.h"
@@ -375,11 +376,21 @@ TEST_F(PosicaoTest, StageIsWrittenOnlyUnderTheRowsLock) {
   }
   ASSERT_EQ(locked.Receive(), 'x');
   // The first stage is picked; the row stays locked by the other
-  // workstation and Esc at the in-use box gives up.
+  // workstation and Esc at the in-use box gives up. The box comes after the
+  // retries and waits a few seconds after its key, all of which would take
+  // keys typed ahead: the clerk's keys come as the screen asks for them.
+  // Esc then leaves the history and the process window.
   std::vector<int> keys = Dispensa7();
   keys.insert(keys.end(), {term::kKeyRight, term::kKeyRight, term::kKeyEnter,
-                           term::kKeyEnter, term::kKeyEsc});
-  Run(keys);
+                           term::kKeyEnter});
+  term::TheKeyboard().Clear();
+  backend_->FeedKeys(keys);
+  double now = base::Clock::Seconds();
+  backend_->FeedKeyAt(now + 3, term::kKeyEsc);
+  backend_->FeedKeyAt(now + 10, term::kKeyEsc);
+  backend_->FeedKeyAt(now + 11, term::kKeyEsc);
+  Posicao();
+  EXPECT_EQ(backend_->PendingKeys(), 0);
   done.Send();
   EXPECT_EQ(dbf::testing::WaitChild(holder), 0);
   EXPECT_EQ(Rows("DISPENSA")[1],

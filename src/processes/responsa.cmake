@@ -8,4 +8,4 @@ set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_responsa)
 vendarim_test(NAME processes_responsa_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/responsa_test.cpp
           ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
-  LIBS vnd_responsa vnd_schema)
+  LIBS vnd_responsa vnd_schema vnd_runtime_test_util)

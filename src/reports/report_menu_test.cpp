@@ -73,6 +73,7 @@ TEST_F(YearReportsTest, EveryReportItemReachesItsReport) {
     term::TheKeyboard().Clear();
     Keys(w.path);
     Keys(w.answers);
+    Keys({term::kKeyEsc, term::kKeyEsc});  // leaves Relatórios, then the menu
     shell::RunMainMenu();
     EXPECT_EQ(handed_, 1);
     EXPECT_NE(Readable(spool_).find(w.title), std::string::npos);
@@ -80,6 +81,9 @@ TEST_F(YearReportsTest, EveryReportItemReachesItsReport) {
   // The listing workbook: written into the temporary folder.
   term::TheKeyboard().Clear();
   Keys("632");
+  // A key takes the workbook's name off the message bar; Esc leaves
+  // Relatórios, then the menu.
+  Keys({term::kKeyEnter, term::kKeyEsc, term::kKeyEsc});
   shell::RunMainMenu();
   int books = 0;
   for (auto& e : std::filesystem::directory_iterator(temp_))

@@ -53,6 +53,12 @@ void SetSettingsState(expr::Names& names,
   names.SetPublic("CWAVERRO", Value::Text(settings.sound_error));
 }
 
+void DeclareStartupPrivates(expr::Names::PrivateFrame& frame) {
+  frame.Declare("CPROGRAMA", Value::Text(""));
+  frame.Declare("PATUAL", Value::Text(""));
+  frame.Declare("NTIME", Value());
+}
+
 void SetStandardColours(expr::Names& names) {
   names.SetPublic("CCORLIST", Value::Text(std::string(kListColour)));
   names.SetPublic("CCOR", Value::Text(std::string(kStandardColour)));

@@ -35,6 +35,17 @@ void CreatePublicState(expr::Names& names, const InstallationSettings& settings)
 // server's account, the sound files), set again when the settings change.
 void SetSettingsState(expr::Names& names, const InstallationSettings& settings);
 
+// CPROGRAMA of the main menu (two blanks between the words).
+inline constexpr std::string_view kMainMenuName = "M E N U  P R I N C I P A L";
+
+// The entry procedure's private variables, which every routine sees since
+// every screen runs beneath it: CPROGRAMA (the current screen's name, shown
+// by the frame), PATUAL (the section of the supervisors' permission list)
+// and NTIME (the backup log's pause), declared in `frame` with their start
+// values ("", "" and nil). A screen assigns them (Names::Assign), so the
+// visible private changes, never a public beneath it.
+void DeclareStartupPrivates(expr::Names::PrivateFrame& frame);
+
 // Sets CCORLIST and CCOR.
 void SetStandardColours(expr::Names& names);
 

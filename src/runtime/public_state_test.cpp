@@ -50,5 +50,34 @@ TEST(PublicStateTest, InitialValues) {
   names.Reset();
 }
 
+TEST(PublicStateTest, StartupPrivatesHideThePublicsWhileTheirFrameLives) {
+  auto& names = expr::Interpreter::Get().names();
+  names.Reset();
+  names.SetPublic("CPROGRAMA", expr::Value::Text("PUBLICO"));
+  {
+    expr::Names::PrivateFrame frame(names);
+    DeclareStartupPrivates(frame);
+    const struct {
+      const char* name;
+      expr::Value start;
+    } cases[] = {{"CPROGRAMA", expr::Value::Text("")},
+                 {"PATUAL", expr::Value::Text("")},
+                 {"NTIME", expr::Value()}};
+    for (const auto& c : cases) {
+      expr::Names::Variable* var = names.Lookup(c.name);
+      ASSERT_NE(var->value(), nullptr) << c.name;
+      EXPECT_FALSE(var->is_public()) << c.name;
+      EXPECT_EQ(var->value()->is_nil(), c.start.is_nil()) << c.name;
+      EXPECT_EQ(names.Text(c.name), c.start.is_nil() ? "" : c.start.text()) << c.name;
+    }
+    // A screen assigns the visible private: the frame reads it.
+    names.Assign("CPROGRAMA", expr::Value::Text(std::string(kMainMenuName)));
+    EXPECT_EQ(names.Text("CPROGRAMA"), "M E N U  P R I N C I P A L");
+  }
+  EXPECT_EQ(names.Text("CPROGRAMA"), "PUBLICO");
+  EXPECT_FALSE(names.Exists("PATUAL"));
+  names.Reset();
+}
+
 }  // namespace
 }  // namespace vendarim::runtime

@@ -21,6 +21,7 @@
 #include "schema/schema_check.h"
 #include "schema/schema_test_util.h"
 #include "term/colour.h"
+#include "term/keys.h"
 #include "term/terminal.h"
 #include "ui/error_dialog.h"
 #include "ui/tables.h"
@@ -112,6 +113,8 @@ TEST_F(MigrationTest, EveryRecordArrivesWithItsConvertedValues) {
   WriteOldTermos();
   const std::string untouched = Bytes("PROCESSO.DBF");
 
+  // Ok at the notice of each of the three tables.
+  backend_->FeedKeys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});
   SchemaCheckReport report = CriaDbf();
   EXPECT_EQ(std::set<std::string>(report.migrated.begin(), report.migrated.end()),
             (std::set<std::string>{"SOCIOS", "GRUPOS", "TERMOS"}));
@@ -163,6 +166,7 @@ TEST_F(MigrationTest, KilledWhileCopyingLeavesTheOldTableAndTheNextStartMigrates
   EXPECT_TRUE(Exists("MIG_GRUPOS.DBF"));  // the unfinished copy
   EXPECT_FALSE(Exists("MIG_GRUPOS.OK"));
 
+  backend_->FeedKeys({term::kKeyEnter});  // Ok at the notice
   SchemaCheckReport report = CriaDbf();
   EXPECT_EQ(report.migrated, std::vector<std::string>{"GRUPOS"});
   auto rows = ReadTable("GRUPOS");
@@ -209,6 +213,7 @@ TEST_F(MigrationTest, TheNewFilesKeepTheModeOfTheOldOnes) {
   WriteOldTermos();
   ASSERT_EQ(chmod(Path("TERMOS.DBF").c_str(), 0604), 0);
   ASSERT_EQ(chmod(Path("TERMOS.FPT").c_str(), 0660), 0);
+  backend_->FeedKeys({term::kKeyEnter});  // Ok at the notice
   SchemaCheckReport report = CriaDbf();
   EXPECT_EQ(report.migrated, std::vector<std::string>{"TERMOS"});
   struct stat st;
@@ -279,6 +284,7 @@ TEST_F(MigrationTest, WaitsWhileAnotherProcessHasTheTableOpen) {
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   ASSERT_EQ(c, 'y');
+  backend_->FeedKeys({term::kKeyEnter});  // Ok at the notice
   SchemaCheckReport report = CriaDbf();
   int status = 0;
   waitpid(pid, &status, 0);

@@ -6,6 +6,8 @@
 #include "expr/compiler.h"
 #include "expr/interpreter.h"
 #include "schema/schema_test_util.h"
+#include "term/backend.h"
+#include "term/keys.h"
 
 namespace vendarim::schema {
 namespace {
@@ -38,6 +40,7 @@ TEST_F(SchemaRoutinesTest, CriaDbfThenAtualizaWithARenameList) {
   EXPECT_TRUE(Exists("GRUPOS.DBF"));
   WriteTable("GRUPOS", {{"GRUPO", 'N', 2, 0}, {"NOME", 'C', 35, 0}},
              {{Value::Number(4), Value::Text("ALIMENTOS")}});
+  backend_->FeedKeys({term::kKeyEnter});  // Ok at the notice
   Eval("ATUALIZA({{'GRUPO','N',2,0},{'NOMEGRP','C',35,0}},'GRUPOS','GRP',{{'NOME','NOMEGRP'}})");
   auto rows = ReadTable("GRUPOS");
   ASSERT_EQ(rows.size(), 1u);

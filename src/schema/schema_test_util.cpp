@@ -36,6 +36,7 @@ void SchemaTest::SetUp() {
   names.SetPublic("CVERSAO", Value::Text("1.59"));
   names.SetPublic("XOPERADOR", Value::Text(""));
   names.SetPublic("NCENA", Value::Number(1));
+  startup_names_.emplace();
   ui::TheWorkAreas().set_default_dir(dir_);
   ui::TheWorkAreas().set_hide_deleted(true);
   SetWaitSeconds(0.2);
@@ -51,6 +52,7 @@ void SchemaTest::TearDown() {
   }
   SetMigrationProbe(nullptr);
   base::Clock::UseSystem();
+  startup_names_.reset();
   expr::Interpreter::Get().Reset();
 }
 

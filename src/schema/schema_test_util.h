@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dbf/dbf_test_util.h"
 #include "dbf/structure.h"
 #include "expr/value.h"
+#include "runtime/startup_names_test_util.h"
 #include "term/backend.h"
 
 namespace vendarim::schema::testing {
@@ -48,6 +50,8 @@ class SchemaTest : public ::testing::Test {
 
   std::string dir_;
   term::HeadlessBackend* backend_ = nullptr;
+  // The start-up's names (before login, as the schema check meets them).
+  std::optional<runtime::testing::StartupNames> startup_names_;
 };
 
 // Runs /usr/bin/python3 on `script`; its output, or "ERROR: " and the output.

@@ -9,6 +9,7 @@
 #include "shell/exit_procedure.h"
 #include "runtime/access_tables.h"
 #include "runtime/frame.h"
+#include "runtime/public_state.h"
 #include "maintenance/maintenance_ops.h"
 #include "runtime/restore_journal.h"
 #include "schema/catalogue.h"
@@ -129,7 +130,7 @@ void RunMainMenu() {
     // A screen may have left a larger mode behind.
     if (s.Rows() > 25 || s.Cols() > 80) (void)s.SetMode(25, 80);
     runtime::ReopenAccessTables();
-    names.Assign("CPROGRAMA", Value::Text("M E N U  P R I N C I P A L"));
+    names.Assign("CPROGRAMA", Value::Text(std::string(runtime::kMainMenuName)));
     runtime::Desktop(names.Text("CMAINTITLE"), names.Text("CPROGRAMA"));
     s.SetColor("W+/W");
     s.Clear(2, 0, 22, s.MaxCol());

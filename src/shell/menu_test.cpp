@@ -262,7 +262,11 @@ TEST_P(MenuTextTest, ShowsEveryItemWithItsHintWhenHighlighted) {
   const ShownMenu& m = GetParam();
   Keys(base::Utf8ToCp850(m.path));
   for (size_t i = 0; i < m.items.size(); ++i) Keys({term::kKeyF12, term::kKeyDown});
-  RunMainMenu();  // Esc (the script's end) leaves every menu
+  // Esc leaves each open menu: a report sub-menu goes straight back to
+  // Relatórios, so at most two below the main menu there.
+  size_t open = m.path.starts_with("6") ? std::min<size_t>(m.path.size(), 2) : m.path.size();
+  Keys(std::vector<int>(open + 1, term::kKeyEsc));
+  RunMainMenu();
   ASSERT_EQ(snapshots_.size(), m.items.size());
   for (size_t i = 0; i < m.items.size(); ++i) {
     SCOPED_TRACE(m.name + " item " + std::to_string(i + 1));
@@ -365,17 +369,23 @@ TEST_F(MenuDispatchTest, EveryItemCallsItsRoutineWithItsArguments) {
     SCOPED_TRACE(keys);
     calls_.clear();
     Keys(keys);
+    // Esc for each menu still open after the routine: Consulta (and its own
+    // sub-menus) and Relatórios stay, every other entry ends the pass; one
+    // more leaves the main menu.
+    int open = keys[0] == '5' ? static_cast<int>(keys.size()) - 1 : keys[0] == '6' ? 1 : 0;
+    Keys(std::vector<int>(open + 1, term::kKeyEsc));
     RunMainMenu();
     EXPECT_EQ(calls_, std::vector<std::string>{call});
   }
 }
 
 TEST_F(MenuDispatchTest, AEmpenharAsksForTheModelAndEscRunsNothing) {
-  Keys({'6', '6', term::kKeyEnter});
+  // Relatórios stays after each choice: Esc leaves it, then the main menu.
+  Keys({'6', '6', term::kKeyEnter, term::kKeyEsc, term::kKeyEsc});
   RunMainMenu();
-  Keys({'6', '6', term::kKeyRight, term::kKeyEnter});
+  Keys({'6', '6', term::kKeyRight, term::kKeyEnter, term::kKeyEsc, term::kKeyEsc});
   RunMainMenu();
-  Keys({'6', '6', term::kKeyEsc});
+  Keys({'6', '6', term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
   RunMainMenu();
   EXPECT_EQ(calls_, (std::vector<std::string>{"RLTNE(1)", "RLTNE(2)"}));
 }
@@ -384,10 +394,13 @@ TEST_F(MenuDispatchTest, ConsultaAndRelatoriosStayUntilEscOthersEndThePass) {
   // Two items in a row from Consulta and Relatórios; Cadastro ends the pass
   // after one, so the second "1" chooses Cadastro again from the main menu.
   Keys("5153");
+  Keys({term::kKeyEsc, term::kKeyEsc});
   RunMainMenu();
   Keys("657");
+  Keys({term::kKeyEsc, term::kKeyEsc});
   RunMainMenu();
   Keys("111112");
+  Keys({term::kKeyEsc});
   RunMainMenu();
   EXPECT_EQ(calls_,
             (std::vector<std::string>{"CONSULTA(1)", "CONSULTA(5)", "CONSULTA(3)", "RLTMES()",
@@ -395,7 +408,7 @@ TEST_F(MenuDispatchTest, ConsultaAndRelatoriosStayUntilEscOthersEndThePass) {
 }
 
 TEST_F(MenuFixture, AnItemWhoseRoutineIsNotThereYetSaysSoOnTheMessageBar) {
-  Keys({'1', '1', term::kKeyF12});
+  Keys({'1', '1', term::kKeyF12, term::kKeyEsc});
   RunMainMenu();
   ASSERT_EQ(snapshots_.size(), 1u);
   const std::string bar = base::Cp850ToUtf8(snapshots_[0].rows[24]);
@@ -449,6 +462,9 @@ TEST_P(MenuRightsTest, EntriesOpenOnlyWithTheirRight) {
   for (char entry = '1'; entry <= '8'; ++entry) {
     snapshots_.clear();
     Keys({entry, term::kKeyF12});
+    // Esc leaves the entry when it opened, then the main menu.
+    if (c.reachable.find(entry) != std::string::npos) Keys({term::kKeyEsc});
+    Keys({term::kKeyEsc});
     RunMainMenu();
     ASSERT_EQ(snapshots_.size(), 1u) << entry;
     const Snapshot& s = snapshots_[0];
@@ -487,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MenuFixture, ExercicioChangesTheYearAndTheNextFrameShowsIt) {
   Keys("72031");
-  Keys({term::kKeyEnter, term::kKeyF12});
+  Keys({term::kKeyEnter, term::kKeyF12, term::kKeyEsc});
   RunMainMenu();
   EXPECT_EQ(expr::Interpreter::Get().names().Text("XANO"), "2031");
   EXPECT_EQ(StoredYear(), "2031");
@@ -496,7 +512,7 @@ TEST_F(MenuFixture, ExercicioChangesTheYearAndTheNextFrameShowsIt) {
 }
 
 TEST_F(MenuFixture, ExercicioWindowAndEscKeepsTheYear) {
-  Keys({'7', term::kKeyF12, '1', '9', term::kKeyEsc});
+  Keys({'7', term::kKeyF12, '1', '9', term::kKeyEsc, term::kKeyEsc});
   RunMainMenu();
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_EQ(snapshots_[0].Text(10, 21, 21), "ANO DE TRABALHO: 2026");
@@ -612,7 +628,7 @@ TEST_F(MenuFixture, EachPassUndoesWhatAScreenLeftBehind) {
     EXPECT_TRUE(term::TheScreen().SetMode(43, 132).ok());
     return Value();
   });
-  Keys({'1', '1', term::kKeyF12});
+  Keys({'1', '1', term::kKeyF12, term::kKeyEsc});
   on_snapshot_ = [] {
     dbf::WorkArea* us = ui::TheWorkAreas().Find("US");
     ASSERT_NE(us, nullptr);

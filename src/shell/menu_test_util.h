@@ -86,7 +86,7 @@ class MenuFixture : public schema::testing::SchemaTest {
     names.SetPublic("XOPERADOR", expr::Value::Text(""));
     (void)schema::CriaDbf();
     names.SetPublic("XOPERADOR", expr::Value::Text("001"));
-    names.SetPublic("CPROGRAMA", expr::Value::Text(""));
+    startup_names_->LogIn("001", "2026");
     term::TheScreen().SetMessageRow(24, false);
     tui::TheSettings().wrap = true;
     tui::TheSettings().confirm = true;

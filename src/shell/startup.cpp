@@ -169,9 +169,7 @@ void Main() {
   if (data_folder.empty()) data_folder = runtime::ReadDataFolderPref();
   runtime::CreatePublicState(names, runtime::CurrentSettings());
   expr::Names::PrivateFrame frame(names);
-  frame.Declare("CPROGRAMA", Value::Text(""));
-  frame.Declare("PATUAL", Value::Text(""));
-  frame.Declare("NTIME", Value());
+  runtime::DeclareStartupPrivates(frame);
 
   // 2-4. Tables hide deleted records; the console: title, 43x80, hints on
   // row 24, dates "dd/mm/yy" (the base library's default).

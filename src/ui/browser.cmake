@@ -23,9 +23,9 @@ vendarim_test(NAME ui_browser_test LABEL fast
           ${CMAKE_CURRENT_LIST_DIR}/getcalc_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/audit_columns_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/browser_test_util.cpp
-  LIBS vnd_browser vnd_schema)
+  LIBS vnd_browser vnd_schema vnd_runtime_test_util)
 
 vendarim_test(NAME ui_browser_multiuser_test LABEL slow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/editing_multiuser_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/browser_test_util.cpp
-  LIBS vnd_browser vnd_schema vnd_dbf_test_util)
+  LIBS vnd_browser vnd_schema vnd_dbf_test_util vnd_runtime_test_util)

@@ -123,11 +123,14 @@ void BrowserTest::SetUp() {
   char tmpl[] = "/tmp/vnd-browse-XXXXXX";
   dir_ = mkdtemp(tmpl);
   backend_ = &SetUpProgram(dir_, "002");
+  startup_names_.emplace();
+  startup_names_->LogIn("002", "2026");
 }
 
 void BrowserTest::TearDown() {
   (void)TheWorkAreas().CloseAll();
   base::Clock::UseSystem();
+  startup_names_.reset();
   std::system(("rm -rf '" + dir_ + "'").c_str());
 }
 

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dbf/structure.h"
 #include "expr/value.h"
+#include "runtime/startup_names_test_util.h"
 #include "term/backend.h"
 #include "ui/navegar.h"
 
@@ -56,6 +58,8 @@ class BrowserTest : public ::testing::Test {
 
   std::string dir_;
   term::HeadlessBackend* backend_ = nullptr;
+  // The names the start-up and the login leave (user 002, year 2026).
+  std::optional<runtime::testing::StartupNames> startup_names_;
 };
 
 }  // namespace vendarim::ui::testing

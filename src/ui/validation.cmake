@@ -13,4 +13,4 @@ vendarim_test(NAME ui_cgc_test LABEL fast
 
 vendarim_test(NAME ui_validar_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/validar_test.cpp ${CMAKE_CURRENT_LIST_DIR}/dbchoice_test.cpp
-  LIBS vnd_ui)
+  LIBS vnd_ui vnd_runtime_test_util)

@@ -8,12 +8,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
 #include "dbf/table.h"
 #include "expr/interpreter.h"
+#include "runtime/startup_names_test_util.h"
 #include "term/keys.h"
 #include "term/sound.h"
 #include "term/terminal.h"
@@ -33,6 +35,8 @@ class TableTest : public ::testing::Test {
     term::SetSoundForTests(true);
     base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 10 * 3600);
     expr::Interpreter::Get().Reset();
+    startup_names_.emplace();
+    startup_names_->LogIn("001", "2026");
     areas().set_default_dir(dir_);
     areas().set_temp_dir(dir_ + "/");
     areas().set_hide_deleted(true);
@@ -42,6 +46,7 @@ class TableTest : public ::testing::Test {
     term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
     (void)areas().CloseAll();
     base::Clock::UseSystem();
+    startup_names_.reset();
     expr::Interpreter::Get().Reset();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
@@ -83,6 +88,8 @@ class TableTest : public ::testing::Test {
   std::string dir_;
   term::HeadlessBackend* backend_ = nullptr;
   std::vector<std::string> shots_;
+  // The names the start-up and the login leave (user 001, year 2026).
+  std::optional<runtime::testing::StartupNames> startup_names_;
 };
 
 }  // namespace vendarim::ui::testing

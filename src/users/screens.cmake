@@ -12,4 +12,4 @@ target_link_libraries(vnd_users_screens PUBLIC vnd_browser vnd_rights vnd_users)
 vendarim_test(NAME users_screens_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/users_screens_test.cpp
           ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
-  LIBS vnd_users_screens vnd_schema)
+  LIBS vnd_users_screens vnd_schema vnd_runtime_test_util)

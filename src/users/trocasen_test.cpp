@@ -43,6 +43,7 @@ class TrocaSenTest : public schema::testing::SchemaTest {
     names.SetPublic("XSENHA", Value::Text(kKey));
     names.SetPublic("LSOMBRA", Value::Logical(true));
     schema::CriaDbf();
+    startup_names_->LogIn("001", "2026");
     us_ = ui::TheWorkAreas().Find("US");
     ASSERT_NE(us_, nullptr);
     ASSERT_TRUE(us_->GoTop().ok());  // the seed user SUPERVISOR, no password

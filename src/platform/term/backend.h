@@ -76,10 +76,24 @@ class HeadlessBackend : public Backend {
   // Keys fed and not yet read.
   int PendingKeys() const { return static_cast<int>(keys_.size()); }
 
-  // When a read must wait for ever and no key is queued, a test has run out
-  // of script: the backend returns Esc so the program unwinds, and counts
-  // it here. After 1000 such reads it aborts (a loop that ignores Esc).
+  // Running out of script. When a read must wait for ever and no key is
+  // queued, the backend returns Esc so the program unwinds, and counts the
+  // read here. After 1000 such reads it aborts (a loop that ignores Esc).
+  // Such a read is a fault of the test, which stopped typing where the clerk
+  // would go on: it is also kept in a record for the whole process (below),
+  // which the tests' main turns into a failure of the running test. A test
+  // that means "Esc from here on" says so with EscWhenKeysRunOut(); its
+  // starved reads are counted here only.
   int starved_reads() const { return starved_; }
+  void EscWhenKeysRunOut() { esc_when_keys_run_out_ = true; }
+
+  // The starved reads of every headless backend not told EscWhenKeysRunOut,
+  // since the last take: how many, and the screen (UTF-8) at the first.
+  struct StarvedReads {
+    int count = 0;
+    std::string screen;
+  };
+  static StarvedReads TakeStarvedReads();
 
   // What the program has shown (as of the last Present).
   int rows() const { return rows_; }
@@ -132,6 +146,7 @@ class HeadlessBackend : public Backend {
   int bells_ = 0;
   int presents_ = 0;
   int starved_ = 0;
+  bool esc_when_keys_run_out_ = false;
 };
 
 // Terminal backend (ncursesw). Only one may exist at a time.

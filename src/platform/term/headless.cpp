@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "base/clock.h"
 #include "base/cp850.h"
@@ -15,7 +16,16 @@ namespace {
 // up on the test.
 constexpr int kMaxStarvedReads = 1000;
 
+HeadlessBackend::StarvedReads& StarvedRecord() {
+  static auto* record = new HeadlessBackend::StarvedReads();
+  return *record;
+}
+
 }  // namespace
+
+HeadlessBackend::StarvedReads HeadlessBackend::TakeStarvedReads() {
+  return std::exchange(StarvedRecord(), StarvedReads{});
+}
 
 HeadlessBackend::HeadlessBackend()
     : cells_(static_cast<size_t>(rows_) * cols_) {}
@@ -112,6 +122,10 @@ int HeadlessBackend::ReadKey(double seconds) {
                    "HeadlessBackend: the program keeps waiting for keys the "
                    "test did not feed\n");
       std::abort();
+    }
+    if (!esc_when_keys_run_out_) {
+      StarvedReads& record = StarvedRecord();
+      if (record.count++ == 0) record.screen = DumpUtf8();
     }
     return kKeyEsc;
   }

@@ -5,7 +5,9 @@
 
 #include "base/clock.h"
 #include "base/cp850.h"
+#include "gtest/gtest-spi.h"
 #include "term/colour.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 
@@ -302,9 +304,44 @@ TEST_F(ScreenTest, BoundKeysFireInsideInkeyWithoutReentering) {
   EXPECT_EQ(log, (std::vector<std::string>{
                      "F6 start", "F1", "inner -5 28",
                      "F6 start", "inner 98 99"}));
-  // Out of script, a read that waits for ever gets Esc so the program unwinds.
+}
+
+TEST_F(ScreenTest, ReadingPastTheScriptFailsTheTest) {
+  screen_->Say(2, 4, "Senha..:");
+  headless_->FeedKeys({'a'});
+  EXPECT_EQ(keyboard_->Inkey(0), 'a');
+  // Out of script, a read that waits for ever gets Esc so the program
+  // unwinds; the read is recorded with the screen, and the check fails the
+  // test that made it.
   EXPECT_EQ(keyboard_->Inkey(0), kKeyEsc);
   EXPECT_EQ(headless_->starved_reads(), 1);
+  EXPECT_NONFATAL_FAILURE(testing::ExpectKeyScriptNotRunOut(),
+                          "The key script ran out");
+  // The record was taken: the check passes now.
+  EXPECT_EQ(HeadlessBackend::TakeStarvedReads().count, 0);
+
+  EXPECT_EQ(keyboard_->Inkey(0), kKeyEsc);
+  EXPECT_EQ(keyboard_->Inkey(0), kKeyEsc);
+  HeadlessBackend::StarvedReads starved = HeadlessBackend::TakeStarvedReads();
+  EXPECT_EQ(starved.count, 2);
+  EXPECT_NE(starved.screen.find("    Senha..:"), std::string::npos) << starved.screen;
+  // A read that waits a while is not starved.
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 12, 14), 36000.0);
+  EXPECT_EQ(keyboard_->Inkey(0.5), 0);
+  EXPECT_EQ(HeadlessBackend::TakeStarvedReads().count, 0);
+}
+
+TEST_F(ScreenTest, EscWhenKeysRunOutAnswersEscWithoutFailing) {
+  headless_->EscWhenKeysRunOut();
+  EXPECT_EQ(keyboard_->Inkey(0), kKeyEsc);
+  EXPECT_EQ(keyboard_->Inkey(0), kKeyEsc);
+  EXPECT_EQ(headless_->starved_reads(), 2);
+  EXPECT_EQ(HeadlessBackend::TakeStarvedReads().count, 0);
+  // A new backend starts strict again.
+  HeadlessBackend& fresh = InstallHeadless();
+  EXPECT_EQ(TheKeyboard().Inkey(0), kKeyEsc);
+  EXPECT_EQ(fresh.starved_reads(), 1);
+  EXPECT_EQ(HeadlessBackend::TakeStarvedReads().count, 1);
 }
 
 TEST_F(ScreenTest, BindingsCanBeIgnoredReplacedAndRemoved) {

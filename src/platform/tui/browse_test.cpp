@@ -344,13 +344,14 @@ TEST_F(BrowseTest, TableBrowserUserRoutine) {
   // The source moved by the routine is shown after it.
   EXPECT_EQ(backend_->Text(b.CurrentRowScreen(), 8, 3), "013");
 
-  // An empty source is reported, then Esc (starved keyboard) ends.
+  // An empty source is reported, then the clerk's Esc ends.
   Source none(0);
   Browse e(9, 8, 16, 72);
   Attach(e, none);
   e.AddColumn({"CODE", [] { return Value::Text("   "); }, "", "", 0, {1, 2}, ""});
   modes.clear();
   o.empty = [] { return true; };
+  backend_->FeedKeys({term::kKeyEsc});
   EXPECT_EQ(RunTableBrowser(e, o), term::kKeyEsc);
   EXPECT_EQ(modes.front(), BrowseMode::kEmpty);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/read.h"
@@ -124,9 +125,13 @@ TEST_F(MemoTest, UserRoutineMapsKeysAndSeesChanges) {
   EXPECT_EQ(inits, 2);
   EXPECT_EQ(modes.back(), MemoMode::kKeyChanged);
 
-  // Nothing typed: the key comes unchanged; idle draws the position.
+  // Nothing typed yet: idle draws the position; the clerk's Esc, a second
+  // later, comes unchanged.
   modes.clear();
-  MemoResult esc = MemoEdit("abc", 0, 0, 4, 39, o);  // starved: Esc
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 36000);
+  backend_->FeedKeyAt(36001, term::kKeyEsc);
+  MemoResult esc = MemoEdit("abc", 0, 0, 4, 39, o);
+  base::Clock::UseSystem();
   EXPECT_FALSE(esc.saved);
   EXPECT_EQ(modes.back(), MemoMode::kKeyUnchanged);
   EXPECT_EQ(backend_->Text(24, 2, 15), "[Lin: 1 Col: 0]");

@@ -219,7 +219,7 @@ TEST_F(ReadTest, ExitStateAndUndoFromText) {
   AddGet(Get(1, 1, BindVariable("X"), "X")
              .SetValid("(ST := GETACTIVE():EXITSTATE, .T.)"));
   Type("z");
-  Keys({term::kKeyDown});
+  Keys({term::kKeyDown, term::kKeyEsc});
   Read();
   EXPECT_EQ(names().Number("ST"), 2);  // down
   EXPECT_EQ(names().Text("X"), "zbc");

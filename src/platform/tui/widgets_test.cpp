@@ -1,6 +1,7 @@
 // Masked input, light-bar menu, alert and pick list, driven headless.
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "term/keys.h"
 #include "term/terminal.h"
@@ -179,9 +180,12 @@ TEST_F(WidgetTest, AChoiceUserRoutine) {
     if (key >= 49 && key <= 122) return ChoiceAction::kGoto;
     return ChoiceAction::kContinue;
   };
-  // Idle comes only when no key is waiting: with none typed, the routine
-  // draws its mark, then the (starved) Esc aborts.
+  // Idle comes only when no key is waiting: the routine draws its mark
+  // before the clerk's Esc arrives, a second later, and aborts.
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 36000);
+  backend_->FeedKeyAt(36001, term::kKeyEsc);
   EXPECT_EQ(AChoice(5, 10, 8, 30, Groups(), o), 0);
+  base::Clock::UseSystem();
   EXPECT_EQ(calls.front().first, ChoiceMode::kIdle);
   EXPECT_EQ(backend_->Text(5, 31, 1), "<");
   calls.clear();
