@@ -116,3 +116,37 @@ e2e_until_process_confirmation() {
   done
   e2e_fail "the confirmation was not asked" "$session"
 }
+
+# e2e_fill_dispensa SESSION LOT...: on the opening form at "Selecione a
+# modalidade", takes the proposed DISPENSA of this year and its proposed
+# number, types the object "CANETAS E PAPEL" with an estimate of 2.500,00,
+# adds one lot per LOT (each seen numbered in the lots browse) and leaves the
+# lots browse; the form then asks for the activity group.
+e2e_fill_dispensa() {
+  local s="$1" n=0 lot; shift
+  e2e_keys "$s" PageDown        # DISPENSA, this year
+  e2e_wait_for "$s" "Confirme o próximo número livre" 5
+  e2e_keys "$s" PageDown        # the proposed number
+  e2e_wait_for "$s" "Informe o nº do processo administrativo" 10
+  e2e_wait_for "$s" "Lotes da licitação" 5
+  for _ in 1 2 3 4 5 6 7 8; do e2e_keys "$s" Enter; done
+  e2e_wait_for "$s" "Veja no Termo de Referência" 5
+  e2e_text "$s" "CANETAS E PAPEL"; e2e_keys "$s" Enter
+  e2e_wait_for "$s" "Busque no PPS/PCM" 5
+  e2e_text "$s" "250000"; e2e_keys "$s" Enter  # 2.500,00
+  e2e_keys "$s" Enter Enter     # quantity, definition
+  e2e_wait_for "$s" "Informe 'S' caso a licitação tenha mais de 1 lote" 5
+  e2e_text "$s" "S"; e2e_keys "$s" Enter
+  e2e_wait_for "$s" "OBSERVE AS DICAS DE PREENCHIMENTO" 5
+  for lot in "$@"; do
+    n=$((n + 1))
+    e2e_keys "$s" IC Enter
+    e2e_wait_for "$s" "Descrição do objeto desse lote" 5
+    e2e_text "$s" "$lot"; e2e_keys "$s" Enter
+    e2e_wait_for "$s" "Informe a quantidade desse lote" 5
+    e2e_keys "$s" Escape
+    e2e_wait_for "$s" "  $n  │ $lot" 5
+  done
+  e2e_keys "$s" Escape          # the lots browse; the form goes on
+  e2e_wait_for "$s" "Informe o grupo da atividade" 5
+}

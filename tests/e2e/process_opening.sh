@@ -108,34 +108,7 @@ year="$(date +%Y)"
 start
 login senha1 first
 open_form
-e2e_keys "$session" PageDown        # read 1 as it stands: DISPENSA, this year
-e2e_wait_for "$session" "Confirme o próximo número livre" 5
-e2e_keys "$session" PageDown        # the proposed number
-e2e_wait_for "$session" "Informe o nº do processo administrativo" 10
-e2e_wait_for "$session" "Lotes da licitação" 5
-for _ in 1 2 3 4 5 6 7 8; do e2e_keys "$session" Enter; done
-e2e_wait_for "$session" "Veja no Termo de Referência" 5
-e2e_text "$session" "CANETAS E PAPEL"; e2e_keys "$session" Enter
-e2e_wait_for "$session" "Busque no PPS/PCM" 5
-e2e_text "$session" "250000"; e2e_keys "$session" Enter  # 2.500,00
-e2e_keys "$session" Enter Enter     # quantity, definition
-e2e_wait_for "$session" "Informe 'S' caso a licitação tenha mais de 1 lote" 5
-e2e_text "$session" "S"; e2e_keys "$session" Enter
-e2e_wait_for "$session" "OBSERVE AS DICAS DE PREENCHIMENTO" 5
-e2e_keys "$session" IC Enter
-e2e_wait_for "$session" "Descrição do objeto desse lote" 5
-e2e_text "$session" "CANETAS"; e2e_keys "$session" Enter
-e2e_wait_for "$session" "Informe a quantidade desse lote" 5
-e2e_keys "$session" Escape
-e2e_wait_for "$session" "  1  │ CANETAS" 5
-e2e_keys "$session" IC Enter
-e2e_wait_for "$session" "Descrição do objeto desse lote" 5
-e2e_text "$session" "PAPEL"; e2e_keys "$session" Enter
-e2e_wait_for "$session" "Informe a quantidade desse lote" 5
-e2e_keys "$session" Escape
-e2e_wait_for "$session" "  2  │ PAPEL" 5
-e2e_keys "$session" Escape          # the lots browse; the form goes on
-e2e_wait_for "$session" "Informe o grupo da atividade" 5
+e2e_fill_dispensa "$session" CANETAS PAPEL
 e2e_keys "$session" PageDown
 # The activity group and subgroup were left empty: their checks say so (and
 # offer the search, declined) until the confirmation asks.
