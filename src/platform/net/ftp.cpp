@@ -303,21 +303,13 @@ Status FtpClient::ChangeDir(const std::string& path) {
 Status FtpClient::MakeDir(const std::string& path) {
   VND_FTP_REQUIRE_CONNECTED();
   std::string target = Resolve(path);
-  internal::CurlSession& s = impl_->session;
-  Prepare(s, account_, options_);
-  std::string command = "MKD " + target;
-  curl_slist* quote = curl_slist_append(nullptr, command.c_str());
-  std::string url = UrlFor(DirName(target), true);
-  curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
-  curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
-  curl_easy_setopt(s.get(), CURLOPT_QUOTE, quote);
-  Status st = s.Perform("FTP cannot create folder " + target);
-  curl_easy_setopt(s.get(), CURLOPT_QUOTE, nullptr);
-  curl_slist_free_all(quote);
+  Status st = Command("MKD " + target, DirName(target),
+                      "FTP cannot create folder " + target);
   if (st.ok()) return st;
   // Servers refuse MKD of an existing folder; that one is fine.
+  internal::CurlSession& s = impl_->session;
   Prepare(s, account_, options_);
-  url = UrlFor(target, true);
+  std::string url = UrlFor(target, true);
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
   if (s.Perform("FTP probe").ok()) return Status::Ok();
@@ -438,17 +430,24 @@ Status FtpClient::Upload(const std::string& local_path,
 }
 
 void FtpClient::RemoveRemote(const std::string& abs_path) {
+  (void)Command("DELE " + abs_path, DirName(abs_path),
+                "FTP cannot delete " + abs_path);
+}
+
+Status FtpClient::Command(const std::string& command,
+                          const std::string& folder,
+                          const std::string& failure) {
   internal::CurlSession& s = impl_->session;
   Prepare(s, account_, options_);
-  std::string command = "DELE " + abs_path;
   curl_slist* quote = curl_slist_append(nullptr, command.c_str());
-  std::string url = UrlFor(DirName(abs_path), true);
+  std::string url = UrlFor(folder, true);
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
   curl_easy_setopt(s.get(), CURLOPT_QUOTE, quote);
-  (void)s.Perform("FTP cannot delete " + abs_path);
+  Status st = s.Perform(failure);
   curl_easy_setopt(s.get(), CURLOPT_QUOTE, nullptr);
   curl_slist_free_all(quote);
+  return st;
 }
 
 }  // namespace vendarim::net

@@ -119,6 +119,10 @@ class FtpClient {
   std::string UrlFor(const std::string& abs_path, bool folder) const;
   // Deletes a remote file, failures ignored (a partial upload's leftover).
   void RemoveRemote(const std::string& abs_path);
+  // Sends one raw command (MKD, DELE) after a session reaches `folder`;
+  // `failure` names what failed in the status.
+  Status Command(const std::string& command, const std::string& folder,
+                 const std::string& failure);
 
   FtpAccount account_;
   FtpOptions options_;
