@@ -229,10 +229,9 @@ Values ReadRecord(dbf::WorkArea* ug) {
   return v;
 }
 
-bool RecordIsEmpty(dbf::WorkArea* ug) {
-  auto n = ug->RecCount();
-  return !n.ok() || *n == 0;
-}
+// The table holds no record in use: a deleted record is hidden, so the
+// count of the file says nothing; the top of an empty table is its end.
+bool RecordIsEmpty(dbf::WorkArea* ug) { return !ug->GoTop().ok() || ug->Eof(); }
 
 void WriteFields(dbf::WorkArea* ug, const Values& v,
                  const std::vector<std::string>& names) {
@@ -288,10 +287,12 @@ Value AskCnpj(term::Screen& s) {
 }
 
 // The named fields of `v` written into the settings record under its
-// lock, and committed.
+// lock, and committed. An empty table (its record not appended, for a
+// group without the insert right) has no record to store into.
 bool StoreFields(dbf::WorkArea* ug, const Values& v,
                  const std::vector<std::string>& names) {
-  if (!ui::TheWorkAreas().SelectAlias("UG").ok() || !ui::LockReg()) {
+  if (!ui::TheWorkAreas().SelectAlias("UG").ok() || ug->Eof() ||
+      !ui::LockReg()) {
     return false;
   }
   WriteFields(ug, v, names);

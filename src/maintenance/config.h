@@ -9,7 +9,10 @@
 //     value. They are written protected (settings_secret.h), never in clear.
 //  2. The record is written only under its record lock (LOCKREG), and only
 //     when the user's group has ALTERAR and the form did not end with Esc.
-//  3. The installation keeps the data folder's name as typed (case
+//  3. A table without a record in use (none, or only a deleted one) gets
+//     its record appended only for a group with INSERIR; for a group
+//     without it the form is shown and nothing is stored.
+//  4. The installation keeps the data folder's name as typed (case
 //     included) and records it for the user (data_folder_pref.h), so that
 //     the next start finds the same folder without VENDARIM.
 // Not thread-safe; the program has one thread.

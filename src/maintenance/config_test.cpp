@@ -269,6 +269,114 @@ TEST_F(ConfigTest, WithoutTheChangeRightTheFormStoresNothing) {
   EXPECT_EQ(Stored("NOME"), "Depois");
 }
 
+// Over an emptied settings table: its record deleted (the file still holds
+// it, hidden) or no record in the file at all. The first run asks the CNPJ
+// and stores the form into a record appended for a group with the insert
+// right; a group without it gets the form and nothing is stored.
+class EmptySettingsTest : public ConfigTest {
+ protected:
+  enum class Shape { kRecordDeleted, kNoRecord };
+  void SetUp() override {
+    ConfigTest::SetUp();
+    // An end of the program here is a failure, never a silent exit.
+    ui::SetExitProcedure([] {
+      std::fputs("the institution form ended the program\n", stderr);
+      std::_Exit(3);
+    });
+    Replies({{"/office/11222333000181", ReplyEntry(404, "{}")}});
+  }
+  void TearDown() override {
+    ui::SetExitProcedure(nullptr);
+    ConfigTest::TearDown();
+  }
+  void Empty(Shape shape) {
+    dbf::WorkAreas& areas = ui::TheWorkAreas();
+    ASSERT_TRUE(areas.Close("UG").ok());
+    ASSERT_TRUE(areas.Use("UNIDADE", "UG", {.exclusive = true}).ok());
+    ASSERT_TRUE(areas.Current()->Zap().ok());
+    ASSERT_TRUE(areas.Close("UG").ok());
+    ASSERT_TRUE(ui::AbreDbf("UNIDADE", "UG"));
+    ug_ = areas.Find("UG");
+    ASSERT_NE(ug_, nullptr);
+    if (shape == Shape::kRecordDeleted) {
+      SetField("CNPJ", Value::Text("99888777000100"));
+      SetField("NOME", Value::Text("Apagada"));
+      ASSERT_TRUE(ui::LockReg());
+      ASSERT_TRUE(ug_->Delete().ok());
+      ASSERT_TRUE(ug_->Unlock().ok());
+      ASSERT_TRUE(ug_->Commit().ok());
+    }
+  }
+  int LiveRecords() {
+    int n = 0;
+    for (auto& r : ReadTable("UNIDADE")) n += r.deleted ? 0 : 1;
+    return n;
+  }
+  // The clerk's first run: the CNPJ (the form's window shown), the
+  // service's failure and the form's note answered, a name typed, the form
+  // saved and the supervisor's note answered.
+  void FirstRunKeys() {
+    Keys({term::kKeyF12});
+    Keys("11222333000181\r");
+    Keys({term::kKeyEnter});  // no record from the service
+    Keys({term::kKeyEnter});  // "Pode preencher o cadastro agora"
+    Keys("Prefeitura de Teste\r");
+    Keys({term::kKeyCtrlW});
+    Keys({term::kKeyEnter});  // "Na próxima tela, entre com ..."
+  }
+  void ExpectScriptUsedUp() {
+    EXPECT_EQ(backend_->PendingKeys(), 0);
+    EXPECT_EQ(backend_->starved_reads(), 0);
+  }
+};
+
+TEST_F(EmptySettingsTest, WithTheInsertRightTheFirstRunStoresTheForm) {
+  for (Shape shape : {Shape::kRecordDeleted, Shape::kNoRecord}) {
+    SCOPED_TRACE(shape == Shape::kRecordDeleted ? "record deleted" : "no record");
+    Empty(shape);
+    snapshots_.clear();
+    FirstRunKeys();
+    EXPECT_TRUE(Config());
+    ExpectScriptUsedUp();
+    // A deleted record is not the institution's: its CNPJ is asked.
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_EQ(snapshots_[0].Text(11, 12, 5), "CNPJ:");
+    ASSERT_EQ(LiveRecords(), 1);
+    EXPECT_EQ(Stored("CNPJ"), "11222333000181");
+    EXPECT_EQ(Stored("NOME"), "Prefeitura de Teste");
+    // The next run opens the form on the stored record: no CNPJ asked.
+    snapshots_.clear();
+    Keys({term::kKeyF12, term::kKeyCtrlW});
+    EXPECT_TRUE(Config());
+    ExpectScriptUsedUp();
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_EQ(snapshots_[0].Text(5, 1, 24), "CNPJ: 11.222.333/0001-81");
+    EXPECT_EQ(snapshots_[0].Text(3, 1, 25), "NOME: Prefeitura de Teste");
+    EXPECT_EQ(LiveRecords(), 1);
+  }
+}
+
+TEST_F(EmptySettingsTest, WithoutTheInsertRightNothingIsStored) {
+  // Every right but insert, the change right included.
+  AddGroup("002", true, false, true, true, true);
+  AddUser("002", "MARIA", "002");
+  for (Shape shape : {Shape::kRecordDeleted, Shape::kNoRecord}) {
+    SCOPED_TRACE(shape == Shape::kRecordDeleted ? "record deleted" : "no record");
+    LogInAs("001");
+    Empty(shape);
+    const std::string before = Bytes("UNIDADE.DBF");
+    LogInAs("002");
+    snapshots_.clear();
+    FirstRunKeys();
+    EXPECT_TRUE(Config());
+    ExpectScriptUsedUp();
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_EQ(snapshots_[0].Text(11, 12, 5), "CNPJ:");
+    EXPECT_EQ(LiveRecords(), 0);
+    EXPECT_TRUE(Bytes("UNIDADE.DBF") == before) << "the settings file changed";
+  }
+}
+
 // The installation on a folder without tables: the folder as typed (case
 // kept), the tables there, and the folder remembered for the next start.
 class InstalacaoTest : public ConfigTest {

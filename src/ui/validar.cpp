@@ -155,9 +155,9 @@ bool Validar(tui::Get& get, const ValidarOptions& options) {
     s.SetColor(colour);
     s.RestoreScreen(saved);
     if (key == term::kKeyEsc) {
-      // Leaving the window is no choice: only an empty field may stay
-      // empty, a code that was not found is refused.
-      result = options.allow_empty && code.empty();
+      // Leaving the window chooses nothing: the field stays as typed and
+      // passes exactly when the caller lets a field go without a key.
+      result = options.allow_empty;
       assign = false;
     } else {
       code = base::AllTrim(chosen);

@@ -14,11 +14,12 @@
 //    "Não" or Esc refuses the value (false, also when empty values are
 //    allowed). "Sim" opens the look-up window; Enter there takes the key of
 //    the highlighted record into the field (true); Esc leaves the window
-//    and refuses the value (false): a code that was not found is never
-//    accepted by leaving the window.
+//    with the field unchanged and gives options.allow_empty, whether the
+//    field was empty or held a code that was not found.
 //  - the order in force before, and the screen under the window, come back;
 //    the field's variable gets the code (its trimmed or zero-filled form,
-//    also when refused) and the colour "W/B" stays in force.
+//    also when refused), except after Esc in the window, and the colour
+//    "W/B" stays in force.
 //
 // A work area that is not open is an InvalidArgument from the registered
 // routine (a bug of the calling screen); Validar itself then returns false.

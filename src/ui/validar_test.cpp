@@ -91,15 +91,29 @@ TEST_F(ValidarTest, LookUpWindowTakesTheChosenKey) {
   EXPECT_EQ(area().OrdNumber(), 1);
 }
 
-TEST_F(ValidarTest, EscInTheLookUpWindowRefusesACodeNotFound) {
-  Feed({'S', kEsc});
-  EXPECT_FALSE(Run("ZETA      ", "@!", 1));
-  EXPECT_EQ(var_.text(), "ZETA      ");  // unchanged
-  // An empty field may stay empty when empty values are allowed.
-  Feed({'S', kEsc});
-  EXPECT_TRUE(Run("          ", "@!", 1, true));
-  Feed({'S', kEsc});
-  EXPECT_FALSE(Run("          ", "@!", 1, false));
+// Leaving the look-up window with Esc chooses nothing: the field stays as
+// it was (neither trimmed nor zero-filled) and the answer is whether the
+// caller allows a field without a key, for an empty field and for a code
+// that was not found alike.
+TEST_F(ValidarTest, EscInTheLookUpWindowGivesAllowEmpty) {
+  struct Case {
+    const char* value;
+    const char* picture;
+    int order;
+    bool allow_empty;
+  } cases[] = {
+      {"ZETA      ", "@!", 1, true},  {"ZETA      ", "@!", 1, false},
+      {"          ", "@!", 1, true},  {"          ", "@!", 1, false},
+      {" 77", "999", 2, true},        {" 77", "999", 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + (c.allow_empty ? " allowed" : " not allowed"));
+    Feed({'S', kEsc});
+    EXPECT_EQ(Run(c.value, c.picture, c.order, c.allow_empty), c.allow_empty);
+    EXPECT_EQ(var_.text(), c.value);  // unchanged
+    EXPECT_EQ(area().OrdNumber(), 1);
+    EXPECT_EQ(backend_->PendingKeys(), 0);
+  }
 }
 
 TEST_F(ValidarTest, QuickSearchIsCaseSensitive) {
