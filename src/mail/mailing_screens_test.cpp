@@ -340,6 +340,34 @@ TEST_F(MailingScreensTest, EmailicSendsOnceToACompanyInterestedTwice) {
   EXPECT_TRUE(ReadFileBytes(dir_ + "/EMAILIC.LOG").empty());
 }
 
+// The interested companies of the process only: those of another number
+// or another year of the modality get nothing.
+TEST_F(MailingScreensTest, EmailicMailsOnlyTheProcesssInterestedCompanies) {
+  auto interested = [](const char* cnpj, int number, const char* year) {
+    return Row("CADLIC", {{"MODALIDADE", T("DISPENSA")},
+                          {"NUMERO", N(number)},
+                          {"ANO", T(year)},
+                          {"COMPL", T(" ")},
+                          {"CNPJ", T(cnpj)}});
+  };
+  ui::testing::WriteTable(
+      dir_, "CADLIC", StructureOf("CADLIC"),
+      {interested("33444555000102", 2, "2026"),
+       interested("11222333000181", 1, "2026"),
+       interested("22333444000190", 1, "2025")},
+      {{"PROLIC", "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL"}});
+  EmailicKeys();
+  Finish();
+  Emailic();
+  ASSERT_EQ(smtp_.Delivered(), 1);
+  EXPECT_EQ(ReadFileBytes(spool_ / "1.env"),
+            "compras@example.org\nvendas@alfa.com.br\ncompras@example.org\n");
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_NE(shots_[0].find("TODOS OS EMAILS FORAM ENVIADOS COM SUCESSO."),
+            std::string::npos)
+      << shots_[0];
+}
+
 // The addresses as the register holds them: blank-padded to the field,
 // typed in capitals, one company with two, one with none (50 blanks).
 TEST_F(MailingScreensTest, EmailicTakesAddressesAsTheRegisterStoresThem) {
