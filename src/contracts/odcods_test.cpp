@@ -109,8 +109,15 @@ TEST_F(OdcodsTest, ARefusedValueLeftWithEscRemovesTheRow) {
 }
 
 // The order being edited is left out of the balance it is checked
-// against: the only order may take the whole contract value.
+// against, and so are the orders of other contracts: the contract's only
+// order may take its whole value.
 TEST_F(OdcodsTest, AnEditedOrderIsNotCountedAgainstItself) {
+  Add("EMITIDOS", "DOC",
+      {{"CTR", T("00526")},
+       {"TIPO", T("ODC")},
+       {"NDOC", T("00726")},
+       {"DATA", D(2026, 4, 10)},
+       {"VALOR", N(100)}});
   Type("01226");
   Keys({term::kKeyRight, term::kKeyRight, term::kKeyRight, kKeyEnter});
   Keys({term::kKeyBackspace, term::kKeyBackspace, term::kKeyBackspace,

@@ -241,8 +241,12 @@ TEST_F(ScreensTest, NewGroupRefusedWithoutTheInsertRight) {
   term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
     shots.push_back(base::Cp850ToUtf8(backend_->Dump()));
   });
-  Run(Acessous, {term::kKeyIns, term::kKeyF10, term::kKeyEnter, term::kKeyIns,
-                 term::kKeyEnter});
+  // Esc leaves the browse; the further ones unwind a row entry that a
+  // wrongly allowed insert would start.
+  std::vector<int> keys = {term::kKeyIns, term::kKeyF10, term::kKeyEnter,
+                           term::kKeyIns, term::kKeyEnter};
+  keys.insert(keys.end(), 8, term::kKeyEsc);
+  Run(Acessous, keys);
   term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_NE(shots[0].find("Negado"), std::string::npos) << shots[0];
