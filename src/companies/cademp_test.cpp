@@ -131,6 +131,24 @@ TEST_F(CadempTest, NewCompanyFromTheMenu) {
   EXPECT_EQ(ui::TheWorkAreas().Find("ESP")->OrdCount(), 1);
 }
 
+// Without a first e-mail the second cannot be entered: Enter on the empty
+// first one ends the form at the question, and the address the clerk types
+// next never reaches the second field.
+TEST_F(CadempTest, SecondEmailIsSkippedWhileTheFirstIsEmpty) {
+  std::vector<std::variant<std::string, int>> keys = {
+      kCnpj, term::kKeyEnter, "padaria nova", term::kKeyEnter};
+  for (int i = 0; i < 17; ++i) keys.push_back(term::kKeyEnter);  // to EMAIL1
+  keys.push_back(term::kKeyEnter);                                // EMAIL1 empty
+  keys.push_back(term::kKeyF12);
+  keys.push_back("N");  // "Não": not written, the form comes back
+  keys.push_back(term::kKeyF12);
+  Run("", keys);
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("CONFIRMA O CADASTRO DESTA EMPRESA?"));
+  EXPECT_EQ(Bar(snapshots_[1]), "Cadastre a empresa");
+  EXPECT_EQ(LiveCompanies(), 0);
+}
+
 TEST_F(CadempTest, AWrongCnpjAtThePromptPicksFromTheRegistersList) {
   // With LISTACGC registered the prompt validates through it: the check
   // digits' alert, "SIM", and Enter in the list picks the company, whose
@@ -228,6 +246,35 @@ TEST_F(CadempTest, WebFillCountsAsRegisteredAndNaoTakesItOut) {
   EXPECT_EQ(LiveCompanies(), 1);
   EXPECT_EQ(FieldText(Company(kCnpj), "CIDADE"), "São Paulo"_cp);
   EXPECT_EQ(Live("SOCIOS").size(), 3u);
+}
+
+// With the look-up on, a registered company with an address is shown as
+// stored and never asked of the service; once its address is blank it is
+// refilled from the service.
+TEST_F(CadempTest, WebFillOnlyForACompanyWithoutAddress) {
+  SetCnpjAll(true);
+  AddPadaria();
+  Replies(
+      {{"/office/11222333000181", testing::ReplyEntry(200, CompanyReply())}});
+  Run(kCnpj, {term::kKeyF12, term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(4, 16, 14), "PADARIA ANTIGA");
+  EXPECT_EQ(FieldText(Company(kCnpj), "RAZAO"), "PADARIA ANTIGA");
+  EXPECT_EQ(FieldText(Company(kCnpj), "ENDERECO"), "RUA VELHA, 1");
+
+  ASSERT_TRUE(ui::AbreDbf("CADASTRO", "CRC"));
+  dbf::WorkArea *crc = ui::TheWorkAreas().Find("CRC");
+  ASSERT_TRUE(crc->SetOrder(0).ok());
+  ASSERT_TRUE(crc->GoTop().ok());
+  ASSERT_TRUE(crc->Lock().ok());
+  ASSERT_TRUE(crc->PutField("ENDERECO", Value::Text("")).ok());
+  ASSERT_TRUE(crc->Unlock().ok());
+  ASSERT_TRUE(crc->Commit().ok());
+  snapshots_.clear();
+  Run(kCnpj, {term::kKeyF12, term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(4, 16, 23), "PADARIA PÃO QUENTE LTDA"_cp);
+  EXPECT_EQ(FieldText(Company(kCnpj), "RAZAO"), "PADARIA PÃO QUENTE LTDA"_cp);
 }
 
 // Why the service gave nothing stays on the message bar over the drawn

@@ -135,6 +135,23 @@ protected:
     EXPECT_TRUE(a->SetOrder(order).ok());
     return out;
   }
+  // Marks deleted the row of `table` whose GRUPO is `group`.
+  void DeleteRow(const char *table, const char *alias, int group) {
+    ASSERT_TRUE(ui::AbreDbf(table, alias));
+    dbf::WorkArea *a = ui::TheWorkAreas().Find(alias);
+    ASSERT_TRUE(a->SetOrder(0).ok());
+    ASSERT_TRUE(a->GoTop().ok());
+    for (; !a->Eof(); (void)a->Skip(1)) {
+      if (a->GetField("GRUPO")->number() != group)
+        continue;
+      ASSERT_TRUE(a->Lock().ok());
+      ASSERT_TRUE(a->Delete().ok());
+      ASSERT_TRUE(a->Unlock().ok());
+      ASSERT_TRUE(a->Commit().ok());
+      return;
+    }
+    FAIL() << "no group " << group;
+  }
   std::string shown_;
   std::vector<std::string> colours_;
 };
@@ -181,14 +198,21 @@ TEST_F(GroupsTest, NewGroupTakesTheHighestLiveCodePlusOne) {
     const char *name;
     std::vector<std::pair<int, const char *>> groups;
     Codes rows;
+    int deleted = 0;  // the code of a group deleted before the insert
   } cases[] = {
       {"empty table", {}, {"01 OBRAS"}},
       {"gaps",
        {{1, "A"}, {2, "B"}, {5, "C"}},
        {"01 A", "02 B", "05 C", "06 OBRAS"}},
+      // A deleted group's code no longer counts.
+      {"highest deleted",
+       {{1, "A"}, {2, "B"}, {5, "C"}},
+       {"01 A", "02 B", "03 OBRAS"},
+       5},
   };
   for (const Case &c : cases) {
     WriteGroups(dir_, c.groups, {});
+    if (c.deleted != 0) DeleteRow("GRUPOS", "GRP", c.deleted);
     Login("001");
     // The row entry starts on the name column: typed name, Enter.
     Run(1, {term::kKeyIns, 'o', 'b', 'r', 'a', 's', term::kKeyEnter});

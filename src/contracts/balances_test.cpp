@@ -20,6 +20,9 @@ TEST(ContractNumberTest, TypedNumbersBecomeTheStoredForm) {
       {"12 /24", "01224", "24012"}, {"  5/24", "00524", "24005"},
       {"5  /24", "00524", "24005"}, {"123/99", "12399", "99123"},
       {"001/05", "00105", "05001"},
+      // Every blank goes before the number is read, one between the
+      // digits too.
+      {"1 2/24", "01224", "24012"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NormaliseContractNumber(c.typed), c.stored) << c.typed;

@@ -108,6 +108,32 @@ TEST_F(OdcodsTest, ARefusedValueLeftWithEscRemovesTheRow) {
   EXPECT_EQ(orders[0].first, "00326 ");
 }
 
+// The order being edited is left out of the balance it is checked
+// against, and so are the orders of other contracts: the contract's only
+// order may take its whole value.
+TEST_F(OdcodsTest, AnEditedOrderIsNotCountedAgainstItself) {
+  Add("EMITIDOS", "DOC",
+      {{"CTR", T("00526")},
+       {"TIPO", T("ODC")},
+       {"NDOC", T("00726")},
+       {"DATA", D(2026, 4, 10)},
+       {"VALOR", N(100)}});
+  Type("01226");
+  Keys({term::kKeyRight, term::kKeyRight, term::kKeyRight, kKeyEnter});
+  Keys({term::kKeyBackspace, term::kKeyBackspace, term::kKeyBackspace,
+        term::kKeyBackspace, term::kKeyBackspace});
+  Type("120000");
+  Keys({kKeyF12, kKeyEsc, kKeyEsc, kKeyEsc});
+  Odcods();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_FALSE(snapshots_[0].Shows("Limite excedido! Corrija o valor."));
+  EXPECT_TRUE(snapshots_[0].Shows("Total: R$      1.200,00"));
+  EXPECT_TRUE(snapshots_[0].Shows("Saldo: R$          0,00"));
+  auto orders = OrdersOf("01226");
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0].second, 1200);
+}
+
 TEST_F(OdcodsTest, DelComputesTheFooterAfresh) {
   Add("EMITIDOS", "DOC",
       {{"CTR", T("01226")},

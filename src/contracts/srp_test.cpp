@@ -90,6 +90,26 @@ TEST_F(SrpTest, TheLastUnitsOfAnAtaOf900For7) {
   EXPECT_EQ(rows[1], std::make_tuple(std::string("00926"), 5.0, 642.86));
 }
 
+// The contract being edited is left out of the balances it is checked
+// against: the ata's only contract may take all its 7 units.
+TEST_F(SrpTest, AnEditedContractIsNotCountedAgainstItself) {
+  Process("020");
+  Keys({kKeyEnter});  // lot 001
+  Keys({term::kKeyRight, term::kKeyRight, term::kKeyRight, kKeyEnter,
+        term::kKeyBackspace});
+  Keys("7");
+  Keys({kKeyEnter, kKeyF12, kKeyEsc, kKeyEsc, kKeyEsc});
+  Srp();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_FALSE(
+      snapshots_[0].Shows("Quantidade excedida! Corrija a quantidade."));
+  EXPECT_TRUE(snapshots_[0].Shows("Saldo:             0"));
+  EXPECT_TRUE(snapshots_[0].Shows("Saldo: R$          0,00"));
+  auto rows = ContractsOf("00526");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], std::make_tuple(std::string("00726"), 7.0, 900.0));
+}
+
 TEST_F(SrpTest, AnInsertLeftWithEscBeforeAValueLeavesNoRow) {
   Process("020");
   Keys({kKeyEnter, kKeyIns, kKeyEsc});  // at the number

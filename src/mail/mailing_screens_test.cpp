@@ -261,6 +261,50 @@ TEST_F(MailingScreensTest, CotacaoSendsOnePerSupplierAndLogsTheRest) {
   EXPECT_EQ(RunProgram({"sh", "-c", "ls " + dir_ + "/TEMP* 2>/dev/null"}), 2);
 }
 
+// The suppliers of the process's group and subgroup only: a company of
+// another subgroup of the same group, and one of the same subgroup number in
+// another group, get nothing.
+TEST_F(MailingScreensTest, CotacaoMailsOnlyTheProcesssGroupAndSubgroup) {
+  auto company = [](const char* cnpj, const char* razao, const char* e1) {
+    return Row("CADASTRO", {{"CNPJ", T(cnpj)},
+                            {"RAZAO", T(razao)},
+                            {"FANTASIA", T(razao)},
+                            {"EMAIL1", T(e1)}});
+  };
+  ui::testing::WriteTable(
+      dir_, "CADASTRO", StructureOf("CADASTRO"),
+      {company("11222333000181", "ALFA LTDA", "vendas@alfa.com.br"),
+       company("66777888000105", "EPSILON LTDA", "epsilon@epsilon.com.br"),
+       company("77888999000106", "ZETA LTDA", "zeta@zeta.com.br")},
+      {{"CNPJ", "CNPJ"}});
+  auto speciality = [](const char* cnpj, int g, int s) {
+    return Row("ESPECIAL",
+               {{"CNPJ", T(cnpj)}, {"GRUPO", N(g)}, {"SUBGRUPO", N(s)}});
+  };
+  ui::testing::WriteTable(
+      dir_, "ESPECIAL", StructureOf("ESPECIAL"),
+      {speciality("66777888000105", 1, 3), speciality("11222333000181", 1, 2),
+       speciality("77888999000106", 4, 2)},
+      {{"CNPJ", "CNPJ+STRZERO(GRUPO,2)+STRZERO(SUBGRUPO,2)"}});
+  Feed(ProcessKeys());
+  SenderKeys();
+  Feed({term::kKeyAltS});                 // the body as offered
+  Feed({term::kKeyF10, term::kKeyEsc});   // the supplier list
+  Feed({'S', term::kKeyF10, term::kKeyEsc});  // confirm; the result
+  Finish();
+  Cotacao();
+  ASSERT_EQ(shots_.size(), 2u);
+  EXPECT_NE(shots_[0].find("ALFA LTDA"), std::string::npos) << shots_[0];
+  EXPECT_EQ(shots_[0].find("EPSILON LTDA"), std::string::npos) << shots_[0];
+  EXPECT_EQ(shots_[0].find("ZETA LTDA"), std::string::npos) << shots_[0];
+  EXPECT_NE(shots_[1].find("TODOS OS EMAILS FORAM ENVIADOS COM SUCESSO."),
+            std::string::npos)
+      << shots_[1];
+  ASSERT_EQ(smtp_.Delivered(), 1);
+  EXPECT_EQ(ReadFileBytes(spool_ / "1.env"),
+            "compras@example.org\nvendas@alfa.com.br\ncompras@example.org\n");
+}
+
 TEST_F(MailingScreensTest, WrongPasswordSendsNothingAndReportsEveryCompany) {
   Feed(ProcessKeys());
   Feed({term::kKeyEnter, term::kKeyEnter});
@@ -294,6 +338,34 @@ TEST_F(MailingScreensTest, EmailicSendsOnceToACompanyInterestedTwice) {
             std::string::npos)
       << shots_[0];
   EXPECT_TRUE(ReadFileBytes(dir_ + "/EMAILIC.LOG").empty());
+}
+
+// The interested companies of the process only: those of another number
+// or another year of the modality get nothing.
+TEST_F(MailingScreensTest, EmailicMailsOnlyTheProcesssInterestedCompanies) {
+  auto interested = [](const char* cnpj, int number, const char* year) {
+    return Row("CADLIC", {{"MODALIDADE", T("DISPENSA")},
+                          {"NUMERO", N(number)},
+                          {"ANO", T(year)},
+                          {"COMPL", T(" ")},
+                          {"CNPJ", T(cnpj)}});
+  };
+  ui::testing::WriteTable(
+      dir_, "CADLIC", StructureOf("CADLIC"),
+      {interested("33444555000102", 2, "2026"),
+       interested("11222333000181", 1, "2026"),
+       interested("22333444000190", 1, "2025")},
+      {{"PROLIC", "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL"}});
+  EmailicKeys();
+  Finish();
+  Emailic();
+  ASSERT_EQ(smtp_.Delivered(), 1);
+  EXPECT_EQ(ReadFileBytes(spool_ / "1.env"),
+            "compras@example.org\nvendas@alfa.com.br\ncompras@example.org\n");
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_NE(shots_[0].find("TODOS OS EMAILS FORAM ENVIADOS COM SUCESSO."),
+            std::string::npos)
+      << shots_[0];
 }
 
 // The addresses as the register holds them: blank-padded to the field,

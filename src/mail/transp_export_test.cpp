@@ -397,6 +397,28 @@ TEST_F(TranspExportTest, CleanExportHasNoFindingsAndReportLines) {
   EXPECT_EQ(lines[3], "Período 02/01/26 à 02/04/26."_cp);
 }
 
+// Only winner rows make items: a participation row (item 0) and a lot
+// without a contracted value are left out, and so are their values.
+TEST_F(TranspExportTest, ItemsAreTheRowsWithAnItemAndAContractedValue) {
+  PortalData d;
+  d.unit = Unit();
+  d.results = kResults;
+  auto p = Proc("PREGÃO ELETRÔNICO"_cp, "MENOR PREÇO"_cp, 1);
+  d.processes = {p};
+  d.participants = {Winner(p, 0, 500, "22333444000190", "BETA"),
+                    Winner(p, 1, 10, "11222333000181", "ALFA"),
+                    Winner(p, 2, 0, "33444555000102", "GAMA")};
+  d.lots = {Lot(p, 1, "LAPIS", 10), Lot(p, 2, "BORRACHA", 5)};
+  auto r = WritePortalFiles(AsStored(d), "2026", "2026", dir_.path());
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->li.records, 1);
+  EXPECT_EQ(r->total_cents, 1000);
+  std::string li = testpeers::ReadFileBytes(r->li.path);
+  EXPECT_NE(li.find("ALFA"), std::string::npos);
+  EXPECT_EQ(li.find("BETA"), std::string::npos);
+  EXPECT_EQ(li.find("GAMA"), std::string::npos);
+}
+
 TEST_F(TranspExportTest, MissingFileIsReported) {
   PortalExport e;
   e.lc.path = dir_ / "NONE.txt";

@@ -137,6 +137,22 @@ TEST_F(AlteraTest, EditCounterRefusesTheEarlierLoad) {
 }
 
 // A counter at 99 wraps to 0 at the load and the process is saved.
+// Without the change right, outside user "001", the editor refuses at
+// once; the process key typed next loads nothing (the edit counter stays).
+TEST_F(AlteraTest, WithoutTheChangeRightTheEditorSaysAccessDenied) {
+  AddGroup("002", true, true, false, true, true);
+  AddUser("003", "CAIO", "002");
+  LogInAs("003");
+  std::vector<int> keys = {term::kKeyF12, term::kKeyEnter};
+  for (int k : KeyEntry()) keys.push_back(k);
+  keys.insert(keys.end(), {term::kKeyEsc, 'S'});
+  RunAltera(keys);
+  ASSERT_GE(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("ACESSO NEGADO"));
+  EXPECT_EQ(Process().Get("SIGN").number(), 0);
+  EXPECT_EQ(Process().Get("OBJETO").text().substr(0, 8), "CANETAS ");
+}
+
 TEST_F(AlteraTest, CounterAt99WrapsAndSaves) {
   SetProcess({{"SIGN", Value::Number(99)}});
   std::vector<int> keys = KeyEntry();

@@ -246,9 +246,11 @@ TEST_F(CadastroTest, SetorLicListsEveryUserWithTheFirstName) {
 
 // Read 1 of a PREGÃO ELETRÔNICO (price registration answered S), read 2 as
 // proposed.
+// The price-registration answer typed in lower case: it is stored in
+// capitals.
 std::vector<int> PregaoReads12() {
   return {'P',       'P',       kKeyEnter, kKeyEnter, kKeyEnter,
-          'S',       kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter,
+          's',       kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter,
           kKeyEnter, kKeyEnter, kKeyEnter};
 }
 
@@ -275,10 +277,10 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
                        kKeyEnter, kKeyEnter, kKeyEnter} +
       Type("CANETAS AZUIS") +
       // Estimate 1.500,00; quantity and definition as they are; no
-      // lots; group 01, subgroup 01; the contract guarantee checked.
+      // lots (typed in lower case); group 01, subgroup 01; the contract guarantee checked.
       std::vector<int>{kKeyEnter, '1',       '5',       '0',       '0',
                        '0',       '0',       kKeyEnter, kKeyEnter, kKeyEnter,
-                       'N',       kKeyEnter, '0',       '1',       kKeyEnter,
+                       'n',       kKeyEnter, '0',       '1',       kKeyEnter,
                        '0',       '1',       kKeyEnter, ' ',       kKeyEnter};
   RunCadastro(PregaoReads12() + read3 +
               std::vector<int>{kKeyF12, 'S', kKeyF12});
@@ -398,6 +400,19 @@ TEST_F(CadastroTest, WithoutTheInsertRightTheScreenSaysAccessDenied) {
   EXPECT_TRUE(Live("PROCESSO").empty());
 }
 
+// The insert right alone, outside the supervisor group, opens the form.
+TEST_F(CadastroTest, AnotherGroupWithTheInsertRightOpensTheForm) {
+  AddGroup("002", false, true, false, false, false);
+  AddUser("002", "ZECA", "002");
+  LogInAs("002");
+  RunCadastro({kKeyF12, kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_FALSE(snapshots_[0].Shows("ACESSO NEGADO"));
+  EXPECT_TRUE(snapshots_[0].Shows("PROCESSO DE LICITAÇÃO"_cp));
+  EXPECT_TRUE(Live("PROCESSO").empty());
+  EXPECT_EQ(term::TheScreen().Rows(), 25);
+}
+
 TEST_F(CadastroTest, TheProposalRefusesWhenNumber999IsTaken) {
   OpenProcessTables();
   AddProcess(Modality("DISPENSA"), "2026", 999);
@@ -473,6 +488,10 @@ TEST_F(CadastroTest, NaoThenAnotherComplementMovesAwayFromTheFirstKeysLots) {
   std::vector<Row> pro = Live("PROCESSO");
   ASSERT_EQ(pro.size(), 1u);
   EXPECT_EQ(pro[0].Get("COMPL").text(), "B");
+  // The first progress row carries the whole key, complement included.
+  std::vector<Row> pos = Live("POSICAO");
+  ASSERT_EQ(pos.size(), 1u);
+  EXPECT_EQ(pos[0].Get("COMPL").text(), "B");
   EXPECT_TRUE(Live("LOTES").empty());
   // The next form proposes the complement just saved.
   EXPECT_EQ(snapshots_[1].Text(4, 49, 1), "B");

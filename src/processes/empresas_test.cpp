@@ -85,12 +85,13 @@ class EmpresasTest : public companies::testing::WebFixture {
   }
 
   void AddProcess(const char* modality, int number, const std::string& srp,
-                  int status = 0, Value result_date = Value()) {
+                  int status = 0, Value result_date = Value(),
+                  const char* compl_ = " ") {
     AddRecord("PROCESSO", "PRO",
               {{"MODALIDADE", Value::Text(Modality(modality))},
                {"ANO", Value::Text("2026")},
                {"NUMERO", Value::Number(number)},
-               {"COMPL", Value::Text(" ")},
+               {"COMPL", Value::Text(compl_)},
                {"TIPO", Value::Text("MENOR PREÇO"_cp)},
                {"DISPUTA", Value::Text("ABERTO")},
                {"SRP", Value::Text(srp)},
@@ -610,6 +611,24 @@ TEST_F(EmpresasTest, EscAtTheCnpjLeavesAnEmptyParticipant) {
   dbf::WorkArea* emp = Area("EMP");
   ASSERT_TRUE(emp->GoTop().ok());
   EXPECT_FALSE(emp->table().HoldsRecordLock(emp->RecNo()));
+}
+
+// The row Ins appends carries the whole process key: the complement of
+// DISPENSA 003B, typed in lower case at the prompt, too.
+TEST_F(EmpresasTest, InsertedRowCarriesTheProcessComplement) {
+  AddProcess("DISPENSA", 3, "N", 6);
+  AddProcess("DISPENSA", 3, "N", 6, Value(), "B");
+  std::vector<int> keys = {term::kKeyEnter, '3',
+                           term::kKeyEnter, 'b',
+                           term::kKeyEnter, term::kKeyEnter,
+                           term::kKeyEnter, term::kKeyEnter,
+                           term::kKeyIns,   '1',
+                           '1',             term::kKeyEsc};
+  Run(keys);
+  std::vector<Row> rows = Live("EMPRESAS");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Get("NUMERO").number(), 3);
+  EXPECT_EQ(rows[0].Get("COMPL").text(), "B");
 }
 
 }  // namespace

@@ -101,6 +101,19 @@ TEST_F(LotsTest, InsertTakesTheLastLotNumberPlusOneAndWalksTheColumns) {
   EXPECT_EQ(added.Get("LAST_USER").text(), "001");
 }
 
+// A new lot carries the form's complement: it belongs to 007A, not to the
+// 007 beside it.
+TEST_F(LotsTest, ANewLotCarriesTheComplementOfTheForm) {
+  const std::string plain = key_;
+  AddLot(plain, 1, "SEM COMPLEMENTO");
+  expr::Interpreter::Get().names().Assign("CCOMPL", Value::Text("A"));
+  key_ = FormProcessKey();
+  Browse({kKeyIns, kKeyEnter, 'C', 'O', 'M', kKeyEnter, kKeyEsc});
+  using L = std::vector<std::pair<int, std::string>>;
+  EXPECT_EQ(LotsOf(key_), (L{{1, "COM"}}));
+  EXPECT_EQ(LotsOf(plain), (L{{1, "SEM COMPLEMENTO"}}));
+}
+
 TEST_F(LotsTest, TheLotNumberIsTheFirstCellOfTheWalkAndCanBeChanged) {
   AddLot(key_, 3, "A");
   // The number is typed from the right: Backspace drops the proposed 4.

@@ -341,6 +341,33 @@ TEST_F(PosicaoTest, NewRowWalksTheCellsWithTheStageList) {
   EXPECT_EQ(Row(0, 27).rfind("│         │       │└───", 0), 0u);
 }
 
+// A new row of a process with a complement carries the whole key: it is
+// CONVITE 003A's, not CONVITE 003's.
+TEST_F(PosicaoTest, NewRowCarriesTheProcessComplement) {
+  Login("003");
+  std::vector<int> keys = Convite3A();
+  // The dates window filled, the priority notice passed; Ins, date and
+  // hour kept, Esc at the history cell.
+  for (int k : std::vector<int>{'0', '1', '0', '4', '2', '6', term::kKeyEnter,
+                                '1', '5', '0', '4', '2', '6', '1', '4', '3',
+                                '0', term::kKeyEnter, term::kKeyIns,
+                                term::kKeyEnter, term::kKeyEnter,
+                                term::kKeyEsc})
+    keys.push_back(k);
+  Run(keys);
+  dbf::WorkAreas areas;
+  areas.set_default_dir(dir_);
+  ASSERT_TRUE(areas.Use("POSICAO", "P2").ok());
+  dbf::WorkArea *a = areas.Current();
+  std::vector<std::string> compl_;
+  for ((void)a->GoTop(); !a->Eof(); (void)a->Skip(1)) {
+    if (a->GetField("MODALIDADE")->text().rfind("CONVITE", 0) == 0)
+      compl_.push_back(a->GetField("COMPL")->text());
+  }
+  (void)areas.CloseAll();
+  EXPECT_EQ(compl_, (std::vector<std::string>{"A", "A"}));
+}
+
 TEST_F(PosicaoTest, StageTypedByHandAndEscLeavesItUnchanged) {
   Login("003");
   // The history cell of the first row: Esc at the list, the text typed.

@@ -68,6 +68,21 @@ TEST_F(ProgressReportsTest, RltsconcTotals) {
   ExpectGolden("rltsconc", spool);
 }
 
+// The concluded processes are those with a status other than in progress:
+// a process without a status (0) is not one of them, winners or not.
+TEST_F(ProgressReportsTest, ConcludedReportsLeaveOutAProcessWithoutStatus) {
+  OpenData();
+  Process("CONVITE", 27, 0, {{"DRESULTADO", D(2026, 4, 28)}});
+  Bid("CONVITE", 27, 1, "11222333000144", 999);
+  const std::function<void()> reports[] = {[] { RltPos(3); },
+                                           [] { RltSconc(); }};
+  for (const auto& report : reports) {
+    std::string out = Readable(Spool(report));
+    EXPECT_NE(out.find("LOTE 20"), std::string::npos) << out;
+    EXPECT_EQ(out.find("LOTE 27"), std::string::npos) << out;
+  }
+}
+
 TEST_F(ProgressReportsTest, PrnsitHistoryOfTheCurrentProcess) {
   OpenData();
   OnFirstConvite();

@@ -82,6 +82,19 @@ TEST_F(YearReportsTest, PeriodReportsGoldens) {
                Spool([] { RltModcFor(Ymd(2026, 1, 1), Ymd(2026, 5, 4)); }));
 }
 
+// RLTMOD counts the processes with a status that started inside the
+// period: not one without a status, not one started the day before.
+TEST_F(YearReportsTest, RltmodCountsProcessesWithAStatusStartedInThePeriod) {
+  Process("CONVITE", "2026", 1, 6, D(2026, 3, 10), Value());
+  Process("CONVITE", "2026", 2, 0, D(2026, 3, 12), Value());
+  Process("CONVITE", "2026", 3, 6, D(2026, 2, 28), Value());
+  std::string out = Readable(
+      Spool([] { RltModFor(Ymd(2026, 3, 1), Ymd(2026, 4, 30)); }));
+  EXPECT_NE(out.find("Quantidade: [U]001[\\U]"), std::string::npos) << out;
+  EXPECT_NE(out.find("TOTAIS:     001"), std::string::npos) << out;
+  EXPECT_EQ(out.find("FEVEREIRO/26"), std::string::npos) << out;
+}
+
 TEST_F(YearReportsTest, PeriodFormRefusesAnEndBeforeTheStart) {
   YearData();
   term::TheKeyboard().Clear();

@@ -34,6 +34,11 @@ std::vector<int> Line(const std::string& text) {
   return keys;
 }
 
+std::vector<int> Concat(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 class TrocaSenTest : public schema::testing::SchemaTest {
  protected:
   void SetUp() override {
@@ -92,12 +97,21 @@ TEST_F(TrocaSenTest, ChangeNeedsTheCurrentPassword) {
     std::vector<std::vector<int>> keys;
     const char* message;  // "" for none
     std::string stored;   // the password stored afterwards
+    // What the clerk types next, after the dialog has ended: the dialog
+    // must leave it unread.
+    std::vector<int> next = {};
   } cases[] = {
       {"right",
        {Line("velha"), Line("nova"), Line("nova"), {kShot, kEnter}},
        "SENHA ATUALIZADA",
        "nova"},
-      {"wrong current", {Line("outra"), {kShot, kEnter}}, "SENHA NÃO CONFERE", "velha"},
+      // A wrong current password ends the dialog: the new password and its
+      // repetition typed next are never asked for, nothing is stored.
+      {"wrong current",
+       {Line("outra"), {kShot, kEnter}},
+       "SENHA NÃO CONFERE",
+       "velha",
+       Concat(Line("nova"), Line("nova"))},
       {"differing repetition",
        {Line("velha"), Line("nova"), Line("nove"), {kShot, kEnter}},
        "SENHA NÃO CONFERE",
@@ -128,6 +142,7 @@ TEST_F(TrocaSenTest, ChangeNeedsTheCurrentPassword) {
     shots_.clear();
     Feed({{kShot}});
     Feed(c.keys);
+    Feed({c.next});
     EXPECT_FALSE(TrocaSen()) << c.name;
     EXPECT_TRUE(Shown("TROCA DE SENHA")) << c.name;
     if (*c.message) {
@@ -137,7 +152,8 @@ TEST_F(TrocaSenTest, ChangeNeedsTheCurrentPassword) {
     }
     EXPECT_EQ(Stored(), Cipher(c.stored)) << c.name;
     EXPECT_NE(Stored(), std::string(10, ' ')) << c.name;
-    EXPECT_EQ(backend_->PendingKeys(), 0) << c.name;
+    EXPECT_EQ(backend_->PendingKeys(), static_cast<int>(c.next.size())) << c.name;
+    while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
   }
 }
 

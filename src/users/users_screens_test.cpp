@@ -162,6 +162,21 @@ TEST_F(ScreensTest, OnlyUserOneInsertsAndNobodyDeletesTheirOwnRecord) {
   EXPECT_EQ(Codes("US", "CODIGO"), (std::vector<std::string>{"001", "003"}));
 }
 
+// A user of the supervisor group who is not user "001", on another user's
+// row: Del gives the two warnings, and the Enter that would confirm the
+// removal deletes nothing.
+TEST_F(ScreensTest, SupervisorGroupUserDeletesNoOtherUser) {
+  Open({{"001", "SUPERVISOR", "001"},
+        {"002", "ANA", "002"},
+        {"003", "BIA", "001"}},
+       kGroups);
+  Login("003");
+  Run(Users, {term::kKeyUp, term::kKeyDel, term::kKeyEnter, term::kKeyEnter,
+              term::kKeyEnter});
+  EXPECT_EQ(Codes("US", "CODIGO"),
+            (std::vector<std::string>{"001", "002", "003"}));
+}
+
 TEST_F(ScreensTest, GroupCodeTypedAsSevenIsStoredWithThreeDigits) {
   Open({{"001", "SUPERVISOR", "001"}, {"002", "ANA", "002"}}, kGroups);
   Login("001");
@@ -212,6 +227,30 @@ TEST_F(ScreensTest, NewGroupNeedsTheUsersOwnGroupRightsNotTheHighlightedOnes) {
   Run(Acessous, {term::kKeyIns, term::kKeyEsc});
   EXPECT_EQ(Codes("GU", "CODGRUPO"),
             (std::vector<std::string>{"001", "002", "003", "004"}));
+}
+
+// The supervisor group without the insert right (its own row under the
+// cursor too): Ins answers "Negado", and trying again adds nothing.
+TEST_F(ScreensTest, NewGroupRefusedWithoutTheInsertRight) {
+  Open({{"001", "SUPERVISOR", "001"}},
+       {{"001", true, false, true, true, true},
+        {"002", true, true, true, true, true}});
+  Login("001");
+  ASSERT_TRUE(ui::TheWorkAreas().Find("GU")->Seek(Value::Text("001")).ok());
+  std::vector<std::string> shots;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+    shots.push_back(base::Cp850ToUtf8(backend_->Dump()));
+  });
+  // Esc leaves the browse; the further ones unwind a row entry that a
+  // wrongly allowed insert would start.
+  std::vector<int> keys = {term::kKeyIns, term::kKeyF10, term::kKeyEnter,
+                           term::kKeyIns, term::kKeyEnter};
+  keys.insert(keys.end(), 8, term::kKeyEsc);
+  Run(Acessous, keys);
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_NE(shots[0].find("Negado"), std::string::npos) << shots[0];
+  EXPECT_EQ(Codes("GU", "CODGRUPO"), (std::vector<std::string>{"001", "002"}));
 }
 
 // The new group's row comes below the groups before it, the cursor on its
