@@ -83,7 +83,9 @@ class HeadlessBackend : public Backend {
   // would go on: it is also kept in a record for the whole process (below),
   // which the tests' main turns into a failure of the running test. A test
   // that means "Esc from here on" says so with EscWhenKeysRunOut(); its
-  // starved reads are counted here only.
+  // starved reads are counted here only. With the clock fixed, timed reads
+  // that wait on with no key left (a screen polling for keys) count as one
+  // such read once they have waited 600 clock seconds in a row.
   int starved_reads() const { return starved_; }
   void EscWhenKeysRunOut() { esc_when_keys_run_out_ = true; }
 
@@ -146,6 +148,7 @@ class HeadlessBackend : public Backend {
   int bells_ = 0;
   int presents_ = 0;
   int starved_ = 0;
+  double idle_seconds_ = 0;  // timed reads in a row with no key left
   bool esc_when_keys_run_out_ = false;
 };
 

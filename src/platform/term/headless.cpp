@@ -16,6 +16,12 @@ namespace {
 // up on the test.
 constexpr int kMaxStarvedReads = 1000;
 
+// Clock seconds that timed reads may wait in a row, with no key left in the
+// script and the clock fixed, before the script counts as run out: a screen
+// that polls for keys (a browse idling) would otherwise turn the clock for
+// ever. No message of the program waits this long for a key.
+constexpr double kMaxIdleSeconds = 600;
+
 HeadlessBackend::StarvedReads& StarvedRecord() {
   static auto* record = new HeadlessBackend::StarvedReads();
   return *record;
@@ -112,10 +118,15 @@ int HeadlessBackend::ReadKey(double seconds) {
       if (!due) base::Clock::Advance(*next.at - now);
       int key = next.key;
       keys_.pop_front();
+      idle_seconds_ = 0;
       return key;
     }
   }
   if (seconds == 0) return 0;
+  if (seconds > 0 && fixed && keys_.empty()) {
+    idle_seconds_ += seconds;
+    if (idle_seconds_ > kMaxIdleSeconds) seconds = -1;  // ran out, below
+  }
   if (seconds < 0) {
     if (++starved_ > kMaxStarvedReads) {
       std::fprintf(stderr,

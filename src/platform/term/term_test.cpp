@@ -331,6 +331,24 @@ TEST_F(ScreenTest, ReadingPastTheScriptFailsTheTest) {
   EXPECT_EQ(HeadlessBackend::TakeStarvedReads().count, 0);
 }
 
+// A screen that polls with timed reads past the script (a browse idling on
+// the fixed clock) has run out of script too, once it has waited 600 clock
+// seconds in a row: it gets Esc and the read is recorded.
+TEST_F(ScreenTest, PollingPastTheScriptFailsTheTest) {
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 12, 14), 36000.0);
+  headless_->FeedKeys({'a'});
+  EXPECT_EQ(keyboard_->Inkey(3), 'a');
+  int reads = 0;
+  int key = 0;
+  while (key == 0 && reads < 1000) {
+    key = keyboard_->Inkey(3);
+    ++reads;
+  }
+  EXPECT_EQ(key, kKeyEsc);
+  EXPECT_EQ(reads, 201);  // 200 reads of 3 s wait 600 s; the next is past
+  EXPECT_EQ(HeadlessBackend::TakeStarvedReads().count, 1);
+}
+
 TEST_F(ScreenTest, EscWhenKeysRunOutAnswersEscWithoutFailing) {
   headless_->EscWhenKeysRunOut();
   EXPECT_EQ(keyboard_->Inkey(0), kKeyEsc);
