@@ -78,7 +78,9 @@ class HeadlessBackend : public Backend {
 
   // Running out of script. When a read must wait for ever and no key is
   // queued, the backend returns Esc so the program unwinds, and counts the
-  // read here. After 1000 such reads it aborts (a loop that ignores Esc).
+  // read here. So does a timed read once the reads in a row with no key
+  // queued have waited a whole day of the fixed clock (a loop that only
+  // waits with time-outs). After 1000 such reads it aborts (a loop that ignores Esc).
   // Such a read is a fault of the test, which stopped typing where the clerk
   // would go on: it is also kept in a record for the whole process (below),
   // which the tests' main turns into a failure of the running test. A test
@@ -147,6 +149,10 @@ class HeadlessBackend : public Backend {
   int presents_ = 0;
   int starved_ = 0;
   bool esc_when_keys_run_out_ = false;
+  double idle_waited_ = 0;  // fixed-clock seconds, see starved_reads()
+
+  // A read past the script: counted, recorded, answered with Esc.
+  int Starve();
 };
 
 // Terminal backend (ncursesw). Only one may exist at a time.

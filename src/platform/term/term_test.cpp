@@ -331,6 +331,29 @@ TEST_F(ScreenTest, ReadingPastTheScriptFailsTheTest) {
   EXPECT_EQ(HeadlessBackend::TakeStarvedReads().count, 0);
 }
 
+// A loop that only waits with time-outs (an idle browse) never waits for
+// ever: past the script it is answered Esc once a day of the fixed clock has
+// gone by with no key queued, and fails the test like any starved read.
+TEST_F(ScreenTest, WaitingWithTimeOutsPastTheScriptFailsTheTest) {
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 12, 14), 36000.0);
+  auto idle_loop = [&] {
+    int reads = 0;
+    for (int key = 0; key != kKeyEsc && reads < 100000; ++reads)
+      key = keyboard_->Inkey(3.0);
+    return reads;
+  };
+  EXPECT_EQ(idle_loop(), 24 * 3600 / 3 + 1);
+  EXPECT_EQ(headless_->starved_reads(), 1);
+  EXPECT_EQ(HeadlessBackend::TakeStarvedReads().count, 1);
+  // Twenty hours idle, then a key: the count starts again after it.
+  for (int i = 0; i < 20 * 3600 / 3; ++i) ASSERT_EQ(keyboard_->Inkey(3.0), 0);
+  headless_->FeedKeys({'x'});
+  EXPECT_EQ(keyboard_->Inkey(3.0), 'x');
+  EXPECT_EQ(idle_loop(), 24 * 3600 / 3 + 1);
+  EXPECT_EQ(headless_->starved_reads(), 2);
+  EXPECT_EQ(HeadlessBackend::TakeStarvedReads().count, 1);
+}
+
 TEST_F(ScreenTest, EscWhenKeysRunOutAnswersEscWithoutFailing) {
   headless_->EscWhenKeysRunOut();
   EXPECT_EQ(keyboard_->Inkey(0), kKeyEsc);
