@@ -33,7 +33,7 @@ class CadempTest : public testing::WebFixture {
     tui::RegisterReadRoutines(expr::Interpreter::Get().registry());
     RegisterCompanyWebService(expr::Interpreter::Get().registry());
   }
-  // Runs CADEMP with the keys; Esc keys after them so that nothing waits.
+  // Runs CADEMP with the keys, which type everything up to leaving.
   void Run(const std::string &cnpj,
            const std::vector<std::variant<std::string, int>> &keys) {
     for (const auto &k : keys) {
@@ -43,8 +43,6 @@ class CadempTest : public testing::WebFixture {
         Keys({std::get<int>(k)});
       }
     }
-    Keys({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc, term::kKeyEsc,
-          term::kKeyEsc});
     Cademp(cnpj);
     term::TheKeyboard().Clear();
   }

@@ -87,8 +87,6 @@ protected:
     BrowserTest::TearDown();
   }
   void Run(int mode, std::vector<int> keys) {
-    for (int i = 0; i < 4; ++i)
-      keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Cadfor(mode);
@@ -265,8 +263,6 @@ protected:
   Value Form(const std::string &valid, std::vector<int> keys,
              Value start = Value::Number(0)) {
     Value v = start;
-    for (int i = 0; i < 4; ++i)
-      keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     {

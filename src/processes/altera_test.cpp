@@ -52,7 +52,6 @@ class AlteraTest : public CadastroTest {
             term::kKeyEnter};
   }
   void RunAltera(std::vector<int> keys) {
-    for (int i = 0; i < 6; ++i) keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Altera();
@@ -107,11 +106,12 @@ TEST_F(AlteraTest, EditCounterRefusesTheEarlierLoad) {
       LogInAs("002");
       std::vector<int> keys = KeyEntry();
       keys.insert(keys.end(), {term::kKeyEsc, 'S'});
-      for (int i = 0; i < 6; ++i) keys.push_back(term::kKeyEsc);
       backend_->FeedKeys(keys);
+      const int starved = backend_->starved_reads();
       Altera();
       (void)ui::TheWorkAreas().CloseAll();
-      _exit(0);
+      // The test's check of the key script does not run in this process.
+      _exit(backend_->starved_reads() == starved ? 0 : 4);
     }
     child_status = WaitChild(pid);
   });

@@ -154,10 +154,7 @@ TEST_P(SetorLicTest, FindsTheHeadAmongTheUsersByNameOrConfirmedFirstName) {
   ASSERT_TRUE(us->SetOrder("CODIGO").ok());
   ASSERT_TRUE(us->Seek(Value::Text("001")).ok());
 
-  std::vector<int> keys = GetParam().keys;
-  keys.push_back(kKeyEsc);
-  keys.push_back(kKeyEsc);
-  backend_->FeedKeys(keys);
+  backend_->FeedKeys(GetParam().keys);
   std::string sector = SetorLic();
   term::TheKeyboard().Clear();
 

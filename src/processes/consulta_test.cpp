@@ -46,7 +46,6 @@ class ConsultaTest : public CadastroTest {
                {"CONTRATADO", Value::Number(value)}});
   }
   void RunConsulta(int mode, std::vector<int> keys) {
-    for (int i = 0; i < 4; ++i) keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Consulta(mode);

@@ -119,7 +119,6 @@ class EmpresasTest : public companies::testing::WebFixture {
     return out;
   }
   void Run(std::vector<int> keys) {
-    for (int i = 0; i < 6; ++i) keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Empresas();

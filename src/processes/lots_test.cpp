@@ -40,7 +40,6 @@ class LotsTest : public CadastroTest {
   // Runs the lots browse of the opening form over key_.
   void Browse(std::vector<int> keys) {
     ASSERT_TRUE(MakeLotsOrder(key_));
-    for (int i = 0; i < 4; ++i) keys.push_back(kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     ShowLots(/*opening=*/true, /*interactive=*/true);

@@ -126,8 +126,6 @@ protected:
     BrowserTest::TearDown();
   }
   void Run(std::vector<int> keys) {
-    for (int i = 0; i < 6; ++i)
-      keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Posicao();

@@ -58,7 +58,6 @@ class ResponsaTest : public ui::testing::BrowserTest {
     BrowserTest::TearDown();
   }
   void Run(std::vector<int> keys) {
-    for (int i = 0; i < 4; ++i) keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Responsa();

@@ -45,7 +45,6 @@ class ScreensTest : public ui::testing::BrowserTest {
     RegisterUsersScreens(expr::Interpreter::Get().registry());
   }
   void Run(void (*screen)(), std::vector<int> keys) {
-    for (int i = 0; i < 4; ++i) keys.push_back(term::kKeyEsc);
     backend_->FeedKeys(keys);
     screen();
     term::TheKeyboard().Clear();
