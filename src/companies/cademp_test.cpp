@@ -136,7 +136,8 @@ TEST_F(CadempTest, AWrongCnpjAtThePromptPicksFromTheRegistersList) {
   processes::RegisterCadlic(expr::Interpreter::Get().registry());
   AddPadaria();
   Run("", {"12345678000100", term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
-           term::kKeyF12, term::kKeyEnter, term::kKeyF12, term::kKeyEsc});
+           term::kKeyF12, term::kKeyEnter, term::kKeyF12, term::kKeyEsc,
+           term::kKeyEsc, term::kKeyEsc});
   ASSERT_EQ(snapshots_.size(), 2u);
   EXPECT_TRUE(
       snapshots_[0].Shows(" Lista de Empresas Cadastradas no Sistema "));
@@ -210,7 +211,8 @@ TEST_F(CadempTest, WebFillCountsAsRegisteredAndNaoTakesItOut) {
   // "NÃO": what the fill appended goes; the next pass finds the service
   // failing and shows the empty form.
   on_snapshot_ = [this] { Replies({}); };
-  Run(kCnpj, {term::kKeyF12, term::kKeyPgDn, "N", term::kKeyEsc});
+  Run(kCnpj,
+      {term::kKeyF12, term::kKeyPgDn, "N", term::kKeyEsc, term::kKeyEsc});
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_EQ(snapshots_[0].Text(4, 16, 23), "PADARIA PÃO QUENTE LTDA"_cp);
   EXPECT_EQ(LiveCompanies(), 0);
@@ -268,9 +270,9 @@ TEST_F(CadempTest, InsertWalksOfTheLists) {
   AddGroup("002", true, false, true, true, true);
   AddUser("002", "ZECA", "002");
   LogInAs("002");
-  Run(kCnpj,
-      {term::kKeyPgDn, "S", term::kKeyIns, term::kKeyF12, term::kKeyEnter,
-       term::kKeyEsc, term::kKeyIns, term::kKeyEnter, term::kKeyEsc});
+  Run(kCnpj, {term::kKeyPgDn, "S", term::kKeyIns, term::kKeyF12,
+              term::kKeyEnter, term::kKeyEsc, term::kKeyIns, term::kKeyEnter,
+              term::kKeyEsc, term::kKeyEsc});
   ASSERT_FALSE(snapshots_.empty());
   EXPECT_TRUE(snapshots_.back().Shows("Permissão de Inclusão"_cp));
   EXPECT_TRUE(Live("ESPECIAL").empty());

@@ -402,9 +402,10 @@ TEST_F(EmpresasTest, ScreenOfAProposalProcess) {
   LogInAs("001");
   std::vector<int> keys = {term::kKeyF12};
   for (int k : Key(6, "4")) keys.push_back(k);
-  keys.insert(keys.end(), {term::kKeyF12, term::kKeyEnter, term::kKeyEnter,
-                           term::kKeyF12, term::kKeyRight, term::kKeyRight,
-                           term::kKeyRight, term::kKeyRight, term::kKeyF12});
+  keys.insert(keys.end(),
+              {term::kKeyF12, term::kKeyEnter, term::kKeyEnter, term::kKeyF12,
+               term::kKeyRight, term::kKeyRight, term::kKeyRight,
+               term::kKeyRight, term::kKeyF12, term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   ASSERT_EQ(snapshots_.size(), 4u);
   const Snapshot& key = snapshots_[0];
@@ -459,6 +460,7 @@ TEST_F(EmpresasTest, WinnersStartDateSetsTheResult) {
   keys.push_back(term::kKeyEnter);
   for (int c : Type("100526")) keys.push_back(c);
   keys.push_back(term::kKeyEnter);
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   Row pro = Live("PROCESSO").back();
   EXPECT_EQ(pro.Get("DRESULTADO").date(), base::Date::FromYmd(2026, 5, 10));
@@ -507,8 +509,9 @@ TEST_F(EmpresasTest, InsertedWinnerIsRegisteredAndFetched) {
   keys.push_back(term::kKeyEnter);  // an empty name is asked again
   for (int c : Type("PADARIA")) keys.push_back(c);
   keys.push_back(term::kKeyEnter);
-  keys.insert(keys.end(), {'1', term::kKeyEnter, '5', '0', '0', '0', '0',
-                           term::kKeyEnter, term::kKeyEsc, term::kKeyF12});
+  keys.insert(keys.end(),
+              {'1', term::kKeyEnter, '5', '0', '0', '0', '0', term::kKeyEnter,
+               term::kKeyEsc, term::kKeyF12, term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   ASSERT_EQ(snapshots_.size(), 2u);
   EXPECT_EQ(Bar(snapshots_[0]),
@@ -536,7 +539,8 @@ TEST_F(EmpresasTest, EscAtTheNamePrompt) {
   std::vector<int> keys = Key(0, "3");
   keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyIns});
   for (int c : Type(kPadaria)) keys.push_back(c);
-  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEsc});
+  keys.insert(keys.end(),
+              {term::kKeyEnter, term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   std::vector<Row> rows = Live("EMPRESAS");
   ASSERT_EQ(rows.size(), 1u);
@@ -553,7 +557,9 @@ TEST_F(EmpresasTest, EditedWinnerWithoutDataIsLookedUp) {
   std::vector<int> keys = Key(0, "6");
   keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyRight,
                            term::kKeyRight, term::kKeyEnter, '2',
-                           term::kKeyEnter, term::kKeyF12});
+                           term::kKeyEnter, term::kKeyF12,
+                           // The look-up's message waits for a key.
+                           term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   ASSERT_EQ(Requests().size(), 1u);
   EXPECT_NE(Requests()[0].line.find("/office/11222333000181"),
@@ -600,7 +606,7 @@ TEST_F(EmpresasTest, EscAtTheCnpjLeavesAnEmptyParticipant) {
   AddProcess("DISPENSA", 3, "N", 6);
   std::vector<int> keys = Key(0, "3");
   keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyIns, '1',
-                           '1', term::kKeyEsc});
+                           '1', term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   std::vector<Row> rows = Live("EMPRESAS");
   ASSERT_EQ(rows.size(), 1u);
