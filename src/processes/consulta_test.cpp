@@ -60,7 +60,7 @@ class ConsultaTest : public CadastroTest {
     double now = base::Clock::Seconds();
     backend_->FeedKeyAt(now + 60, term::kKeyF12);
     backend_->FeedKeyAt(now + 61, term::kKeyF12);
-    backend_->FeedKeys({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
+    backend_->FeedKeys({term::kKeyEsc});
     Consulta(mode);
     term::TheKeyboard().Clear();
     while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();

@@ -481,7 +481,7 @@ TEST_F(EmpresasTest, CnpjCellWaitsForSlowDigitsSilently) {
   double at = base::Clock::Seconds();
   for (int c : Type(kOther)) backend_->FeedKeyAt(at += 60, c);
   backend_->FeedKeyAt(at += 60, term::kKeyEnter);
-  backend_->FeedKeys(std::vector<int>(6, term::kKeyEsc));
+  backend_->FeedKeys(std::vector<int>(3, term::kKeyEsc));
   int bells = backend_->bells();
   Empresas();
   term::TheKeyboard().Clear();
@@ -589,7 +589,7 @@ TEST_F(EmpresasTest, FailedLookUpOfAnEditedWinnerStaysOnTheMessageBar) {
   // The retry: the row edited again, its notes left to their time.
   backend_->FeedKeys({term::kKeyEnter, '3', term::kKeyEnter});
   backend_->FeedKeyAt(t0 + 40, term::kKeyF12);
-  backend_->FeedKeys({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
+  backend_->FeedKeys({term::kKeyEsc, term::kKeyEsc});
   Empresas();
   term::TheKeyboard().Clear();
   ASSERT_EQ(snapshots_.size(), 3u);
