@@ -33,7 +33,7 @@ class CadempTest : public testing::WebFixture {
     tui::RegisterReadRoutines(expr::Interpreter::Get().registry());
     RegisterCompanyWebService(expr::Interpreter::Get().registry());
   }
-  // Runs CADEMP with the keys; Esc keys after them so that nothing waits.
+  // Runs CADEMP with the keys, which type everything up to leaving.
   void Run(const std::string &cnpj,
            const std::vector<std::variant<std::string, int>> &keys) {
     for (const auto &k : keys) {
@@ -43,8 +43,6 @@ class CadempTest : public testing::WebFixture {
         Keys({std::get<int>(k)});
       }
     }
-    Keys({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc, term::kKeyEsc,
-          term::kKeyEsc});
     Cademp(cnpj);
     term::TheKeyboard().Clear();
   }
@@ -142,6 +140,7 @@ TEST_F(CadempTest, SecondEmailIsSkippedWhileTheFirstIsEmpty) {
   keys.push_back(term::kKeyF12);
   keys.push_back("N");  // "Não": not written, the form comes back
   keys.push_back(term::kKeyF12);
+  keys.push_back(term::kKeyEsc);
   Run("", keys);
   ASSERT_EQ(snapshots_.size(), 2u);
   EXPECT_TRUE(snapshots_[0].Shows("CONFIRMA O CADASTRO DESTA EMPRESA?"));
@@ -156,7 +155,8 @@ TEST_F(CadempTest, AWrongCnpjAtThePromptPicksFromTheRegistersList) {
   processes::RegisterCadlic(expr::Interpreter::Get().registry());
   AddPadaria();
   Run("", {"12345678000100", term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
-           term::kKeyF12, term::kKeyEnter, term::kKeyF12, term::kKeyEsc});
+           term::kKeyF12, term::kKeyEnter, term::kKeyF12, term::kKeyEsc,
+           term::kKeyEsc, term::kKeyEsc});
   ASSERT_EQ(snapshots_.size(), 2u);
   EXPECT_TRUE(
       snapshots_[0].Shows(" Lista de Empresas Cadastradas no Sistema "));
@@ -230,7 +230,8 @@ TEST_F(CadempTest, WebFillCountsAsRegisteredAndNaoTakesItOut) {
   // "NÃO": what the fill appended goes; the next pass finds the service
   // failing and shows the empty form.
   on_snapshot_ = [this] { Replies({}); };
-  Run(kCnpj, {term::kKeyF12, term::kKeyPgDn, "N", term::kKeyEsc});
+  Run(kCnpj,
+      {term::kKeyF12, term::kKeyPgDn, "N", term::kKeyEsc, term::kKeyEsc});
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_EQ(snapshots_[0].Text(4, 16, 23), "PADARIA PÃO QUENTE LTDA"_cp);
   EXPECT_EQ(LiveCompanies(), 0);
@@ -317,9 +318,9 @@ TEST_F(CadempTest, InsertWalksOfTheLists) {
   AddGroup("002", true, false, true, true, true);
   AddUser("002", "ZECA", "002");
   LogInAs("002");
-  Run(kCnpj,
-      {term::kKeyPgDn, "S", term::kKeyIns, term::kKeyF12, term::kKeyEnter,
-       term::kKeyEsc, term::kKeyIns, term::kKeyEnter, term::kKeyEsc});
+  Run(kCnpj, {term::kKeyPgDn, "S", term::kKeyIns, term::kKeyF12,
+              term::kKeyEnter, term::kKeyEsc, term::kKeyIns, term::kKeyEnter,
+              term::kKeyEsc, term::kKeyEsc});
   ASSERT_FALSE(snapshots_.empty());
   EXPECT_TRUE(snapshots_.back().Shows("Permissão de Inclusão"_cp));
   EXPECT_TRUE(Live("ESPECIAL").empty());

@@ -87,8 +87,6 @@ protected:
     BrowserTest::TearDown();
   }
   void Run(int mode, std::vector<int> keys) {
-    for (int i = 0; i < 4; ++i)
-      keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Cadfor(mode);
@@ -161,7 +159,7 @@ using Codes = std::vector<std::string>;
 TEST_F(GroupsTest, GroupsBrowseGolden) {
   WriteGroups(dir_, {{1, "SERVICOS"}, {2, "MATERIAL"}}, {});
   Login("001");
-  Run(1, {term::kKeyF10});
+  Run(1, {term::kKeyF10, term::kKeyEsc});
   EXPECT_EQ(Row(2), "┌─GRUPOS DE ATIVIDADE ECONÔMICA──────────────────────────"
                     "──────────────────────┐");
   EXPECT_EQ(Row(3), "│CÓDIGO   NOME DO GRUPO                                  "
@@ -180,7 +178,7 @@ TEST_F(GroupsTest, SubgroupsBrowseGolden) {
   WriteGroups(dir_, {{1, "SERVICOS"}, {2, "MATERIAL"}},
               {{1, 1, "LIMPEZA"}, {2, 1, "PAPEL"}, {9, 1, "ORFAO"}});
   Login("001");
-  Run(2, {term::kKeyF10});
+  Run(2, {term::kKeyF10, term::kKeyEsc});
   EXPECT_EQ(Row(3), "│GRP   NOME DO GRUPO     SUB   ESPECIALIDADE             "
                     "                      │");
   EXPECT_EQ(Row(5), "│ 1  │ SERVICOS        │  1  │ LIMPEZA                   "
@@ -215,7 +213,8 @@ TEST_F(GroupsTest, NewGroupTakesTheHighestLiveCodePlusOne) {
     if (c.deleted != 0) DeleteRow("GRUPOS", "GRP", c.deleted);
     Login("001");
     // The row entry starts on the name column: typed name, Enter.
-    Run(1, {term::kKeyIns, 'o', 'b', 'r', 'a', 's', term::kKeyEnter});
+    Run(1, {term::kKeyIns, 'o', 'b', 'r', 'a', 's', term::kKeyEnter,
+            term::kKeyEsc});
     EXPECT_EQ(Rows("GRP"), c.rows) << c.name;
     ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
     std::system(
@@ -238,7 +237,8 @@ TEST_F(GroupsTest, InsertNeedsTheSupervisorGroupWithTheInsertRight) {
       EXPECT_EQ(At(11, 37, 9), "┌Permiss┐");
       EXPECT_EQ(At(12, 37, 9), "│Negado │");
     }
-    Run(2, {term::kKeyIns, term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
+    Run(2, {term::kKeyIns, term::kKeyEsc, term::kKeyEsc, term::kKeyEsc,
+            term::kKeyEsc});
     EXPECT_EQ(Rows("SGR").size(), c.inserts ? 2u : 1u) << c.user;
     ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
   }
@@ -258,9 +258,9 @@ TEST_F(GroupsTest, NewSubgroupNumbersWithinItsGroup) {
   // Group 1 continues after 5; group 3 (no subgroups) starts at 1 although
   // other groups have subgroups.
   Run(2, {term::kKeyIns, '1', term::kKeyEnter, 'c', 'a', 'b', 'o',
-          term::kKeyEnter});
+          term::kKeyEnter, term::kKeyEsc});
   Run(2, {term::kKeyIns, '3', term::kKeyEnter, term::kKeyF10, 'p',
-          term::kKeyEnter});
+          term::kKeyEnter, term::kKeyEsc});
   EXPECT_NE(shown_.find("Informe o objeto dos fornecedores desse subgrupo"),
             std::string::npos);
   EXPECT_EQ(Rows("SGR"), (Codes{"01.01 X", "01.02 Y", "01.05 Z", "02.07 W",
@@ -272,12 +272,12 @@ TEST_F(GroupsTest, NewSubgroupOfAnUnknownGroup) {
   Login("001");
   // "Não" at the search question leaves the row at group 0, subgroup 0.
   Run(2, {term::kKeyIns, '9', term::kKeyEnter, term::kKeyEnter, term::kKeyRight,
-          term::kKeyEnter});
+          term::kKeyEnter, term::kKeyEsc});
   EXPECT_EQ(Rows("SGR"), (Codes{"04.01 X", "00.00"}));
   // "Sim": the list of groups; the second one is picked.
-  Run(2,
-      {term::kKeyIns, '9', term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
-       term::kKeyDown, term::kKeyF10, term::kKeyEnter, 'q', term::kKeyEnter});
+  Run(2, {term::kKeyIns, '9', term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+          term::kKeyDown, term::kKeyF10, term::kKeyEnter, 'q', term::kKeyEnter,
+          term::kKeyEsc});
   EXPECT_NE(shown_.find("ESCOLHA C/ <ENTER>"), std::string::npos);
   EXPECT_NE(shown_.find("04-D"), std::string::npos);
   EXPECT_EQ(Rows("SGR"), (Codes{"04.01 X", "00.00", "04.02 Q"}));
@@ -289,8 +289,6 @@ protected:
   Value Form(const std::string &valid, std::vector<int> keys,
              Value start = Value::Number(0)) {
     Value v = start;
-    for (int i = 0; i < 4; ++i)
-      keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     {

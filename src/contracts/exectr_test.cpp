@@ -61,7 +61,7 @@ class ExeCtrTest : public ContractsTest {
 
 TEST_F(ExeCtrTest, ContractListGolden) {
   Login("002");
-  Run(&ExeCtr, {term::kKeyF10});
+  Run(&ExeCtr, {term::kKeyF10, term::kKeyEsc});
   ASSERT_EQ(cells_.size(), 1u);
   EXPECT_EQ(Find(0, "Lista de Contratos que cruzam o Exercício 2026"), 2);
   int crossing = Find(0, "004/25");
@@ -90,6 +90,7 @@ TEST_F(ExeCtrTest, InspectorRecordsAPositionWithLentRights) {
   keys.push_back(term::kKeyIns);  // a second one, left at once
   keys.push_back(term::kKeyEsc);
   keys.push_back(term::kKeyF10);
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(&ExeCtr, keys);
   ASSERT_EQ(cells_.size(), 2u);
   EXPECT_GE(Find(0, "Estágio de execução do contrato 001/26"), 6);
@@ -129,8 +130,8 @@ TEST_F(ExeCtrTest, InspectorRecordsAPositionWithLentRights) {
 
 TEST_F(ExeCtrTest, AllRightsWithoutBeingManagerIsRefused) {
   Login("006");
-  Run(&ExeCtr,
-      {term::kKeyDown, term::kKeyEnter, term::kKeyF10, term::kKeyEnter});
+  Run(&ExeCtr, {term::kKeyDown, term::kKeyEnter, term::kKeyF10, term::kKeyEnter,
+                term::kKeyEsc});
   ASSERT_EQ(cells_.size(), 1u);
   EXPECT_GE(
       Find(0, "Você não trabalha na licitação nem é gestor nem fiscal desse"),
@@ -140,16 +141,16 @@ TEST_F(ExeCtrTest, AllRightsWithoutBeingManagerIsRefused) {
 
 TEST_F(ExeCtrTest, SupervisorGroupIsAdmitted) {
   Login("001");
-  Run(&ExeCtr,
-      {term::kKeyDown, term::kKeyDown, term::kKeyEnter, term::kKeyF10});
+  Run(&ExeCtr, {term::kKeyDown, term::kKeyDown, term::kKeyEnter, term::kKeyF10,
+                term::kKeyEsc, term::kKeyEsc});
   ASSERT_EQ(cells_.size(), 1u);
   EXPECT_GE(Find(0, "Estágio de execução do contrato 002/26"), 6);
 }
 
 TEST_F(ExeCtrTest, DeleteIsOffInTheContractList) {
   Login("001");  // group 001: every right, the browser's delete included
-  Run(&ExeCtr,
-      {term::kKeyDown, term::kKeyDel, term::kKeyF10, 'S', term::kKeyEnter});
+  Run(&ExeCtr, {term::kKeyDown, term::kKeyDel, term::kKeyF10, 'S',
+                term::kKeyEnter, term::kKeyEsc, term::kKeyEsc});
   ASSERT_EQ(cells_.size(), 1u);
   EXPECT_EQ(Find(0, "Confirma remover este registro do arquivo?"), -1);
   EXPECT_EQ(Read("EMPRESAS").size(), 5u);

@@ -38,6 +38,7 @@ TEST_F(GestaoTest, ScreenGolden) {
   Login("003");
   std::vector<int> keys = Keys("00126");
   keys.push_back(term::kKeyF10);
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(&Gestao, keys);
   ASSERT_EQ(cells_.size(), 1u);
   EXPECT_EQ(cells_[0].rows[0].size(), 132u);
@@ -74,6 +75,7 @@ TEST_F(GestaoTest, ShortCodeIsStoredZeroFilledAndPassesTheAccessTests) {
   for (int k : Keys("PORTARIA 9")) keys.push_back(k);
   keys.push_back(term::kKeyEnter);
   keys.push_back(term::kKeyEnter);  // end date
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(&Gestao, keys);
   std::vector<Fields> rows = Rows();
   ASSERT_EQ(rows.size(), 3u);
@@ -93,6 +95,7 @@ TEST_F(GestaoTest, AppointingNeedsTheChangeRight) {
   keys.push_back(term::kKeyIns);
   for (int k : Keys("4")) keys.push_back(k);
   keys.push_back(term::kKeyEnter);
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(&Gestao, keys);
   EXPECT_EQ(Rows().size(), 2u);
 }
@@ -108,6 +111,7 @@ TEST_F(GestaoTest, UnknownCodeKeptAfterNo) {
   keys.push_back(term::kKeyF10);  // "Pesquisa?"
   keys.push_back('N');
   keys.push_back(term::kKeyEsc);  // role: the walk ends
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(&Gestao, keys);
   ASSERT_EQ(cells_.size(), 2u);
   EXPECT_GE(Find(0, "Usuário não cadastrado!"), 0);
@@ -129,6 +133,7 @@ TEST_F(GestaoTest, PickList) {
   keys.push_back(term::kKeyDown);
   keys.push_back(term::kKeyEnter);
   keys.push_back(term::kKeyEsc);  // role: the walk ends
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(&Gestao, keys);
   ASSERT_EQ(cells_.size(), 1u);
   int top = Find(0, "USUÁRIOS CADASTRADOS");
@@ -161,6 +166,7 @@ TEST_F(GestaoTest, InsertLeftAtOnceIsRemoved) {
   std::vector<int> keys = Keys("00126");
   keys.push_back(term::kKeyIns);
   keys.push_back(term::kKeyEsc);
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(&Gestao, keys);
   EXPECT_EQ(Rows().size(), 2u);
 }

@@ -244,7 +244,6 @@ void ContractsTest::TearDown() {
 }
 
 void ContractsTest::Run(void (*screen)(), std::vector<int> keys) {
-  for (int i = 0; i < 8; ++i) keys.push_back(term::kKeyEsc);
   term::TheKeyboard().Clear();
   double at = base::Clock::Seconds();
   for (int k : keys) backend_->FeedKeyAt(at += 2, k);

@@ -38,6 +38,7 @@ TEST_F(TermosTest, ContractScreenGolden) {
   std::vector<int> keys = Contract("00126");
   for (int k : {term::kKeyF10, term::kKeyEsc, term::kKeyF10, term::kKeyEsc})
     keys.push_back(k);
+  keys.push_back(term::kKeyEsc);
   Run(&Termos, keys);
   ASSERT_EQ(cells_.size(), 2u);
   EXPECT_EQ(At(0, 3, 2, 6), "001/26");
@@ -80,6 +81,7 @@ TEST_F(TermosTest, WithoutGuaranteeTheAmendmentsTakeTheLowerPart) {
   // No amendment yet: the notice waits for a key.
   for (int k : {term::kKeyF10, int(' '), term::kKeyF10, term::kKeyEsc})
     keys.push_back(k);
+  keys.push_back(term::kKeyEsc);
   Run(&Termos, keys);
   ASSERT_EQ(cells_.size(), 2u);
   EXPECT_GE(Find(0, "Ainda não há nenhum Termo Aditivo cadastrado"), 0);
@@ -96,6 +98,7 @@ TEST_F(TermosTest, UnknownContract) {
   Login("001");
   std::vector<int> keys = Contract("00999");
   keys.push_back(term::kKeyF10);
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(&Termos, keys);
   ASSERT_EQ(cells_.size(), 1u);
   EXPECT_GE(Find(0, "CONTRATO NÃO EXISTE!"), 0);
@@ -158,6 +161,7 @@ TEST_F(TermosTest, InsertAmendmentStoresTypedValuesAndDropsAbandonedRows) {
   keys.push_back(term::kKeyIns);  // a second row, left at once
   keys.push_back(term::kKeyEsc);
   keys.push_back(term::kKeyF10);
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(&Termos, keys);
   std::vector<Fields> rows;
   for (const Fields& f : Read("TERMOS"))
@@ -189,6 +193,7 @@ TEST_F(TermosTest, InsertGuaranteeWithTheKindList) {
     keys.push_back(k);
   keys.push_back(term::kKeyIns);  // a second guarantee, left at once
   keys.push_back(term::kKeyEsc);
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(&Termos, keys);
   std::vector<Fields> rows = Read("GARANTIA");
   ASSERT_EQ(rows.size(), 2u);
@@ -220,7 +225,8 @@ class TermosAuditTest : public ContractsTest {
     Login(user);
     std::vector<int> keys = Keys("00126");
     for (int i = 0; i < 12; ++i) keys.push_back(term::kKeyRight);
-    keys.push_back(term::kKeyF10);
+    keys.insert(keys.end(),
+                {term::kKeyF10, term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
     Run(&Termos, keys);
   }
 };

@@ -52,7 +52,6 @@ class AlteraTest : public CadastroTest {
             term::kKeyEnter};
   }
   void RunAltera(std::vector<int> keys) {
-    for (int i = 0; i < 6; ++i) keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Altera();
@@ -106,12 +105,13 @@ TEST_F(AlteraTest, EditCounterRefusesTheEarlierLoad) {
       while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
       LogInAs("002");
       std::vector<int> keys = KeyEntry();
-      keys.insert(keys.end(), {term::kKeyEsc, 'S'});
-      for (int i = 0; i < 6; ++i) keys.push_back(term::kKeyEsc);
+      keys.insert(keys.end(), {term::kKeyEsc, 'S', term::kKeyEsc});
       backend_->FeedKeys(keys);
+      const int starved = backend_->starved_reads();
       Altera();
       (void)ui::TheWorkAreas().CloseAll();
-      _exit(0);
+      // The test's check of the key script does not run in this process.
+      _exit(backend_->starved_reads() == starved ? 0 : 4);
     }
     child_status = WaitChild(pid);
   });
@@ -156,7 +156,7 @@ TEST_F(AlteraTest, WithoutTheChangeRightTheEditorSaysAccessDenied) {
 TEST_F(AlteraTest, CounterAt99WrapsAndSaves) {
   SetProcess({{"SIGN", Value::Number(99)}});
   std::vector<int> keys = KeyEntry();
-  keys.insert(keys.end(), {term::kKeyEsc, 'S'});
+  keys.insert(keys.end(), {term::kKeyEsc, 'S', term::kKeyEsc});
   RunAltera(keys);
   Row p = Process();
   EXPECT_EQ(p.Get("SIGN").number(), 0);
@@ -168,7 +168,7 @@ TEST_F(AlteraTest, CounterAt99WrapsAndSaves) {
 TEST_F(AlteraTest, LoadingStampsTheUser) {
   LogInAs("002");
   std::vector<int> keys = KeyEntry();
-  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyF12, 'S'});
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyF12, 'S', term::kKeyEsc});
   RunAltera(keys);
   Row p = Process();
   EXPECT_EQ(p.Get("SIGN").number(), 1);
@@ -187,7 +187,7 @@ TEST_F(AlteraTest, LotsAnswerIgnoresAnEarlierPassOrder) {
   });
   std::vector<int> keys = {term::kKeyF11};
   for (int k : KeyEntry()) keys.push_back(k);
-  keys.insert(keys.end(), {term::kKeyF12, term::kKeyEsc, 'S'});
+  keys.insert(keys.end(), {term::kKeyF12, term::kKeyEsc, 'S', term::kKeyEsc});
   RunAltera(keys);
   term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
   ASSERT_EQ(snapshots_.size(), 1u);
@@ -218,7 +218,7 @@ TEST_F(AlteraTest, ResponsibleCpfMustPassItsCheckDigits) {
     for (char d : std::string(c.typed)) keys.push_back(d);
     keys.insert(keys.end(), {term::kKeyEnter, term::kKeyF12});
     if (c.refused) keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEsc});
-    keys.push_back('S');
+    keys.insert(keys.end(), {'S', term::kKeyEsc});
     RunAltera(keys);
     ASSERT_FALSE(snapshots_.empty());
     EXPECT_EQ(snapshots_[0].Shows("Digite um CPF válido!"_cp), c.refused);
@@ -235,8 +235,8 @@ TEST_F(AlteraTest, FormLayout) {
               {"SRP", Value::Text("N")},
               {"IMEDIATA", Value::Text("S")}});
   std::vector<int> keys = KeyEntry();
-  keys.insert(keys.end(),
-              {term::kKeyF12, term::kKeyEsc, term::kKeyF12, term::kKeyEsc});
+  keys.insert(keys.end(), {term::kKeyF12, term::kKeyEsc, term::kKeyF12,
+                           term::kKeyEsc, term::kKeyEsc});
   RunAltera(keys);
   ASSERT_EQ(snapshots_.size(), 2u);
   const auto& f = snapshots_[0];
@@ -328,8 +328,8 @@ TEST_F(CascadeTest, LockedRowKeepsTheProcessUntilASecondTry) {
   }
   ASSERT_EQ(ready.Receive(), 'x');
   std::vector<int> keys = KeyEntry();
-  keys.insert(keys.end(),
-              {term::kKeyEsc, 'D', 'S', term::kKeyF12, term::kKeyEnter});
+  keys.insert(keys.end(), {term::kKeyEsc, 'D', 'S', term::kKeyF12,
+                           term::kKeyEnter, term::kKeyEsc});
   RunAltera(keys);
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_TRUE(snapshots_[0].Shows("EMPRESAS (1)"));
@@ -347,7 +347,8 @@ TEST_F(CascadeTest, LockedRowKeepsTheProcessUntilASecondTry) {
   // The second try finishes.
   snapshots_.clear();
   keys = KeyEntry();
-  keys.insert(keys.end(), {term::kKeyEsc, 'D', 'S', term::kKeyF12});
+  keys.insert(keys.end(),
+              {term::kKeyEsc, 'D', 'S', term::kKeyF12, term::kKeyEsc});
   RunAltera(keys);
   EXPECT_EQ(Count("PROCESSO"), 0);
   EXPECT_EQ(Count("EMPRESAS"), 0);
@@ -361,12 +362,13 @@ TEST_F(CascadeTest, LockedRowKeepsTheProcessUntilASecondTry) {
 TEST_F(CascadeTest, InterestedCompaniesGoWithTheLastProcessOfTheNumber) {
   AddProcess(Modality("DISPENSA"), "2026", 5, "A");
   std::vector<int> keys = KeyEntry();
-  keys.insert(keys.end(), {term::kKeyEsc, 'D', 'S'});
+  keys.insert(keys.end(), {term::kKeyEsc, 'D', 'S', term::kKeyEsc});
   RunAltera(keys);
   EXPECT_EQ(Count("PROCESSO"), 1);
   EXPECT_EQ(Count("CADLIC"), 1);
   keys = {term::kKeyEnter, '5', term::kKeyEnter, 'a', term::kKeyEnter,
           term::kKeyEnter, term::kKeyEsc, 'D', 'S'};
+  keys.push_back(term::kKeyEsc);
   RunAltera(keys);
   EXPECT_EQ(Count("PROCESSO"), 0);
   EXPECT_EQ(Count("CADLIC"), 0);
@@ -377,7 +379,8 @@ TEST_F(CascadeTest, DeleteNeedsTheDeleteRight) {
   AddUser("003", "CAIO", "002");
   LogInAs("003");
   std::vector<int> keys = KeyEntry();
-  keys.insert(keys.end(), {term::kKeyEsc, 'D', term::kKeyF12, term::kKeyEnter});
+  keys.insert(keys.end(), {term::kKeyEsc, 'D', term::kKeyF12, term::kKeyEnter,
+                           term::kKeyEsc});
   RunAltera(keys);
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_TRUE(snapshots_[0].Shows("ACESSO NEGADO"));

@@ -154,10 +154,7 @@ TEST_P(SetorLicTest, FindsTheHeadAmongTheUsersByNameOrConfirmedFirstName) {
   ASSERT_TRUE(us->SetOrder("CODIGO").ok());
   ASSERT_TRUE(us->Seek(Value::Text("001")).ok());
 
-  std::vector<int> keys = GetParam().keys;
-  keys.push_back(kKeyEsc);
-  keys.push_back(kKeyEsc);
-  backend_->FeedKeys(keys);
+  backend_->FeedKeys(GetParam().keys);
   std::string sector = SetorLic();
   term::TheKeyboard().Clear();
 
@@ -283,7 +280,7 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
                        'n',       kKeyEnter, '0',       '1',       kKeyEnter,
                        '0',       '1',       kKeyEnter, ' ',       kKeyEnter};
   RunCadastro(PregaoReads12() + read3 +
-              std::vector<int>{kKeyF12, 'S', kKeyF12});
+              std::vector<int>{kKeyF12, 'S', kKeyF12, term::kKeyEsc});
   ASSERT_EQ(snapshots_.size(), 2u);
   if (getenv("VENDARIM_DUMP")) {
     Dump(snapshots_[0]);
@@ -458,11 +455,11 @@ TEST_P(AbandonTest, LotsOfAGivenUpFormGo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AbandonTest,
-    ::testing::Values(AbandonCase{"Aborta", {'A'}},
+    ::testing::Values(AbandonCase{"Aborta", {'A', kKeyEsc}},
                       AbandonCase{"Sai",
                                   {term::kKeyRight, term::kKeyRight,
                                    term::kKeyRight, kKeyEnter}},
-                      AbandonCase{"EscAtTheConfirmation", {kKeyEsc}},
+                      AbandonCase{"EscAtTheConfirmation", {kKeyEsc, kKeyEsc}},
                       AbandonCase{"NaoThenEscInRead1", {'N', kKeyEsc}}),
     [](const auto& info) { return info.param.name; });
 
@@ -482,6 +479,7 @@ TEST_F(CadastroTest, NaoThenAnotherComplementMovesAwayFromTheFirstKeysLots) {
                           kKeyEnter,      term::kKeyPgDn, term::kKeyPgDn,
                           kKeyEnter,      kKeyEnter,      'S',
                           term::kKeyPgDn, kKeyF12};
+  keys.push_back(term::kKeyEsc);
   RunCadastro(keys);
   ASSERT_EQ(snapshots_.size(), 2u);
   EXPECT_TRUE(snapshots_[0].Shows("CONFIRMA DADOS?"));
@@ -519,7 +517,7 @@ TEST_P(EntryTest, YearNumberAndCpfTakeOnlyWhatTheirPicturesAndCheckAllow) {
   for (int i = 0; i < 4; ++i) keys.push_back(kKeyEnter);
   keys = keys + Type(GetParam().cpf) + std::vector<int>{kKeyEnter, kKeyF12};
   if (GetParam().refused) keys = keys + std::vector<int>{kKeyEnter, kKeyEsc};
-  keys = keys + std::vector<int>{kKeyEnter, kKeyEnter, 'S'};
+  keys = keys + std::vector<int>{kKeyEnter, kKeyEnter, 'S', kKeyEsc};
   RunCadastro(keys);
   ASSERT_GE(snapshots_.size(), 1u);
   EXPECT_EQ(snapshots_[0].Shows("Digite um CPF válido!"_cp),
@@ -540,7 +538,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CadastroTest, AnotherWorkingYearLeavesTheStartDateEmpty) {
   expr::Interpreter::Get().names().Assign("XANO", Value::Text("2025"));
-  RunCadastro({term::kKeyPgDn, kKeyF12});
+  RunCadastro({term::kKeyPgDn, kKeyF12, term::kKeyEsc});
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_EQ(snapshots_[0].Text(4, 34, 9), "Ano: 2025");
   EXPECT_EQ(snapshots_[0].Text(4, 52, 16), "Início:   /  /  "_cp);

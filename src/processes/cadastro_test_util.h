@@ -150,10 +150,9 @@ class CadastroTest : public shell::testing::MenuFixture {
     return out;
   }
 
-  // Runs the opening form with `keys` (Esc keys appended so a refused key
-  // never leaves it waiting).
+  // Runs the opening form with `keys`, which type everything the clerk
+  // types up to leaving.
   void RunCadastro(std::vector<int> keys) {
-    for (int i = 0; i < 6; ++i) keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Cadastro();

@@ -98,9 +98,11 @@ TEST_F(CadlicTest, KeyFormAndTheListSharedByTheComplements) {
   Add(keys, {term::kKeyF10, term::kKeyIns});
   Type(keys, "99888777000100");
   Add(keys, {term::kKeyF10});
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(Cadlic, keys);
   keys = Convite1();
   Add(keys, {term::kKeyF10});
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(Cadlic, keys);
   ASSERT_EQ(shots_.size(), 4u);
   EXPECT_EQ(Row(0, 2), "┌───────┤ PROCESSO LICITATÓRIO ├────────┐");
@@ -143,6 +145,7 @@ TEST_F(CadlicTest, AWrongCnpjOffersTheRegistersListAndPegaFillsTheCell) {
   // after it as "Sim"); Enter picks ALFA, the first by name.
   Add(keys, {term::kKeyEnter, term::kKeyEnter, term::kKeyF10, term::kKeyIns,
              term::kKeyDel, term::kKeyEnter, term::kKeyF10});
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(Cadlic, keys);
   ASSERT_EQ(shots_.size(), 2u);
   EXPECT_EQ(Row(0, 10),
@@ -172,6 +175,7 @@ TEST_F(CadlicTest, DecliningTheListKeepsTheCellOpen) {
   // Ok, "NÃO": the cell is still being edited; Esc leaves it empty.
   Add(keys, {term::kKeyEnter, term::kKeyRight, term::kKeyEnter, term::kKeyF10,
              term::kKeyEsc, term::kKeyF10});
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(Cadlic, keys);
   ASSERT_EQ(shots_.size(), 2u);
   EXPECT_EQ(Row(0, 7).rfind("││12.345.678/0001-00", 0), 0u);
@@ -184,12 +188,14 @@ TEST_F(CadlicTest, InsNeedsTheInsertRightAndF2ThePrintRight) {
   Login("002");
   std::vector<int> keys = Convite1();
   Add(keys, {term::kKeyIns, term::kKeyF2});
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(Cadlic, keys);
   EXPECT_EQ(FileRows(dir_, "CADLIC").size(), 2u);
   EXPECT_EQ(printed_, 0);
   Login("004");
   keys = Convite1();
   Add(keys, {term::kKeyF2});
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(Cadlic, keys);
   EXPECT_EQ(printed_, 1);
 }

@@ -88,7 +88,7 @@ std::vector<std::string> FileField(const std::string &dir, const char *table,
 
 TEST_F(ConprioriTest, ListsTheProcessesInProgressWithTheirNewestRow) {
   Login("002");
-  Run(Conpriori, {term::kKeyF10});
+  Run(Conpriori, {term::kKeyF10, term::kKeyEsc});
   ASSERT_EQ(shots_.size(), 1u);
   EXPECT_EQ(Row(0, 2),
             "┌─CLASSIFICAÇÃO DE PRIORIDADE DOS PROCESSOS EM ANDAMENTO───<F4> "
@@ -136,7 +136,7 @@ TEST_F(ConprioriTest, ListsTheProcessesInProgressWithTheirNewestRow) {
 TEST_F(ConprioriTest, WorkingYearEmptyListsEveryYear) {
   expr::Interpreter::Get().names().SetPublic("XANO", Value::Text("    "));
   Login("002");
-  Run(Conpriori, {term::kKeyF10});
+  Run(Conpriori, {term::kKeyF10, term::kKeyEsc});
   ASSERT_EQ(shots_.size(), 1u);
   EXPECT_EQ(Row(0, 5).rfind("│    │ CL 009/25  │ DO ANO PASSADO   ", 0), 0u);
   EXPECT_NE(Row(0, 6).find("CL 003/26"), std::string::npos);
@@ -155,7 +155,7 @@ TEST_F(ConprioriTest, APriorityMovesTheProcessBetweenTheViews) {
        kKeyF4, kKeyUp, kKeyUp, kKeyEnter, kKeyF10,
        // Cleared again on its row (the second one), back to DEMAIS.
        kKeyDown, kKeyEnter, kKeyDel, kKeyEnter, kKeyF10, kKeyF4, kKeyUp, kKeyUp,
-       kKeyEnter, kKeyF10});
+       kKeyEnter, kKeyF10, term::kKeyEsc});
   ASSERT_EQ(shots_.size(), 5u);
   EXPECT_NE(Row(0, 5).find("│    │ PE 012/26  │ MERENDA"), std::string::npos);
   EXPECT_NE(Row(0, 6).find("│    │ CL 003/26  │ REFORMA"), std::string::npos);
@@ -171,7 +171,8 @@ TEST_F(ConprioriTest, APriorityMovesTheProcessBetweenTheViews) {
 
 TEST_F(ConprioriTest, DelIsOffEvenWithTheDeleteRight) {
   Login("001");  // supervisor group: the delete right and group "001"
-  Run(Conpriori, {kKeyDelAndConfirm[0], kKeyDelAndConfirm[1], term::kKeyF10});
+  Run(Conpriori, {kKeyDelAndConfirm[0], kKeyDelAndConfirm[1], term::kKeyF10,
+                  term::kKeyEsc, term::kKeyEsc});
   ASSERT_EQ(shots_.size(), 1u);
   EXPECT_FALSE(Shows(0, "Confirma remover"));
   EXPECT_EQ(FileField(dir_, "PROCESSO", "OBJETO").size(), 5u);
@@ -181,6 +182,7 @@ TEST_F(ConprioriTest, TheSupervisorGroupSeesTheAuditColumns) {
   // Right to the last column, panning the browse.
   std::vector<int> keys(12, term::kKeyRight);
   keys.push_back(term::kKeyF10);
+  keys.push_back(term::kKeyEsc);
   Login("002");
   Run(Conpriori, keys);
   Login("001");
@@ -194,10 +196,10 @@ TEST_F(ConprioriTest, TheSupervisorGroupSeesTheAuditColumns) {
 
 TEST_F(ConprioriTest, F2PrintsOnlyWithThePrintRight) {
   Login("002");
-  Run(Conpriori, {term::kKeyF2});
+  Run(Conpriori, {term::kKeyF2, term::kKeyEsc});
   EXPECT_EQ(printed_, 0);
   Login("004");
-  Run(Conpriori, {term::kKeyF2});
+  Run(Conpriori, {term::kKeyF2, term::kKeyEsc});
   EXPECT_EQ(printed_, 1);
 }
 

@@ -46,7 +46,6 @@ class ConsultaTest : public CadastroTest {
                {"CONTRATADO", Value::Number(value)}});
   }
   void RunConsulta(int mode, std::vector<int> keys) {
-    for (int i = 0; i < 4; ++i) keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Consulta(mode);
@@ -61,7 +60,7 @@ class ConsultaTest : public CadastroTest {
     double now = base::Clock::Seconds();
     backend_->FeedKeyAt(now + 60, term::kKeyF12);
     backend_->FeedKeyAt(now + 61, term::kKeyF12);
-    backend_->FeedKeys({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
+    backend_->FeedKeys({term::kKeyEsc});
     Consulta(mode);
     term::TheKeyboard().Clear();
     while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
@@ -117,7 +116,8 @@ TEST_F(ConsultaTest, DelIsOffInConsultations) {
     EXPECT_TRUE(ConsultaLists(mode, true).actions[2].is_nil()) << mode;
   }
   AddRow("2026", 1, "11444777000161", 1, 10);
-  RunConsulta(1, {term::kKeyDel, term::kKeyEnter, term::kKeyEnter});
+  RunConsulta(1,
+              {term::kKeyDel, term::kKeyEnter, term::kKeyEnter, term::kKeyEsc});
   EXPECT_EQ(Live("EMPRESAS").size(), 1u);
 }
 
@@ -129,8 +129,8 @@ TEST_F(ConsultaTest, ParticipantsAndSuppliersIn132Columns) {
   AddRow("2026", 3, "11222333000181", 0, 0);
   AddRow("2025", 4, "11222333000181", 1, 30);
   LogInAs("001");
-  RunConsulta(1, {term::kKeyF12});
-  RunConsulta(5, {term::kKeyF12});
+  RunConsulta(1, {term::kKeyF12, term::kKeyEsc});
+  RunConsulta(5, {term::kKeyF12, term::kKeyEsc});
   ASSERT_EQ(snapshots_.size(), 2u);
   const auto& all = snapshots_[0];
   EXPECT_EQ(all.screen_cols, 132);
@@ -172,8 +172,8 @@ TEST_F(ConsultaTest, ProcessesAndSpecialities) {
              {"SUBGRUPO", Value::Number(7)}});
   LogInAs("002");
   AddNamedUser("002", "BIA", "BIA SOUZA", "COMPRAS");
-  RunConsulta(2, {term::kKeyF12});
-  RunConsulta(4, {term::kKeyF12});
+  RunConsulta(2, {term::kKeyF12, term::kKeyEsc});
+  RunConsulta(4, {term::kKeyF12, term::kKeyEsc});
   ASSERT_EQ(snapshots_.size(), 2u);
   const auto& p = snapshots_[0];
   EXPECT_EQ(p.screen_cols, 132);
@@ -200,7 +200,7 @@ TEST_F(ConsultaTest, RegisterByNameIn43Rows) {
   AddGroup("002", true, true, true, true, true);
   AddUser("005", "EVA", "002");
   LogInAs("005");
-  RunConsulta(3, {term::kKeyF12, term::kKeyDel, 'S'});
+  RunConsulta(3, {term::kKeyF12, term::kKeyDel, 'S', term::kKeyEsc});
   ASSERT_EQ(snapshots_.size(), 1u);
   const auto& s = snapshots_[0];
   EXPECT_EQ(s.screen_rows, 43);

@@ -120,7 +120,6 @@ class EmpresasTest : public companies::testing::WebFixture {
     return out;
   }
   void Run(std::vector<int> keys) {
-    for (int i = 0; i < 6; ++i) keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Empresas();
@@ -404,9 +403,10 @@ TEST_F(EmpresasTest, ScreenOfAProposalProcess) {
   LogInAs("001");
   std::vector<int> keys = {term::kKeyF12};
   for (int k : Key(6, "4")) keys.push_back(k);
-  keys.insert(keys.end(), {term::kKeyF12, term::kKeyEnter, term::kKeyEnter,
-                           term::kKeyF12, term::kKeyRight, term::kKeyRight,
-                           term::kKeyRight, term::kKeyRight, term::kKeyF12});
+  keys.insert(keys.end(),
+              {term::kKeyF12, term::kKeyEnter, term::kKeyEnter, term::kKeyF12,
+               term::kKeyRight, term::kKeyRight, term::kKeyRight,
+               term::kKeyRight, term::kKeyF12, term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   ASSERT_EQ(snapshots_.size(), 4u);
   const Snapshot& key = snapshots_[0];
@@ -461,6 +461,7 @@ TEST_F(EmpresasTest, WinnersStartDateSetsTheResult) {
   keys.push_back(term::kKeyEnter);
   for (int c : Type("100526")) keys.push_back(c);
   keys.push_back(term::kKeyEnter);
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   Row pro = Live("PROCESSO").back();
   EXPECT_EQ(pro.Get("DRESULTADO").date(), base::Date::FromYmd(2026, 5, 10));
@@ -481,7 +482,7 @@ TEST_F(EmpresasTest, CnpjCellWaitsForSlowDigitsSilently) {
   double at = base::Clock::Seconds();
   for (int c : Type(kOther)) backend_->FeedKeyAt(at += 60, c);
   backend_->FeedKeyAt(at += 60, term::kKeyEnter);
-  backend_->FeedKeys(std::vector<int>(6, term::kKeyEsc));
+  backend_->FeedKeys(std::vector<int>(3, term::kKeyEsc));
   int bells = backend_->bells();
   Empresas();
   term::TheKeyboard().Clear();
@@ -509,8 +510,9 @@ TEST_F(EmpresasTest, InsertedWinnerIsRegisteredAndFetched) {
   keys.push_back(term::kKeyEnter);  // an empty name is asked again
   for (int c : Type("PADARIA")) keys.push_back(c);
   keys.push_back(term::kKeyEnter);
-  keys.insert(keys.end(), {'1', term::kKeyEnter, '5', '0', '0', '0', '0',
-                           term::kKeyEnter, term::kKeyEsc, term::kKeyF12});
+  keys.insert(keys.end(),
+              {'1', term::kKeyEnter, '5', '0', '0', '0', '0', term::kKeyEnter,
+               term::kKeyEsc, term::kKeyF12, term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   ASSERT_EQ(snapshots_.size(), 2u);
   EXPECT_EQ(Bar(snapshots_[0]),
@@ -538,7 +540,8 @@ TEST_F(EmpresasTest, EscAtTheNamePrompt) {
   std::vector<int> keys = Key(0, "3");
   keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyIns});
   for (int c : Type(kPadaria)) keys.push_back(c);
-  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEsc});
+  keys.insert(keys.end(),
+              {term::kKeyEnter, term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   std::vector<Row> rows = Live("EMPRESAS");
   ASSERT_EQ(rows.size(), 1u);
@@ -555,7 +558,9 @@ TEST_F(EmpresasTest, EditedWinnerWithoutDataIsLookedUp) {
   std::vector<int> keys = Key(0, "6");
   keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyRight,
                            term::kKeyRight, term::kKeyEnter, '2',
-                           term::kKeyEnter, term::kKeyF12});
+                           term::kKeyEnter, term::kKeyF12,
+                           // The look-up's message waits for a key.
+                           term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   ASSERT_EQ(Requests().size(), 1u);
   EXPECT_NE(Requests()[0].line.find("/office/11222333000181"),
@@ -585,7 +590,7 @@ TEST_F(EmpresasTest, FailedLookUpOfAnEditedWinnerStaysOnTheMessageBar) {
   // The retry: the row edited again, its notes left to their time.
   backend_->FeedKeys({term::kKeyEnter, '3', term::kKeyEnter});
   backend_->FeedKeyAt(t0 + 40, term::kKeyF12);
-  backend_->FeedKeys({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
+  backend_->FeedKeys({term::kKeyEsc, term::kKeyEsc});
   Empresas();
   term::TheKeyboard().Clear();
   ASSERT_EQ(snapshots_.size(), 3u);
@@ -602,7 +607,7 @@ TEST_F(EmpresasTest, EscAtTheCnpjLeavesAnEmptyParticipant) {
   AddProcess("DISPENSA", 3, "N", 6);
   std::vector<int> keys = Key(0, "3");
   keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyIns, '1',
-                           '1', term::kKeyEsc});
+                           '1', term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   std::vector<Row> rows = Live("EMPRESAS");
   ASSERT_EQ(rows.size(), 1u);
@@ -623,7 +628,8 @@ TEST_F(EmpresasTest, InsertedRowCarriesTheProcessComplement) {
                            term::kKeyEnter, term::kKeyEnter,
                            term::kKeyEnter, term::kKeyEnter,
                            term::kKeyIns,   '1',
-                           '1',             term::kKeyEsc};
+                           '1',             term::kKeyEsc,
+                           term::kKeyEsc,   term::kKeyEsc};
   Run(keys);
   std::vector<Row> rows = Live("EMPRESAS");
   ASSERT_EQ(rows.size(), 1u);

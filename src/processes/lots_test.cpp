@@ -40,7 +40,6 @@ class LotsTest : public CadastroTest {
   // Runs the lots browse of the opening form over key_.
   void Browse(std::vector<int> keys) {
     ASSERT_TRUE(MakeLotsOrder(key_));
-    for (int i = 0; i < 4; ++i) keys.push_back(kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     ShowLots(/*opening=*/true, /*interactive=*/true);
@@ -74,7 +73,8 @@ class LotsTest : public CadastroTest {
 
 TEST_F(LotsTest, TheFirstLotOfAProcessIsNumberOne) {
   AddLot(other_, 4, "OUTRO PROCESSO");
-  Browse({kKeyIns, kKeyEnter, 'P', 'A', 'P', 'E', 'L', kKeyEnter, kKeyEsc});
+  Browse({kKeyIns, kKeyEnter, 'P', 'A', 'P', 'E', 'L', kKeyEnter, kKeyEsc,
+          term::kKeyEsc});
   using L = std::vector<std::pair<int, std::string>>;
   EXPECT_EQ(LotsOf(key_), (L{{1, "PAPEL"}}));
   EXPECT_EQ(LotsOf(other_), (L{{4, "OUTRO PROCESSO"}}));
@@ -87,10 +87,10 @@ TEST_F(LotsTest, InsertTakesTheLastLotNumberPlusOneAndWalksTheColumns) {
   AddLot(other_, 9, "OUTRO");
   // Lot number kept, description, quantity 12, estimate 3,45, definition
   // by the drop-down (Down picks SERVIÇO), PI, then Esc at ND.
-  Browse({kKeyIns, kKeyEnter, 'P',       'A',    'P',       'E',
-          'L',     kKeyEnter, '1',       '2',    kKeyEnter, '3',
-          '4',     '5',       kKeyEnter, ' ',    kKeyDown,  kKeyEnter,
-          'x',     '9',       kKeyEnter, kKeyEsc});
+  Browse({kKeyIns, kKeyEnter, 'P',       'A',     'P',          'E',
+          'L',     kKeyEnter, '1',       '2',     kKeyEnter,    '3',
+          '4',     '5',       kKeyEnter, ' ',     kKeyDown,     kKeyEnter,
+          'x',     '9',       kKeyEnter, kKeyEsc, term::kKeyEsc});
   using L = std::vector<std::pair<int, std::string>>;
   EXPECT_EQ(LotsOf(key_), (L{{1, "A"}, {5, "C"}, {2, "B"}, {6, "PAPEL"}}));
   const Row& added = Live("LOTES").back();
@@ -108,7 +108,7 @@ TEST_F(LotsTest, ANewLotCarriesTheComplementOfTheForm) {
   AddLot(plain, 1, "SEM COMPLEMENTO");
   expr::Interpreter::Get().names().Assign("CCOMPL", Value::Text("A"));
   key_ = FormProcessKey();
-  Browse({kKeyIns, kKeyEnter, 'C', 'O', 'M', kKeyEnter, kKeyEsc});
+  Browse({kKeyIns, kKeyEnter, 'C', 'O', 'M', kKeyEnter, kKeyEsc, kKeyEsc});
   using L = std::vector<std::pair<int, std::string>>;
   EXPECT_EQ(LotsOf(key_), (L{{1, "COM"}}));
   EXPECT_EQ(LotsOf(plain), (L{{1, "SEM COMPLEMENTO"}}));
@@ -117,14 +117,15 @@ TEST_F(LotsTest, ANewLotCarriesTheComplementOfTheForm) {
 TEST_F(LotsTest, TheLotNumberIsTheFirstCellOfTheWalkAndCanBeChanged) {
   AddLot(key_, 3, "A");
   // The number is typed from the right: Backspace drops the proposed 4.
-  Browse({kKeyIns, term::kKeyBackspace, '2', '0', kKeyEnter, kKeyEsc});
+  Browse({kKeyIns, term::kKeyBackspace, '2', '0', kKeyEnter, kKeyEsc,
+          term::kKeyEsc});
   using L = std::vector<std::pair<int, std::string>>;
   EXPECT_EQ(LotsOf(key_), (L{{3, "A"}, {20, ""}}));
 }
 
 TEST_F(LotsTest, InsertRefusesAfterLot999) {
   AddLot(key_, 999, "ULTIMO");
-  Browse({kKeyIns, kKeyF12, kKeyEnter});
+  Browse({kKeyIns, kKeyF12, kKeyEnter, term::kKeyEsc});
   using L = std::vector<std::pair<int, std::string>>;
   EXPECT_EQ(LotsOf(key_), (L{{999, "ULTIMO"}}));
   ASSERT_EQ(snapshots_.size(), 1u);
@@ -135,7 +136,7 @@ TEST_F(LotsTest, InsertRefusesAfterLot999) {
 TEST_F(LotsTest, EnterOnTheDefinitionOpensTheListAtTheCell) {
   AddLot(key_, 1, "A");
   Browse({kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyEnter, ' ', kKeyF12,
-          kKeyDown, kKeyDown, kKeyEnter});
+          kKeyDown, kKeyDown, kKeyEnter, term::kKeyEsc});
   ASSERT_EQ(snapshots_.size(), 1u);
   const auto& s = snapshots_[0];
   // The browse's cell row and column of the definition; the list opens on
@@ -166,7 +167,7 @@ TEST_F(LotsTest, EnterAndEscRewritesTheSameValueAndStampsTheRecord) {
     ASSERT_TRUE(lt->PutField("MUDANCA", Value::FromDate(base::Date())).ok());
     ASSERT_TRUE(lt->Unlock().ok());
   }
-  Browse({kKeyRight, kKeyEnter, 'X', kKeyEsc});
+  Browse({kKeyRight, kKeyEnter, 'X', kKeyEsc, term::kKeyEsc});
   Row r = Live("LOTES")[0];
   EXPECT_EQ(base::AllTrim(r.Get("DESCRICAO").text()), "PAPEL");
   EXPECT_EQ(r.Get("LAST_USER").text(), "001");
@@ -235,7 +236,8 @@ TEST_F(LotsTest, DiscardKeepsASavedProcessLotsButNotTheOnesThisFormAdded) {
   AddProcess(Modality("PREGÃO ELETRÔNICO"), "2026", 7);
   AddLot(key_, 1, "DO PROCESSO SALVO");
   ForgetNewLots();
-  Browse({kKeyIns, kKeyEnter, 'N', 'O', 'V', 'O', kKeyEnter, kKeyEsc});
+  Browse({kKeyIns, kKeyEnter, 'N', 'O', 'V', 'O', kKeyEnter, kKeyEsc,
+          term::kKeyEsc});
   ASSERT_EQ(NewLots().size(), 1u);
   EXPECT_EQ(DiscardLots(key_), 1);
   using L = std::vector<std::pair<int, std::string>>;

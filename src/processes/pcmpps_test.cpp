@@ -92,6 +92,7 @@ TEST_F(PcmppsTest, FormsAndTheRequestsItems) {
   std::vector<int> keys = {term::kKeyF10};
   Add(keys, Request5());
   Add(keys, {term::kKeyF10});
+  keys.push_back(term::kKeyEsc);
   Run(Pcmpps, keys);
   ASSERT_EQ(shots_.size(), 2u);
   // The year fields hold the calendar year, not the working year.
@@ -142,6 +143,7 @@ TEST_F(PcmppsTest, InspcmAddsRowsUntilEsc) {
   Type(keys, "123456789");
   // The account fills its picture; the next row starts: Esc on its item.
   Add(keys, {term::kKeyF10, term::kKeyEsc, term::kKeyF10});
+  keys.push_back(term::kKeyEsc);
   Run(Pcmpps, keys);
   ASSERT_EQ(shots_.size(), 2u);
   EXPECT_EQ(Row(1, 11),
@@ -163,6 +165,7 @@ TEST_F(PcmppsTest, InspcmNeedsTheInsertRight) {
   Login("002");
   std::vector<int> keys = Request5();
   Add(keys, {term::kKeyIns, '7', term::kKeyEnter});
+  keys.push_back(term::kKeyEsc);
   Run(Pcmpps, keys);
   EXPECT_EQ(Items(dir_).size(), 3u);
 }
@@ -175,6 +178,7 @@ TEST_F(PcmppsTest, ANewSectorIsWrittenAndNamesTheRequest) {
   Type(keys, "compras");
   Add(keys,
       {term::kKeyEnter, '5', term::kKeyEnter, term::kKeyEnter, term::kKeyF10});
+  keys.push_back(term::kKeyEsc);
   Run(Pcmpps, keys);
   ASSERT_EQ(shots_.size(), 1u);
   EXPECT_EQ(Requerente(dir_), "COMPRAS        ");
@@ -185,8 +189,9 @@ TEST_F(PcmppsTest, ANewSectorIsWrittenAndNamesTheRequest) {
 
 TEST_F(PcmppsTest, AMissingProcessIsRefused) {
   Login("002");
-  Run(Pcmpps, {term::kKeyDown, term::kKeyDown, term::kKeyEnter, '9',
-               term::kKeyEnter, term::kKeyEnter, term::kKeyF10});
+  Run(Pcmpps,
+      {term::kKeyDown, term::kKeyDown, term::kKeyEnter, '9', term::kKeyEnter,
+       term::kKeyEnter, term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
   ASSERT_EQ(shots_.size(), 1u);
   EXPECT_TRUE(Shows(0, "NÃO EXISTE!"));
 }

@@ -126,8 +126,6 @@ protected:
     BrowserTest::TearDown();
   }
   void Run(std::vector<int> keys) {
-    for (int i = 0; i < 6; ++i)
-      keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Posicao();
@@ -200,6 +198,7 @@ TEST_F(PosicaoTest, KeyEntryAndHistoryGolden) {
   for (int k : Dispensa7())
     keys.push_back(k);
   keys.push_back(term::kKeyF10);
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   ASSERT_EQ(shots_.size(), 2u);
   EXPECT_EQ(Row(0, 2), "┌─────┤ PROCESSO LICITATÓRIO ├─────┐");
@@ -245,7 +244,8 @@ TEST_F(PosicaoTest, DatesWindowWritesTheProcessThenThePriorityShows) {
        std::vector<int>{'0', '1', '0', '4', '2', '6', term::kKeyEnter, '1', '5',
                         '0', '4', '2', '6', '1', '4', '3', '0'})
     keys.push_back(k);
-  keys.insert(keys.end(), {term::kKeyF10, term::kKeyEnter, term::kKeyF10});
+  keys.insert(keys.end(), {term::kKeyF10, term::kKeyEnter, term::kKeyF10,
+                           term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   ASSERT_EQ(shots_.size(), 2u);
   // The priority notice over the window, then the history from row 9.
@@ -302,8 +302,8 @@ TEST_F(PosicaoTest, EscInTheDatesWindowLeavesTheScreen) {
 TEST_F(PosicaoTest, ConsultOnlyUserSeesNoDatesAndCannotInsert) {
   Login("002");
   std::vector<int> keys = Convite3A();
-  keys.insert(keys.end(),
-              {term::kKeyEnter, term::kKeyIns, term::kKeyF10, term::kKeyEsc});
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyIns, term::kKeyF10,
+                           term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   ASSERT_EQ(shots_.size(), 1u);
   EXPECT_EQ(shots_[0].find("DATAS"), std::string::npos);
@@ -322,7 +322,8 @@ TEST_F(PosicaoTest, NewRowWalksTheCellsWithTheStageList) {
                term::kKeyF10, term::kKeyDown, term::kKeyEnter});
   for (char c : std::string("juridico"))
     keys.push_back(c);
-  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEsc});
+  keys.insert(keys.end(),
+              {term::kKeyEnter, term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   EXPECT_EQ(Rows("DISPENSA"),
             (std::vector<std::string>{
@@ -352,7 +353,8 @@ TEST_F(PosicaoTest, NewRowCarriesTheProcessComplement) {
                                 '1', '5', '0', '4', '2', '6', '1', '4', '3',
                                 '0', term::kKeyEnter, term::kKeyIns,
                                 term::kKeyEnter, term::kKeyEnter,
-                                term::kKeyEsc})
+                                term::kKeyEsc, term::kKeyEsc, term::kKeyEsc,
+                                term::kKeyEsc, term::kKeyEsc})
     keys.push_back(k);
   Run(keys);
   dbf::WorkAreas areas;
@@ -377,11 +379,13 @@ TEST_F(PosicaoTest, StageTypedByHandAndEscLeavesItUnchanged) {
   for (char c : std::string("parado"))
     keys.push_back(c);
   keys.push_back(term::kKeyEnter);
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   EXPECT_EQ(Rows("DISPENSA")[1], "02/03/26 09:00 PARADO | ");
   keys = Dispensa7();
-  keys.insert(keys.end(), {term::kKeyRight, term::kKeyRight, term::kKeyEnter,
-                           term::kKeyEsc, 'x', term::kKeyEsc});
+  keys.insert(keys.end(),
+              {term::kKeyRight, term::kKeyRight, term::kKeyEnter, term::kKeyEsc,
+               'x', term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   EXPECT_EQ(Rows("DISPENSA")[1], "02/03/26 09:00 PARADO | ");
 }
@@ -435,7 +439,8 @@ TEST_F(PosicaoTest, TemporaryOrderLivesOnlyForItsPass) {
   for (int k : Convite3A())
     keys.push_back(k);
   keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
-                           term::kKeyEnter, term::kKeyEnter, term::kKeyF9});
+                           term::kKeyEnter, term::kKeyEnter, term::kKeyF9,
+                           term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   term::TheKeyboard().SetKey(term::kKeyF9, nullptr);
   EXPECT_EQ(bags_seen, (std::vector<int>{1, 0, 1}));
@@ -471,7 +476,7 @@ TEST_F(PosicaoTest, F2PrintsTheHistoryOfTheProcess) {
     return Result<Value>(Value());
   });
   std::vector<int> keys = Dispensa7();
-  keys.insert(keys.end(), {term::kKeyF2, '2', term::kKeyEsc});
+  keys.insert(keys.end(), {term::kKeyF2, '2', term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   unsetenv("CUPS_SERVER");
   EXPECT_NE(spool.find("HISTÓRICO DO PROCESSO DE DISPENSA 007/2026"_cp),

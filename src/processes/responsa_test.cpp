@@ -58,7 +58,6 @@ class ResponsaTest : public ui::testing::BrowserTest {
     BrowserTest::TearDown();
   }
   void Run(std::vector<int> keys) {
-    for (int i = 0; i < 4; ++i) keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Responsa();
@@ -87,7 +86,7 @@ class ResponsaTest : public ui::testing::BrowserTest {
 
 TEST_F(ResponsaTest, ScreenGolden) {
   Login("001");
-  Run({term::kKeyF10});
+  Run({term::kKeyF10, term::kKeyEsc});
   EXPECT_EQ(Row(2),
             "┌─RESPONSÁVEL DO SETOR DE LICITAÇÃO E CONTRATAÇÕES DIRETAS─────"
             "────────────────┐");
@@ -120,8 +119,8 @@ TEST_F(ResponsaTest, CpfCellTakesOnlyRightCheckDigits) {
   // the cell stays open, Esc leaves it unchanged.
   std::vector<int> keys = {term::kKeyRight, term::kKeyEnter};
   for (char c : std::string("12345678900")) keys.push_back(c);
-  keys.insert(keys.end(),
-              {term::kKeyEnter, term::kKeyF10, term::kKeyEnter, term::kKeyEsc});
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyF10, term::kKeyEnter,
+                           term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   EXPECT_NE(shown_.find("Digite um CPF válido!"), std::string::npos);
   EXPECT_EQ(Cpf("JOAO"), "           ");
@@ -129,6 +128,7 @@ TEST_F(ResponsaTest, CpfCellTakesOnlyRightCheckDigits) {
   keys = {term::kKeyRight, term::kKeyEnter};
   for (char c : std::string("11144477735")) keys.push_back(c);
   keys.push_back(term::kKeyEnter);
+  keys.push_back(term::kKeyEsc);
   Run(keys);
   EXPECT_EQ(Cpf("JOAO"), "11144477735");
 }

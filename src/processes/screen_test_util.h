@@ -111,9 +111,9 @@ class ScreenTest : public ui::testing::BrowserTest {
     BrowserTest::TearDown();
   }
 
-  // Feeds `keys` (and Esc keys after them) to `routine`.
+  // Feeds `keys` to `routine`; they type everything the clerk types up to
+  // leaving.
   void Run(const std::function<void()> &routine, std::vector<int> keys) {
-    for (int i = 0; i < 8; ++i) keys.push_back(term::kKeyEsc);
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     routine();

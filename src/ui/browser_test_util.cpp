@@ -139,7 +139,6 @@ void BrowserTest::Login(const std::string& user) {
 }
 
 void BrowserTest::Browse(const NavegarArgs& args, std::vector<int> keys) {
-  for (int i = 0; i < 4; ++i) keys.push_back(term::kKeyEsc);
   term::TheKeyboard().Clear();
   backend_->FeedKeys(keys);
   Navegar(args);

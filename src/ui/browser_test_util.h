@@ -48,8 +48,8 @@ class BrowserTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Runs NAVEGAR over the current work area with the keys (extra Esc keys
-  // are appended so a refused key never leaves the browse waiting).
+  // Runs NAVEGAR over the current work area with the keys, which type
+  // everything the clerk types up to leaving.
   void Browse(const NavegarArgs& args, std::vector<int> keys);
   void Login(const std::string& user);
   // Live (not deleted) records of the current work area.

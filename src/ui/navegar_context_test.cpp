@@ -60,7 +60,7 @@ TEST_F(NavegarContextTest, ActionRoutinesSeeEveryListOfTheirBrowser) {
     Navegar2(inner);
     seen_insert = *CurrentBrowserContext();
   })};
-  Browse(outer, {term::kKeyIns, term::kKeyIns, term::kKeyEsc});
+  Browse(outer, {term::kKeyIns, term::kKeyIns, term::kKeyEsc, term::kKeyEsc});
   ASSERT_TRUE(seen_insert.has_value());
   ASSERT_TRUE(seen_nested.has_value());
   EXPECT_EQ(seen_insert->pictures, outer.pictures);
@@ -93,7 +93,7 @@ TEST_F(NavegarContextTest, AppendedIsSetByTheDefaultInsertOnly) {
     a.print_routine = MakeAction(
         [&](expr::Args) { appended = CurrentBrowserContext()->appended; });
     std::vector<int> keys = c.keys;
-    keys.push_back(term::kKeyF2);
+    keys.insert(keys.end(), {term::kKeyF2, term::kKeyEsc});
     Browse(a, keys);
     ASSERT_TRUE(appended.has_value()) << c.name;
     EXPECT_EQ(*appended, c.appended) << c.name;

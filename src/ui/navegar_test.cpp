@@ -114,7 +114,9 @@ TEST_F(NavegarTest, MovesThroughTenThousandRows) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(TheWorkAreas().Current()->GoTop().ok());
-    Browse(Itens(), c.keys);
+    std::vector<int> keys = c.keys;
+    keys.push_back(term::kKeyEsc);
+    Browse(Itens(), keys);
     EXPECT_EQ(Text("CODIGO"), c.code);
   }
   // A page down moves by the rows the window shows.
@@ -122,7 +124,7 @@ TEST_F(NavegarTest, MovesThroughTenThousandRows) {
   Seen seen;
   NavegarArgs a = Itens();
   a.print_routine = Spy(&seen);
-  Browse(a, {term::kKeyPgDn, term::kKeyF2});
+  Browse(a, {term::kKeyPgDn, term::kKeyF2, term::kKeyEsc});
   EXPECT_GT(seen.code, "000010");
   EXPECT_EQ(seen.total, kRows);
   // The first data row shows the first record; the key line is drawn.
@@ -135,19 +137,20 @@ TEST_F(NavegarTest, QuickSearchPositionsAndClearsWhenNothingMatches) {
   Seen seen;
   NavegarArgs a = Itens();
   a.print_routine = Spy(&seen);
-  Browse(a, {'0', '0', '5', term::kKeyF2});
+  Browse(a, {'0', '0', '5', term::kKeyF2, term::kKeyEsc});
   EXPECT_EQ(seen.code, "005000");
   EXPECT_EQ(seen.cpsq, "005");
   EXPECT_EQ(backend_->Text(21 - 2, 3, 3), "005");
   // X after 005: no key starts with 005X, the browse stands on the next key
   // and the search text is cleared.
-  Browse(a, {'0', '0', '5', 'X', term::kKeyF2});
+  Browse(a, {'0', '0', '5', 'X', term::kKeyF2, term::kKeyEsc});
   EXPECT_EQ(seen.code, "006000");
   EXPECT_EQ(seen.cpsq, "");
   // Backspace drops the last character and seeks again.
-  Browse(a, {'0', '0', '5', '7', term::kKeyF2});
+  Browse(a, {'0', '0', '5', '7', term::kKeyF2, term::kKeyEsc});
   EXPECT_EQ(seen.code, "005700");
-  Browse(a, {'0', '0', '5', '7', term::kKeyBackspace, term::kKeyF2});
+  Browse(a, {'0', '0', '5', '7', term::kKeyBackspace, term::kKeyF2,
+             term::kKeyEsc});
   EXPECT_EQ(seen.code, "005000");
   EXPECT_EQ(seen.cpsq, "005");
 }
@@ -210,6 +213,7 @@ TEST_F(NavegarTest, FilterBuilderNarrowsToAValueWithAQuote) {
   for (char c : std::string("d'avila")) keys.push_back(c);
   keys.push_back(term::kKeyEnter);
   keys.push_back(term::kKeyF2);
+  keys.push_back(term::kKeyEsc);
   Browse(a, keys);
   EXPECT_EQ(seen.total, 10);
   EXPECT_EQ(seen.order_key, "UPPER(NOME)");
@@ -223,7 +227,8 @@ TEST_F(NavegarTest, OrderChooserBrowsesThroughACopyOfTheChosenOrder) {
   Seen seen;
   NavegarArgs a = Itens();
   a.print_routine = Spy(&seen);
-  Browse(a, {term::kKeyF4, term::kKeyDown, term::kKeyEnter, term::kKeyF2});
+  Browse(a, {term::kKeyF4, term::kKeyDown, term::kKeyEnter, term::kKeyF2,
+             term::kKeyEsc});
   EXPECT_EQ(seen.order_key, "NOME");
   EXPECT_EQ(seen.total, kRows);
   EXPECT_EQ(seen.code, "001000");  // "D'AVILA 01000" sorts first
@@ -235,10 +240,11 @@ TEST_F(NavegarTest, FreezeToggleFreezesUpToTheCurrentColumn) {
   Seen seen;
   NavegarArgs a = Itens();
   a.print_routine = Spy(&seen);
-  Browse(a, {term::kKeyRight, term::kKeyF5, term::kKeyF2});
+  Browse(a, {term::kKeyRight, term::kKeyF5, term::kKeyF2, term::kKeyEsc});
   EXPECT_EQ(seen.freeze, 2);
   EXPECT_EQ(seen.col, 3);
-  Browse(a, {term::kKeyRight, term::kKeyF5, term::kKeyF5, term::kKeyF2});
+  Browse(a, {term::kKeyRight, term::kKeyF5, term::kKeyF5, term::kKeyF2,
+             term::kKeyEsc});
   EXPECT_EQ(seen.freeze, 0);
   EXPECT_EQ(seen.col, 1);
 }
@@ -333,6 +339,7 @@ TEST_F(RightsTest, DefaultActionsFollowTheLoggedInUsersGroup) {
       if (c.key != term::kKeyDel)
         keys.insert(keys.end(), {'Z', term::kKeyEnter});
     }
+    keys.push_back(term::kKeyEsc);
     Browse(Args(actions), keys);
     bool acted;
     if (c.kind == kRoutines) {
@@ -362,18 +369,20 @@ TEST_F(RightsTest, RightsComeFromTheUsersGroupNotTheHighlightedGroup) {
   NavegarArgs a = Args({Value(), Value(), Value()});
   a.titles = {"COD", "NOME"};
   a.columns = {"CODGRUPO", "NOME"};
-  Browse(a, {term::kKeyDel, term::kKeyEnter});
+  Browse(a, {term::kKeyDel, term::kKeyEnter, term::kKeyEsc});
   EXPECT_EQ(LiveCount(), 2);
-  Browse(a, {term::kKeyRight, term::kKeyEnter, 'Z', term::kKeyEnter});
+  Browse(a, {term::kKeyRight, term::kKeyEnter, 'Z', term::kKeyEnter,
+             term::kKeyEsc});
   ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
   EXPECT_EQ(Text("NOME").substr(0, 5), "GRUPO");
 }
 
 TEST_F(RightsTest, InsertLeftWithEscBeforeTypingRemovesTheBlankRecord) {
   Prepare(true, true, true);
-  Browse(Args({}), {term::kKeyIns, term::kKeyEsc});
+  Browse(Args({}), {term::kKeyIns, term::kKeyEsc, term::kKeyEsc});
   EXPECT_EQ(LiveCount(), 3);
-  Browse(Args({}), {term::kKeyIns, 'N', 'E', 'W', term::kKeyEnter});
+  Browse(Args({}),
+         {term::kKeyIns, 'N', 'E', 'W', term::kKeyEnter, term::kKeyEsc});
   EXPECT_EQ(LiveCount(), 4);
 }
 
@@ -409,7 +418,8 @@ TEST_F(RightsTest, NestedBrowserHasItsOwnContextAndTestsInsertRoutines) {
     outer_back = BrowseOf(Names().Get("OTBRX")) != nullptr;
   });
   NavegarArgs a = Args({Value(), open_nested});
-  Browse(a, {term::kKeyEnter, term::kKeyIns, term::kKeyEnter, term::kKeyEsc});
+  Browse(a, {term::kKeyEnter, term::kKeyIns, term::kKeyEnter, term::kKeyEsc,
+             term::kKeyEsc});
   EXPECT_TRUE(outer_hidden);
   EXPECT_TRUE(inner_object);
   EXPECT_TRUE(inner_columns);
@@ -464,6 +474,10 @@ TEST_F(RightsTest, NestedBrowserDeleteNeedsTheDeleteRight) {
     ASSERT_TRUE(TheWorkAreas().SelectAlias("T").ok());
     std::vector<int> keys = {term::kKeyEnter, term::kKeyDel};
     if (c.kind != kRoutine) keys.push_back(term::kKeyEnter);  // "Sim"
+    // Refused without an action list, that Enter edits the cell: Esc leaves
+    // it unchanged.
+    if (c.kind == kNoList && !c.deletes) keys.push_back(term::kKeyEsc);
+    keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
     Browse(Args({Value(), open_nested}), keys);
     ASSERT_TRUE(TheWorkAreas().SelectAlias("U").ok());
     if (c.kind == kRoutine) {
@@ -486,7 +500,7 @@ TEST_F(RightsTest, ABrowseRunFromAnActionLeavesTheOuterContextAlone) {
     Navegar(n);
     after = BrowseOf(Names().Get("OTBRX"));
   });
-  Browse(Args({inner}), {term::kKeyIns, term::kKeyEsc});
+  Browse(Args({inner}), {term::kKeyIns, term::kKeyEsc, term::kKeyEsc});
   EXPECT_NE(outer, nullptr);
   EXPECT_EQ(after, outer);
 }
@@ -521,11 +535,12 @@ TEST_F(RightsTest, NaturalOrderHasNoOrderChooserButFilters) {
   });
   // F4 only says so (the message box waits for a key); F3 "Não vazio" on
   // NOME puts the browse in the order of that field.
-  Browse(a, {term::kKeyF4, term::kKeyEnter, term::kKeyF2});
+  Browse(a, {term::kKeyF4, term::kKeyEnter, term::kKeyF2, term::kKeyEsc});
   EXPECT_EQ(key, "");
   EXPECT_EQ(total, 3);
   Browse(a, {term::kKeyF3, term::kKeyDown, term::kKeyEnter, term::kKeyDown,
-             term::kKeyDown, term::kKeyDown, term::kKeyEnter, term::kKeyF2});
+             term::kKeyDown, term::kKeyDown, term::kKeyEnter, term::kKeyF2,
+             term::kKeyEsc});
   EXPECT_EQ(key, "UPPER(NOME)");
   EXPECT_EQ(total, 3);
   EXPECT_EQ(TheWorkAreas().Current()->OrdNumber(), 0);
@@ -539,7 +554,7 @@ TEST_F(RightsTest, ConfirmedCellIsRewrittenOnlyWhenNotEmpty) {
   ASSERT_TRUE(AbreDbf("S", "S"));
   NavegarArgs a = Args({});
   Browse(a, {term::kKeyEnter, term::kKeyEnter, term::kKeyDown, term::kKeyEnter,
-             term::kKeyEnter});
+             term::kKeyEnter, term::kKeyEsc});
   ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
   EXPECT_EQ(Text("LAST_USER"), "002");  // rewritten: the stamp is renewed
   ASSERT_TRUE(TheWorkAreas().Current()->GoTo(2).ok());
@@ -554,7 +569,7 @@ TEST_F(RightsTest, RowEntryLeftAtTheThirdColumnKeepsTheFirstTwo) {
   NavegarArgs a = Args({});
   a.titles = a.columns = {"A", "B", "C"};
   Browse(a, {term::kKeyIns, 'x', term::kKeyEnter, 'y', term::kKeyEnter,
-             term::kKeyEsc});
+             term::kKeyEsc, term::kKeyEsc});
   ASSERT_EQ(LiveCount(), 1);
   ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
   EXPECT_EQ(Text("A"), "x    ");
@@ -574,8 +589,9 @@ TEST_F(RightsTest, RowEntryShowsEachCellOnceLeft) {
   std::vector<std::string> shots;
   term::TheKeyboard().SetKey(
       term::kKeyF10, [&](int) { shots.push_back(backend_->Text(6, 2, 21)); });
-  Browse(a, {term::kKeyIns, 'x', term::kKeyEnter, term::kKeyF10, 'y',
-             term::kKeyEnter, term::kKeyF10, 'z', term::kKeyEnter});
+  Browse(a,
+         {term::kKeyIns, 'x', term::kKeyEnter, term::kKeyF10, 'y',
+          term::kKeyEnter, term::kKeyF10, 'z', term::kKeyEnter, term::kKeyEsc});
   term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
   ASSERT_EQ(shots.size(), 2u);
   EXPECT_EQ(shots[0], "x     │       │      "_cp);
@@ -588,7 +604,8 @@ TEST_F(RightsTest, DeleteAnsweredNoMovesDownOneRecord) {
   NavegarArgs a = Args({});
   std::string seen;
   a.print_routine = MakeAction([&](expr::Args) { seen = Text("NOME"); });
-  Browse(a, {term::kKeyDel, term::kKeyRight, term::kKeyEnter, term::kKeyF2});
+  Browse(a, {term::kKeyDel, term::kKeyRight, term::kKeyEnter, term::kKeyF2,
+             term::kKeyEsc});
   EXPECT_EQ(LiveCount(), 3);
   EXPECT_EQ(seen, "BBB       ");
 }
@@ -612,7 +629,7 @@ TEST_F(RightsTest, WindowKeyLineAndHintsAreWhereTheScreenExpectsThem) {
   EXPECT_NE(backend_->Text(24).find("OBSERVE AS DICAS"), std::string::npos);
   // While the browse runs, the current column's hint is on the message bar.
   a.paint_only = false;
-  Browse(a, {term::kKeyDown});
+  Browse(a, {term::kKeyDown, term::kKeyEsc});
   EXPECT_NE(backend_->Text(24).find("DIGITE O NOME"), std::string::npos);
 }
 
@@ -622,7 +639,7 @@ TEST_F(RightsTest, ContextIsReachableFromEvaluatedText) {
   a.validations = {
       "EVAL({|| OTBRX:REFRESHALL(), vVALOR := 'Q' + STR(LEN(ACAMPOS), 1) + "
       "CHR(AWST), .T.})"};
-  Browse(a, {term::kKeyEnter, term::kKeyEnter});
+  Browse(a, {term::kKeyEnter, term::kKeyEnter, term::kKeyEsc});
   ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
   EXPECT_EQ(Text("NOME"), "Q1\r       ");
 }
@@ -645,11 +662,12 @@ TEST_F(RightsTest, MemoColumnIsEditedInItsBox) {
   a.titles = {"NOME", "OBS"};
   a.columns = {"NOME", "OBS"};
   Browse(a, {term::kKeyRight, term::kKeyEnter, 'n', 'e', 'w', ' ',
-             term::kKeyCtrlW});
+             term::kKeyCtrlW, term::kKeyEsc});
   ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
   EXPECT_EQ(TheWorkAreas().Current()->GetField("OBS")->text(),
             "new ");  // typed over
-  Browse(a, {term::kKeyRight, term::kKeyEnter, 'x', term::kKeyEsc});
+  Browse(a,
+         {term::kKeyRight, term::kKeyEnter, 'x', term::kKeyEsc, term::kKeyEsc});
   ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
   EXPECT_EQ(TheWorkAreas().Current()->GetField("OBS")->text(),
             "new ");  // typed over

@@ -45,7 +45,6 @@ class ScreensTest : public ui::testing::BrowserTest {
     RegisterUsersScreens(expr::Interpreter::Get().registry());
   }
   void Run(void (*screen)(), std::vector<int> keys) {
-    for (int i = 0; i < 4; ++i) keys.push_back(term::kKeyEsc);
     backend_->FeedKeys(keys);
     screen();
     term::TheKeyboard().Clear();
@@ -87,7 +86,7 @@ TEST_F(ScreensTest, NewUserTakesTheCodeAfterTheHighestWhateverTheOrder) {
   // Browse by login name: the last row is ZECA (005), the highest code is
   // still found.
   ASSERT_TRUE(ui::TheWorkAreas().Find("US")->SetOrder("USUARIO").ok());
-  Run(Users, {term::kKeyIns, term::kKeyEsc});
+  Run(Users, {term::kKeyIns, term::kKeyEsc, term::kKeyEsc});
   // The screen leaves US on the logged-in user.
   EXPECT_EQ(ui::TheWorkAreas().Find("US")->GetField("CODIGO")->text(), "001");
   EXPECT_EQ(Codes("US", "CODIGO"),
@@ -119,6 +118,7 @@ TEST_F(ScreensTest, NewUserRowIsTheLastRowAndShowsEachCellOnceLeft) {
   type("SOUZA", {term::kKeyEnter, term::kKeyF10});
   type("12", {term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
               term::kKeyEsc});
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(Users, keys);
   term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
   ASSERT_EQ(shots.size(), 1u);
@@ -143,22 +143,22 @@ TEST_F(ScreensTest, OnlyUserOneInsertsAndNobodyDeletesTheirOwnRecord) {
         {"003", "BIA", "001"}},
        kGroups);
   Login("003");  // supervisor group, not the supervisor user
-  Run(Users, {term::kKeyIns, term::kKeyEnter});
+  Run(Users, {term::kKeyIns, term::kKeyEnter, term::kKeyEsc});
   EXPECT_EQ(Codes("US", "CODIGO").size(), 3u);
   // DELUSER: two warnings; user 003 deletes nothing.
-  Run(Users,
-      {term::kKeyDel, term::kKeyEnter, term::kKeyEnter, term::kKeyEnter});
+  Run(Users, {term::kKeyDel, term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+              term::kKeyEsc});
   EXPECT_EQ(Codes("US", "CODIGO").size(), 3u);
   // User 001 on its own row (the browse starts on the logged-in user).
   Login("001");
   ASSERT_TRUE(ui::TheWorkAreas().Find("US")->Seek(Value::Text("001")).ok());
   Run(Users, {term::kKeyDel, term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
-              term::kKeyEnter});
+              term::kKeyEnter, term::kKeyEsc});
   EXPECT_EQ(Codes("US", "CODIGO").size(), 3u);
   // ... and on another row: the confirmation deletes it.
   ASSERT_TRUE(ui::TheWorkAreas().Find("US")->Seek(Value::Text("001")).ok());
   Run(Users, {term::kKeyDown, term::kKeyDel, term::kKeyEnter, term::kKeyEnter,
-              term::kKeyEnter});
+              term::kKeyEnter, term::kKeyEsc});
   EXPECT_EQ(Codes("US", "CODIGO"), (std::vector<std::string>{"001", "003"}));
 }
 
@@ -172,7 +172,7 @@ TEST_F(ScreensTest, SupervisorGroupUserDeletesNoOtherUser) {
        kGroups);
   Login("003");
   Run(Users, {term::kKeyUp, term::kKeyDel, term::kKeyEnter, term::kKeyEnter,
-              term::kKeyEnter});
+              term::kKeyEnter, term::kKeyEsc});
   EXPECT_EQ(Codes("US", "CODIGO"),
             (std::vector<std::string>{"001", "002", "003"}));
 }
@@ -182,8 +182,8 @@ TEST_F(ScreensTest, GroupCodeTypedAsSevenIsStoredWithThreeDigits) {
   Login("001");
   ASSERT_TRUE(ui::TheWorkAreas().Find("US")->Seek(Value::Text("002")).ok());
   std::vector<int> keys(8, term::kKeyRight);  // column 9, CÓD of the group
-  keys.insert(keys.end(),
-              {term::kKeyEnter, term::kKeyCtrlY, '7', term::kKeyEnter});
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyCtrlY, '7',
+                           term::kKeyEnter, term::kKeyEsc});
   Run(Users, keys);
   EXPECT_EQ(Field("US", "CODIGO", "002", "GRUPO").text(), "007");
 }
@@ -202,7 +202,7 @@ TEST_F(ScreensTest, PasswordColumnSetsTheHighlightedUsersPassword) {
   keys.insert(keys.end(), {term::kKeyEnter, term::kKeyF10});
   for (int i = 0; i < 2; ++i)
     keys.insert(keys.end(), {'n', 'o', 'v', 'a', term::kKeyEnter});
-  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyF10});
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyF10, term::kKeyEsc});
   Run(Users, keys);
   term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
   ASSERT_EQ(shots.size(), 2u);
@@ -224,7 +224,7 @@ TEST_F(ScreensTest, NewGroupNeedsTheUsersOwnGroupRightsNotTheHighlightedOnes) {
   EXPECT_EQ(Codes("GU", "CODGRUPO").size(), 3u);
   // A supervisor-group user with the right gets the next code.
   Login("001");
-  Run(Acessous, {term::kKeyIns, term::kKeyEsc});
+  Run(Acessous, {term::kKeyIns, term::kKeyEsc, term::kKeyEsc});
   EXPECT_EQ(Codes("GU", "CODGRUPO"),
             (std::vector<std::string>{"001", "002", "003", "004"}));
 }
@@ -264,7 +264,7 @@ TEST_F(ScreensTest, NewGroupRowComesBelowTheGroupsBeforeIt) {
     for (int r = 6; r <= 9; ++r) shots.push_back(backend_->Text(r, 2, 3));
     shots.push_back(std::to_string(backend_->cursor_row()));
   });
-  Run(Acessous, {term::kKeyIns, term::kKeyF10, term::kKeyEsc});
+  Run(Acessous, {term::kKeyIns, term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
   term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
   EXPECT_EQ(shots,
             (std::vector<std::string>{"001", "002", "003", "004", "9"}));
@@ -275,12 +275,14 @@ TEST_F(ScreensTest, PickerWritesTheChoiceAndEscKeepsTheField) {
   Login("001");
   ASSERT_TRUE(ui::TheWorkAreas().Find("GU")->Seek(Value::Text("002")).ok());
   // INSERIR of group 002 is off: Up picks "Sim".
-  Run(Acessous, {term::kKeyRight, term::kKeyRight, term::kKeyRight,
-                 term::kKeyEnter, term::kKeyUp, term::kKeyEnter});
+  Run(Acessous,
+      {term::kKeyRight, term::kKeyRight, term::kKeyRight, term::kKeyEnter,
+       term::kKeyUp, term::kKeyEnter, term::kKeyEsc});
   EXPECT_TRUE(Field("GU", "CODGRUPO", "002", "INSERIR").logical());
   ASSERT_TRUE(ui::TheWorkAreas().Find("GU")->Seek(Value::Text("002")).ok());
-  Run(Acessous, {term::kKeyRight, term::kKeyRight, term::kKeyRight,
-                 term::kKeyEnter, term::kKeyDown, term::kKeyEsc});
+  Run(Acessous,
+      {term::kKeyRight, term::kKeyRight, term::kKeyRight, term::kKeyEnter,
+       term::kKeyDown, term::kKeyEsc, term::kKeyEsc});
   EXPECT_TRUE(Field("GU", "CODGRUPO", "002", "INSERIR").logical());
 }
 
@@ -298,7 +300,7 @@ TEST_F(ScreensTest, PermissionListBySection) {
   // One row per group; Enter on the second row's "Acessar" flips it, on the
   // supervisor's row it is refused.
   Run(MuPer, {term::kKeyRight, term::kKeyEnter, term::kKeyEnter, term::kKeyDown,
-              term::kKeyEnter});
+              term::kKeyEnter, term::kKeyEsc});
   EXPECT_EQ(Codes("AC", "CODIGO"),
             (std::vector<std::string>{"001", "002", "003"}));
   ASSERT_TRUE(ui::TheWorkAreas().Find("AC")->SetOrder(0).ok());

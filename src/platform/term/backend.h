@@ -78,14 +78,15 @@ class HeadlessBackend : public Backend {
 
   // Running out of script. When a read must wait for ever and no key is
   // queued, the backend returns Esc so the program unwinds, and counts the
-  // read here. After 1000 such reads it aborts (a loop that ignores Esc).
+  // read here. So does a timed read once the reads in a row with no key
+  // queued have waited a whole day of the fixed clock (a loop that only
+  // waits with time-outs). After 1000 such reads it aborts (a loop that
+  // ignores Esc).
   // Such a read is a fault of the test, which stopped typing where the clerk
   // would go on: it is also kept in a record for the whole process (below),
   // which the tests' main turns into a failure of the running test. A test
   // that means "Esc from here on" says so with EscWhenKeysRunOut(); its
-  // starved reads are counted here only. With the clock fixed, timed reads
-  // that wait on with no key left (a screen polling for keys) count as one
-  // such read once they have waited 600 clock seconds in a row.
+  // starved reads are counted here only.
   int starved_reads() const { return starved_; }
   void EscWhenKeysRunOut() { esc_when_keys_run_out_ = true; }
 
@@ -148,8 +149,11 @@ class HeadlessBackend : public Backend {
   int bells_ = 0;
   int presents_ = 0;
   int starved_ = 0;
-  double idle_seconds_ = 0;  // timed reads in a row with no key left
   bool esc_when_keys_run_out_ = false;
+  double idle_waited_ = 0;  // fixed-clock seconds, see starved_reads()
+
+  // A read past the script: counted, recorded, answered with Esc.
+  int Starve();
 };
 
 // Terminal backend (ncursesw). Only one may exist at a time.

@@ -15,12 +15,10 @@ namespace {
 // Reads that had to wait for ever with no key left before the backend gives
 // up on the test.
 constexpr int kMaxStarvedReads = 1000;
-
-// Clock seconds that timed reads may wait in a row, with no key left in the
-// script and the clock fixed, before the script counts as run out: a screen
-// that polls for keys (a browse idling) would otherwise turn the clock for
-// ever. No message of the program waits this long for a key.
-constexpr double kMaxIdleSeconds = 600;
+// Seconds of the fixed clock that timed reads may wait in a row with no key
+// queued before the program counts as waiting for ever (a loop that only
+// waits with time-outs, such as an idle browse).
+constexpr double kMaxIdleWait = 24 * 3600.0;
 
 HeadlessBackend::StarvedReads& StarvedRecord() {
   static auto* record = new HeadlessBackend::StarvedReads();
@@ -118,34 +116,39 @@ int HeadlessBackend::ReadKey(double seconds) {
       if (!due) base::Clock::Advance(*next.at - now);
       int key = next.key;
       keys_.pop_front();
-      idle_seconds_ = 0;
+      idle_waited_ = 0;
       return key;
     }
   }
   if (seconds == 0) return 0;
-  if (seconds > 0 && fixed && keys_.empty()) {
-    idle_seconds_ += seconds;
-    if (idle_seconds_ > kMaxIdleSeconds) seconds = -1;  // ran out, below
-  }
-  if (seconds < 0) {
-    if (++starved_ > kMaxStarvedReads) {
-      std::fprintf(stderr,
-                   "HeadlessBackend: the program keeps waiting for keys the "
-                   "test did not feed\n");
-      std::abort();
-    }
-    if (!esc_when_keys_run_out_) {
-      StarvedReads& record = StarvedRecord();
-      if (record.count++ == 0) record.screen = DumpUtf8();
-    }
-    return kKeyEsc;
-  }
+  if (seconds < 0) return Starve();
   if (fixed) {
+    if (keys_.empty()) {
+      idle_waited_ += seconds;
+      if (idle_waited_ > kMaxIdleWait) {
+        idle_waited_ = 0;
+        return Starve();
+      }
+    }
     base::Clock::Advance(seconds);
   } else {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   }
   return 0;
+}
+
+int HeadlessBackend::Starve() {
+  if (++starved_ > kMaxStarvedReads) {
+    std::fprintf(stderr,
+                 "HeadlessBackend: the program keeps waiting for keys the "
+                 "test did not feed\n");
+    std::abort();
+  }
+  if (!esc_when_keys_run_out_) {
+    StarvedReads& record = StarvedRecord();
+    if (record.count++ == 0) record.screen = DumpUtf8();
+  }
+  return kKeyEsc;
 }
 
 }  // namespace vendarim::term

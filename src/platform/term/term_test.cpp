@@ -331,21 +331,26 @@ TEST_F(ScreenTest, ReadingPastTheScriptFailsTheTest) {
   EXPECT_EQ(HeadlessBackend::TakeStarvedReads().count, 0);
 }
 
-// A screen that polls with timed reads past the script (a browse idling on
-// the fixed clock) has run out of script too, once it has waited 600 clock
-// seconds in a row: it gets Esc and the read is recorded.
-TEST_F(ScreenTest, PollingPastTheScriptFailsTheTest) {
+// A loop that only waits with time-outs (an idle browse) never waits for
+// ever: past the script it is answered Esc once a day of the fixed clock has
+// gone by with no key queued, and fails the test like any starved read.
+TEST_F(ScreenTest, WaitingWithTimeOutsPastTheScriptFailsTheTest) {
   base::Clock::SetFixed(base::Date::FromYmd(2026, 12, 14), 36000.0);
-  headless_->FeedKeys({'a'});
-  EXPECT_EQ(keyboard_->Inkey(3), 'a');
-  int reads = 0;
-  int key = 0;
-  while (key == 0 && reads < 1000) {
-    key = keyboard_->Inkey(3);
-    ++reads;
-  }
-  EXPECT_EQ(key, kKeyEsc);
-  EXPECT_EQ(reads, 201);  // 200 reads of 3 s wait 600 s; the next is past
+  auto idle_loop = [&] {
+    int reads = 0;
+    for (int key = 0; key != kKeyEsc && reads < 100000; ++reads)
+      key = keyboard_->Inkey(3.0);
+    return reads;
+  };
+  EXPECT_EQ(idle_loop(), 24 * 3600 / 3 + 1);
+  EXPECT_EQ(headless_->starved_reads(), 1);
+  EXPECT_EQ(HeadlessBackend::TakeStarvedReads().count, 1);
+  // Twenty hours idle, then a key: the count starts again after it.
+  for (int i = 0; i < 20 * 3600 / 3; ++i) ASSERT_EQ(keyboard_->Inkey(3.0), 0);
+  headless_->FeedKeys({'x'});
+  EXPECT_EQ(keyboard_->Inkey(3.0), 'x');
+  EXPECT_EQ(idle_loop(), 24 * 3600 / 3 + 1);
+  EXPECT_EQ(headless_->starved_reads(), 2);
   EXPECT_EQ(HeadlessBackend::TakeStarvedReads().count, 1);
 }
 
