@@ -117,15 +117,7 @@ e2e_wait_for "$session" "PERÍODO DE REFERÊNCIA" 10
 e2e_keys "$session" Enter Enter     # today to today
 e2e_wait_for "$session" "2. IMPRIME NA PADRAO" 20
 e2e_keys "$session" 2
-pdf_text=""
-for _ in $(seq 1 600); do
-  for f in "$work"/tmp/*.PDF; do
-    [ -f "$f" ] || continue
-    pdf_text="$(pdftotext -layout "$f" - 2>/dev/null)" || pdf_text=""
-    if grep -qF "Final do relatório." <<<"$pdf_text"; then break 2; fi
-  done
-  sleep 0.1
-done
+pdf_text="$(e2e_pdf_text "$work/tmp" "Final do relatório.")"
 grep -qF "Final do relatório." <<<"$pdf_text" || e2e_fail "no report PDF in $work/tmp" "$session"
 grep -qF "RELATÓRIO SINTÉTICO POR MODALIDADES DE LICITAÇÃO DEFLAGRADOS NO PERÍODO" <<<"$pdf_text" \
   || e2e_fail "the report has no page: $pdf_text" "$session"

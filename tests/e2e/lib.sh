@@ -150,3 +150,18 @@ e2e_fill_dispensa() {
   e2e_keys "$s" Escape          # the lots browse; the form goes on
   e2e_wait_for "$s" "Informe o grupo da atividade" 5
 }
+
+# e2e_pdf_text FOLDER TEXT: waits up to 60 s for a PDF in FOLDER whose text
+# (pdftotext -layout) holds TEXT, a sign that the file is whole, and prints
+# that text; prints nothing when none came.
+e2e_pdf_text() {
+  local f t
+  for _ in $(seq 1 600); do
+    for f in "$1"/*.PDF; do
+      [ -f "$f" ] || continue
+      t="$(pdftotext -layout "$f" - 2>/dev/null)" || t=""
+      if grep -qF "$2" <<<"$t"; then printf '%s\n' "$t"; return 0; fi
+    done
+    sleep 0.1
+  done
+}

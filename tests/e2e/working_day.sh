@@ -316,16 +316,7 @@ e2e_wait_for "$session" "Listagem em Excel" 5
 e2e_keys "$session" 1
 e2e_wait_for "$session" "2. IMPRIME NA PADRAO" 20
 e2e_keys "$session" 2
-# The file is whole once pdftotext reads the report's title from it.
-pdf_text=""
-for _ in $(seq 1 600); do
-  for f in "$work"/tmp/*.PDF; do
-    [ -f "$f" ] || continue
-    pdf_text="$(pdftotext -layout "$f" - 2>/dev/null)" || pdf_text=""
-    if grep -qF "RELATÓRIO DE TODOS OS PROCESSOS LICITATÓRIOS" <<<"$pdf_text"; then break 2; fi
-  done
-  sleep 0.1
-done
+pdf_text="$(e2e_pdf_text "$work/tmp" "RELATÓRIO DE TODOS OS PROCESSOS LICITATÓRIOS")"
 grep -qF "RELATÓRIO DE TODOS OS PROCESSOS LICITATÓRIOS" <<<"$pdf_text" \
   || e2e_fail "no report PDF in $work/tmp" "$session"
 grep -qF "CANETAS E PAPEL" <<<"$pdf_text" || e2e_fail "the process is not in the report: $pdf_text" "$session"
