@@ -52,6 +52,12 @@ std::vector<Value> Row(const char* table,
 
 Value T(const std::string& s) { return Value::Text(s); }
 Value N(double n) { return Value::Number(n); }
+// A company's speciality row: its group and subgroup.
+std::vector<Value> Speciality(const char* cnpj, int group, int subgroup) {
+  return Row("ESPECIAL", {{"CNPJ", T(cnpj)},
+                          {"GRUPO", N(group)},
+                          {"SUBGRUPO", N(subgroup)}});
+}
 
 class MailingScreensTest : public ui::testing::BrowserTest {
  protected:
@@ -114,16 +120,12 @@ class MailingScreensTest : public ui::testing::BrowserTest {
                  "Contato@Gama.com.br"),
          company("44555666000103", "DELTA EPP", "", "")},
         {{"CNPJ", "CNPJ"}});
-    auto speciality = [](const char* cnpj, int g, int s) {
-      return Row("ESPECIAL",
-                 {{"CNPJ", T(cnpj)}, {"GRUPO", N(g)}, {"SUBGRUPO", N(s)}});
-    };
     ui::testing::WriteTable(
         dir_, "ESPECIAL", StructureOf("ESPECIAL"),
-        {speciality("33444555000102", 1, 2), speciality("11222333000181", 1, 2),
-         speciality("22333444000190", 1, 2), speciality("44555666000103", 1, 2),
-         speciality("33444555000102", 1, 2),
-         speciality("55666777000104", 3, 3)},
+        {Speciality("33444555000102", 1, 2), Speciality("11222333000181", 1, 2),
+         Speciality("22333444000190", 1, 2), Speciality("44555666000103", 1, 2),
+         Speciality("33444555000102", 1, 2),
+         Speciality("55666777000104", 3, 3)},
         {{"CNPJ", "CNPJ+STRZERO(GRUPO,2)+STRZERO(SUBGRUPO,2)"}});
     ui::testing::WriteTable(dir_, "GRUPOS", StructureOf("GRUPOS"), {},
                             {{"GRUPO", "STRZERO(GRUPO,2)"}});
@@ -277,14 +279,10 @@ TEST_F(MailingScreensTest, CotacaoMailsOnlyTheProcesssGroupAndSubgroup) {
        company("66777888000105", "EPSILON LTDA", "epsilon@epsilon.com.br"),
        company("77888999000106", "ZETA LTDA", "zeta@zeta.com.br")},
       {{"CNPJ", "CNPJ"}});
-  auto speciality = [](const char* cnpj, int g, int s) {
-    return Row("ESPECIAL",
-               {{"CNPJ", T(cnpj)}, {"GRUPO", N(g)}, {"SUBGRUPO", N(s)}});
-  };
   ui::testing::WriteTable(
       dir_, "ESPECIAL", StructureOf("ESPECIAL"),
-      {speciality("66777888000105", 1, 3), speciality("11222333000181", 1, 2),
-       speciality("77888999000106", 4, 2)},
+      {Speciality("66777888000105", 1, 3), Speciality("11222333000181", 1, 2),
+       Speciality("77888999000106", 4, 2)},
       {{"CNPJ", "CNPJ+STRZERO(GRUPO,2)+STRZERO(SUBGRUPO,2)"}});
   Feed(ProcessKeys());
   SenderKeys();
