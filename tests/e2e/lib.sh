@@ -97,6 +97,22 @@ e2e_install() {
   e2e_wait_gone "$s" "Na próxima tela" 5
 }
 
+# e2e_first_login SESSION PASSWORD: at "Usuário:" of a new data folder,
+# SUPERVISOR chooses PASSWORD (typed twice), confirms the year offered and
+# closes "ACESSO PERMITIDO".
+e2e_first_login() {
+  local s="$1"
+  e2e_text "$s" "SUPERVISO"; e2e_keys "$s" Enter
+  e2e_wait_for "$s" "Senha..:" 5
+  e2e_text "$s" "$2"; e2e_keys "$s" Enter
+  e2e_wait_for "$s" "Repita:" 5
+  e2e_text "$s" "$2"; e2e_keys "$s" Enter
+  e2e_wait_for "$s" "Exercício:" 5
+  e2e_keys "$s" Enter
+  e2e_wait_for "$s" "ACESSO PERMITIDO" 5
+  e2e_keys "$s" Enter
+}
+
 # e2e_until_process_confirmation SESSION: on the process form, answers the
 # activity group's and subgroup's checks (declining the search) until
 # "CONFIRMA DADOS?" is asked.

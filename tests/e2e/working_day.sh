@@ -59,15 +59,7 @@ e2e_start "$session" "$work/terminal.log" \
   "cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' CUPS_SERVER=127.0.0.1:9 TERM=xterm ./vendarim159"
 e2e_install "$session"
 e2e_wait_for "$session" "Usuário:" 60
-e2e_text "$session" "SUPERVISO"; e2e_keys "$session" Enter
-e2e_wait_for "$session" "Senha..:" 5
-e2e_text "$session" "senha1"; e2e_keys "$session" Enter
-e2e_wait_for "$session" "Repita:" 5
-e2e_text "$session" "senha1"; e2e_keys "$session" Enter
-e2e_wait_for "$session" "Exercício:" 5
-e2e_keys "$session" Enter
-e2e_wait_for "$session" "ACESSO PERMITIDO" 5
-e2e_keys "$session" Enter
+e2e_first_login "$session" senha1  # the year offered, unchanged
 # Boxes of the update check and the daily backup are closed on the way.
 for _ in $(seq 1 60); do
   if e2e_screen "$session" | grep -qF "M E N U  P R I N C I P A L"; then break; fi
