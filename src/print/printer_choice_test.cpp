@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/cp850.h"
 #include "dbf/table.h"
 #include "page/cups_test_util.h"
 #include "print/device.h"
@@ -11,6 +12,7 @@
 namespace vendarim::print {
 namespace {
 
+using namespace vendarim::literals;
 using expr::Value;
 using page::testing::CupsScheduler;
 using testing::PrintScreenTest;
@@ -179,6 +181,63 @@ TEST_F(PrinterChoiceTest, TextModeRowAndPort) {
   // Not a parallel port: a raw job for the default printer.
   EXPECT_EQ(names().Text("NOMEXXX"), "LASER");
   EXPECT_EQ(PrnImpress(), "MICROLINE");
+}
+
+// A printer row wider than the pick list (15 + 3 + 30 + 3 + 10 = 61 of
+// 52 columns) is cut at the list's edge: the scroll bar and the window's
+// right border stay whole on every row, nothing is drawn past them.
+TEST_F(PrinterChoiceTest, TextModeRowsWiderThanTheListStayInsideTheWindow) {
+  Printers({"LASER"});
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 1; i <= 8; ++i) {
+    rows.push_back({"EMPRESA " + std::to_string(i), "IMPRESSORA MATRICIAL MODELO " + std::to_string(i),
+                    "ESC/P"});
+  }
+  PrinterTable(rows);
+  auto pad = [](std::string text, size_t width) {
+    text.resize(width, ' ');
+    return text;
+  };
+  // The window (rows 10 to 18, columns 10 to 65) as the list shows it on
+  // the first row: the scroll bar in column 64, its thumb at the top.
+  std::vector<std::string> window = {
+      "┌──────────────┤ ESCOLHA A IMPRESSORA: ├───────────────┐"_cp,
+      "│ "_cp + pad("IMPRESSORA        MODELO           EMULA", 52) + "\x1e" + "│"_cp};
+  for (int i = 1; i <= 6; ++i) {
+    std::string bar = i == 1 ? "\xb2" : i == 6 ? "\x1f" : " ";
+    window.push_back("│ "_cp + pad("EMPRESA " + std::to_string(i), 15) + " \xb3 " +
+                     pad("IMPRESSORA MATRICIAL MODELO " + std::to_string(i), 30) + " \xb3 E" +
+                     bar + "│"_cp);
+  }
+  window.push_back("└"_cp + std::string(54, '\xc4') + "┘"_cp);
+  // Colour of a window cell.
+  auto colour = [](int r, int c) -> std::string {
+    if (c == 64 && r >= 11 && r <= 17) {
+      return r == 11 || r == 17 ? "N/W*" : r == 12 ? "N+/W*" : "W/N*";
+    }
+    if (r == 12 && c >= 12 && c <= 63) return "N/W";
+    return "GR+/R";
+  };
+  std::vector<std::string> outside;
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) outside.push_back(backend_->ColourAt(r, c));
+  }
+  probe_ = [&] {
+    for (int r = 0; r < 25; ++r) {
+      std::string want(80, ' ');
+      if (r >= 10 && r <= 18) want.replace(10, 56, window[r - 10]);
+      EXPECT_EQ(backend_->Text(r, 0, 80), want)
+          << "row " << r << ": " << base::Cp850ToUtf8(backend_->Text(r, 0, 80));
+      for (int c = 0; c < 80; ++c) {
+        bool in = r >= 10 && r <= 18 && c >= 10 && c <= 65;
+        EXPECT_EQ(backend_->ColourAt(r, c), in ? colour(r, c) : outside[r * 80 + c])
+            << "row " << r << " col " << c;
+      }
+    }
+  };
+  Feed({'T', kShot, term::kKeyEsc, 'S'});
+  EXPECT_EQ(Choose(Value::Number(0)), "-1");
+  EXPECT_EQ(shots_, 1);
 }
 
 TEST_F(PrinterChoiceTest, TextModeWithoutTheTable) {

@@ -706,7 +706,9 @@ void Browser::Marquee() {
   int row = browse_->CurrentRowScreen();
   int cell = browse_->CurrentCellColumn();
   int cur_row = s.Row(), cur_col = s.Col();
-  MoveStr(trimmed, row, cell, static_cast<int>(shown.size()), 0.2);
+  // The cell as drawn: a column wider than the browse is cut at its edge.
+  int width = std::min(static_cast<int>(shown.size()), browse_->CurrentCellWidth());
+  MoveStr(trimmed, row, cell, width, 0.2);
   s.RestoreScreen(saved);
   s.SetPos(cur_row, cur_col);
 }

@@ -274,14 +274,17 @@ std::vector<int> Browse::VisibleColumns() const {
   return cols;
 }
 
-std::vector<std::pair<int, int>> Browse::Positions() const {
-  std::vector<std::pair<int, int>> out;
+std::vector<Browse::Placed> Browse::Positions() const {
+  std::vector<Placed> out;
   int x = left_;
   bool first = true;
   for (int c : VisibleColumns()) {
     if (!first) x += static_cast<int>(column_sep_.size());
-    out.push_back({c, x});
-    x += std::max(columns_[c - 1].width, 1);
+    if (x > right_) break;
+    int width = std::max(columns_[c - 1].width, 1);
+    // A column wider than what is left of the area is cut at its edge.
+    out.push_back({c, x, std::min(width, right_ - x + 1)});
+    x += width;
     first = false;
   }
   return out;
@@ -431,10 +434,10 @@ void Browse::DrawFrame() {
   auto positions = Positions();
   for (int line = 0; line < heading_lines_; ++line) {
     s.Say(top_ + line, left_, std::string(width, ' '), std_attr);
-    for (auto [c, x] : positions) {
+    for (auto [c, x, w] : positions) {
       auto lines = SplitLines(columns_[c - 1].heading);
       std::string text = line < static_cast<int>(lines.size()) ? lines[line] : "";
-      s.Say(top_ + line, x, Fit(text, columns_[c - 1].width), std_attr);
+      s.Say(top_ + line, x, Fit(text, w), std_attr);
     }
   }
   auto separator_row = [&](int row, const std::string& sep) {
@@ -442,7 +445,7 @@ void Browse::DrawFrame() {
     std::string line(width, fill);
     s.Say(row, left_, line, std_attr);
     bool first = true;
-    for (auto [c, x] : positions) {
+    for (auto [c, x, w] : positions) {
       if (!first) {
         int gap = static_cast<int>(column_sep_.size());
         std::string mark = sep.substr(0, gap);
@@ -452,8 +455,8 @@ void Browse::DrawFrame() {
       first = false;
     }
     if (!positions.empty()) {
-      auto [c, x] = positions.back();
-      int end = x + columns_[c - 1].width;
+      auto [c, x, w] = positions.back();
+      int end = x + w;
       if (end <= right_) s.Say(row, end, std::string(right_ - end + 1, ' '), std_attr);
     }
   };
@@ -463,10 +466,10 @@ void Browse::DrawFrame() {
   int foot_top = data_bottom + 1 + (footing_sep_.empty() ? 0 : 1);
   for (int line = 0; line < footing_lines_; ++line) {
     s.Say(foot_top + line, left_, std::string(width, ' '), std_attr);
-    for (auto [c, x] : positions) {
+    for (auto [c, x, w] : positions) {
       auto lines = SplitLines(columns_[c - 1].footing);
       std::string text = line < static_cast<int>(lines.size()) ? lines[line] : "";
-      s.Say(foot_top + line, x, Fit(text, columns_[c - 1].width), std_attr);
+      s.Say(foot_top + line, x, Fit(text, w), std_attr);
     }
   }
 }
@@ -479,7 +482,7 @@ void Browse::DrawRow(int r) {
   s.Say(row, left_, std::string(width, ' '), std_attr);
   const Row& data = rows_[r];
   bool first = true;
-  for (auto [c, x] : Positions()) {
+  for (auto [c, x, w] : Positions()) {
     if (!first) {
       s.Say(row, x - static_cast<int>(column_sep_.size()), column_sep_, std_attr);
     }
@@ -487,7 +490,7 @@ void Browse::DrawRow(int r) {
     std::string text = data.present && c <= static_cast<int>(data.cells.size())
                            ? data.cells[c - 1]
                            : std::string();
-    s.Say(row, x, Fit(text, columns_[c - 1].width),
+    s.Say(row, x, Fit(text, w),
           PairAttr(CellColours(r, c).first));
   }
   if (r == row_pos_) hilited_ = false;
@@ -501,14 +504,17 @@ void Browse::ReadRow(int r) {
 }
 
 int Browse::CurrentCellColumn() const {
-  for (auto [c, x] : Positions()) {
+  for (auto [c, x, w] : Positions()) {
     if (c == col_pos_) return x;
   }
   return left_;
 }
 
 int Browse::CurrentCellWidth() const {
-  return ColumnCount() ? columns_[col_pos_ - 1].width : 0;
+  for (auto [c, x, w] : Positions()) {
+    if (c == col_pos_) return w;
+  }
+  return 0;
 }
 
 void Browse::Hilite() {
@@ -519,8 +525,11 @@ void Browse::Hilite() {
                          ? data.cells[col_pos_ - 1]
                          : std::string();
   int x = CurrentCellColumn();
-  s.Say(CurrentRowScreen(), x, Fit(text, CurrentCellWidth()),
-        PairAttr(CellColours(row_pos_, col_pos_).second));
+  int width = CurrentCellWidth();
+  if (width > 0) {
+    s.Say(CurrentRowScreen(), x, Fit(text, width),
+          PairAttr(CellColours(row_pos_, col_pos_).second));
+  }
   s.SetPos(CurrentRowScreen(), x);
   hilited_ = true;
 }
@@ -532,8 +541,11 @@ void Browse::DeHilite() {
   std::string text = data.present && col_pos_ <= static_cast<int>(data.cells.size())
                          ? data.cells[col_pos_ - 1]
                          : std::string();
-  s.Say(CurrentRowScreen(), CurrentCellColumn(), Fit(text, CurrentCellWidth()),
-        PairAttr(CellColours(row_pos_, col_pos_).first));
+  int width = CurrentCellWidth();
+  if (width > 0) {
+    s.Say(CurrentRowScreen(), CurrentCellColumn(), Fit(text, width),
+          PairAttr(CellColours(row_pos_, col_pos_).first));
+  }
   hilited_ = false;
 }
 

@@ -28,7 +28,9 @@
 //
 // Columns whose width is 0 take the widest of their heading lines, footing
 // lines and the value shown for the row the browse stands on when it is
-// first stabilised.
+// first stabilised. Nothing is drawn past the rectangle: a column wider
+// than what is left of it (the first one always shows) is cut at its right
+// edge, in every row (headings, separators, cells, footings, highlight).
 //
 // Not thread-safe. The routines must not be changed while Stabilize runs.
 
@@ -147,7 +149,8 @@ class Browse {
   // Draws the highlight on the current cell / removes it.
   void Hilite();
   void DeHilite();
-  // Screen column where the current cell starts and its width.
+  // Screen column where the current cell starts and its width as drawn
+  // (cut to the rectangle; 0 when the column is not shown).
   int CurrentCellColumn() const;
   int CurrentCellWidth() const;
   // Screen row of the highlighted row.
@@ -173,7 +176,14 @@ class Browse {
   void DrawRow(int r);
   void ReadRow(int r);
   std::string Cell(int column) const;
-  std::vector<std::pair<int, int>> Positions() const;  // column, screen col
+  // A visible column as drawn: its number, the screen column it starts at
+  // and its width cut to the area.
+  struct Placed {
+    int column;
+    int x;
+    int width;
+  };
+  std::vector<Placed> Positions() const;
   std::pair<int, int> CellColours(int row, int column) const;
   std::vector<int> VisibleColumns() const;
   void EnsureColumnVisible();

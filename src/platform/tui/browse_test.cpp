@@ -202,6 +202,90 @@ TEST_F(BrowseTest, FrozenColumnsStayWhileOthersPan) {
   EXPECT_EQ(backend_->Text(4, 0, 5), "10000");  // footings below
 }
 
+// A first column wider than its area, inside a window: every row of the
+// window (headings, separators, cells, footings, the highlight) is cut at
+// the area's right edge, so the window's border and everything right of it
+// stay as they were, also after panning and moving.
+TEST_F(BrowseTest, AColumnWiderThanTheAreaIsCutAtItsEdge) {
+  term::Screen& s = term::TheScreen();
+  s.Box(1, 9, 9, 30, term::SingleFrame());
+  Source src(5);
+  Browse b(2, 10, 8, 29);
+  Attach(b, src);
+  b.SetHeadingSeparator("─┼─"_cp);
+  b.SetColumnSeparator(" │ "_cp);
+  b.SetFootingSeparator("─┴─"_cp);
+  b.AddColumn({"EMPRESA",
+               [&src] {
+                 return Value::Text("EMPRESA-" + base::StrZero(src.pos, 2) +
+                                    " IMPRESSORA EPSON LX300");
+               },
+               "", "TOTAL DE IMPRESSORAS CADASTRADAS", 0, {1, 2}, ""});
+  b.AddColumn({"EMULA", [] { return Value::Text("ESC/P"); }, "", "", 0, {1, 2}, ""});
+  std::vector<std::vector<term::Attr>> before(11, std::vector<term::Attr>(80));
+  for (int r = 0; r <= 10; ++r) {
+    for (int c = 0; c < 80; ++c) before[r][c] = backend_->AttrAt(r, c);
+  }
+  // Rows 0 to 10 of the screen: the window (rows 1 to 9) at column 9, 22
+  // wide, blanks around it.
+  auto screen_rows = [](const std::vector<std::string>& inside) {
+    std::vector<std::string> rows(11, std::string(80, ' '));
+    rows[1].replace(9, 22, "┌────────────────────┐"_cp);
+    rows[9].replace(9, 22, "└────────────────────┘"_cp);
+    for (int r = 2; r <= 8; ++r) {
+      rows[r].replace(9, 22, "│"_cp + inside[r - 2] + "│"_cp);
+    }
+    return rows;
+  };
+  auto check = [&](const std::vector<std::string>& inside, int lit_row, int lit_width) {
+    std::vector<std::string> want = screen_rows(inside);
+    for (int r = 0; r <= 10; ++r) {
+      EXPECT_EQ(backend_->Text(r, 0, 80), want[r]) << "row " << r;
+      for (int c = 0; c < 80; ++c) {
+        if (c >= 10 && c <= 29) continue;
+        EXPECT_EQ(backend_->AttrAt(r, c), before[r][c]) << "row " << r << " col " << c;
+      }
+    }
+    for (int c = 10; c <= 29; ++c) {
+      EXPECT_EQ(backend_->AttrAt(lit_row, c), b.PairAttr(c < 10 + lit_width ? 2 : 1))
+          << "col " << c;
+    }
+  };
+  const std::string rule = std::string(20, '\xc4');
+  const std::vector<std::string> first = {
+      "EMPRESA             ", rule, "EMPRESA-01 IMPRESSOR", "EMPRESA-02 IMPRESSOR",
+      "EMPRESA-03 IMPRESSOR", rule, "TOTAL DE IMPRESSORAS"};
+  b.Stabilize();
+  {
+    SCOPED_TRACE("first column");
+    check(first, 4, 20);
+  }
+  b.Down();
+  b.Stabilize();
+  {
+    SCOPED_TRACE("second row");
+    check(first, 5, 20);
+  }
+  b.PanRight();
+  b.Stabilize();
+  {
+    SCOPED_TRACE("panned to the second column");
+    EXPECT_EQ(b.col_pos(), 2);
+    const std::string blanks(15, ' ');
+    check({"EMULA" + blanks, std::string(5, '\xc4') + blanks, "ESC/P" + blanks,
+           "ESC/P" + blanks, "ESC/P" + blanks, std::string(5, '\xc4') + blanks,
+           std::string(20, ' ')},
+          5, 5);
+  }
+  b.PanLeft();
+  b.Stabilize();
+  {
+    SCOPED_TRACE("panned back");
+    EXPECT_EQ(b.col_pos(), 1);
+    check(first, 5, 20);
+  }
+}
+
 TEST_F(BrowseTest, ColourRectAndRefresh) {
   Source src(50);
   std::vector<std::string> names(51, "ok");
