@@ -485,7 +485,12 @@ bool Config() {
   // 2. The screen.
   const std::string saved = s.SaveScreen();
   const std::string old_colour = s.GetColor();
+  // The frame on rows 0 and 1 is the caller's (the installation's, or the
+  // main menu's at 25 rows): it stays across the switch to 43 rows, and the
+  // form clears and draws everything below it.
+  const std::string frame = s.SaveRegion(0, 0, 1, 79);
   (void)s.SetMode(43, 80);
+  s.RestoreRegion(0, 0, 1, 79, frame);
   s.SetColor("W+/W,W/N");
   s.Clear(2, 0, s.MaxRow(), s.MaxCol());
   DrawForm(s, v);

@@ -16,6 +16,8 @@
 #include "companies/web_test_util.h"
 #include "companies/webservice.h"
 #include "runtime/data_folder_pref.h"
+#include "runtime/frame.h"
+#include "runtime/public_state.h"
 #include "runtime/settings_secret.h"
 #include "peers/peer.h"
 #include "ui/error_dialog.h"
@@ -92,6 +94,11 @@ class ConfigTest : public companies::testing::WebFixture {
     auto p = runtime::ProtectSetting(plain, field, width);
     ASSERT_TRUE(p.ok());
     SetField(field, Value::Text(*p));
+  }
+  // `text` centred in the 80 columns, as the frame writes its rows 0 and 1.
+  static std::string Centred(const std::string& text) {
+    int left = (80 - static_cast<int>(text.size())) / 2;
+    return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
   }
   dbf::WorkArea* ug_ = nullptr;
 };
@@ -189,6 +196,46 @@ TEST_F(ConfigTest, FormScreenTextsPositionsAndColours) {
   size_t hint = s.Text(42, 0, 80).find("Nome");
   EXPECT_EQ(s.Colour(42, static_cast<int>(hint)), "W+/BG");
   EXPECT_EQ(s.Colour(3, 1), "W+/W");
+}
+
+// From Auxiliares > Instituição: the main menu's frame (25 rows) stays on
+// rows 0 and 1 of the 43-row form, and the menu's screen is back whole
+// after it.
+TEST_F(ConfigTest, FromTheMenuTheFormKeepsTheFrameOnRowsZeroAndOne) {
+  SetField("CNPJ", Value::Text("11222333000181"));
+  term::Screen& screen = term::TheScreen();
+  ASSERT_EQ(screen.Rows(), 25);
+  auto& names = expr::Interpreter::Get().names();
+  runtime::Desktop(names.Text("CMAINTITLE"), names.Text("CPROGRAMA"));
+  screen.SetColor("W+/W");
+  screen.Clear(2, 0, 22, 79);
+  std::vector<std::string> before_rows, before_colours;
+  for (int r = 0; r < 25; ++r) {
+    before_rows.push_back(backend_->Text(r));
+    for (int c = 0; c < 80; ++c) before_colours.push_back(backend_->ColourAt(r, c));
+  }
+  Keys({term::kKeyF12, term::kKeyEsc});
+  EXPECT_TRUE(Config());
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& form = snapshots_[0];
+  EXPECT_EQ(form.screen_rows, 43);
+  EXPECT_EQ(form.rows[0], Centred(names.Text("CMAINTITLE")));
+  EXPECT_EQ(form.rows[1], Centred(std::string(runtime::kMainMenuName)));
+  for (int r = 0; r <= 1; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      EXPECT_EQ(form.Colour(r, c), before_colours[r * 80 + c]) << "row " << r << " col " << c;
+    }
+  }
+  EXPECT_EQ(form.Text(2, 0, 1), "\xda");  // the form's first box
+  // Back on the menu's screen as it was.
+  ASSERT_EQ(backend_->rows(), 25);
+  for (int r = 0; r < 25; ++r) {
+    EXPECT_EQ(backend_->Text(r), before_rows[r]) << "row " << r;
+    for (int c = 0; c < 80; ++c) {
+      EXPECT_EQ(backend_->ColourAt(r, c), before_colours[r * 80 + c])
+          << "row " << r << " col " << c;
+    }
+  }
 }
 
 TEST_F(ConfigTest, MaskedSecretsKeepTheStoredValueUnlessANewOneIsTyped) {
@@ -431,6 +478,44 @@ TEST_F(InstalacaoTest, KeepsTheFolderCaseAndTheNextStartFindsIt) {
   EXPECT_EQ(runtime::ReadDataFolderPref(), folder);
   // The folder's name exactly as typed, in the user's own file.
   EXPECT_EQ(testpeers::ReadFileBytes(home_ / "vendarim/pasta"), folder + "\n");
+  (void)ui::TheWorkAreas().CloseAll();
+}
+
+// The installation on the start-up's 43-row screen: its frame, which names
+// the installation on row 1, stays on rows 0 and 1 under the CNPJ window
+// and the form.
+TEST_F(InstalacaoTest, TheFormShowsTheInstallationsFrame) {
+  const std::string folder = data_ / "Nova";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+  (void)ui::TheWorkAreas().CloseAll();
+  ui::TheWorkAreas().set_default_dir(data_ / "Vazia");
+  ASSERT_EQ(::mkdir((data_ / "Vazia").c_str(), 0777), 0);
+  ASSERT_TRUE(term::TheScreen().SetMode(43, 80).ok());
+  Keys(folder + "\r");
+  Keys({term::kKeyF12});  // the CNPJ window
+  Keys("11222333000181\r");
+  Keys({term::kKeyF11});
+  Keys({term::kKeyEnter});  // no record from the service
+  Keys({term::kKeyEnter});  // "Pode preencher o cadastro agora"
+  Keys({term::kKeyF12, term::kKeyCtrlW, term::kKeyEnter});
+  {
+    expr::Names::PrivateFrame startup(expr::Interpreter::Get().names());
+    startup.Declare("CPROGRAMA", Value::Text(""));
+    Instalacao();
+  }
+  ASSERT_EQ(snapshots_.size(), 2u);
+  const std::string title = expr::Interpreter::Get().names().Text("CMAINTITLE");
+  for (const auto& s : snapshots_) {
+    EXPECT_EQ(s.screen_rows, 43);
+    EXPECT_EQ(s.rows[0], Centred(title));
+    EXPECT_EQ(s.rows[1], Centred("INSTALAÇÃO/CONFIGURAÇÃO DO SISTEMA"_cp));
+    for (int c = 0; c < 80; ++c) {
+      EXPECT_EQ(s.Colour(0, c), "W+/BG") << c;
+      EXPECT_EQ(s.Colour(1, c), "N+/W*") << c;
+    }
+  }
+  EXPECT_EQ(snapshots_[0].Text(11, 12, 5), "CNPJ:");
+  EXPECT_EQ(snapshots_[1].Text(22, 1, 18), "LOG IN: SUPERVISOR");
   (void)ui::TheWorkAreas().CloseAll();
 }
 

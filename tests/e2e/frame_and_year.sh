@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Row 1 and the stored working year with the real program in tmux on a fresh
-# data folder: SUPERVISOR's first login, confirming the offered year, stores
-# it in the new settings record; from the main menu, Auxiliares > Backup (keys 8 5) and
-# Auxiliares > Restaura (keys 8 6) name themselves on row 1, not the main
-# menu; "Exercício" confirmed unchanged keeps the year stored; a DISPENSA
+# data folder: the settings form of the installation shows the installation's
+# frame (row 1 names it); SUPERVISOR's first login, confirming the offered
+# year, stores it in the new settings record; from the main menu, Auxiliares >
+# Backup (keys 8 5) and Auxiliares > Restaura (keys 8 6) name themselves on
+# row 1, not the main menu, while Auxiliares > Instituição (keys 8 4) keeps
+# the main menu's frame over its 43-row form; "Exercício" confirmed unchanged keeps the year stored; a DISPENSA
 # opened today then shows in Relatórios > Modalidades (the PDF read back
 # with pdftotext), which selects by the stored year.
 #   frame_and_year.sh BIN_DIR
@@ -44,6 +46,9 @@ menu() { e2e_wait_for "$session" "M E N U  P R I N C I P A L" 10; }
 # ---- 1. The installation, SUPERVISOR's first login ------------------------
 e2e_start "$session" "" \
   "cd '$work/run' && env VENDARIM='$work/data' TEMPQV='$work/tmp/' CUPS_SERVER=127.0.0.1:9 TERM=xterm ./vendarim159"
+# The settings form keeps the installation's frame: row 1 names it.
+e2e_wait_for "$session" "CNPJ DA INSTITUI" 60
+expect_row1 "INSTALAÇÃO/CONFIGURAÇÃO DO SISTEMA"
 e2e_install "$session"
 e2e_wait_for "$session" "Usuário:" 60
 e2e_first_login "$session" senha1  # the year offered, unchanged
@@ -75,6 +80,16 @@ e2e_wait_for "$session" " 1. Restaura Backup Local" 10
 expect_row1 "RESTAURAÇÃO DE BACKUPS"
 e2e_keys "$session" Escape
 e2e_wait_gone "$session" " 1. Restaura Backup Local" 5
+menu
+
+# ---- 2b. Auxiliares > Instituição keeps the main menu's frame ----------------
+e2e_keys "$session" 8
+e2e_wait_for "$session" " 4. Instituição" 5
+e2e_keys "$session" 4
+e2e_wait_for "$session" "LOG IN: SUPERVISOR" 10
+expect_row1 "M E N U  P R I N C I P A L"
+e2e_keys "$session" Escape
+e2e_wait_gone "$session" "LOG IN: SUPERVISOR" 5
 menu
 
 # ---- 3. "Exercício" confirmed unchanged --------------------------------------

@@ -45,6 +45,8 @@ Status Screen::SetMode(int rows, int cols) {
     return InvalidArgument("screen size " + std::to_string(rows) + "x" +
                            std::to_string(cols) + " is not 25/43 x 80/132");
   }
+  // A switch to the size in force is no switch: what is shown stays.
+  if (rows == rows_ && cols == cols_) return Status::Ok();
   rows_ = rows;
   cols_ = cols;
   cells_.assign(static_cast<size_t>(rows_) * cols_, Cell{' ', Colour()});

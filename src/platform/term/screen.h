@@ -45,8 +45,9 @@ class Screen {
   int MaxRow() const { return rows_ - 1; }
   int MaxCol() const { return cols_ - 1; }
   // Changes the size and clears the screen in the standard colour; the
-  // cursor goes to (0, 0). InvalidArgument for other sizes (the screen is
-  // left as it was).
+  // cursor goes to (0, 0). The size already in force changes nothing: the
+  // cells and the cursor stay. InvalidArgument for other sizes (the screen
+  // is left as it was).
   Status SetMode(int rows, int cols);
 
   // Cells.

@@ -223,6 +223,34 @@ TEST_F(ScreenTest, SetModeChangesSizeAndRejectsOthers) {
   EXPECT_EQ(screen_->Rows(), 25);
 }
 
+// Switching to the size in force keeps every cell, its colour and the
+// cursor, in each of the sizes.
+TEST_F(ScreenTest, SetModeToTheSizeInForceKeepsTheScreen) {
+  struct Mode {
+    int rows, cols;
+  };
+  for (const Mode& m : {Mode{25, 80}, Mode{43, 80}, Mode{25, 132}, Mode{43, 132}}) {
+    SCOPED_TRACE(std::to_string(m.rows) + "x" + std::to_string(m.cols));
+    ASSERT_TRUE(screen_->SetMode(m.rows, m.cols).ok());
+    screen_->SayColour(0, 0, "frame", "W+/BG");
+    screen_->SayColour(1, m.cols - 4, "name", "W+/B");
+    screen_->SayColour(m.rows - 1, 3, "bottom", "GR+/R");
+    screen_->SetPos(7, 9);
+    std::vector<std::string> before;
+    for (int r = 0; r < m.rows; ++r) before.push_back(headless_->Text(r));
+    ASSERT_TRUE(screen_->SetMode(m.rows, m.cols).ok());
+    EXPECT_EQ(headless_->rows(), m.rows);
+    EXPECT_EQ(headless_->cols(), m.cols);
+    for (int r = 0; r < m.rows; ++r) EXPECT_EQ(headless_->Text(r), before[r]) << "row " << r;
+    EXPECT_EQ(headless_->ColourAt(0, 0), "W+/BG");
+    EXPECT_EQ(headless_->ColourAt(1, m.cols - 1), "W+/B");
+    EXPECT_EQ(headless_->ColourAt(m.rows - 1, 8), "GR+/R");
+    EXPECT_EQ(headless_->ColourAt(2, 0), "W/N");
+    EXPECT_EQ(screen_->Row(), 7);
+    EXPECT_EQ(screen_->Col(), 9);
+  }
+}
+
 TEST_F(ScreenTest, DispBeginHoldsChangesUntilTheOutermostEnd) {
   screen_->DispBegin();
   screen_->DispBegin();
