@@ -236,6 +236,24 @@ Status CheckTrusted(const std::string& path) {
   return Status::Ok();
 }
 
+// The file a new installation starts with: the defaults and a fresh
+// password key.
+Result<os::IniFile> NewFile() {
+  os::IniFile ini;
+  ini.AddComment("", "Settings of this Vendarim installation. Keep this file");
+  ini.AddComment("", "readable only by the users of the installation (mode 0660).");
+  for (const Default& d : kDefaults) {
+    if (d.comment != nullptr) ini.AddComment(d.section, d.comment);
+    ini.Set(d.section, d.key, d.value);
+  }
+  VND_ASSIGN_OR_RETURN(std::string key, os::RandomUpperLetters(8));
+  ini.AddComment(kPasswords,
+                 "Key of the users' passwords: changing it makes every stored "
+                 "password unusable");
+  ini.Set(kPasswords, "key", key);
+  return ini;
+}
+
 }  // namespace
 
 std::string InstallationSettings::PathFor(const std::string& data_folder) {
@@ -262,18 +280,7 @@ Result<InstallationSettings> InstallationSettings::LoadOrCreate(
   if (loaded.ok() || loaded.status().code() != StatusCode::kNotFound) {
     return loaded;
   }
-  os::IniFile ini;
-  ini.AddComment("", "Settings of this Vendarim installation. Keep this file");
-  ini.AddComment("", "readable only by the users of the installation (mode 0660).");
-  for (const Default& d : kDefaults) {
-    if (d.comment != nullptr) ini.AddComment(d.section, d.comment);
-    ini.Set(d.section, d.key, d.value);
-  }
-  VND_ASSIGN_OR_RETURN(std::string key, os::RandomUpperLetters(8));
-  ini.AddComment(kPasswords,
-                 "Key of the users' passwords: changing it makes every stored "
-                 "password unusable");
-  ini.Set(kPasswords, "key", key);
+  VND_ASSIGN_OR_RETURN(os::IniFile ini, NewFile());
   Status st = ini.SaveNew(path, kFileMode);
   // Another workstation may have written it first: its key is just as new.
   Result<InstallationSettings> made =
@@ -281,6 +288,22 @@ Result<InstallationSettings> InstallationSettings::LoadOrCreate(
   if (!st.ok() && st.code() != StatusCode::kAlreadyExists) return st;
   if (made.ok()) made->created = true;
   return made;
+}
+
+Result<InstallationSettings> InstallationSettings::LoadOrDefaults(
+    const std::string& data_folder) {
+  std::string path = PathFor(data_folder);
+  auto loaded = Load(path);
+  if (loaded.ok() || loaded.status().code() != StatusCode::kNotFound) {
+    return loaded;
+  }
+  VND_ASSIGN_OR_RETURN(os::IniFile ini, NewFile());
+  Result<InstallationSettings> held = FromIni(std::move(ini), path);
+  if (held.ok()) {
+    held->created = true;
+    held->stored = false;
+  }
+  return held;
 }
 
 Status InstallationSettings::Save() {

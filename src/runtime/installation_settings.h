@@ -13,6 +13,10 @@
 //    values, mode 0660. Two workstations starting together on a new data
 //    folder end up with the same file: the creation is atomic and the loser
 //    reads the winner's file.
+//  - LoadOrDefaults reads the file likewise; when there is none it writes
+//    nothing and holds the same new values in memory (`stored` false), for
+//    a start that does not know its data folder yet: the file is written
+//    (LoadOrCreate) once the folder is settled, where it will be read.
 //  - A file that cannot be read or parsed, or whose password key is not
 //    eight letters A-Z, is an error naming the file (the program must not
 //    run with a key that would not decipher the stored passwords).
@@ -40,6 +44,8 @@ struct InstallationSettings {
   // True when the file was not there when this start looked for it, so its
   // password key is new: passwords already stored were made under another.
   bool created = false;
+  // False when no file holds these values yet (LoadOrDefaults).
+  bool stored = true;
 
   // Update server (FTP).
   std::string ftp_host;
@@ -98,6 +104,7 @@ struct InstallationSettings {
   static std::string PathFor(const std::string& data_folder);
 
   static Result<InstallationSettings> LoadOrCreate(const std::string& data_folder);
+  static Result<InstallationSettings> LoadOrDefaults(const std::string& data_folder);
   // Reads an existing file (NotFound when missing).
   static Result<InstallationSettings> Load(const std::string& path);
 

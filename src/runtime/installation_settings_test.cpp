@@ -61,6 +61,28 @@ TEST_F(SettingsTest, FirstStartWritesTheFileWithAFreshKeyAndMode0660) {
   EXPECT_NE(other->password_key, s->password_key);
 }
 
+// A start that has not settled its data folder yet holds new values and
+// writes nothing; once a file is there, it reads that file.
+TEST_F(SettingsTest, LoadOrDefaultsWritesNothingAndReadsAWrittenFile) {
+  auto held = InstallationSettings::LoadOrDefaults(dir_);
+  ASSERT_TRUE(held.ok()) << held.status().ToString();
+  EXPECT_FALSE(held->stored);
+  EXPECT_TRUE(held->created);
+  EXPECT_EQ(held->path, dir_ + "/VENDARIM.INI");
+  ASSERT_EQ(held->password_key.size(), 8u);
+  EXPECT_EQ(held->ftp_root, "vendarim");
+  EXPECT_NE(access(held->path.c_str(), F_OK), 0);
+
+  auto written = InstallationSettings::LoadOrCreate(dir_);
+  ASSERT_TRUE(written.ok());
+  EXPECT_TRUE(written->stored);
+  auto read = InstallationSettings::LoadOrDefaults(dir_);
+  ASSERT_TRUE(read.ok());
+  EXPECT_TRUE(read->stored);
+  EXPECT_FALSE(read->created);
+  EXPECT_EQ(read->password_key, written->password_key);
+}
+
 TEST_F(SettingsTest, WorkstationsStartingTogetherShareOneKey) {
   // Several processes create the file at once; all must read one key.
   std::string out = dir_ + "/keys";

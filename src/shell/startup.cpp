@@ -127,6 +127,20 @@ std::string FolderOfPrefix(const std::string& prefix) {
   Sair();
 }
 
+// Writes the settings file of a first start in the data folder XPATH names
+// and takes its values; a file that cannot be written ends the program, as
+// its password key would be lost with this run.
+void WriteFirstSettings(expr::Names& names) {
+  auto settings =
+      runtime::InstallationSettings::LoadOrCreate(runtime::TqDirSepToOs(names.Text("XPATH")));
+  if (!settings.ok()) {
+    Refuse({"Arquivo de configuração da instalação inválido:"_cp,
+            settings.status().message().substr(0, 70)});
+  }
+  runtime::SetCurrentSettings(std::move(*settings));
+  runtime::SetSettingsState(names, runtime::CurrentSettings());
+}
+
 void CleanTemporaryFiles(const std::string& temp) {
   // The prefix may run on into a file-name start (a TEMPQV without a final
   // separator): the patterns then apply next to that folder.
@@ -207,7 +221,9 @@ void Main() {
   s.OutLine("");
 
   // The installation's settings (password key, update server, support).
-  auto settings = runtime::InstallationSettings::LoadOrCreate(runtime::TqDirSepToOs(data_folder));
+  // A data folder without them is a first start, whose installation check
+  // may settle on another folder: nothing is written before it has (below).
+  auto settings = runtime::InstallationSettings::LoadOrDefaults(runtime::TqDirSepToOs(data_folder));
   if (!settings.ok()) {
     Refuse({"Arquivo de configuração da instalação inválido:"_cp,
             settings.status().message().substr(0, 70)});
@@ -246,6 +262,11 @@ void Main() {
     s.RestoreScreen(saved);
     s.SetPos(row, col);
   }
+
+  // The settings file of a first start goes where it will be read: the
+  // data folder now in force (the installation check writes it itself in
+  // the folder it settles on).
+  if (!runtime::CurrentSettings().stored) WriteFirstSettings(names);
 
   // 12. Clean-up of the temporary files of earlier runs.
   s.SetColor("");

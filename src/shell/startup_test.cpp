@@ -149,6 +149,36 @@ TEST_F(StartupTest, ATempqvFolderOfAnotherUserIsRefused) {
   }
 }
 
+// Without VENDARIM the installation check settles the data folder: no
+// settings file is written before it, and the file goes into the folder it
+// settled on, not into the current folder.
+TEST_F(StartupTest, AFirstStartWritesTheSettingsOnlyInTheFolderSettledOn) {
+  mkdir((dir_ + "/chosen").c_str(), 0700);
+  mkdir((dir_ + "/tmp").c_str(), 0700);
+  std::string seen = dir_ + "/seen";
+  int rc = RunMain({{"TEMPQV", dir_ + "/tmp/"}, {"XDG_CONFIG_HOME", dir_ + "/home"}},
+                   [&](term::HeadlessBackend&) {
+    // In place of the installation check: what it finds in the current
+    // folder, then the folder it settles on.
+    expr::Interpreter::Get().registry().Register("INSTALACAO", [&](expr::Args) {
+      std::ofstream(seen) << (access("VENDARIM.INI", F_OK) == 0 ? "file" : "none");
+      expr::Interpreter::Get().names().SetPublic("XPATH",
+                                                 expr::Value::Text(dir_ + "/chosen"));
+      return Result<expr::Value>(expr::Value());
+    });
+  });
+  EXPECT_EQ(rc, 0);
+  std::ifstream in(seen);
+  std::string found;
+  in >> found;
+  EXPECT_EQ(found, "none");
+  EXPECT_NE(access((dir_ + "/VENDARIM.INI").c_str(), F_OK), 0);
+  std::ifstream ini(dir_ + "/chosen/VENDARIM.INI");
+  std::stringstream text;
+  text << ini.rdbuf();
+  EXPECT_NE(text.str().find("[passwords]"), std::string::npos) << text.str();
+}
+
 TEST_F(StartupTest, ATableServerIsRefusedWithAMessageAndTheProgramEnds) {
   std::string picture = dir_ + "/picture";
   int rc = RunMain({{"SERVER", "10.0.0.5"}}, [&](term::HeadlessBackend& b) {
