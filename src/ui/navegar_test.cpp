@@ -524,6 +524,37 @@ TEST_F(RightsTest, KeyPressedDuringTheMarqueeOfALongCellIsHandled) {
   EXPECT_EQ(seen, "SECOND");
 }
 
+// The marquee of a cell that a narrow browse cuts runs inside the cell as
+// drawn: the window's border and everything right of it stay as they are.
+TEST_F(RightsTest, TheMarqueeOfACutCellStaysInsideTheBrowse) {
+  Prepare(true, true, true);
+  testing::WriteTable(dir_, "L", {{"NOME", 'C', 60, 0}},
+                      {{Value::Text("INICIO" + std::string(50, 'L') + "FIM")}});
+  ASSERT_TRUE(AbreDbf("L", "L"));
+  NavegarArgs a = Args({});
+  a.left = 10, a.right = 25;  // the browse area: columns 12 to 23
+  a.pictures = {"@S20"};
+  std::vector<std::string> during;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+    if (!during.empty()) return;
+    for (int r = 0; r < 25; ++r) during.push_back(backend_->Text(r));
+  });
+  // Nothing for 3 seconds: the marquee starts, and has moved a second later.
+  backend_->FeedKeyAt(36004.1, term::kKeyF10);
+  backend_->FeedKeyAt(36004.3, term::kKeyEsc);
+  Navegar(a);
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  ASSERT_EQ(during.size(), 25u);
+  const int row = 6;  // the first data row
+  EXPECT_EQ(backend_->Text(row, 12, 12), "INICIOLLLLLL");
+  EXPECT_NE(during[row].substr(12, 12), "INICIOLLLLLL");  // it moved
+  EXPECT_EQ(during[row].substr(12, 12).find_first_not_of("INICOL"), std::string::npos);
+  for (int r = 0; r < 25; ++r) {
+    EXPECT_EQ(during[r].substr(0, 12), backend_->Text(r, 0, 12)) << "row " << r;
+    EXPECT_EQ(during[r].substr(24), backend_->Text(r, 24)) << "row " << r;
+  }
+}
+
 TEST_F(RightsTest, NaturalOrderHasNoOrderChooserButFilters) {
   Prepare(true, true, true);
   NavegarArgs a = Args({});
