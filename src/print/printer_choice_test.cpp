@@ -190,8 +190,8 @@ TEST_F(PrinterChoiceTest, TextModeRowsWiderThanTheListStayInsideTheWindow) {
   Printers({"LASER"});
   std::vector<std::vector<std::string>> rows;
   for (int i = 1; i <= 8; ++i) {
-    rows.push_back({"EMPRESA " + std::to_string(i), "IMPRESSORA MATRICIAL MODELO " + std::to_string(i),
-                    "ESC/P"});
+    std::string n = std::to_string(i);
+    rows.push_back({"EMPRESA " + n, "IMPRESSORA MATRICIAL MODELO " + n, "ESC/P"});
   }
   PrinterTable(rows);
   auto pad = [](std::string text, size_t width) {

@@ -5,9 +5,10 @@
 # year, stores it in the new settings record; from the main menu, Auxiliares >
 # Backup (keys 8 5) and Auxiliares > Restaura (keys 8 6) name themselves on
 # row 1, not the main menu, while Auxiliares > Instituição (keys 8 4) keeps
-# the main menu's frame over its 43-row form; "Exercício" confirmed unchanged keeps the year stored; a DISPENSA
-# opened today then shows in Relatórios > Modalidades (the PDF read back
-# with pdftotext), which selects by the stored year.
+# the main menu's frame over its 43-row form; "Exercício" confirmed
+# unchanged keeps the year stored; a DISPENSA opened today then shows in
+# Relatórios > Modalidades (the PDF read back with pdftotext), which selects
+# by the stored year.
 #   frame_and_year.sh BIN_DIR
 set -euo pipefail
 bin="$1"

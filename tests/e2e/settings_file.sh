@@ -28,7 +28,8 @@ fail() { e2e_fail "$1" "$session"; }
 run_system() {
   tmux kill-session -t "$session" 2>/dev/null || true
   e2e_start "$session" "" \
-    "cd '$work/run' && env -u VENDARIM -u VENDARIM_CONF -u SERVER XDG_CONFIG_HOME='$work/home' TEMPQV='$work/tmp/' CUPS_SERVER=127.0.0.1:9 TERM=xterm ./vendarim159"
+    "cd '$work/run' && env -u VENDARIM -u VENDARIM_CONF -u SERVER XDG_CONFIG_HOME='$work/home' \
+       TEMPQV='$work/tmp/' CUPS_SERVER=127.0.0.1:9 TERM=xterm ./vendarim159"
 }
 # After the greeting: the main menu, left with Esc; boxes of the update
 # check and the daily backup are closed on the way.
