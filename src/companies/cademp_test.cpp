@@ -11,6 +11,8 @@
 #include "companies/web_test_util.h"
 #include "companies/webservice.h"
 #include "processes/cadlic.h"
+#include "runtime/record_test_util.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "tui/read.h"
 #include "ui/record_helpers.h"
@@ -44,7 +46,7 @@ class CadempTest : public testing::WebFixture {
       }
     }
     Cademp(cnpj);
-    term::TheKeyboard().Clear();
+    term::testing::ExpectEveryKeyRead();
   }
   void SetCnpjAll(bool on) {
     ASSERT_TRUE(ui::AbreDbf("UNIDADE", "UG"));
@@ -127,6 +129,62 @@ TEST_F(CadempTest, NewCompanyFromTheMenu) {
   EXPECT_EQ(ui::TheWorkAreas().Find("CRC")->OrdName(), "RAZAO");
   // The passes' temporary orders of the specialities are gone.
   EXPECT_EQ(ui::TheWorkAreas().Find("ESP")->OrdCount(), 1);
+}
+
+// Every field of the form typed, saved and read back from the file: each
+// lands in its own field (a full field moves on by itself), the fields the
+// form does not show stay empty, and the record carries the audit stamp.
+TEST_F(CadempTest, EveryFieldTypedIsStoredInItsOwnField) {
+  Run("", {kCnpj, term::kKeyEnter,
+           "padaria nova", term::kKeyEnter, "pnova", term::kKeyEnter,
+           "1234567", term::kKeyEnter, "7654321", term::kKeyEnter,
+           "rua a, 10", term::kKeyEnter, "centro", term::kKeyEnter,
+           "sala 2", term::kKeyEnter, "brasilia", term::kKeyEnter,
+           "df", "70000100",
+           "ltda", term::kKeyEnter, "padaria", term::kKeyEnter,
+           "1500", term::kKeyEnter, "010290",
+           "joao", term::kKeyEnter, "6133334444", "6122223333", "6155556666",
+           "a@b.com", term::kKeyEnter, "c@d.com", term::kKeyEnter,
+           "S",
+           // specialities, partners: leave both lists
+           term::kKeyEsc, term::kKeyEsc,
+           // the same company once more (return mode): Esc leaves
+           term::kKeyEsc});
+  auto live = runtime::testing::LiveRecords(dir_, "CADASTRO");
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_TRUE(runtime::testing::RecordIs(
+      live[0],
+      runtime::testing::Joined(
+          runtime::testing::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+          {{"RAZAO", "PADARIA NOVA"},
+           {"FANTASIA", "PNOVA"},
+           {"CNPJ", kCnpj},
+           {"IESTADUAL", "1234567"},
+           {"IMUNICIPAL", "7654321"},
+           {"ENDERECO", "RUA A, 10"},
+           {"BAIRRO", "CENTRO"},
+           {"CIDADE", "BRASILIA"},
+           {"COMPLEMENT", "SALA 2"},
+           {"UF", "DF"},
+           {"CEP", "70000100"},
+           {"NATUREZA", "LTDA"},
+           {"ATIVIDADE", "PADARIA"},
+           {"FUNDACAO", base::Date::FromYmd(1990, 2, 1)},
+           {"CAPITAL", 1500},
+           {"CONTATO", "JOAO"},
+           {"CELULAR", "(61) 3333-4444"},
+           {"TELEFONE", "(61) 2222-3333"},
+           {"FAX", "(61) 5555-6666"},
+           {"EMAIL1", "a@b.com"},
+           {"EMAIL2", "c@d.com"},
+           {"WEBSITE", ""},
+           {"UCONTRATO", base::Date()},
+           {"PEDIDOCRC", base::Date()},
+           {"RESPOSTAPC", base::Date()},
+           {"EMISSAOCRC", base::Date()},
+           {"GRUPO", 0},
+           {"SUBGRUPO", 0},
+           {"SIGN", 0}})));
 }
 
 // Without a first e-mail the second cannot be entered: Enter on the empty

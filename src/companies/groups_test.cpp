@@ -16,6 +16,7 @@
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "schema/catalogue.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/achoice.h"
@@ -90,9 +91,7 @@ protected:
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Cadfor(mode);
-    term::TheKeyboard().Clear();
-    while (backend_->PendingKeys() > 0)
-      term::TheKeyboard().Inkey();
+    term::testing::ExpectEveryKeyRead();
   }
   std::string Row(int row) {
     std::istringstream in(shown_);
@@ -299,9 +298,7 @@ protected:
       tui::AddGet(std::move(get));
       tui::Read();
     }
-    term::TheKeyboard().Clear();
-    while (backend_->PendingKeys() > 0)
-      term::TheKeyboard().Inkey();
+    term::testing::ExpectEveryKeyRead();
     return v;
   }
 };

@@ -11,6 +11,7 @@
 #include "contracts/contract_tables_fixture.h"
 #include "dbf/work_areas.h"
 #include "reports/report_fields.h"
+#include "runtime/record_test_util.h"
 #include "term/keys.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
@@ -88,6 +89,20 @@ TEST_F(OdcodsTest, AnOrderEqualToTheBalanceLeavesZero) {
   ASSERT_EQ(orders.size(), 2u);
   EXPECT_EQ(orders[1].first, "00426 ");
   EXPECT_EQ(orders[1].second, 900);
+  // The whole order as stored: the contract, the winner row's kind, the
+  // number typed, today's date, the value, and the audit stamp.
+  auto stored = runtime::testing::LiveRecords(dir_, "EMITIDOS");
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_TRUE(runtime::testing::RecordIs(
+      stored[1], runtime::testing::Joined(runtime::testing::AuditStamp(
+                            "001", base::Date::FromYmd(2026, 5, 4)),
+                        {{"CTR", "01226"},
+                         {"TIPO", "ODC"},
+                         {"NDOC", "00426"},
+                         {"DATA", base::Date::FromYmd(2026, 5, 4)},
+                         {"VALOR", 900},
+                         {"SRP", ""},
+                         {"SIGN", 0}})));
 }
 
 TEST_F(OdcodsTest, ARefusedValueLeftWithEscRemovesTheRow) {

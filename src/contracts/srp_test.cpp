@@ -138,6 +138,33 @@ TEST_F(SrpTest, RefusedProcesses) {
   EXPECT_TRUE(snapshots_[1].Shows("PROCESSO NÃO CADASTRADO!"_cp));
 }
 
+// Only the flag "N", in either case, refuses a process; any other flag
+// (blank included) goes on to its lots, which these processes lack.
+TEST_F(SrpTest, OnlyTheFlagNInEitherCaseRefusesAProcess) {
+  struct Case {
+    const char* flag;
+    bool refused;
+  };
+  const Case kCases[] = {
+      {"N", true}, {"n", true}, {" ", false}, {"S", false}, {"s", false}};
+  int number = 40;
+  for (const Case& c : kCases) {
+    Add("PROCESSO", "PRO",
+        With(ProcessKey("DISPENSA", number), {{"SRP", T(c.flag)}}));
+    Process(("0" + std::to_string(number++)).c_str());
+    Keys({kKeyF12, kKeyEnter});
+  }
+  Keys({kKeyEsc});
+  Srp();
+  ASSERT_EQ(snapshots_.size(), std::size(kCases));
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(std::string("flag \"") + kCases[i].flag + "\"");
+    EXPECT_EQ(snapshots_[i].Shows("NÃO É SRP!"_cp), kCases[i].refused);
+    EXPECT_EQ(snapshots_[i].Shows("Não há itens/lotes cadastrados"_cp),
+              !kCases[i].refused);
+  }
+}
+
 TEST_F(SrpTest, TheAtaNumberAndValidityAreFilledIn) {
   // A blank SRP flag is accepted; the winner row has no ata number and no
   // validity yet.

@@ -14,6 +14,7 @@
 #include "runtime/vocabulary.h"
 #include "peers/peer.h"
 #include "schema/catalogue.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/read.h"
@@ -473,7 +474,7 @@ TEST_F(MailingScreensTest, OrcamentoClassifiesTheProcessAndSends) {
 }
 
 TEST_F(MailingScreensTest, MeditStatusLineAndKeys) {
-  term::TheKeyboard().Clear();
+  term::testing::ExpectEveryKeyRead();
   tui::TheSettings().insert = true;
   EXPECT_EQ(Medit(tui::MemoMode::kInit, 1, 0), tui::kMemoDefault);
   EXPECT_FALSE(tui::TheSettings().insert);

@@ -12,6 +12,7 @@
 #include "dbf/dbf_test_util.h"
 #include "processes/cadastro_test_util.h"
 #include "processes/consulta.h"
+#include "term/key_script_check.h"
 
 namespace vendarim::processes::testing {
 namespace {
@@ -55,8 +56,7 @@ class AlteraTest : public CadastroTest {
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Altera();
-    term::TheKeyboard().Clear();
-    while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
+    term::testing::ExpectEveryKeyRead();
   }
   Row Process() {
     for (auto& r : Live("PROCESSO"))

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "processes/cadastro_test_util.h"
+#include "term/key_script_check.h"
 
 namespace vendarim::processes::testing {
 namespace {
@@ -156,7 +157,7 @@ TEST_P(SetorLicTest, FindsTheHeadAmongTheUsersByNameOrConfirmedFirstName) {
 
   backend_->FeedKeys(GetParam().keys);
   std::string sector = SetorLic();
-  term::TheKeyboard().Clear();
+  term::testing::ExpectEveryKeyRead();
 
   std::string expected = GetParam().expected;
   expected.resize(15, ' ');

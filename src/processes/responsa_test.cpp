@@ -11,6 +11,7 @@
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "schema/catalogue.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/read.h"
@@ -61,8 +62,7 @@ class ResponsaTest : public ui::testing::BrowserTest {
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Responsa();
-    term::TheKeyboard().Clear();
-    while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
+    term::testing::ExpectEveryKeyRead();
   }
   std::string Row(int row) {
     std::istringstream in(shown_);

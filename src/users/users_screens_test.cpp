@@ -10,6 +10,7 @@
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "schema/catalogue.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "ui/browser_test_util.h"
@@ -47,7 +48,7 @@ class ScreensTest : public ui::testing::BrowserTest {
   void Run(void (*screen)(), std::vector<int> keys) {
     backend_->FeedKeys(keys);
     screen();
-    term::TheKeyboard().Clear();
+    term::testing::ExpectEveryKeyRead();
   }
   // Live codes of a table in record order.
   std::vector<std::string> Codes(const char* alias, const char* field) {
