@@ -132,7 +132,7 @@ TEST_F(CadempTest, NewCompanyFromTheMenu) {
 }
 
 // Every field of the form typed, saved and read back from the file: each
-// lands in its own field (a full field moves on by itself), the fields the
+// lands in its own field the fields the
 // form does not show stay empty, and the record carries the audit stamp.
 TEST_F(CadempTest, EveryFieldTypedIsStoredInItsOwnField) {
   Run("", {kCnpj, term::kKeyEnter,
@@ -140,10 +140,11 @@ TEST_F(CadempTest, EveryFieldTypedIsStoredInItsOwnField) {
            "1234567", term::kKeyEnter, "7654321", term::kKeyEnter,
            "rua a, 10", term::kKeyEnter, "centro", term::kKeyEnter,
            "sala 2", term::kKeyEnter, "brasilia", term::kKeyEnter,
-           "df", "70000100",
+           "df", term::kKeyEnter, "70000100", term::kKeyEnter,
            "ltda", term::kKeyEnter, "padaria", term::kKeyEnter,
-           "1500", term::kKeyEnter, "010290",
-           "joao", term::kKeyEnter, "6133334444", "6122223333", "6155556666",
+           "1500", term::kKeyEnter, "010290", term::kKeyEnter,
+           "joao", term::kKeyEnter, "6133334444", term::kKeyEnter,
+           "6122223333", term::kKeyEnter, "6155556666", term::kKeyEnter,
            "a@b.com", term::kKeyEnter, "c@d.com", term::kKeyEnter,
            "S",
            // specialities, partners: leave both lists

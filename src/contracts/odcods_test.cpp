@@ -138,7 +138,7 @@ TEST_F(OdcodsTest, AnEditedOrderIsNotCountedAgainstItself) {
   Keys({term::kKeyBackspace, term::kKeyBackspace, term::kKeyBackspace,
         term::kKeyBackspace, term::kKeyBackspace});
   Type("120000");
-  Keys({kKeyF12, kKeyEsc, kKeyEsc, kKeyEsc});
+  Keys({kKeyF12, kKeyEsc, kKeyEsc});
   Odcods();
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_FALSE(snapshots_[0].Shows("Limite excedido! Corrija o valor."));

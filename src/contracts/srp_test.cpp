@@ -98,7 +98,7 @@ TEST_F(SrpTest, AnEditedContractIsNotCountedAgainstItself) {
   Keys({term::kKeyRight, term::kKeyRight, term::kKeyRight, kKeyEnter,
         term::kKeyBackspace});
   Keys("7");
-  Keys({kKeyEnter, kKeyF12, kKeyEsc, kKeyEsc, kKeyEsc});
+  Keys({kKeyEnter, kKeyF12, kKeyEsc, kKeyEsc});
   Srp();
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_FALSE(
