@@ -245,7 +245,7 @@ void ContractsTest::TearDown() {
 }
 
 void ContractsTest::Run(void (*screen)(), std::vector<int> keys) {
-  term::testing::ExpectEveryKeyRead();
+  term::TheKeyboard().Clear();
   double at = base::Clock::Seconds();
   for (int k : keys) backend_->FeedKeyAt(at += 2, k);
   screen();

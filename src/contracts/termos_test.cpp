@@ -110,6 +110,7 @@ TEST_F(TermosTest, RefusedUserLeavesTheScreen) {
   keys.push_back(term::kKeyF10);
   keys.push_back(term::kKeyEnter);
   keys.push_back(term::kKeyF10);  // would be taken by a prompt still open
+  backend_->KeysMeantToStay({term::kKeyF10});
   Run(&Termos, keys);
   ASSERT_EQ(cells_.size(), 1u);
   EXPECT_GE(Find(0, "Você não é gestor nem fiscal desse contrato nem tem"), 0);
