@@ -222,6 +222,8 @@ TEST_F(GroupsTest, NewGroupTakesTheHighestLiveCodePlusOne) {
 }
 
 TEST_F(GroupsTest, InsertNeedsTheSupervisorGroupWithTheInsertRight) {
+  // Refused, Ins only shows the box, which the next key closes: one Esc
+  // fewer leaves the groups, two fewer the subgroups.
   struct Case {
     const char *user;
     bool inserts;
@@ -229,15 +231,20 @@ TEST_F(GroupsTest, InsertNeedsTheSupervisorGroupWithTheInsertRight) {
   for (const Case &c : cases) {
     WriteGroups(dir_, {{1, "A"}}, {{1, 1, "X"}});
     Login(c.user);
-    Run(1, {term::kKeyIns, term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
+    std::vector<int> groups = {term::kKeyIns, term::kKeyF10, term::kKeyEsc};
+    std::vector<int> subgroups = {term::kKeyIns, term::kKeyEsc, term::kKeyEsc};
+    if (c.inserts) {
+      groups.push_back(term::kKeyEsc);
+      subgroups.insert(subgroups.end(), {term::kKeyEsc, term::kKeyEsc});
+    }
+    Run(1, groups);
     EXPECT_EQ(Rows("GRP").size(), c.inserts ? 2u : 1u) << c.user;
     if (!c.inserts) {
       // The box is as wide as its text; the title is cut to it.
       EXPECT_EQ(At(11, 37, 9), "┌Permiss┐");
       EXPECT_EQ(At(12, 37, 9), "│Negado │");
     }
-    Run(2, {term::kKeyIns, term::kKeyEsc, term::kKeyEsc, term::kKeyEsc,
-            term::kKeyEsc});
+    Run(2, subgroups);
     EXPECT_EQ(Rows("SGR").size(), c.inserts ? 2u : 1u) << c.user;
     ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
   }

@@ -285,6 +285,7 @@ TEST_F(PosicaoTest, EscInTheDatesWindowLeavesTheScreen) {
                            term::kKeyF10});
   term::TheKeyboard().Clear();
   backend_->FeedKeys(keys);
+  backend_->KeysMeantToStay({term::kKeyF10});
   Posicao();
   EXPECT_EQ(backend_->PendingKeys(), 1);  // the F10 after the Esc
   EXPECT_TRUE(shots_.empty());

@@ -221,7 +221,9 @@ TEST_F(ScreensTest, NewGroupNeedsTheUsersOwnGroupRightsNotTheHighlightedOnes) {
   // group 001, whose rights are all on.
   Open({{"001", "SUPERVISOR", "001"}, {"002", "ANA", "002"}}, kGroups);
   Login("002");
-  Run(Acessous, {term::kKeyIns, term::kKeyEnter});
+  // Outside the supervisor group the screen only says so: the key typed
+  // (Ins) ends its message.
+  Run(Acessous, {term::kKeyIns});
   EXPECT_EQ(Codes("GU", "CODGRUPO").size(), 3u);
   // A supervisor-group user with the right gets the next code.
   Login("001");
@@ -242,11 +244,10 @@ TEST_F(ScreensTest, NewGroupRefusedWithoutTheInsertRight) {
   term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
     shots.push_back(base::Cp850ToUtf8(backend_->Dump()));
   });
-  // Esc leaves the browse; the further ones unwind a row entry that a
-  // wrongly allowed insert would start.
+  // Esc leaves the browse (a wrongly allowed insert would start a row entry
+  // that reads it, and the script would run out).
   std::vector<int> keys = {term::kKeyIns, term::kKeyF10, term::kKeyEnter,
-                           term::kKeyIns, term::kKeyEnter};
-  keys.insert(keys.end(), 8, term::kKeyEsc);
+                           term::kKeyIns, term::kKeyEnter, term::kKeyEsc};
   Run(Acessous, keys);
   term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
   ASSERT_EQ(shots.size(), 1u);
