@@ -11,6 +11,7 @@
 #include "contracts/contract_tables_fixture.h"
 #include "dbf/work_areas.h"
 #include "reports/report_fields.h"
+#include "runtime/record_test_util.h"
 #include "term/keys.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
@@ -207,6 +208,26 @@ TEST_F(SrpTest, TheAtaNumberAndValidityAreFilledIn) {
   auto rows = ContractsOf("01026");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], std::make_tuple(std::string("01126"), 10.0, 125.0));
+  // The whole contract: the lot key and the ata from the winner row, the
+  // number typed, no dates typed, quantity and value, the audit stamp.
+  auto stored = runtime::testing::LiveRecords(dir_, "CONTRATOS");
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_TRUE(runtime::testing::RecordIs(
+      stored[2],
+      runtime::testing::Joined(
+          runtime::testing::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+          {{"MODALIDADE", "DISPENSA"},
+           {"NUMERO", 31},
+           {"ANO", "2026"},
+           {"COMPL", ""},
+           {"ITEMLOTE", 1},
+           {"ATA", "01026"},
+           {"CTR", "01126"},
+           {"VIGEINI", base::Date()},
+           {"VIGEFIM", base::Date()},
+           {"QUANTIDADE", 10},
+           {"VALOR", 125},
+           {"SIGN", 0}})));
 }
 
 }  // namespace
