@@ -15,6 +15,7 @@
 #include "dbf/dbf_test_util.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "runtime/record_test_util.h"
 #include "schema/catalogue.h"
 #include "term/key_script_check.h"
 #include "term/keys.h"
@@ -215,6 +216,17 @@ TEST_F(GroupsTest, NewGroupTakesTheHighestLiveCodePlusOne) {
     Run(1, {term::kKeyIns, 'o', 'b', 'r', 'a', 's', term::kKeyEnter,
             term::kKeyEsc});
     EXPECT_EQ(Rows("GRP"), c.rows) << c.name;
+    auto stored = runtime::testing::LiveRecords(dir_, "GRUPOS");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_TRUE(runtime::testing::RecordIs(
+        stored.back(),
+        runtime::testing::Joined(
+            runtime::testing::AuditStamp("001",
+                                         base::Date::FromYmd(2026, 5, 4)),
+            {{"GRUPO", std::stoi(c.rows.back().substr(0, 2))},
+             {"NOMEGRP", "OBRAS"},
+             {"SIGN", 0}})))
+        << c.name;
     ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
     std::system(
         ("rm -f '" + dir_ + "'/GRUPOS.* '" + dir_ + "'/SUBGRUPO.*").c_str());

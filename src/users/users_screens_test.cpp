@@ -9,6 +9,7 @@
 #include "base/cp850.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "runtime/record_test_util.h"
 #include "schema/catalogue.h"
 #include "term/key_script_check.h"
 #include "term/keys.h"
@@ -136,6 +137,24 @@ TEST_F(ScreensTest, NewUserRowIsTheLastRowAndShowsEachCellOnceLeft) {
   const std::string below = "───────────┴"_cp;
   EXPECT_EQ(rows[18].substr(2, below.size()), below);
   EXPECT_EQ(Field("US", "CODIGO", "021", "NOME").text().substr(0, 6), "SOUZA ");
+  namespace rt = runtime::testing;
+  auto stored = rt::LiveRecords(dir_, "USUARIOS");
+  ASSERT_EQ(stored.size(), 21u);
+  EXPECT_TRUE(rt::RecordIs(
+      stored[20],
+      rt::Joined(rt::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+                 {{"CODIGO", "021"},
+                  {"USUARIO", "MARIA"},
+                  {"NOME", "SOUZA"},
+                  {"GRUPO", ""},
+                  {"CARGO", ""},
+                  {"MATRICULA", "12"},
+                  {"LOTACAO", ""},
+                  {"SENHA", ""},
+                  {"EMAIL", ""},
+                  {"TELEFONE", ""},
+                  {"ATIVO", true},
+                  {"SIGN", 0}})));
 }
 
 TEST_F(ScreensTest, OnlyUserOneInsertsAndNobodyDeletesTheirOwnRecord) {
