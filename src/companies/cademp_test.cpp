@@ -367,6 +367,20 @@ TEST_F(CadempTest, InsertWalksOfTheLists) {
   EXPECT_EQ(FieldText(partners[0], "CNPJ"), kCnpj);
   EXPECT_EQ(FieldText(partners[0], "NOME"), "FULANO DE TAL");
   EXPECT_EQ(FieldText(partners[0], "FUNCAO"), "SOCIO");
+  namespace rt = runtime::testing;
+  auto stored = rt::LiveRecords(dir_, "SOCIOS");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_TRUE(rt::RecordIs(
+      stored[0],
+      rt::Joined(rt::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+                 {{"CNPJ", kCnpj},
+                  {"NOME", "FULANO DE TAL"},
+                  {"FUNCAO", "SOCIO"},
+                  {"CPF", ""},
+                  {"IDADE", ""},
+                  {"DESDE", base::Date()},
+                  {"QUOTAS", 0},
+                  {"SIGN", 0}})));
 
   // Ins in the partners left with Esc at once: no empty row.
   Run(kCnpj, {term::kKeyPgDn, "S", term::kKeyEsc, term::kKeyIns, term::kKeyEsc,
@@ -409,6 +423,18 @@ TEST_F(CadempTest, SpecialitiesInsertKeepsAddingRowsUntilEsc) {
     pairs.push_back(FieldText(r, "GRUPO") + "/" + FieldText(r, "SUBGRUPO"));
   std::sort(pairs.begin(), pairs.end());
   EXPECT_EQ(pairs, (std::vector<std::string>{"3.00/7.00", "3.00/8.00"}));
+  namespace rt = runtime::testing;
+  auto stored = rt::LiveRecords(dir_, "ESPECIAL");
+  ASSERT_EQ(stored.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(rt::RecordIs(
+        stored[i],
+        rt::Joined(rt::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+                   {{"CNPJ", kCnpj},
+                    {"GRUPO", 3},
+                    {"SUBGRUPO", 7 + i},
+                    {"SIGN", 0}})));
+  }
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_TRUE(snapshots_[0].Shows("LIMPEZA"));
   EXPECT_TRUE(snapshots_[0].Shows("ESCRITORIO"));
