@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "companies/ceis.h"
 #include "companies/groups.h"
@@ -280,6 +281,35 @@ TEST_F(CadempTest, ExistingCompanyInReturnModeIsChangedUnderTheRightsTests) {
   Run(kCnpj, {term::kKeyPgDn, "D"});
   EXPECT_EQ(LiveCompanies(), 0);
   EXPECT_EQ(Live("SOCIOS").size(), 1u);
+}
+
+// Another station holds the company's record: the save waits with the
+// in-use box, and Esc there gives the change up; the record stays as it was.
+TEST_F(CadempTest, ARecordHeldByAnotherStationIsNotSavedAfterEsc) {
+  AddPadaria();
+  namespace rt = runtime::testing;
+  auto before = rt::LiveRecords(dir_, "CADASTRO");
+  ASSERT_EQ(before.size(), 1u);
+  rt::OtherStation other(dir_ + "/CADASTRO.DBF", before[0].recno);
+  Keys(" NOVA");
+  Keys({term::kKeyPgDn});
+  Keys("S");
+  // The box, then Esc: timed after the lock's first attempts, which a key
+  // typed ahead would cut short.
+  const double t0 = base::Clock::Seconds();
+  backend_->FeedKeyAt(t0 + 30, term::kKeyF12);
+  backend_->FeedKeyAt(t0 + 31, term::kKeyEsc);
+  // The specialities and partners lists, then the screen leaves.
+  backend_->FeedKeyAt(t0 + 40, term::kKeyEsc);
+  backend_->FeedKeyAt(t0 + 41, term::kKeyEsc);
+  Cademp(kCnpj);
+  term::testing::ExpectEveryKeyRead();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("Espere ou volte mais tarde!"));
+  auto after = rt::LiveRecords(dir_, "CADASTRO");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_TRUE(after[0].values == before[0].values);
+  EXPECT_EQ(FieldText(Company(kCnpj), "RAZAO"), "PADARIA ANTIGA");
 }
 
 TEST_F(CadempTest, WebFillCountsAsRegisteredAndNaoTakesItOut) {

@@ -1,5 +1,9 @@
 #include "runtime/record_test_util.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <map>
 #include <set>
@@ -177,6 +181,37 @@ std::vector<StoredRecord> LiveRecords(const std::string& dir,
          << "record " << stored.recno << (stored.deleted ? " (deleted)" : "")
          << " differs:\n"
          << diff.str();
+}
+
+OtherStation::OtherStation(const std::string& table_path, uint32_t recno) {
+  int ready[2], release[2];
+  EXPECT_EQ(pipe(ready), 0);
+  EXPECT_EQ(pipe(release), 0);
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    close(release[1]);
+    auto t = dbf::Table::Open(table_path);
+    char ok = t.ok() && (*t)->LockRecord(recno, false).ok() ? 'y' : 'n';
+    (void)!write(ready[1], &ok, 1);
+    char c;
+    (void)!read(release[0], &c, 1);  // until released or the test ends
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  release_fd_ = release[1];
+  char ok = 0;
+  EXPECT_EQ(read(ready[0], &ok, 1), 1);
+  EXPECT_EQ(ok, 'y') << "the other station could not hold record " << recno
+                     << " of " << table_path;
+  close(ready[0]);
+}
+
+OtherStation::~OtherStation() {
+  close(release_fd_);
+  int status = 0;
+  if (pid_ > 0 && waitpid(pid_, &status, 0) != pid_) kill(pid_, SIGKILL);
 }
 
 }  // namespace vendarim::runtime::testing

@@ -17,6 +17,9 @@
 //  - RecordIs(stored, expected): passes when every field matches; fails
 //    with a field-by-field list of the differences, of the table's fields
 //    the expectation does not name and of names the table does not have.
+//  - OtherStation: another workstation, a forked process that opens a
+//    table shared and holds the lock of one of its records until the
+//    object goes (the process is then ended and waited for).
 //
 // Not thread-safe; for test programs (links GoogleTest).
 
@@ -74,5 +77,19 @@ std::vector<StoredRecord> LiveRecords(const std::string& dir,
 
 ::testing::AssertionResult RecordIs(const StoredRecord& stored,
                                     const ExpectedRecord& expected);
+
+class OtherStation {
+ public:
+  // Returns once the other process holds the lock (a test failure when it
+  // could not open the table or take the lock).
+  OtherStation(const std::string& table_path, uint32_t recno);
+  ~OtherStation();
+  OtherStation(const OtherStation&) = delete;
+  OtherStation& operator=(const OtherStation&) = delete;
+
+ private:
+  int pid_ = -1;
+  int release_fd_ = -1;
+};
 
 }  // namespace vendarim::runtime::testing
