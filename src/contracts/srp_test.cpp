@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "contracts/contract_tables_fixture.h"
 #include "dbf/work_areas.h"
@@ -109,6 +110,38 @@ TEST_F(SrpTest, AnEditedContractIsNotCountedAgainstItself) {
   auto rows = ContractsOf("00526");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], std::make_tuple(std::string("00726"), 7.0, 900.0));
+}
+
+// Another station holds the contract being edited: the quantity typed
+// waits with the in-use box, and Esc there drops it; the contract stays as
+// it was.
+TEST_F(SrpTest, AContractHeldByAnotherStationKeepsItsAmountsAfterEsc) {
+  namespace rt = runtime::testing;
+  auto before = rt::LiveRecords(dir_, "CONTRATOS");
+  ASSERT_EQ(before.size(), 2u);
+  rt::OtherStation other(dir_ + "/CONTRATOS.DBF", before[0].recno);
+  Process("020");
+  Keys({kKeyEnter});  // lot 001
+  Keys({term::kKeyRight, term::kKeyRight, term::kKeyRight, kKeyEnter,
+        term::kKeyBackspace});
+  Keys("5");
+  Keys({kKeyEnter});
+  // The box, then Esc: timed after the lock's first attempts, which a key
+  // typed ahead would cut short. Then the browse and the form are left.
+  const double t0 = base::Clock::Seconds();
+  backend_->FeedKeyAt(t0 + 30, kKeyF12);
+  backend_->FeedKeyAt(t0 + 31, kKeyEsc);
+  backend_->FeedKeyAt(t0 + 40, kKeyEsc);
+  backend_->FeedKeyAt(t0 + 41, kKeyEsc);
+  Srp();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("Espere ou volte mais tarde!"));
+  auto after = rt::LiveRecords(dir_, "CONTRATOS");
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_TRUE(after[0].values == before[0].values);
+  auto rows = ContractsOf("00526");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], std::make_tuple(std::string("00726"), 2.0, 257.14));
 }
 
 TEST_F(SrpTest, AnInsertLeftWithEscBeforeAValueLeavesNoRow) {
