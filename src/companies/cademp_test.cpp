@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "companies/ceis.h"
 #include "companies/groups.h"
 #include "companies/web_test_util.h"
 #include "companies/webservice.h"
 #include "processes/cadlic.h"
+#include "runtime/record_test_util.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "tui/read.h"
 #include "ui/record_helpers.h"
@@ -44,7 +47,7 @@ class CadempTest : public testing::WebFixture {
       }
     }
     Cademp(cnpj);
-    term::TheKeyboard().Clear();
+    term::testing::ExpectEveryKeyRead();
   }
   void SetCnpjAll(bool on) {
     ASSERT_TRUE(ui::AbreDbf("UNIDADE", "UG"));
@@ -127,6 +130,63 @@ TEST_F(CadempTest, NewCompanyFromTheMenu) {
   EXPECT_EQ(ui::TheWorkAreas().Find("CRC")->OrdName(), "RAZAO");
   // The passes' temporary orders of the specialities are gone.
   EXPECT_EQ(ui::TheWorkAreas().Find("ESP")->OrdCount(), 1);
+}
+
+// Every field of the form typed, saved and read back from the file: each
+// lands in its own field the fields the
+// form does not show stay empty, and the record carries the audit stamp.
+TEST_F(CadempTest, EveryFieldTypedIsStoredInItsOwnField) {
+  Run("", {kCnpj, term::kKeyEnter,
+           "padaria nova", term::kKeyEnter, "pnova", term::kKeyEnter,
+           "1234567", term::kKeyEnter, "7654321", term::kKeyEnter,
+           "rua a, 10", term::kKeyEnter, "centro", term::kKeyEnter,
+           "sala 2", term::kKeyEnter, "brasilia", term::kKeyEnter,
+           "df", term::kKeyEnter, "70000100", term::kKeyEnter,
+           "ltda", term::kKeyEnter, "padaria", term::kKeyEnter,
+           "1500", term::kKeyEnter, "010290", term::kKeyEnter,
+           "joao", term::kKeyEnter, "6133334444", term::kKeyEnter,
+           "6122223333", term::kKeyEnter, "6155556666", term::kKeyEnter,
+           "a@b.com", term::kKeyEnter, "c@d.com", term::kKeyEnter,
+           "S",
+           // specialities, partners: leave both lists
+           term::kKeyEsc, term::kKeyEsc,
+           // the same company once more (return mode): Esc leaves
+           term::kKeyEsc});
+  auto live = runtime::testing::LiveRecords(dir_, "CADASTRO");
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_TRUE(runtime::testing::RecordIs(
+      live[0],
+      runtime::testing::Joined(
+          runtime::testing::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+          {{"RAZAO", "PADARIA NOVA"},
+           {"FANTASIA", "PNOVA"},
+           {"CNPJ", kCnpj},
+           {"IESTADUAL", "1234567"},
+           {"IMUNICIPAL", "7654321"},
+           {"ENDERECO", "RUA A, 10"},
+           {"BAIRRO", "CENTRO"},
+           {"CIDADE", "BRASILIA"},
+           {"COMPLEMENT", "SALA 2"},
+           {"UF", "DF"},
+           {"CEP", "70000100"},
+           {"NATUREZA", "LTDA"},
+           {"ATIVIDADE", "PADARIA"},
+           {"FUNDACAO", base::Date::FromYmd(1990, 2, 1)},
+           {"CAPITAL", 1500},
+           {"CONTATO", "JOAO"},
+           {"CELULAR", "(61) 3333-4444"},
+           {"TELEFONE", "(61) 2222-3333"},
+           {"FAX", "(61) 5555-6666"},
+           {"EMAIL1", "a@b.com"},
+           {"EMAIL2", "c@d.com"},
+           {"WEBSITE", ""},
+           {"UCONTRATO", base::Date()},
+           {"PEDIDOCRC", base::Date()},
+           {"RESPOSTAPC", base::Date()},
+           {"EMISSAOCRC", base::Date()},
+           {"GRUPO", 0},
+           {"SUBGRUPO", 0},
+           {"SIGN", 0}})));
 }
 
 // Without a first e-mail the second cannot be entered: Enter on the empty
@@ -223,6 +283,35 @@ TEST_F(CadempTest, ExistingCompanyInReturnModeIsChangedUnderTheRightsTests) {
   EXPECT_EQ(Live("SOCIOS").size(), 1u);
 }
 
+// Another station holds the company's record: the save waits with the
+// in-use box, and Esc there gives the change up; the record stays as it was.
+TEST_F(CadempTest, ARecordHeldByAnotherStationIsNotSavedAfterEsc) {
+  AddPadaria();
+  namespace rt = runtime::testing;
+  auto before = rt::LiveRecords(dir_, "CADASTRO");
+  ASSERT_EQ(before.size(), 1u);
+  rt::OtherStation other(dir_ + "/CADASTRO.DBF", before[0].recno);
+  Keys(" NOVA");
+  Keys({term::kKeyPgDn});
+  Keys("S");
+  // The box, then Esc: timed after the lock's first attempts, which a key
+  // typed ahead would cut short.
+  const double t0 = base::Clock::Seconds();
+  backend_->FeedKeyAt(t0 + 30, term::kKeyF12);
+  backend_->FeedKeyAt(t0 + 31, term::kKeyEsc);
+  // The specialities and partners lists, then the screen leaves.
+  backend_->FeedKeyAt(t0 + 40, term::kKeyEsc);
+  backend_->FeedKeyAt(t0 + 41, term::kKeyEsc);
+  Cademp(kCnpj);
+  term::testing::ExpectEveryKeyRead();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("Espere ou volte mais tarde!"));
+  auto after = rt::LiveRecords(dir_, "CADASTRO");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_TRUE(after[0].values == before[0].values);
+  EXPECT_EQ(FieldText(Company(kCnpj), "RAZAO"), "PADARIA ANTIGA");
+}
+
 TEST_F(CadempTest, WebFillCountsAsRegisteredAndNaoTakesItOut) {
   SetCnpjAll(true);
   Replies(
@@ -308,6 +397,20 @@ TEST_F(CadempTest, InsertWalksOfTheLists) {
   EXPECT_EQ(FieldText(partners[0], "CNPJ"), kCnpj);
   EXPECT_EQ(FieldText(partners[0], "NOME"), "FULANO DE TAL");
   EXPECT_EQ(FieldText(partners[0], "FUNCAO"), "SOCIO");
+  namespace rt = runtime::testing;
+  auto stored = rt::LiveRecords(dir_, "SOCIOS");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_TRUE(rt::RecordIs(
+      stored[0],
+      rt::Joined(rt::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+                 {{"CNPJ", kCnpj},
+                  {"NOME", "FULANO DE TAL"},
+                  {"FUNCAO", "SOCIO"},
+                  {"CPF", ""},
+                  {"IDADE", ""},
+                  {"DESDE", base::Date()},
+                  {"QUOTAS", 0},
+                  {"SIGN", 0}})));
 
   // Ins in the partners left with Esc at once: no empty row.
   Run(kCnpj, {term::kKeyPgDn, "S", term::kKeyEsc, term::kKeyIns, term::kKeyEsc,
@@ -350,6 +453,18 @@ TEST_F(CadempTest, SpecialitiesInsertKeepsAddingRowsUntilEsc) {
     pairs.push_back(FieldText(r, "GRUPO") + "/" + FieldText(r, "SUBGRUPO"));
   std::sort(pairs.begin(), pairs.end());
   EXPECT_EQ(pairs, (std::vector<std::string>{"3.00/7.00", "3.00/8.00"}));
+  namespace rt = runtime::testing;
+  auto stored = rt::LiveRecords(dir_, "ESPECIAL");
+  ASSERT_EQ(stored.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(rt::RecordIs(
+        stored[i],
+        rt::Joined(rt::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+                   {{"CNPJ", kCnpj},
+                    {"GRUPO", 3},
+                    {"SUBGRUPO", 7 + i},
+                    {"SIGN", 0}})));
+  }
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_TRUE(snapshots_[0].Shows("LIMPEZA"));
   EXPECT_TRUE(snapshots_[0].Shows("ESCRITORIO"));

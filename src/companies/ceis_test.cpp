@@ -11,6 +11,7 @@
 #include "base/cp850.h"
 #include "companies/web_test_util.h"
 #include "net/base64.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "tui/read.h"
 #include "ui/window_kit.h"
@@ -54,7 +55,7 @@ class CeisTest : public testing::WebFixture {
     Keys(typed);
     Keys(after);
     Ceis();
-    term::TheKeyboard().Clear();
+    term::testing::ExpectEveryKeyRead();
   }
   std::string Certificate() const {
     return testpeers::ReadFileBytes(temp_ / kFile);

@@ -15,7 +15,9 @@
 #include "dbf/dbf_test_util.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "runtime/record_test_util.h"
 #include "schema/catalogue.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/achoice.h"
@@ -90,9 +92,7 @@ protected:
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Cadfor(mode);
-    term::TheKeyboard().Clear();
-    while (backend_->PendingKeys() > 0)
-      term::TheKeyboard().Inkey();
+    term::testing::ExpectEveryKeyRead();
   }
   std::string Row(int row) {
     std::istringstream in(shown_);
@@ -216,6 +216,17 @@ TEST_F(GroupsTest, NewGroupTakesTheHighestLiveCodePlusOne) {
     Run(1, {term::kKeyIns, 'o', 'b', 'r', 'a', 's', term::kKeyEnter,
             term::kKeyEsc});
     EXPECT_EQ(Rows("GRP"), c.rows) << c.name;
+    auto stored = runtime::testing::LiveRecords(dir_, "GRUPOS");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_TRUE(runtime::testing::RecordIs(
+        stored.back(),
+        runtime::testing::Joined(
+            runtime::testing::AuditStamp("001",
+                                         base::Date::FromYmd(2026, 5, 4)),
+            {{"GRUPO", std::stoi(c.rows.back().substr(0, 2))},
+             {"NOMEGRP", "OBRAS"},
+             {"SIGN", 0}})))
+        << c.name;
     ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
     std::system(
         ("rm -f '" + dir_ + "'/GRUPOS.* '" + dir_ + "'/SUBGRUPO.*").c_str());
@@ -223,6 +234,8 @@ TEST_F(GroupsTest, NewGroupTakesTheHighestLiveCodePlusOne) {
 }
 
 TEST_F(GroupsTest, InsertNeedsTheSupervisorGroupWithTheInsertRight) {
+  // Refused, Ins only shows the box, which the next key closes: one Esc
+  // fewer leaves the groups, two fewer the subgroups.
   struct Case {
     const char *user;
     bool inserts;
@@ -230,15 +243,20 @@ TEST_F(GroupsTest, InsertNeedsTheSupervisorGroupWithTheInsertRight) {
   for (const Case &c : cases) {
     WriteGroups(dir_, {{1, "A"}}, {{1, 1, "X"}});
     Login(c.user);
-    Run(1, {term::kKeyIns, term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
+    std::vector<int> groups = {term::kKeyIns, term::kKeyF10, term::kKeyEsc};
+    std::vector<int> subgroups = {term::kKeyIns, term::kKeyEsc, term::kKeyEsc};
+    if (c.inserts) {
+      groups.push_back(term::kKeyEsc);
+      subgroups.insert(subgroups.end(), {term::kKeyEsc, term::kKeyEsc});
+    }
+    Run(1, groups);
     EXPECT_EQ(Rows("GRP").size(), c.inserts ? 2u : 1u) << c.user;
     if (!c.inserts) {
       // The box is as wide as its text; the title is cut to it.
       EXPECT_EQ(At(11, 37, 9), "┌Permiss┐");
       EXPECT_EQ(At(12, 37, 9), "│Negado │");
     }
-    Run(2, {term::kKeyIns, term::kKeyEsc, term::kKeyEsc, term::kKeyEsc,
-            term::kKeyEsc});
+    Run(2, subgroups);
     EXPECT_EQ(Rows("SGR").size(), c.inserts ? 2u : 1u) << c.user;
     ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
   }
@@ -299,9 +317,7 @@ protected:
       tui::AddGet(std::move(get));
       tui::Read();
     }
-    term::TheKeyboard().Clear();
-    while (backend_->PendingKeys() > 0)
-      term::TheKeyboard().Inkey();
+    term::testing::ExpectEveryKeyRead();
     return v;
   }
 };

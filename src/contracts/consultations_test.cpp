@@ -82,7 +82,7 @@ TEST_F(ConsultationsTest, ContratosListsTheContractsInForce) {
 
 TEST_F(ConsultationsTest, ContaShowsEachAmendmentWithItsObject) {
   long before = Records("TERMOS", "TA");
-  Keys({kKeyF12, kKeyIns, kKeyEsc, kKeyDel, kKeyEsc});
+  Keys({kKeyF12, kKeyIns, kKeyDel, kKeyEnter, kKeyEsc});
   Conta();
   ASSERT_EQ(snapshots_.size(), 1u);
   const auto& s = snapshots_[0];

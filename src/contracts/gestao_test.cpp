@@ -10,6 +10,7 @@
 #include "contracts/contract_kit.h"
 #include "contracts/screen_test_util.h"
 #include "dbf/work_areas.h"
+#include "runtime/record_test_util.h"
 #include "term/keys.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
@@ -83,6 +84,19 @@ TEST_F(GestaoTest, ShortCodeIsStoredZeroFilledAndPassesTheAccessTests) {
   EXPECT_EQ(rows[2].at("GESTAO").text(), "G");
   EXPECT_EQ(base::AllTrim(rows[2].at("NOMEACAO").text()), "PORTARIA 9");
   EXPECT_EQ(rows[2].at("LAST_USER").text(), "003");
+  auto stored = runtime::testing::LiveRecords(dir_, "GESTAO");
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_TRUE(runtime::testing::RecordIs(
+      stored[2],
+      runtime::testing::Joined(
+          runtime::testing::AuditStamp("003", base::Date::FromYmd(2026, 5, 4)),
+          {{"CODIGO", "006"},
+           {"CTR", "00126"},
+           {"GESTAO", "G"},
+           {"INICIO", base::Date()},
+           {"FIM", base::Date()},
+           {"NOMEACAO", "PORTARIA 9"},
+           {"SIGN", 0}})));
   ASSERT_TRUE(ui::AbreDbf("GESTAO", "GES"));
   Login("006");
   EXPECT_TRUE(WorksOnContract("00126"));

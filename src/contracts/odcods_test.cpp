@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "contracts/contract_tables_fixture.h"
 #include "dbf/work_areas.h"
 #include "reports/report_fields.h"
+#include "runtime/record_test_util.h"
 #include "term/keys.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
@@ -88,6 +90,20 @@ TEST_F(OdcodsTest, AnOrderEqualToTheBalanceLeavesZero) {
   ASSERT_EQ(orders.size(), 2u);
   EXPECT_EQ(orders[1].first, "00426 ");
   EXPECT_EQ(orders[1].second, 900);
+  // The whole order as stored: the contract, the winner row's kind, the
+  // number typed, today's date, the value, and the audit stamp.
+  auto stored = runtime::testing::LiveRecords(dir_, "EMITIDOS");
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_TRUE(runtime::testing::RecordIs(
+      stored[1], runtime::testing::Joined(runtime::testing::AuditStamp(
+                            "001", base::Date::FromYmd(2026, 5, 4)),
+                        {{"CTR", "01226"},
+                         {"TIPO", "ODC"},
+                         {"NDOC", "00426"},
+                         {"DATA", base::Date::FromYmd(2026, 5, 4)},
+                         {"VALOR", 900},
+                         {"SRP", ""},
+                         {"SIGN", 0}})));
 }
 
 TEST_F(OdcodsTest, ARefusedValueLeftWithEscRemovesTheRow) {
@@ -123,7 +139,7 @@ TEST_F(OdcodsTest, AnEditedOrderIsNotCountedAgainstItself) {
   Keys({term::kKeyBackspace, term::kKeyBackspace, term::kKeyBackspace,
         term::kKeyBackspace, term::kKeyBackspace});
   Type("120000");
-  Keys({kKeyF12, kKeyEsc, kKeyEsc, kKeyEsc});
+  Keys({kKeyF12, kKeyEsc, kKeyEsc});
   Odcods();
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_FALSE(snapshots_[0].Shows("Limite excedido! Corrija o valor."));
@@ -132,6 +148,36 @@ TEST_F(OdcodsTest, AnEditedOrderIsNotCountedAgainstItself) {
   auto orders = OrdersOf("01226");
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(orders[0].second, 1200);
+}
+
+// Another station holds the order being edited: the value typed waits with
+// the in-use box, and Esc there drops it; the order stays as it was.
+TEST_F(OdcodsTest, AnOrderHeldByAnotherStationKeepsItsValueAfterEsc) {
+  namespace rt = runtime::testing;
+  auto before = rt::LiveRecords(dir_, "EMITIDOS");
+  ASSERT_EQ(before.size(), 1u);
+  rt::OtherStation other(dir_ + "/EMITIDOS.DBF", before[0].recno);
+  Type("01226");
+  Keys({term::kKeyRight, term::kKeyRight, term::kKeyRight, kKeyEnter});
+  Keys({term::kKeyBackspace, term::kKeyBackspace, term::kKeyBackspace,
+        term::kKeyBackspace, term::kKeyBackspace});
+  Type("40000");
+  // The box, then Esc: timed after the lock's first attempts, which a key
+  // typed ahead would cut short. Then the browse and the prompt are left.
+  const double t0 = base::Clock::Seconds();
+  backend_->FeedKeyAt(t0 + 30, kKeyF12);
+  backend_->FeedKeyAt(t0 + 31, kKeyEsc);
+  backend_->FeedKeyAt(t0 + 40, kKeyEsc);
+  backend_->FeedKeyAt(t0 + 41, kKeyEsc);
+  Odcods();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("Espere ou volte mais tarde!"));
+  auto after = rt::LiveRecords(dir_, "EMITIDOS");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_TRUE(after[0].values == before[0].values);
+  auto orders = OrdersOf("01226");
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0].second, 300);
 }
 
 TEST_F(OdcodsTest, DelComputesTheFooterAfresh) {

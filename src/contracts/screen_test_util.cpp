@@ -13,6 +13,7 @@
 #include "runtime/vocabulary.h"
 #include "reports/lic.h"
 #include "schema/catalogue.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "ui/record_helpers.h"
@@ -248,9 +249,7 @@ void ContractsTest::Run(void (*screen)(), std::vector<int> keys) {
   double at = base::Clock::Seconds();
   for (int k : keys) backend_->FeedKeyAt(at += 2, k);
   screen();
-  term::TheKeyboard().Clear();
-  while (backend_->PendingKeys() > 0)
-    term::TheKeyboard().Inkey(1000.0, term::Hotkeys::kIgnore);
+  term::testing::ExpectEveryKeyRead();
 }
 
 std::string ContractsTest::Row(size_t shot, int row) const {

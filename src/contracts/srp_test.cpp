@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "contracts/contract_tables_fixture.h"
 #include "dbf/work_areas.h"
 #include "reports/report_fields.h"
+#include "runtime/record_test_util.h"
 #include "term/keys.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
@@ -98,7 +100,7 @@ TEST_F(SrpTest, AnEditedContractIsNotCountedAgainstItself) {
   Keys({term::kKeyRight, term::kKeyRight, term::kKeyRight, kKeyEnter,
         term::kKeyBackspace});
   Keys("7");
-  Keys({kKeyEnter, kKeyF12, kKeyEsc, kKeyEsc, kKeyEsc});
+  Keys({kKeyEnter, kKeyF12, kKeyEsc, kKeyEsc});
   Srp();
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_FALSE(
@@ -108,6 +110,38 @@ TEST_F(SrpTest, AnEditedContractIsNotCountedAgainstItself) {
   auto rows = ContractsOf("00526");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], std::make_tuple(std::string("00726"), 7.0, 900.0));
+}
+
+// Another station holds the contract being edited: the quantity typed
+// waits with the in-use box, and Esc there drops it; the contract stays as
+// it was.
+TEST_F(SrpTest, AContractHeldByAnotherStationKeepsItsAmountsAfterEsc) {
+  namespace rt = runtime::testing;
+  auto before = rt::LiveRecords(dir_, "CONTRATOS");
+  ASSERT_EQ(before.size(), 2u);
+  rt::OtherStation other(dir_ + "/CONTRATOS.DBF", before[0].recno);
+  Process("020");
+  Keys({kKeyEnter});  // lot 001
+  Keys({term::kKeyRight, term::kKeyRight, term::kKeyRight, kKeyEnter,
+        term::kKeyBackspace});
+  Keys("5");
+  Keys({kKeyEnter});
+  // The box, then Esc: timed after the lock's first attempts, which a key
+  // typed ahead would cut short. Then the browse and the form are left.
+  const double t0 = base::Clock::Seconds();
+  backend_->FeedKeyAt(t0 + 30, kKeyF12);
+  backend_->FeedKeyAt(t0 + 31, kKeyEsc);
+  backend_->FeedKeyAt(t0 + 40, kKeyEsc);
+  backend_->FeedKeyAt(t0 + 41, kKeyEsc);
+  Srp();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("Espere ou volte mais tarde!"));
+  auto after = rt::LiveRecords(dir_, "CONTRATOS");
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_TRUE(after[0].values == before[0].values);
+  auto rows = ContractsOf("00526");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], std::make_tuple(std::string("00726"), 2.0, 257.14));
 }
 
 TEST_F(SrpTest, AnInsertLeftWithEscBeforeAValueLeavesNoRow) {
@@ -136,6 +170,33 @@ TEST_F(SrpTest, RefusedProcesses) {
   ASSERT_EQ(snapshots_.size(), 2u);
   EXPECT_TRUE(snapshots_[0].Shows("NÃO É SRP!"_cp));
   EXPECT_TRUE(snapshots_[1].Shows("PROCESSO NÃO CADASTRADO!"_cp));
+}
+
+// Only the flag "N", in either case, refuses a process; any other flag
+// (blank included) goes on to its lots, which these processes lack.
+TEST_F(SrpTest, OnlyTheFlagNInEitherCaseRefusesAProcess) {
+  struct Case {
+    const char* flag;
+    bool refused;
+  };
+  const Case kCases[] = {
+      {"N", true}, {"n", true}, {" ", false}, {"S", false}, {"s", false}};
+  int number = 40;
+  for (const Case& c : kCases) {
+    Add("PROCESSO", "PRO",
+        With(ProcessKey("DISPENSA", number), {{"SRP", T(c.flag)}}));
+    Process(("0" + std::to_string(number++)).c_str());
+    Keys({kKeyF12, kKeyEnter});
+  }
+  Keys({kKeyEsc});
+  Srp();
+  ASSERT_EQ(snapshots_.size(), std::size(kCases));
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(std::string("flag \"") + kCases[i].flag + "\"");
+    EXPECT_EQ(snapshots_[i].Shows("NÃO É SRP!"_cp), kCases[i].refused);
+    EXPECT_EQ(snapshots_[i].Shows("Não há itens/lotes cadastrados"_cp),
+              !kCases[i].refused);
+  }
 }
 
 TEST_F(SrpTest, TheAtaNumberAndValidityAreFilledIn) {
@@ -180,6 +241,26 @@ TEST_F(SrpTest, TheAtaNumberAndValidityAreFilledIn) {
   auto rows = ContractsOf("01026");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], std::make_tuple(std::string("01126"), 10.0, 125.0));
+  // The whole contract: the lot key and the ata from the winner row, the
+  // number typed, no dates typed, quantity and value, the audit stamp.
+  auto stored = runtime::testing::LiveRecords(dir_, "CONTRATOS");
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_TRUE(runtime::testing::RecordIs(
+      stored[2],
+      runtime::testing::Joined(
+          runtime::testing::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+          {{"MODALIDADE", "DISPENSA"},
+           {"NUMERO", 31},
+           {"ANO", "2026"},
+           {"COMPL", ""},
+           {"ITEMLOTE", 1},
+           {"ATA", "01026"},
+           {"CTR", "01126"},
+           {"VIGEINI", base::Date()},
+           {"VIGEFIM", base::Date()},
+           {"QUANTIDADE", 10},
+           {"VALOR", 125},
+           {"SIGN", 0}})));
 }
 
 }  // namespace

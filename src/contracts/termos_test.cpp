@@ -13,6 +13,7 @@
 #include "contracts/screen_test_util.h"
 #include "contracts/gestao.h"
 #include "dbf/work_areas.h"
+#include "runtime/record_test_util.h"
 #include "term/keys.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
@@ -110,6 +111,7 @@ TEST_F(TermosTest, RefusedUserLeavesTheScreen) {
   keys.push_back(term::kKeyF10);
   keys.push_back(term::kKeyEnter);
   keys.push_back(term::kKeyF10);  // would be taken by a prompt still open
+  backend_->KeysMeantToStay({term::kKeyF10});
   Run(&Termos, keys);
   ASSERT_EQ(cells_.size(), 1u);
   EXPECT_GE(Find(0, "Você não é gestor nem fiscal desse contrato nem tem"), 0);
@@ -173,6 +175,25 @@ TEST_F(TermosTest, InsertAmendmentStoresTypedValuesAndDropsAbandonedRows) {
   EXPECT_EQ(base::ToCents(rows[0].at("VALOR").number()), 60000);
   EXPECT_EQ(rows[0].at("DATA").date(), base::Date::FromYmd(2026, 5, 4));
   EXPECT_EQ(rows[0].at("LAST_USER").text(), "003");
+  // The whole amendment as stored.
+  std::vector<runtime::testing::StoredRecord> stored;
+  for (auto& r : runtime::testing::LiveRecords(dir_, "TERMOS"))
+    if (r.values[0].text() == "00226") stored.push_back(r);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_TRUE(runtime::testing::RecordIs(
+      stored[0],
+      runtime::testing::Joined(
+          runtime::testing::AuditStamp("003", base::Date::FromYmd(2026, 5, 4)),
+          {{"CTR", "00226"},
+           {"TA", ""},
+           {"TOUA", "T"},
+           {"DATA", base::Date::FromYmd(2026, 5, 4)},
+           {"TIPO", "A"},
+           {"VALOR", 600},
+           {"ATUALIZADO", 2600},
+           {"PRAZO", base::Date()},
+           {"OBJETO", ""},
+           {"SIGN", 0}})));
   ASSERT_EQ(cells_.size(), 2u);
   // 600 over 2000: 30 % against the 25 % limit; a warning, never a refusal.
   EXPECT_EQ(At(0, 6, 59, 3), "30%");
@@ -201,6 +222,20 @@ TEST_F(TermosTest, InsertGuaranteeWithTheKindList) {
             base::Utf8ToCp850("FIANÇA BANCÁRIA"));
   EXPECT_EQ(base::ToCents(rows[1].at("VALOR").number()), 50000);
   EXPECT_EQ(rows[1].at("EMISSAO").date(), base::Date::FromYmd(2026, 5, 4));
+  auto stored = runtime::testing::LiveRecords(dir_, "GARANTIA");
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_TRUE(runtime::testing::RecordIs(
+      stored[1],
+      runtime::testing::Joined(
+          runtime::testing::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+          {{"CTR", "00126"},
+           {"MODALIDADE", "FIANÇA BANCÁRIA"},
+           {"VALOR", 500},
+           {"EMISSAO", base::Date::FromYmd(2026, 5, 4)},
+           {"INICIO", base::Date()},
+           {"FIM", base::Date()},
+           {"SUSEP", ""},
+           {"SIGN", 0}})));
   ASSERT_EQ(cells_.size(), 1u);
   EXPECT_GE(Find(0, "Tecle <Espaço> e/ou use o cursor "), 0);
   EXPECT_GE(Find(0, "CAUÇÃO"), 0);

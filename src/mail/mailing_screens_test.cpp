@@ -14,6 +14,7 @@
 #include "runtime/vocabulary.h"
 #include "peers/peer.h"
 #include "schema/catalogue.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/read.h"
@@ -179,7 +180,8 @@ class MailingScreensTest : public ui::testing::BrowserTest {
     SenderKeys();
     Feed({term::kKeyAltS, 'S', term::kKeyF10, term::kKeyEsc});
   }
-  void Finish() { Feed({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc}); }
+  // Esc at the process prompt leaves the screen.
+  void Finish() { Feed({term::kKeyEsc}); }
 
   TempDir spool_;
   testing::SmtpPeer smtp_{spool_.path()};
@@ -289,7 +291,7 @@ TEST_F(MailingScreensTest, CotacaoMailsOnlyTheProcesssGroupAndSubgroup) {
   Feed({term::kKeyAltS});                 // the body as offered
   Feed({term::kKeyF10, term::kKeyEsc});   // the supplier list
   Feed({'S', term::kKeyF10, term::kKeyEsc});  // confirm; the result
-  Finish();
+  // The result box took F10 as its key: the Esc after it left the prompt.
   Cotacao();
   ASSERT_EQ(shots_.size(), 2u);
   EXPECT_NE(shots_[0].find("ALFA LTDA"), std::string::npos) << shots_[0];
@@ -323,7 +325,7 @@ TEST_F(MailingScreensTest, WrongPasswordSendsNothingAndReportsEveryCompany) {
 
 TEST_F(MailingScreensTest, EmailicSendsOnceToACompanyInterestedTwice) {
   EmailicKeys();
-  Finish();
+  // The result box took F10 as its key: the Esc after it left the prompt.
   Emailic();
   ASSERT_EQ(smtp_.Delivered(), 2) << (shots_.empty() ? "" : shots_[0]);
   EXPECT_EQ(ReadFileBytes(spool_ / "1.env"),
@@ -355,7 +357,7 @@ TEST_F(MailingScreensTest, EmailicMailsOnlyTheProcesssInterestedCompanies) {
        interested("22333444000190", 1, "2025")},
       {{"PROLIC", "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL"}});
   EmailicKeys();
-  Finish();
+  // The result box took F10 as its key: the Esc after it left the prompt.
   Emailic();
   ASSERT_EQ(smtp_.Delivered(), 1);
   EXPECT_EQ(ReadFileBytes(spool_ / "1.env"),
@@ -473,7 +475,7 @@ TEST_F(MailingScreensTest, OrcamentoClassifiesTheProcessAndSends) {
 }
 
 TEST_F(MailingScreensTest, MeditStatusLineAndKeys) {
-  term::TheKeyboard().Clear();
+  term::testing::ExpectEveryKeyRead();
   tui::TheSettings().insert = true;
   EXPECT_EQ(Medit(tui::MemoMode::kInit, 1, 0), tui::kMemoDefault);
   EXPECT_FALSE(tui::TheSettings().insert);

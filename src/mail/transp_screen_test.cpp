@@ -126,7 +126,7 @@ class TranspScreenTest : public ui::testing::BrowserTest {
 
 TEST_F(TranspScreenTest, EscInThePeriodWindowCancelsTheExport) {
   Processes(true);
-  backend_->FeedKeys({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
+  backend_->FeedKeys({term::kKeyEsc});
   Transp();
   struct stat st;
   EXPECT_NE(::stat(Portal().c_str(), &st), 0);
@@ -137,8 +137,7 @@ TEST_F(TranspScreenTest, FindingsGoToThePortalLogAndNoMailIsOffered) {
   // A bound key fires in a message box and also ends its wait.
   backend_->FeedKeys({term::kKeyEnter, term::kKeyEnter,  // period
                       term::kKeyF10,                     // files created
-                      term::kKeyF10, term::kKeyEnter,    // the alert
-                      term::kKeyEsc, term::kKeyEsc});
+                      term::kKeyF10, term::kKeyEnter});  // the alert
   Transp();
   std::string log = base::Cp850ToUtf8(
       base::Cp1252ToCp850(ReadFileBytes(Portal() + "/PORTAL.LOG")));
@@ -187,8 +186,7 @@ TEST_F(TranspScreenTest, CleanExportIsMailedToThePortal) {
                       term::kKeyEnter,                   // files created
                       term::kKeyF10,                     // apparently valid
                       'S',                               // mail them
-                      term::kKeyF10,                     // sent
-                      term::kKeyEsc, term::kKeyEsc});
+                      term::kKeyF10});                   // sent
   Transp();
   ASSERT_EQ(shots_.size(), 2u);
   EXPECT_NE(shots_[0].find("SUCESSO! ARQUIVOS CRIADOS ESTÃO APARENTEMENTE "
@@ -221,9 +219,9 @@ TEST_F(TranspScreenTest, RefusedMailIsReportedAsAFailure) {
   s.portal_smtp_port = smtp.port();
   runtime::SetCurrentSettings(s);
   Processes(true);
+  // F10 shows and ends the failure's box; the screen then ends.
   backend_->FeedKeys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
-                      term::kKeyEnter, 'S', term::kKeyF10, term::kKeyEnter,
-                      term::kKeyEsc, term::kKeyEsc});
+                      term::kKeyEnter, 'S', term::kKeyF10});
   Transp();
   ASSERT_EQ(shots_.size(), 1u);
   EXPECT_NE(shots_[0].find("Falha ao enviar o email."), std::string::npos)

@@ -188,8 +188,9 @@ TEST_F(UpdateTest, ASignedArchiveInstallsAndTheVersionRises) {
   Publish("1.6");
   PublishArchive(Release(), "release.pem");
   // The question on the way, in the screen's own characters.
+  // F12 at the last box shows it and is the key that ends it.
   Keys({term::kKeyEnter, term::kKeyF12, term::kKeyEnter, term::kKeyEnter,
-        term::kKeyF12, term::kKeyEnter});
+        term::kKeyF12});
   CheckVer(false);
   ASSERT_EQ(snapshots_.size(), 2u);
   EXPECT_TRUE(snapshots_[0].Shows("DESEJA BAIXAR A ATUALIZAÇÃO AGORA?"_cp));

@@ -12,6 +12,7 @@
 #include "dbf/dbf_test_util.h"
 #include "processes/cadastro_test_util.h"
 #include "processes/consulta.h"
+#include "term/key_script_check.h"
 
 namespace vendarim::processes::testing {
 namespace {
@@ -55,8 +56,7 @@ class AlteraTest : public CadastroTest {
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Altera();
-    term::TheKeyboard().Clear();
-    while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
+    term::testing::ExpectEveryKeyRead();
   }
   Row Process() {
     for (auto& r : Live("PROCESSO"))
@@ -143,10 +143,9 @@ TEST_F(AlteraTest, WithoutTheChangeRightTheEditorSaysAccessDenied) {
   AddGroup("002", true, true, false, true, true);
   AddUser("003", "CAIO", "002");
   LogInAs("003");
-  std::vector<int> keys = {term::kKeyF12, term::kKeyEnter};
-  for (int k : KeyEntry()) keys.push_back(k);
-  keys.insert(keys.end(), {term::kKeyEsc, 'S'});
-  RunAltera(keys);
+  // Enter closes the alert; the box after it closes by itself and the
+  // screen returns (an editor opened wrongly would find no key left).
+  RunAltera({term::kKeyF12, term::kKeyEnter});
   ASSERT_GE(snapshots_.size(), 1u);
   EXPECT_TRUE(snapshots_[0].Shows("ACESSO NEGADO"));
   EXPECT_EQ(Process().Get("SIGN").number(), 0);

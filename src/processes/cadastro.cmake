@@ -12,7 +12,7 @@ set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_cadastro)
 vendarim_test(NAME processes_cadastro_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/cadastro_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/lots_test.cpp
-  LIBS vnd_cadastro vnd_menu vnd_schema_test_util)
+  LIBS vnd_cadastro vnd_menu vnd_schema_test_util vnd_runtime_test_util)
 
 vendarim_test(NAME processes_cadastro_multiuser_test LABEL slow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/cadastro_multiuser_test.cpp

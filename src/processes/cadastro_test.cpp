@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "processes/cadastro_test_util.h"
+#include "runtime/record_test_util.h"
+#include "term/key_script_check.h"
 
 namespace vendarim::processes::testing {
 namespace {
@@ -156,7 +158,7 @@ TEST_P(SetorLicTest, FindsTheHeadAmongTheUsersByNameOrConfirmedFirstName) {
 
   backend_->FeedKeys(GetParam().keys);
   std::string sector = SetorLic();
-  term::TheKeyboard().Clear();
+  term::testing::ExpectEveryKeyRead();
 
   std::string expected = GetParam().expected;
   expected.resize(15, ' ');
@@ -371,6 +373,75 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
   EXPECT_EQ(p.Get("TRESULTADO").number(), 6);
   EXPECT_EQ(p.Get("SIGN").number(), 0);
   EXPECT_EQ(p.Get("LAST_USER").text(), "001");
+  // Both records read back whole.
+  namespace rt = runtime::testing;
+  const Date today = Date::FromYmd(2026, 5, 4);
+  auto stored_pro = rt::LiveRecords(dir_, "PROCESSO");
+  ASSERT_EQ(stored_pro.size(), 1u);
+  EXPECT_TRUE(rt::RecordIs(
+      stored_pro[0],
+      rt::Joined(rt::AuditStamp("001", today),
+                 {{"MODALIDADE", "PREGÃO ELETRÔNICO"},
+                  {"TIPO", "MENOR PREÇO"},
+                  {"NUMERO", 1},
+                  {"COMPL", ""},
+                  {"ANO", "2026"},
+                  {"INTERNAC", false},
+                  {"SRP", "S"},
+                  {"DISPUTA", "N/A"},
+                  {"IMEDIATA", "N"},
+                  {"PROCESSO", "      123452026"},
+                  {"DPROCESSO", Date()},
+                  {"PROTOCOLO", ""},
+                  {"ESTIMADO", 1500},
+                  {"OBJETO", "CANETAS AZUIS"},
+                  {"DEFINICAO", "MATERIAL"},
+                  {"FULCRO", ""},
+                  {"PREEMPENHO", ""},
+                  {"QUANTIDADE", 1},
+                  {"REQUERENTE", "GERENCIA"},
+                  {"PI", ""},
+                  {"PIPPS", ""},
+                  {"ND", ""},
+                  {"NDPPS", ""},
+                  {"CONTA", ""},
+                  {"RUBRICA", ""},
+                  {"GRUPO", 1},
+                  {"SUBGRUPO", 1},
+                  {"RESPNOME", ""},
+                  {"RESPCPF", ""},
+                  {"INICIO", today},
+                  {"PUBLICACAO", Date()},
+                  {"PUBLICACA2", Date()},
+                  {"SESSAO", Date()},
+                  {"SESSAOHORA", ""},
+                  {"VALIDADE", 60},
+                  {"CONTRATO", Date()},
+                  {"EXTRATO", Date()},
+                  {"FIM", Date()},
+                  {"TRESULTADO", 6},
+                  {"DRESULTADO", Date()},
+                  {"GRTPROP", false},
+                  {"GRTCTR", true},
+                  {"PRIORIDADE", ""},
+                  {"SIGN", 0}})));
+  auto stored_pos = rt::LiveRecords(dir_, "POSICAO");
+  ASSERT_EQ(stored_pos.size(), 1u);
+  EXPECT_TRUE(rt::RecordIs(
+      stored_pos[0],
+      rt::Joined(rt::AuditStamp("001", today),
+                 {{"MODALIDADE", "PREGÃO ELETRÔNICO"},
+                  {"NUMERO", 1},
+                  {"ANO", "2026"},
+                  {"COMPL", ""},
+                  {"DATA", today},
+                  {"HORA", "10:00"},
+                  {"HISTORICO", "AUTUAÇÃO DO PROCESSO LICITATÓRIO."},
+                  {"LUGAR", "CPL"},
+                  {"ARQUIVO", ""},
+                  {"CONTATO", ""},
+                  {"TELEFONE", ""},
+                  {"SIGN", 0}})));
 
   std::vector<Row> pos = Live("POSICAO");
   ASSERT_EQ(pos.size(), 1u);

@@ -20,6 +20,7 @@
 #include "runtime/vocabulary.h"
 #include "processes/cadastro.h"
 #include "processes/lots.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/read.h"
@@ -156,7 +157,7 @@ class CadastroTest : public shell::testing::MenuFixture {
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Cadastro();
-    term::TheKeyboard().Clear();
+    term::testing::ExpectEveryKeyRead();
   }
 
   // Key codes of a text typed in code page 850.

@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "processes/cadastro_test_util.h"
 #include "reports/lic.h"
+#include "term/key_script_check.h"
 
 namespace vendarim::processes::testing {
 namespace {
@@ -49,8 +50,7 @@ class ConsultaTest : public CadastroTest {
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Consulta(mode);
-    term::TheKeyboard().Clear();
-    while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
+    term::testing::ExpectEveryKeyRead();
   }
   // Runs mode `mode`: Enter on the first row, then F12 (a snapshot) a
   // minute later, by the clock, than the window is drawn, and F12 again.
@@ -62,8 +62,7 @@ class ConsultaTest : public CadastroTest {
     backend_->FeedKeyAt(now + 61, term::kKeyF12);
     backend_->FeedKeys({term::kKeyEsc});
     Consulta(mode);
-    term::TheKeyboard().Clear();
-    while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
+    term::testing::ExpectEveryKeyRead();
   }
   // Rows of the snapshot that show `text`.
   static int RowsShowing(const shell::testing::Snapshot& s,

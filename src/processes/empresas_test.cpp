@@ -22,6 +22,7 @@
 #include "runtime/vocabulary.h"
 #include "processes/cadastro.h"
 #include "processes/consulta.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/read.h"
@@ -123,7 +124,7 @@ class EmpresasTest : public companies::testing::WebFixture {
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Empresas();
-    term::TheKeyboard().Clear();
+    term::testing::ExpectEveryKeyRead();
   }
   static std::vector<int> Type(const std::string& text) {
     std::vector<int> out;
@@ -211,7 +212,7 @@ TEST_F(EmpresasTest, CnpjReaderCases) {
     term::TheKeyboard().Clear();
     backend_->FeedKeys(c.keys);
     std::optional<std::string> got = ReadCnpj(10, 1);
-    term::TheKeyboard().Clear();
+    term::testing::ExpectEveryKeyRead();
     EXPECT_EQ(got, c.result);
     if (!c.shown.empty()) {
       ASSERT_FALSE(snapshots_.empty());
@@ -485,7 +486,7 @@ TEST_F(EmpresasTest, CnpjCellWaitsForSlowDigitsSilently) {
   backend_->FeedKeys(std::vector<int>(3, term::kKeyEsc));
   int bells = backend_->bells();
   Empresas();
-  term::TheKeyboard().Clear();
+  term::testing::ExpectEveryKeyRead();
   EXPECT_EQ(backend_->bells(), bells);
   std::vector<Row> rows = Live("EMPRESAS");
   ASSERT_EQ(rows.size(), 1u);
@@ -592,7 +593,7 @@ TEST_F(EmpresasTest, FailedLookUpOfAnEditedWinnerStaysOnTheMessageBar) {
   backend_->FeedKeyAt(t0 + 40, term::kKeyF12);
   backend_->FeedKeys({term::kKeyEsc, term::kKeyEsc});
   Empresas();
-  term::TheKeyboard().Clear();
+  term::testing::ExpectEveryKeyRead();
   ASSERT_EQ(snapshots_.size(), 3u);
   EXPECT_EQ(Bar(snapshots_[0]), "Webservice fora do ar!");
   EXPECT_EQ(Bar(snapshots_[1]), "Acabaram os créditos do webservice."_cp);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "processes/cadastro_test_util.h"
+#include "term/key_script_check.h"
 
 namespace vendarim::processes::testing {
 namespace {
@@ -43,7 +44,7 @@ class LotsTest : public CadastroTest {
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     ShowLots(/*opening=*/true, /*interactive=*/true);
-    term::TheKeyboard().Clear();
+    term::testing::ExpectEveryKeyRead();
   }
   // (lot number, description) of the live lots of a key, in record order.
   std::vector<std::pair<int, std::string>> LotsOf(const std::string& key) {

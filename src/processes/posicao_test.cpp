@@ -26,6 +26,7 @@
 #include "print/front_end.h"
 #include "reports/reports.h"
 #include "schema/catalogue.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/read.h"
@@ -129,9 +130,7 @@ protected:
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Posicao();
-    term::TheKeyboard().Clear();
-    while (backend_->PendingKeys() > 0)
-      term::TheKeyboard().Inkey();
+    term::testing::ExpectEveryKeyRead();
   }
   std::string Row(size_t shot, int row) {
     std::istringstream in(shots_.at(shot));
@@ -286,6 +285,7 @@ TEST_F(PosicaoTest, EscInTheDatesWindowLeavesTheScreen) {
                            term::kKeyF10});
   term::TheKeyboard().Clear();
   backend_->FeedKeys(keys);
+  backend_->KeysMeantToStay({term::kKeyF10});
   Posicao();
   EXPECT_EQ(backend_->PendingKeys(), 1);  // the F10 after the Esc
   EXPECT_TRUE(shots_.empty());
@@ -296,7 +296,7 @@ TEST_F(PosicaoTest, EscInTheDatesWindowLeavesTheScreen) {
   ASSERT_TRUE(areas.Current()->GoTo(2).ok());
   EXPECT_TRUE(areas.Current()->GetField("PUBLICACAO")->date().empty());
   (void)areas.CloseAll();
-  term::TheKeyboard().Clear();
+  term::testing::ExpectEveryKeyRead();
 }
 
 TEST_F(PosicaoTest, ConsultOnlyUserSeesNoDatesAndCannotInsert) {

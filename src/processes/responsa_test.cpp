@@ -10,7 +10,9 @@
 #include "base/cp850.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "runtime/record_test_util.h"
 #include "schema/catalogue.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/read.h"
@@ -61,8 +63,7 @@ class ResponsaTest : public ui::testing::BrowserTest {
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     Responsa();
-    term::TheKeyboard().Clear();
-    while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
+    term::testing::ExpectEveryKeyRead();
   }
   std::string Row(int row) {
     std::istringstream in(shown_);
@@ -131,6 +132,29 @@ TEST_F(ResponsaTest, CpfCellTakesOnlyRightCheckDigits) {
   keys.push_back(term::kKeyEsc);
   Run(keys);
   EXPECT_EQ(Cpf("JOAO"), "11144477735");
+  // Read back whole: the edited head carries the CPF and the stamp of the
+  // change; the other is as written.
+  namespace rt = runtime::testing;
+  auto stored = rt::LiveRecords(dir_, "RESPONSA");
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_TRUE(rt::RecordIs(
+      stored[0], {{"NOME", "MARIA DA SILVA"},
+                  {"CPF", "52998224726"},
+                  {"POSSE", base::Date::FromYmd(2021, 1, 4)},
+                  {"SAIDA", base::Date::FromYmd(2024, 12, 31)},
+                  {"LAST_USER", ""},
+                  {"REDEUSU", ""},
+                  {"REDECOM", ""},
+                  {"MUDANCA", base::Date()},
+                  {"SIGN", 0}}));
+  EXPECT_TRUE(rt::RecordIs(
+      stored[1],
+      rt::Joined(rt::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+                 {{"NOME", "JOAO SOUZA"},
+                  {"CPF", "11144477735"},
+                  {"POSSE", base::Date::FromYmd(2025, 1, 2)},
+                  {"SAIDA", base::Date()},
+                  {"SIGN", 0}})));
 }
 
 }  // namespace

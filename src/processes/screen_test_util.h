@@ -20,6 +20,7 @@
 #include "expr/interpreter.h"
 #include "runtime/vocabulary.h"
 #include "schema/catalogue.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "ui/browser_test_util.h"
@@ -117,8 +118,7 @@ class ScreenTest : public ui::testing::BrowserTest {
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     routine();
-    term::TheKeyboard().Clear();
-    while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
+    term::testing::ExpectEveryKeyRead();
   }
   // Row `row` of snapshot `shot`, trailing blanks removed.
   std::string Row(size_t shot, int row) const {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "expr/interpreter.h"
@@ -13,6 +14,7 @@
 #include "reports/prnsit.h"
 #include "reports/progress_fixture.h"
 #include "reports/report_fields.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "ui/record_helpers.h"
@@ -44,6 +46,43 @@ TEST_F(ProgressReportsTest, LetterheadsActOnTheReportsCounters) {
   });
   EXPECT_EQ(expr::Interpreter::Get().names().Number("LL"), 33);
   ExpectGolden("letterheads", spool);
+}
+
+// The state registration: CAB always writes " IE " and the trimmed
+// registration, empty or not; CABECALHO writes " IE " only with a
+// registration to follow it.
+TEST_F(ProgressReportsTest, LetterheadsWithAndWithoutAStateRegistration) {
+  struct Case {
+    const char* ie;
+    const char* cab;        // CAB's row 5, up to its closing markup
+    const char* cabecalho;  // CABECALHO's row 6, whole
+  };
+  const Case kCases[] = {
+      {"ISENTO", "                          CNPJ 12.345.678/0001-99 IE ISENTO[COURIER]",
+       "                         CNPJ 12.345.678/0001-99 IE ISENTO"},
+      {"  123  ", "                          CNPJ 12.345.678/0001-99 IE 123[COURIER]",
+       "                         CNPJ 12.345.678/0001-99 IE 123"},
+      {"", "                          CNPJ 12.345.678/0001-99 IE [COURIER]",
+       "                         CNPJ 12.345.678/0001-99"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string("IE \"") + c.ie + "\"");
+    Settings({{"IE", T(c.ie)}});
+    std::string out = Readable(Spool([] {
+      print::ReportContext ctx;
+      ASSERT_TRUE(ui::AbreDbf("UNIDADE", "UG"));
+      Cabecalho(ctx);
+      Cab(ctx);
+    }));
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+      if (line.find("CNPJ 12.345.678/0001-99") != std::string::npos)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << out;
+    EXPECT_EQ(lines[0], c.cabecalho);
+    EXPECT_EQ(lines[1].substr(0, lines[1].find("[COURIER]") + 9), c.cab);
+  }
 }
 
 TEST_F(ProgressReportsTest, RltposEachMode) {
@@ -117,7 +156,7 @@ TEST_F(ProgressReportsTest, AReportLeftAtTheOutputWindowStillClosesIt) {
     term::TheKeyboard().Clear();
     backend_->FeedKeys({term::kKeyEsc});
     report();
-    term::TheKeyboard().Clear();
+    term::testing::ExpectEveryKeyRead();
     EXPECT_EQ(handed_, 0);
     EXPECT_FALSE(print::ThePrinterDevice().is_open());
     EXPECT_TRUE(std::filesystem::is_empty(temp_));

@@ -20,6 +20,7 @@
 #include "print/engine.h"
 #include "print/front_end.h"
 #include "reports/reports.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
@@ -132,7 +133,7 @@ std::string ReportTest::Spool(const std::function<void()>& report) {
   term::TheKeyboard().Clear();
   backend_->FeedKeys({'2'});
   report();
-  term::TheKeyboard().Clear();
+  term::testing::ExpectEveryKeyRead();
   EXPECT_EQ(handed_, 1);
   EXPECT_FALSE(print::ThePrinterDevice().is_open());
   return spool_;
@@ -157,7 +158,7 @@ void ReportTest::RunToOwnPdf(const std::function<void()>& report) {
   term::TheKeyboard().Clear();
   backend_->FeedKeys({'1'});
   report();
-  term::TheKeyboard().Clear();
+  term::testing::ExpectEveryKeyRead();
   setenv("PATH", path.c_str(), 1);
   unsetenv("DISPLAY");
   std::filesystem::remove_all(bin);

@@ -29,7 +29,8 @@ set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_reports)
 add_library(vnd_report_test_util STATIC
   ${CMAKE_CURRENT_LIST_DIR}/report_test_util.cpp)
 target_link_libraries(vnd_report_test_util PUBLIC vnd_reports vnd_runtime vnd_menu
-  vnd_schema vnd_schema_test_util vnd_testpeers GTest::gtest ${VND_CUPS_LIB})
+  vnd_schema vnd_schema_test_util vnd_testpeers vnd_key_script_check GTest::gtest
+  ${VND_CUPS_LIB})
 target_compile_definitions(vnd_report_test_util PUBLIC
   VENDARIM_REPORT_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens")
 

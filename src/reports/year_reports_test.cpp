@@ -10,6 +10,7 @@
 #include "expr/interpreter.h"
 #include "print/device.h"
 #include "reports/reports_fixture.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 
@@ -51,7 +52,7 @@ TEST_F(YearReportsTest, RltmesFormPicksTheMonthFromTheList) {
   YearData();
   auto& names = expr::Interpreter::Get().names();
   names.SetPublic("CCORLIST", Value::Text("W+/B,N/W"));
-  term::TheKeyboard().Clear();
+  term::testing::ExpectEveryKeyRead();
   // Down three times: April; Enter leaves the list, Enter takes the year;
   // then the output choice.
   backend_->FeedKeys({term::kKeyDown, term::kKeyDown, term::kKeyDown,
@@ -97,7 +98,7 @@ TEST_F(YearReportsTest, RltmodCountsProcessesWithAStatusStartedInThePeriod) {
 
 TEST_F(YearReportsTest, PeriodFormRefusesAnEndBeforeTheStart) {
   YearData();
-  term::TheKeyboard().Clear();
+  term::testing::ExpectEveryKeyRead();
   // Start 01/04/26; an end of 01/03/26 is refused and the field kept, so
   // the end typed next over it (30/04/26) is the one taken.
   Keys("010426");

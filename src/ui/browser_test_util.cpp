@@ -7,6 +7,7 @@
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "schema/catalogue.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/sound.h"
 #include "term/terminal.h"
@@ -142,8 +143,7 @@ void BrowserTest::Browse(const NavegarArgs& args, std::vector<int> keys) {
   term::TheKeyboard().Clear();
   backend_->FeedKeys(keys);
   Navegar(args);
-  term::TheKeyboard().Clear();
-  while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
+  term::testing::ExpectEveryKeyRead();
 }
 
 int BrowserTest::LiveCount() {

@@ -254,6 +254,7 @@ TEST_F(NavegarTest, PaintOnlyDrawsAndReturns) {
   NavegarArgs a = Itens();
   a.paint_only = true;
   backend_->FeedKeys({'Z'});
+  backend_->KeysMeantToStay({'Z'});  // a picture only: no key is read
   Navegar(a);
   EXPECT_EQ(backend_->PendingKeys(), 1);
   EXPECT_NE(backend_->Text(2).find("ITENS"), std::string::npos);

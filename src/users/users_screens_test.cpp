@@ -9,7 +9,9 @@
 #include "base/cp850.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "runtime/record_test_util.h"
 #include "schema/catalogue.h"
+#include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "ui/browser_test_util.h"
@@ -47,7 +49,7 @@ class ScreensTest : public ui::testing::BrowserTest {
   void Run(void (*screen)(), std::vector<int> keys) {
     backend_->FeedKeys(keys);
     screen();
-    term::TheKeyboard().Clear();
+    term::testing::ExpectEveryKeyRead();
   }
   // Live codes of a table in record order.
   std::vector<std::string> Codes(const char* alias, const char* field) {
@@ -135,6 +137,24 @@ TEST_F(ScreensTest, NewUserRowIsTheLastRowAndShowsEachCellOnceLeft) {
   const std::string below = "───────────┴"_cp;
   EXPECT_EQ(rows[18].substr(2, below.size()), below);
   EXPECT_EQ(Field("US", "CODIGO", "021", "NOME").text().substr(0, 6), "SOUZA ");
+  namespace rt = runtime::testing;
+  auto stored = rt::LiveRecords(dir_, "USUARIOS");
+  ASSERT_EQ(stored.size(), 21u);
+  EXPECT_TRUE(rt::RecordIs(
+      stored[20],
+      rt::Joined(rt::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+                 {{"CODIGO", "021"},
+                  {"USUARIO", "MARIA"},
+                  {"NOME", "SOUZA"},
+                  {"GRUPO", ""},
+                  {"CARGO", ""},
+                  {"MATRICULA", "12"},
+                  {"LOTACAO", ""},
+                  {"SENHA", ""},
+                  {"EMAIL", ""},
+                  {"TELEFONE", ""},
+                  {"ATIVO", true},
+                  {"SIGN", 0}})));
 }
 
 TEST_F(ScreensTest, OnlyUserOneInsertsAndNobodyDeletesTheirOwnRecord) {
@@ -220,7 +240,9 @@ TEST_F(ScreensTest, NewGroupNeedsTheUsersOwnGroupRightsNotTheHighlightedOnes) {
   // group 001, whose rights are all on.
   Open({{"001", "SUPERVISOR", "001"}, {"002", "ANA", "002"}}, kGroups);
   Login("002");
-  Run(Acessous, {term::kKeyIns, term::kKeyEnter});
+  // Outside the supervisor group the screen only says so: the key typed
+  // (Ins) ends its message.
+  Run(Acessous, {term::kKeyIns});
   EXPECT_EQ(Codes("GU", "CODGRUPO").size(), 3u);
   // A supervisor-group user with the right gets the next code.
   Login("001");
@@ -241,11 +263,10 @@ TEST_F(ScreensTest, NewGroupRefusedWithoutTheInsertRight) {
   term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
     shots.push_back(base::Cp850ToUtf8(backend_->Dump()));
   });
-  // Esc leaves the browse; the further ones unwind a row entry that a
-  // wrongly allowed insert would start.
+  // Esc leaves the browse (a wrongly allowed insert would start a row entry
+  // that reads it, and the script would run out).
   std::vector<int> keys = {term::kKeyIns, term::kKeyF10, term::kKeyEnter,
-                           term::kKeyIns, term::kKeyEnter};
-  keys.insert(keys.end(), 8, term::kKeyEsc);
+                           term::kKeyIns, term::kKeyEnter, term::kKeyEsc};
   Run(Acessous, keys);
   term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
   ASSERT_EQ(shots.size(), 1u);

@@ -76,6 +76,26 @@ class HeadlessBackend : public Backend {
   // Keys fed and not yet read.
   int PendingKeys() const { return static_cast<int>(keys_.size()); }
 
+  // Unread keys. A key the test typed and the program never read is type-
+  // ahead the program lost (or a key the script typed for nothing): the
+  // check of every test (key_script_check.h) fails the test with the keys
+  // still queued at its end. A test whose screen must leave keys for a
+  // caller states which, in order, with KeysMeantToStay; the check then
+  // wants exactly those. A backend destroyed with keys queued (a test that
+  // installs a new terminal) keeps them, less those meant to stay, in a
+  // record for the whole process.
+  void KeysMeantToStay(std::vector<int> keys) {
+    meant_to_stay_ = std::move(keys);
+  }
+  struct Unread {
+    std::vector<int> keys;           // fed and not read, in order
+    std::vector<int> meant_to_stay;  // as the test stated
+  };
+  // Drops the keys still queued and the statement, returning both.
+  Unread TakeUnread();
+  // The record of destroyed backends' unread keys since the last take.
+  static std::vector<int> TakeUnreadOfDestroyed();
+
   // Running out of script. When a read must wait for ever and no key is
   // queued, the backend returns Esc so the program unwinds, and counts the
   // read here. So does a timed read once the reads in a row with no key
@@ -150,6 +170,7 @@ class HeadlessBackend : public Backend {
   int presents_ = 0;
   int starved_ = 0;
   bool esc_when_keys_run_out_ = false;
+  std::vector<int> meant_to_stay_;
   double idle_waited_ = 0;  // fixed-clock seconds, see starved_reads()
 
   // A read past the script: counted, recorded, answered with Esc.

@@ -25,16 +25,38 @@ HeadlessBackend::StarvedReads& StarvedRecord() {
   return *record;
 }
 
+std::vector<int>& UnreadOfDestroyedRecord() {
+  static auto* record = new std::vector<int>();
+  return *record;
+}
+
 }  // namespace
 
 HeadlessBackend::StarvedReads HeadlessBackend::TakeStarvedReads() {
   return std::exchange(StarvedRecord(), StarvedReads{});
 }
 
+std::vector<int> HeadlessBackend::TakeUnreadOfDestroyed() {
+  return std::exchange(UnreadOfDestroyedRecord(), {});
+}
+
 HeadlessBackend::HeadlessBackend()
     : cells_(static_cast<size_t>(rows_) * cols_) {}
 
-HeadlessBackend::~HeadlessBackend() = default;
+HeadlessBackend::~HeadlessBackend() {
+  Unread unread = TakeUnread();
+  if (unread.keys == unread.meant_to_stay) return;
+  std::vector<int>& record = UnreadOfDestroyedRecord();
+  record.insert(record.end(), unread.keys.begin(), unread.keys.end());
+}
+
+HeadlessBackend::Unread HeadlessBackend::TakeUnread() {
+  Unread unread;
+  for (const Fed& fed : keys_) unread.keys.push_back(fed.key);
+  keys_.clear();
+  unread.meant_to_stay = std::exchange(meant_to_stay_, {});
+  return unread;
+}
 
 void HeadlessBackend::FeedKeys(const std::vector<int>& keys) {
   for (int k : keys) keys_.push_back(Fed{std::nullopt, k});

@@ -63,6 +63,8 @@ class Keyboard {
   void PutKey(int key);
   // Empties the buffer, including keys typed and not yet read.
   void Clear();
+  // The keys in the type-ahead buffer (pushed or looked at, not yet read).
+  const std::deque<int>& Buffered() const { return buffer_; }
 
   // Binds a routine to a key (an empty routine unbinds it) and returns the
   // routine bound before (empty when none), so a caller can put it back.

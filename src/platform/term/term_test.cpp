@@ -395,6 +395,50 @@ TEST_F(ScreenTest, EscWhenKeysRunOutAnswersEscWithoutFailing) {
   EXPECT_EQ(HeadlessBackend::TakeStarvedReads().count, 1);
 }
 
+// Keys typed and never read fail the test, by name, wherever they wait: in
+// the backend, in the keyboard's type-ahead buffer (a key looked at and
+// left), or in a terminal that was replaced. Keys the test states as meant
+// to stay must be exactly what is left.
+TEST_F(ScreenTest, KeysTypedAndNeverReadFailTheTest) {
+  headless_->FeedKeys({'a', kKeyEnter, kKeyEsc, FunctionKey(6)});
+  EXPECT_EQ(keyboard_->Inkey(0), 'a');
+  EXPECT_EQ(keyboard_->NextKey(), kKeyEnter);  // looked at, left in place
+  EXPECT_NONFATAL_FAILURE(testing::ExpectEveryKeyRead(),
+                          "Keys typed and never read: Enter Esc F6");
+  // The keys were dropped: the check passes now.
+  EXPECT_EQ(headless_->PendingKeys(), 0);
+  EXPECT_EQ(keyboard_->NextKey(), 0);
+  testing::ExpectEveryKeyRead();
+
+  headless_->FeedKeys({'x', kKeyEsc});
+  headless_->KeysMeantToStay({kKeyEsc});
+  EXPECT_EQ(keyboard_->Inkey(0), 'x');
+  testing::ExpectEveryKeyRead();
+  // Meant to stay and read anyway, or more left than meant: both fail.
+  headless_->FeedKeys({kKeyEsc});
+  headless_->KeysMeantToStay({kKeyEsc});
+  EXPECT_EQ(keyboard_->Inkey(0), kKeyEsc);
+  EXPECT_NONFATAL_FAILURE(testing::ExpectEveryKeyRead(),
+                          "Keys left unread: [], the test meant exactly these "
+                          "to stay: [Esc]");
+  headless_->FeedKeys({'y', kKeyEsc});
+  headless_->KeysMeantToStay({kKeyEsc});
+  EXPECT_NONFATAL_FAILURE(testing::ExpectEveryKeyRead(),
+                          "Keys left unread: ['y' Esc]");
+
+  headless_->FeedKeys({kKeyDown});
+  headless_ = &InstallHeadless();
+  keyboard_ = &TheKeyboard();
+  EXPECT_NONFATAL_FAILURE(testing::ExpectEveryKeyRead(),
+                          "that was replaced: Down");
+  HeadlessBackend& meant = *headless_;
+  meant.FeedKeys({kKeyUp});
+  meant.KeysMeantToStay({kKeyUp});
+  headless_ = &InstallHeadless();
+  keyboard_ = &TheKeyboard();
+  testing::ExpectEveryKeyRead();
+}
+
 TEST_F(ScreenTest, BindingsCanBeIgnoredReplacedAndRemoved) {
   int fired = 0;
   KeyHandler first = [&](int) { ++fired; };

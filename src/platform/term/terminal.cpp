@@ -36,6 +36,8 @@ Status InstallCurses() {
 
 void UninstallTerminal() { Current().reset(); }
 
+Terminal* InstalledTerminal() { return Current().get(); }
+
 Terminal& TheTerminal() {
   if (!Current()) InstallHeadless();
   return *Current();

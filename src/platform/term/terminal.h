@@ -43,6 +43,9 @@ Status InstallCurses();
 // Destroys the current terminal (restoring a real terminal).
 void UninstallTerminal();
 
+// The terminal installed now, or null (unlike TheTerminal, installs none).
+Terminal* InstalledTerminal();
+
 Terminal& TheTerminal();
 Screen& TheScreen();
 Keyboard& TheKeyboard();

@@ -31,7 +31,8 @@ class ReadTest : public testing::Test {
 };
 
 // A table of picture inputs through the whole read: typed keys, the text
-// the screen shows after the read, and the stored value.
+// the screen shows after the read, and the stored value. A full field ends
+// the read by itself (confirm off); the others end with Enter ("\r").
 struct PictureCase {
   const char* name;
   Value start;
@@ -49,7 +50,6 @@ TEST_P(PictureRead, KeysGiveValueAndScreen) {
   Value v = c.start;
   AddGet(Get(5, 10, BindValue(&v), "V").SetPicture(c.picture));
   Type(c.keys);
-  Keys({term::kKeyEnter});
   Read();
   EXPECT_TRUE(v == c.stored) << v.Describe() << " vs " << c.stored.Describe();
   EXPECT_EQ(backend_->Text(5, 10, static_cast<int>(c.shown.size())), c.shown);
@@ -58,7 +58,7 @@ TEST_P(PictureRead, KeysGiveValueAndScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Pictures, PictureRead,
     testing::Values(
-        PictureCase{"upper", Value::Text("     "), "@!", "abc",
+        PictureCase{"upper", Value::Text("     "), "@!", "abc\r",
                     "ABC  ", Value::Text("ABC  ")},
         PictureCase{"upper_accented", Value::Text("    "), "@!",
                     "ação"_cp, "AÇÃO"_cp, Value::Text("AÇÃO"_cp)},
@@ -70,12 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"order_no_r", Value::Text("00000"), "999/99", "01226",
                     "012/26", Value::Text("012/26")},
         PictureCase{"scroll", Value::Text(std::string(20, ' ')), "@S5",
-                    "abcdef", "abcde", Value::Text("abcdef" + std::string(14, ' '))},
+                    "abcdef\r", "abcde", Value::Text("abcdef" + std::string(14, ' '))},
         PictureCase{"date", Value::FromDate(base::Date()), "", "150326",
                     "15/03/26", Value::FromDate(base::Date::FromYmd(2026, 3, 15))},
         PictureCase{"number", Value::Number(0, 10, 2), "@E 9999999.99",
-                    "1234,5", "   1234,50", Value::Number(1234.5, 10, 2)},
-        PictureCase{"zero_number", Value::Number(0, 3, 0), "@Z 999", "",
+                    "1234,5\r", "   1234,50", Value::Number(1234.5, 10, 2)},
+        PictureCase{"zero_number", Value::Number(0, 3, 0), "@Z 999", "\r",
                     "   ", Value::Number(0, 3, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -203,8 +203,7 @@ TEST_F(ReadTest, ActiveFieldFromText) {
              .SetPicture("@R 99.999.999/9999-99")
              .SetValid("(SEEN := GETACTIVE():BUFFER + READVAR() + "
                        "GETACTIVE():TYPE, GETACTIVE():VARPUT('1'), .T.)"));
-  Type("12345678000195");
-  Keys({term::kKeyEnter});
+  Type("12345678000195");  // full: the read ends (confirm off)
   Read();
   EXPECT_EQ(names().Text("SEEN"), "12.345.678/0001-95CNPJC");
   // VARPUT's value is what the field holds and shows after the read.
@@ -232,11 +231,12 @@ TEST_F(ReadTest, ValidRoutineEndsTheRead) {
     return true;
   }));
   AddGet(Get(2, 1, BindValue(&b)));
-  Type("a");
+  // "k" comes after the read is over: no field reads it.
+  Type("ak");
+  backend_->KeysMeantToStay({'k'});
   EXPECT_TRUE(Read());
   EXPECT_EQ(a.text(), "a");
-  EXPECT_EQ(backend_->PendingKeys(), 0);
-  Type("k");  // not read by a field: the read is over
+  EXPECT_EQ(backend_->PendingKeys(), 1);
   EXPECT_EQ(b.text(), " ");
 }
 
