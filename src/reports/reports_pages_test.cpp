@@ -1,0 +1,236 @@
+// The page numbers of the printed reports on paper: every report that
+// numbers its pages, run past a page break through the print engine's own
+// PDF destination and read back page by page with pdftotext.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/cp850.h"
+#include "reports/prnsit.h"
+#include "reports/progress_reports.h"
+#include "reports/reports_fixture.h"
+#include "reports/year_reports.h"
+#include "ui/tables.h"
+
+namespace vendarim::reports {
+namespace {
+
+using expr::Value;
+using testing::YearReportsTest;
+
+base::Date Ymd(int y, int m, int d) { return base::Date::FromYmd(y, m, d); }
+
+// The pages of pdftotext's text (a form feed ends each page).
+std::vector<std::string> Pages(const std::string& text) {
+  std::vector<std::string> pages;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t ff = text.find('\f', from);
+    if (ff == std::string::npos) ff = text.size();
+    pages.push_back(text.substr(from, ff - from));
+    from = ff + 1;
+  }
+  return pages;
+}
+
+// The numbers n of the "Página n" on a page, in the order they stand.
+std::vector<int> PageNumbers(const std::string& page) {
+  std::vector<int> numbers;
+  const std::string word = "Página ";
+  for (size_t at = page.find(word); at != std::string::npos;
+       at = page.find(word, at + 1)) {
+    numbers.push_back(std::atoi(page.c_str() + at + word.size()));
+  }
+  return numbers;
+}
+
+// Whether the page has a line that is not blank and not its footer.
+bool HoldsData(const std::string& page) {
+  size_t from = 0;
+  while (from < page.size()) {
+    size_t end = page.find('\n', from);
+    if (end == std::string::npos) end = page.size();
+    std::string line = page.substr(from, end - from);
+    if (line.find_first_not_of(" \t\r") != std::string::npos &&
+        line.find("Página ") == std::string::npos)
+      return true;
+    from = end + 1;
+  }
+  return false;
+}
+
+// One report run over a growing fixture: from `from` to `to` units of
+// data, each run read back page by page.
+struct PageCase {
+  const char* name;
+  // Adds the unit numbered n (from 1 on) to the data.
+  void (*unit)(testing::YearReportsTest& t, int n);
+  int from, to;
+  std::function<void()> report;
+};
+
+class ReportPagesTest : public YearReportsTest,
+                        public ::testing::WithParamInterface<PageCase> {
+ public:
+  using YearReportsTest::Add;
+  using YearReportsTest::Bid;
+  using YearReportsTest::D;
+  using YearReportsTest::Entry;
+  using YearReportsTest::N;
+  using YearReportsTest::Process;
+  using YearReportsTest::T;
+
+ protected:
+  // Checks every page of the report's PDF: it holds data besides its
+  // footer, and it carries its own "Página n", n counting from 1.
+  void ExpectNumberedPages(const std::string& name,
+                           const std::function<void()>& report) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> pages = Pages(PdfText(report));
+    if (std::getenv("SHOW_PAGES")) {
+      for (size_t i = 0; i < pages.size(); ++i)
+        std::cerr << "==== " << name << " page " << i + 1 << "\n" << pages[i];
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+      EXPECT_TRUE(HoldsData(pages[i])) << "page " << i + 1 << ":\n" << pages[i];
+      EXPECT_EQ(PageNumbers(pages[i]), std::vector<int>{static_cast<int>(i) + 1})
+          << "page " << i + 1 << ":\n" << pages[i];
+    }
+    if (std::getenv("SHOW_COUNTS")) std::cerr << name << ": " << pages.size() << " pages\n";
+  }
+};
+
+// The n-th progress entry of CONVITE 090/2026, the process PRNSIT prints.
+void HistoryEntry(YearReportsTest& t0, int n) {
+  auto& t = static_cast<ReportPagesTest&>(t0);
+  if (n == 1) {
+    t.Process("CONVITE", "2026", 90, 6, t.D(2026, 3, 2), Value());
+  }
+  t.Entry("CONVITE", "2026", 90, t.D(2026, 4, n % 28 + 1),
+          ("DESPACHO " + std::to_string(n)).c_str(), "GABINETE");
+}
+
+// An electronic pregão in progress, started in April, its opening today,
+// with one progress entry and no requester (a pending field).
+void OpenProcess(YearReportsTest& t0, int n) {
+  auto& t = static_cast<ReportPagesTest&>(t0);
+  t.Process("PREGÃO ELETRÔNICO", "2026", 100 + n, 6, t.D(2026, 4, n % 28 + 1),
+            Value(),
+            {{"SESSAO", t.D(2026, 5, 4)},
+             {"SESSAOHORA", t.T("15:00")},
+             {"REQUERENTE", t.T("")}});
+  t.Entry("PREGÃO ELETRÔNICO", "2026", 100 + n, t.D(2026, 4, n % 28 + 1),
+          "PUBLICAÇÃO DO EDITAL", "LICITACOES");
+}
+
+// An invitation realised in April with its winner, an order, a contract
+// with an amendment in force and a price-registration contract.
+void DoneProcess(YearReportsTest& t0, int n) {
+  auto& t = static_cast<ReportPagesTest&>(t0);
+  const std::string num = std::to_string(100 + n);
+  const std::string ctr = num.substr(1) + "6";
+  t.Process("CONVITE", "2026", 100 + n, 1, t.D(2026, 4, n % 28 + 1),
+            t.D(2026, 4, 30), {{"SESSAO", t.D(2026, 4, 20)}});
+  t.Bid("CONVITE", "2026", 100 + n, 1, "11222333000144", 1000 + n,
+        {{"TIPO", t.T("OC")},
+         {"CONTRATO", t.T(("0" + ctr).c_str())},
+         {"CTR", t.T(("1" + ctr).c_str())},
+         {"VIGEINI", t.D(2026, 4, 30)},
+         {"VIGEFIM", t.D(2027, 4, 29)}});
+  t.Add("TERMOS", "TA",
+        {{"CTR", t.T(("1" + ctr).c_str())},
+         {"TA", t.T("00126")},
+         {"TOUA", t.T("T")},
+         {"DATA", t.D(2026, 4, 30)},
+         {"TIPO", t.T("P")},
+         {"PRAZO", t.D(2026, 12, 31)}});
+  t.Add("LOTES", "LT",
+        {{"MODALIDADE", t.T("CONVITE")},
+         {"ANO", t.T("2026")},
+         {"NUMERO", t.N(100 + n)},
+         {"COMPL", t.T(" ")},
+         {"ITEMLOTE", t.N(1)},
+         {"DESCRICAO", t.T("PAPEL A4")},
+         {"QUANTIDADE", t.N(100)}});
+  t.Add("CONTRATOS", "CTR",
+        {{"MODALIDADE", t.T("CONVITE")},
+         {"ANO", t.T("2026")},
+         {"NUMERO", t.N(100 + n)},
+         {"COMPL", t.T(" ")},
+         {"ITEMLOTE", t.N(1)},
+         {"ATA", t.T(("2" + ctr).c_str())},
+         {"CTR", t.T(("3" + ctr).c_str())},
+         {"VIGEINI", t.D(2026, 4, 30)},
+         {"VIGEFIM", t.D(2027, 4, 29)},
+         {"QUANTIDADE", t.N(10)},
+         {"VALOR", t.N(100)}});
+}
+
+void OnHistoryProcess() {
+  dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
+  ASSERT_TRUE(pro->SetOrder("PROC").ok());
+  std::string key = base::Utf8ToCp850("CONVITE");
+  key.resize(20, ' ');
+  ASSERT_TRUE(pro->Seek(Value::Text(key + "2026090 ")).ok());
+  ASSERT_TRUE(pro->Found());
+  ASSERT_TRUE(ui::TheWorkAreas().Find("POS")->SetOrder("DATA").ok());
+}
+
+AudiOptions Audit() {
+  AudiOptions o;
+  o.ini = Ymd(2026, 1, 1);
+  o.fim = Ymd(2026, 5, 4);
+  o.lplic = o.lpctr = true;
+  return o;
+}
+
+TEST_P(ReportPagesTest, EveryPageHoldsDataAndItsNumber) {
+  const PageCase& c = GetParam();
+  YearData();
+  for (int n = 1; n < c.from; ++n) c.unit(*this, n);
+  for (int n = c.from; n <= c.to; ++n) {
+    c.unit(*this, n);
+    ExpectNumberedPages(std::string(c.name) + " with " + std::to_string(n),
+                        c.report);
+  }
+}
+
+const PageCase kPageCases[] = {
+    {"PRNSIT", HistoryEntry, 1, 40, [] { OnHistoryProcess(); Prnsit(); }},
+    {"RLTPOS 1", OpenProcess, 1, 40, [] { RltPos(1); }},
+    {"RLTPOS 2", OpenProcess, 1, 40, [] { RltPos(2); }},
+    {"RLTPOS 3", DoneProcess, 1, 40, [] { RltPos(3); }},
+    {"RLTODOS", OpenProcess, 1, 40, [] { RltTodos(); }},
+    {"RLTMES", OpenProcess, 1, 40, [] { RltMesFor(4, 2026); }},
+    {"RLTSIMPLES", OpenProcess, 1, 40,
+     [] { RltSimplesFor(Ymd(2026, 1, 1), Ymd(2026, 5, 4)); }},
+    {"RLTMOD", OpenProcess, 1, 40,
+     [] { RltModFor(Ymd(2026, 1, 1), Ymd(2026, 5, 4)); }},
+    {"RLTMODC", DoneProcess, 1, 40,
+     [] { RltModcFor(Ymd(2026, 1, 1), Ymd(2026, 5, 4)); }},
+    {"SESSAO", OpenProcess, 1, 40, [] { Sessao(); }},
+    {"RLTAUDI", DoneProcess, 1, 40, [] { RltAudiFor(3, Audit()); }},
+    {"RLTCTR", DoneProcess, 1, 40, [] { RltCtr(); }},
+    {"RELTAS", DoneProcess, 1, 40, [] { Reltas(); }},
+    {"RLTSRP", DoneProcess, 1, 40, [] { RltSrp(); }},
+    {"RLTNE 1", OpenProcess, 1, 40, [] { RltNe(1); }},
+    {"RLTNE 2", DoneProcess, 1, 40, [] { RltNe(2); }},
+    {"CONTROLE", OpenProcess, 1, 40, [] { Controle(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    NumberedReports, ReportPagesTest, ::testing::ValuesIn(kPageCases),
+    [](const ::testing::TestParamInfo<PageCase>& info) {
+      std::string name;
+      for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+}  // namespace
+}  // namespace vendarim::reports
