@@ -64,8 +64,10 @@ bool HoldsData(const std::string& page) {
   return false;
 }
 
-// One report run over a growing fixture: from `from` to `to` units of
-// data, each run read back page by page.
+// One report run over a growing fixture: units 1 to `from` - 1 are added
+// first, then the report runs after each unit from `from` to `to`, a span
+// across a page break of the report (so the text of some run ends on the
+// last row a page allows it, of another one row past it).
 struct PageCase {
   const char* name;
   // Adds the unit numbered n (from 1 on) to the data.
@@ -87,9 +89,10 @@ class ReportPagesTest : public YearReportsTest,
 
  protected:
   // Checks every page of the report's PDF: it holds data besides its
-  // footer, and it carries its own "Página n", n counting from 1.
-  void ExpectNumberedPages(const std::string& name,
-                           const std::function<void()>& report) {
+  // footer, and it carries its own "Página n", n counting from 1. Returns
+  // the number of pages.
+  size_t ExpectNumberedPages(const std::string& name,
+                             const std::function<void()>& report) {
     SCOPED_TRACE(name);
     std::vector<std::string> pages = Pages(PdfText(report));
     if (std::getenv("SHOW_PAGES")) {
@@ -101,7 +104,7 @@ class ReportPagesTest : public YearReportsTest,
       EXPECT_EQ(PageNumbers(pages[i]), std::vector<int>{static_cast<int>(i) + 1})
           << "page " << i + 1 << ":\n" << pages[i];
     }
-    if (std::getenv("SHOW_COUNTS")) std::cerr << name << ": " << pages.size() << " pages\n";
+    return pages.size();
   }
 };
 
@@ -171,6 +174,19 @@ void DoneProcess(YearReportsTest& t0, int n) {
          {"VALOR", t.N(100)}});
 }
 
+// A realised process of the working year, its modality one of eight and
+// its start in one of the twelve months, both turning with n.
+void SpreadProcess(YearReportsTest& t0, int n) {
+  static const char* kModalities[] = {
+      "CONVITE",         "PREGÃO ELETRÔNICO", "PREGÃO PRESENCIAL",
+      "DISPENSA",        "INEXIGIBILIDADE",   "TOMADA DE PREÇOS",
+      "CONCORRÊNCIA",    "LEILÃO"};
+  auto& t = static_cast<ReportPagesTest&>(t0);
+  t.Process(kModalities[n % 8], "2026", 200 + n, 1,
+            t.D(2026, n % 12 + 1, 10), t.D(2026, 12, 20),
+            {{"REQUERENTE", t.T(n % 3 ? "SAUDE" : "OBRAS")}});
+}
+
 void OnHistoryProcess() {
   dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
   ASSERT_TRUE(pro->SetOrder("PROC").ok());
@@ -193,34 +209,39 @@ TEST_P(ReportPagesTest, EveryPageHoldsDataAndItsNumber) {
   const PageCase& c = GetParam();
   YearData();
   for (int n = 1; n < c.from; ++n) c.unit(*this, n);
+  size_t pages = 0;
   for (int n = c.from; n <= c.to; ++n) {
     c.unit(*this, n);
-    ExpectNumberedPages(std::string(c.name) + " with " + std::to_string(n),
-                        c.report);
+    pages = ExpectNumberedPages(
+        std::string(c.name) + " with " + std::to_string(n), c.report);
   }
+  EXPECT_GE(pages, 2u) << c.name << " should pass a page break";
 }
 
+// PRNSIT's first page takes the history rows from row 14 on and the
+// landscape page's last printable row is 46: 32 rows leave that row to the
+// footer, 33 fill it, 34 pass it.
 const PageCase kPageCases[] = {
-    {"PRNSIT", HistoryEntry, 1, 40, [] { OnHistoryProcess(); Prnsit(); }},
-    {"RLTPOS 1", OpenProcess, 1, 40, [] { RltPos(1); }},
-    {"RLTPOS 2", OpenProcess, 1, 40, [] { RltPos(2); }},
-    {"RLTPOS 3", DoneProcess, 1, 40, [] { RltPos(3); }},
-    {"RLTODOS", OpenProcess, 1, 40, [] { RltTodos(); }},
-    {"RLTMES", OpenProcess, 1, 40, [] { RltMesFor(4, 2026); }},
-    {"RLTSIMPLES", OpenProcess, 1, 40,
+    {"PRNSIT", HistoryEntry, 31, 35, [] { OnHistoryProcess(); Prnsit(); }},
+    {"RLTPOS 1", OpenProcess, 2, 4, [] { RltPos(1); }},
+    {"RLTPOS 2", OpenProcess, 2, 4, [] { RltPos(2); }},
+    {"RLTPOS 3", DoneProcess, 3, 6, [] { RltPos(3); }},
+    {"RLTODOS", OpenProcess, 9, 12, [] { RltTodos(); }},
+    {"RLTMES", OpenProcess, 3, 5, [] { RltMesFor(4, 2026); }},
+    {"RLTSIMPLES", OpenProcess, 4, 7,
      [] { RltSimplesFor(Ymd(2026, 1, 1), Ymd(2026, 5, 4)); }},
-    {"RLTMOD", OpenProcess, 1, 40,
-     [] { RltModFor(Ymd(2026, 1, 1), Ymd(2026, 5, 4)); }},
-    {"RLTMODC", DoneProcess, 1, 40,
-     [] { RltModcFor(Ymd(2026, 1, 1), Ymd(2026, 5, 4)); }},
-    {"SESSAO", OpenProcess, 1, 40, [] { Sessao(); }},
-    {"RLTAUDI", DoneProcess, 1, 40, [] { RltAudiFor(3, Audit()); }},
-    {"RLTCTR", DoneProcess, 1, 40, [] { RltCtr(); }},
-    {"RELTAS", DoneProcess, 1, 40, [] { Reltas(); }},
-    {"RLTSRP", DoneProcess, 1, 40, [] { RltSrp(); }},
-    {"RLTNE 1", OpenProcess, 1, 40, [] { RltNe(1); }},
-    {"RLTNE 2", DoneProcess, 1, 40, [] { RltNe(2); }},
-    {"CONTROLE", OpenProcess, 1, 40, [] { Controle(); }},
+    {"RLTMOD", SpreadProcess, 7, 10,
+     [] { RltModFor(Ymd(2026, 1, 1), Ymd(2026, 12, 31)); }},
+    {"RLTMODC", SpreadProcess, 5, 8,
+     [] { RltModcFor(Ymd(2026, 1, 1), Ymd(2026, 12, 31)); }},
+    {"SESSAO", OpenProcess, 27, 30, [] { Sessao(); }},
+    {"RLTAUDI", DoneProcess, 1, 5, [] { RltAudiFor(3, Audit()); }},
+    {"RLTCTR", DoneProcess, 25, 28, [] { RltCtr(); }},
+    {"RELTAS", DoneProcess, 5, 7, [] { Reltas(); }},
+    {"RLTSRP", DoneProcess, 8, 11, [] { RltSrp(); }},
+    {"RLTNE 1", OpenProcess, 11, 14, [] { RltNe(1); }},
+    {"RLTNE 2", DoneProcess, 18, 21, [] { RltNe(2); }},
+    {"CONTROLE", OpenProcess, 6, 9, [] { Controle(); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(
