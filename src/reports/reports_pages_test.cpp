@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/cp850.h"
+#include "processes/cadlic.h"
+#include "reports/prnlic.h"
 #include "reports/prnsit.h"
 #include "reports/progress_reports.h"
 #include "reports/reports_fixture.h"
@@ -24,45 +26,6 @@ using expr::Value;
 using testing::YearReportsTest;
 
 base::Date Ymd(int y, int m, int d) { return base::Date::FromYmd(y, m, d); }
-
-// The pages of pdftotext's text (a form feed ends each page).
-std::vector<std::string> Pages(const std::string& text) {
-  std::vector<std::string> pages;
-  size_t from = 0;
-  while (from < text.size()) {
-    size_t ff = text.find('\f', from);
-    if (ff == std::string::npos) ff = text.size();
-    pages.push_back(text.substr(from, ff - from));
-    from = ff + 1;
-  }
-  return pages;
-}
-
-// The numbers n of the "Página n" on a page, in the order they stand.
-std::vector<int> PageNumbers(const std::string& page) {
-  std::vector<int> numbers;
-  const std::string word = "Página ";
-  for (size_t at = page.find(word); at != std::string::npos;
-       at = page.find(word, at + 1)) {
-    numbers.push_back(std::atoi(page.c_str() + at + word.size()));
-  }
-  return numbers;
-}
-
-// Whether the page has a line that is not blank and not its footer.
-bool HoldsData(const std::string& page) {
-  size_t from = 0;
-  while (from < page.size()) {
-    size_t end = page.find('\n', from);
-    if (end == std::string::npos) end = page.size();
-    std::string line = page.substr(from, end - from);
-    if (line.find_first_not_of(" \t\r") != std::string::npos &&
-        line.find("Página ") == std::string::npos)
-      return true;
-    from = end + 1;
-  }
-  return false;
-}
 
 // One report run over a growing fixture: units 1 to `from` - 1 are added
 // first, then the report runs after each unit from `from` to `to`, a span
@@ -86,26 +49,6 @@ class ReportPagesTest : public YearReportsTest,
   using YearReportsTest::N;
   using YearReportsTest::Process;
   using YearReportsTest::T;
-
- protected:
-  // Checks every page of the report's PDF: it holds data besides its
-  // footer, and it carries its own "Página n", n counting from 1. Returns
-  // the number of pages.
-  size_t ExpectNumberedPages(const std::string& name,
-                             const std::function<void()>& report) {
-    SCOPED_TRACE(name);
-    std::vector<std::string> pages = Pages(PdfText(report));
-    if (std::getenv("SHOW_PAGES")) {
-      for (size_t i = 0; i < pages.size(); ++i)
-        std::cerr << "==== " << name << " page " << i + 1 << "\n" << pages[i];
-    }
-    for (size_t i = 0; i < pages.size(); ++i) {
-      EXPECT_TRUE(HoldsData(pages[i])) << "page " << i + 1 << ":\n" << pages[i];
-      EXPECT_EQ(PageNumbers(pages[i]), std::vector<int>{static_cast<int>(i) + 1})
-          << "page " << i + 1 << ":\n" << pages[i];
-    }
-    return pages.size();
-  }
 };
 
 // The n-th progress entry of CONVITE 090/2026, the process PRNSIT prints.
@@ -187,12 +130,25 @@ void SpreadProcess(YearReportsTest& t0, int n) {
             {{"REQUERENTE", t.T(n % 3 ? "SAUDE" : "OBRAS")}});
 }
 
-void OnHistoryProcess() {
+// The n-th bidder that asked for the call of CONVITE 091/2026.
+void Interested(YearReportsTest& t0, int n) {
+  auto& t = static_cast<ReportPagesTest&>(t0);
+  if (n == 1) t.Process("CONVITE", "2026", 91, 6, t.D(2026, 3, 2), Value());
+  t.Add("CADLIC", "LIC",
+        {{"MODALIDADE", t.T("CONVITE")},
+         {"ANO", t.T("2026")},
+         {"NUMERO", t.N(91)},
+         {"CNPJ", t.T(std::to_string(10000000000000LL + n).c_str())}});
+}
+
+// PRO on CONVITE `number`/2026 and POS in date and hour order.
+void OnConvite(int number) {
   dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
   ASSERT_TRUE(pro->SetOrder("PROC").ok());
-  std::string key = base::Utf8ToCp850("CONVITE");
+  std::string key = "CONVITE";
   key.resize(20, ' ');
-  ASSERT_TRUE(pro->Seek(Value::Text(key + "2026090 ")).ok());
+  std::string digits = std::to_string(1000 + number).substr(1);
+  ASSERT_TRUE(pro->Seek(Value::Text(key + "2026" + digits + " ")).ok());
   ASSERT_TRUE(pro->Found());
   ASSERT_TRUE(ui::TheWorkAreas().Find("POS")->SetOrder("DATA").ok());
 }
@@ -222,7 +178,10 @@ TEST_P(ReportPagesTest, EveryPageHoldsDataAndItsNumber) {
 // landscape page's last printable row is 46: 32 rows leave that row to the
 // footer, 33 fill it, 34 pass it.
 const PageCase kPageCases[] = {
-    {"PRNSIT", HistoryEntry, 31, 35, [] { OnHistoryProcess(); Prnsit(); }},
+    {"PRNSIT", HistoryEntry, 31, 35, [] {
+       OnConvite(90);
+       Prnsit();
+     }},
     {"RLTPOS 1", OpenProcess, 2, 4, [] { RltPos(1); }},
     {"RLTPOS 2", OpenProcess, 2, 4, [] { RltPos(2); }},
     {"RLTPOS 3", DoneProcess, 3, 6, [] { RltPos(3); }},
@@ -241,6 +200,13 @@ const PageCase kPageCases[] = {
     {"RLTSRP", DoneProcess, 8, 11, [] { RltSrp(); }},
     {"RLTNE 1", OpenProcess, 11, 14, [] { RltNe(1); }},
     {"RLTNE 2", DoneProcess, 18, 21, [] { RltNe(2); }},
+    {"PRNLIC", Interested, 48, 52,
+     [] {
+       OnConvite(91);
+       processes::SelectInterested();
+       Prnlic();
+       processes::ReleaseInterested();
+     }},
     {"CONTROLE", OpenProcess, 6, 9, [] { Controle(); }},
 };
 
