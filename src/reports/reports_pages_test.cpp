@@ -39,6 +39,9 @@ struct PageCase {
   std::function<void()> report;
 };
 
+// Test names show the report's name.
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
 class ReportPagesTest : public YearReportsTest,
                         public ::testing::WithParamInterface<PageCase> {
  public:

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The progress history's report with the real program in tmux on a fresh
 # data folder: a DISPENSA opened today (its first progress row written by
-# the opening), 33 more rows added in Andamento > Licitação (Ins, then Esc
-# past the hour), and F2 to the program's own PDF. The landscape page takes
-# 32 history rows under its heading, so the rows pass the first page (the
-# 33rd fills its last printable row, the 34th goes one past it). Every page
-# of the PDF (read back with pdftotext) holds data besides its footer, and
-# carries its "Página n", n counting from 1.
+# the opening), 33 more rows added in Andamento > Licitação (Ins, Enter to
+# the hour, Esc there), and F2 to the program's own PDF. Under its heading
+# the landscape page has rows for 33 history rows, the last of them on its
+# last printable row: the 34 rows pass it, and its footer must stay on it.
+# Every page of the PDF (read back with pdftotext) holds data besides its
+# footer, and carries its "Página n", n counting from 1.
 #   progress_history_pages.sh BIN_DIR
 set -euo pipefail
 bin="$1"
