@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <functional>
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "base/cp850.h"
 #include "processes/cadlic.h"
 #include "reports/prnlic.h"
 #include "reports/prnsit.h"
@@ -27,14 +25,16 @@ using testing::YearReportsTest;
 
 base::Date Ymd(int y, int m, int d) { return base::Date::FromYmd(y, m, d); }
 
+class ReportPagesTest;
+
 // One report run over a growing fixture: units 1 to `from` - 1 are added
 // first, then the report runs after each unit from `from` to `to`, a span
-// across a page break of the report (so the text of some run ends on the
-// last row a page allows it, of another one row past it).
+// across a page break of the report, so that its text ends on the last
+// rows of a page, before the break and past it.
 struct PageCase {
   const char* name;
   // Adds the unit numbered n (from 1 on) to the data.
-  void (*unit)(testing::YearReportsTest& t, int n);
+  void (*unit)(ReportPagesTest& t, int n);
   int from, to;
   std::function<void()> report;
 };
@@ -55,8 +55,7 @@ class ReportPagesTest : public YearReportsTest,
 };
 
 // The n-th progress entry of CONVITE 090/2026, the process PRNSIT prints.
-void HistoryEntry(YearReportsTest& t0, int n) {
-  auto& t = static_cast<ReportPagesTest&>(t0);
+void HistoryEntry(ReportPagesTest& t, int n) {
   if (n == 1) {
     t.Process("CONVITE", "2026", 90, 6, t.D(2026, 3, 2), Value());
   }
@@ -66,8 +65,7 @@ void HistoryEntry(YearReportsTest& t0, int n) {
 
 // An electronic pregão in progress, started in April, its opening today,
 // with one progress entry and no requester (a pending field).
-void OpenProcess(YearReportsTest& t0, int n) {
-  auto& t = static_cast<ReportPagesTest&>(t0);
+void OpenProcess(ReportPagesTest& t, int n) {
   t.Process("PREGÃO ELETRÔNICO", "2026", 100 + n, 6, t.D(2026, 4, n % 28 + 1),
             Value(),
             {{"SESSAO", t.D(2026, 5, 4)},
@@ -79,8 +77,7 @@ void OpenProcess(YearReportsTest& t0, int n) {
 
 // An invitation realised in April with its winner, an order, a contract
 // with an amendment in force and a price-registration contract.
-void DoneProcess(YearReportsTest& t0, int n) {
-  auto& t = static_cast<ReportPagesTest&>(t0);
+void DoneProcess(ReportPagesTest& t, int n) {
   const std::string num = std::to_string(100 + n);
   const std::string ctr = num.substr(1) + "6";
   t.Process("CONVITE", "2026", 100 + n, 1, t.D(2026, 4, n % 28 + 1),
@@ -122,20 +119,17 @@ void DoneProcess(YearReportsTest& t0, int n) {
 
 // A realised process of the working year, its modality one of eight and
 // its start in one of the twelve months, both turning with n.
-void SpreadProcess(YearReportsTest& t0, int n) {
+void SpreadProcess(ReportPagesTest& t, int n) {
   static const char* kModalities[] = {
-      "CONVITE",         "PREGÃO ELETRÔNICO", "PREGÃO PRESENCIAL",
-      "DISPENSA",        "INEXIGIBILIDADE",   "TOMADA DE PREÇOS",
-      "CONCORRÊNCIA",    "LEILÃO"};
-  auto& t = static_cast<ReportPagesTest&>(t0);
-  t.Process(kModalities[n % 8], "2026", 200 + n, 1,
-            t.D(2026, n % 12 + 1, 10), t.D(2026, 12, 20),
+      "CONVITE",         "PREGÃO ELETRÔNICO", "PREGÃO PRESENCIAL", "DISPENSA",
+      "INEXIGIBILIDADE", "TOMADA DE PREÇOS",  "CONCORRÊNCIA",      "LEILÃO"};
+  t.Process(kModalities[n % 8], "2026", 200 + n, 1, t.D(2026, n % 12 + 1, 10),
+            t.D(2026, 12, 20),
             {{"REQUERENTE", t.T(n % 3 ? "SAUDE" : "OBRAS")}});
 }
 
 // The n-th bidder that asked for the call of CONVITE 091/2026.
-void Interested(YearReportsTest& t0, int n) {
-  auto& t = static_cast<ReportPagesTest&>(t0);
+void Interested(ReportPagesTest& t, int n) {
   if (n == 1) t.Process("CONVITE", "2026", 91, 6, t.D(2026, 3, 2), Value());
   t.Add("CADLIC", "LIC",
         {{"MODALIDADE", t.T("CONVITE")},
@@ -181,7 +175,8 @@ TEST_P(ReportPagesTest, EveryPageHoldsDataAndItsNumber) {
 // landscape page's last printable row is 46: 32 rows leave that row to the
 // footer, 33 fill it, 34 pass it.
 const PageCase kPageCases[] = {
-    {"PRNSIT", HistoryEntry, 31, 35, [] {
+    {"PRNSIT", HistoryEntry, 31, 35,
+     [] {
        OnConvite(90);
        Prnsit();
      }},
@@ -213,14 +208,17 @@ const PageCase kPageCases[] = {
     {"CONTROLE", OpenProcess, 6, 9, [] { Controle(); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    NumberedReports, ReportPagesTest, ::testing::ValuesIn(kPageCases),
-    [](const ::testing::TestParamInfo<PageCase>& info) {
-      std::string name;
-      for (const char* p = info.param.name; *p; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(NumberedReports, ReportPagesTest,
+                         ::testing::ValuesIn(kPageCases),
+                         [](const ::testing::TestParamInfo<PageCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p)
+                             name +=
+                                 std::isalnum(static_cast<unsigned char>(*p))
+                                     ? *p
+                                     : '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace vendarim::reports
