@@ -256,6 +256,40 @@ TEST_F(ContractReportsTest, ContratoInEachOrdering) {
     ADD_FAILURE() << "left behind: " << e.path();
 }
 
+// On paper, with and without the contracts in force, over a span of
+// contracts that takes the text across the end of a page: every page holds
+// data besides its footer and carries its own number.
+TEST_F(ContractReportsTest, ContratoPagesEachHoldDataAndTheirNumber) {
+  ReportData();
+  // From 60 contracts on, the signed contracts' total and the titles that
+  // follow it near the end of the second page.
+  for (int n = 37; n <= 67; ++n) {
+    Add("PROCESSO", "PRO",
+        With(ProcessKey("CONCORRÊNCIA", 100 + n),
+             {{"TRESULTADO", N(1)}, {"OBJETO", T("SERVIÇO DE LIMPEZA")}}));
+    Add("EMPRESAS", "EMP",
+        With(ProcessKey("CONCORRÊNCIA", 100 + n),
+             {{"ITEMLOTE", N(1)},
+              {"CNPJ", T("11222333000181")},
+              {"CONTRATADO", N(500)},
+              {"CTR", T((base::StrZero(100 + n, 3) + "26").c_str())},
+              {"VIGEINI", D(2026, 2, 1)},
+              {"VIGEFIM", D(2026, 12, 31)}}));
+    if (n < 60) continue;
+    for (char in_force : {'S', 'N'}) {
+      size_t pages = ExpectNumberedPages(
+          "CONTRATO " + std::string(1, in_force) + " with " +
+              std::to_string(n),
+          [this, in_force] {
+            term::TheKeyboard().Clear();
+            backend_->FeedKeys({in_force, '1'});
+            Contrato(1);
+          });
+      EXPECT_GE(pages, 2u);
+    }
+  }
+}
+
 TEST_F(ContractReportsTest, ContratoWithoutTheContractsInForce) {
   ReportData();
   std::string spool = Spool([this] {

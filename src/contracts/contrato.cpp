@@ -161,6 +161,11 @@ struct Run {
   }
 
   bool Full() const { return ctx.ll() > ctx.page_length() - 3; }
+  // Header unless `rows` more rows stay above the closing line's row (the
+  // last but one; a page that ends has its footer on the last).
+  void Room(int rows) {
+    if (!ctx.Fits(rows, ctx.page_length() - 1)) Header();
+  }
 
   void Rows(const WorkTable& t, bool in_force) {
     dbf::WorkArea* w = ui::TheWorkAreas().Find(t.alias);
@@ -223,8 +228,13 @@ void Contrato(int ordering) {
     run.Header();
     run.Title(false);
     run.Rows(first, false);
-    if (first.cents > 0) run.Total("ASSINADOS", first.count, first.cents);
+    if (first.cents > 0) {
+      run.Room(1);
+      run.Total("ASSINADOS", first.count, first.cents);
+    }
     if (in_force) {
+      // The titles of the contracts in force stay with their first row.
+      if (second.count > 0) run.Room(4);
       ctx.Advance();
       if (second.count > 0) {
         run.Line(
@@ -233,8 +243,12 @@ void Contrato(int ordering) {
         run.Line(HeadingOf(ordering));
         run.Rows(second, true);
       }
-      if (second.cents > 0) run.Total("VIGENTES", second.count, second.cents);
+      if (second.cents > 0) {
+        run.Room(1);
+        run.Total("VIGENTES", second.count, second.cents);
+      }
     }
+    run.Room(1);
     run.Line(
         "[U]LEGENDA:[\\U][\\B] [B]DL[\\B]=DISPENSA; [B]IL[\\B]="
         "INEXIGIBILIDADE; [B]CL[\\B]=CONVITE; [B]TP[\\B]=TOMADA DE PREÇOS; "

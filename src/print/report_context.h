@@ -11,6 +11,13 @@
 //  - Say/SayData write at a row and column of the printer device
 //    (print/device.h); SayData escapes data so it never acts as markup.
 //  - Running totals are summed in whole cents, so money adds exactly.
+//  - FitsAboveFooter is the page rule of every report that numbers its
+//    pages: the lines about to be written must stay above the row of the
+//    page's footer "Página n", or the page turns first. Otherwise the
+//    footer, written at a row the text has passed, opens a page that holds
+//    nothing but the footer, or stands below the sheet and the page keeps
+//    no number. A footer that follows the last line directly has the
+//    page's last printable row (the page length) as its row.
 //  - Close() is the closing call (RELATORIO(0, landscape)). The output is
 //    closed on every path: a context destroyed without Close() closes it
 //    as Close() would when the report returned early, and discards the
@@ -29,6 +36,11 @@
 #include "expr/names.h"
 
 namespace vendarim::print {
+
+// Whether `lines` rows written from `row` all stand above `footer_row`.
+constexpr bool FitsAboveFooter(int row, int lines, int footer_row) {
+  return row + lines <= footer_row;
+}
 
 class ReportContext {
  public:
@@ -58,6 +70,10 @@ class ReportContext {
   // Data from a table or from outside, escaped.
   void SayDataAt(int row, int col, std::string_view data);
   void SayData(int col, std::string_view data) { SayDataAt(ll(), col, data); }
+  // FitsAboveFooter from LL.
+  bool Fits(int lines, int footer_row) const {
+    return FitsAboveFooter(ll(), lines, footer_row);
+  }
   // LL advances by `rows`.
   void Advance(int rows = 1) { set_ll(ll() + rows); }
 

@@ -68,7 +68,9 @@ void Prnsit() {
     for (uint32_t r : rows) {
       (void)pos->GoTo(r);
       ui::Rodando();
-      if (ctx.ll() > ctx.page_length()) {
+      // CABECALHO writes the footer right below the last row, so the page
+      // turns while the row and that footer still fit on it.
+      if (!ctx.Fits(1, ctx.page_length())) {
         Cabecalho(ctx);
         Heading(ctx);
       }

@@ -18,6 +18,12 @@ struct BlockRun {
   int limit = 60;                // the header runs when LL > limit
 
   bool Full() const { return ctx.ll() > limit; }
+  // Header unless `rows` more rows stay above the page's `footer_row`
+  // (print::FitsAboveFooter): a block that would pass the footer's row
+  // starts on the next page.
+  void Room(int rows, int footer_row) {
+    if (!ctx.Fits(rows, footer_row)) header();
+  }
   // Header when the page is full, then the continuation lines (title
   // without complement and "Continuação").
   void Continue();

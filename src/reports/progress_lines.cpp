@@ -7,6 +7,7 @@
 #include "expr/interpreter.h"
 #include "print/device.h"
 #include "reports/report_fields.h"
+#include "reports/report_rows.h"
 #include "term/terminal.h"
 
 namespace vendarim::reports {
@@ -92,6 +93,15 @@ std::string When(std::string_view label, base::Date d) {
 }
 
 }  // namespace
+
+int ProcessHeadRows() {
+  return FieldDate(Area("PRO"), "INICIO").empty() ? 2 : 3;
+}
+
+int JustificationRows() {
+  std::string m = Kind4(Area("PRO"));
+  return m == "INEX" || m == "DISP" ? 2 : 0;
+}
 
 void ProcessStart(print::ReportContext& ctx) {
   dbf::WorkArea* pro = Area("PRO");

@@ -51,6 +51,10 @@ class ScreenKeeper {
 void ProcessTitle(print::ReportContext& ctx);
 void ProcessStart(print::ReportContext& ctx);
 void ProcessEstimate(print::ReportContext& ctx);
+// The rows those three lines take: the start line only with a start date.
+int ProcessHeadRows();
+// The rows of the justification lines (2 for INEX and DISP, else 0).
+int JustificationRows();
 // A progress entry of POS's current record at column 5.
 void ProgressEntry(print::ReportContext& ctx);
 

@@ -50,6 +50,11 @@ struct PosRun {
   std::string cmodal;
 
   bool Full() const { return ctx.ll() > ctx.page_length() - 2; }
+  // The page turns unless `rows` more rows stay above the closing line's
+  // row (the last but one), the footer's row below it.
+  void Room(int rows) {
+    if (!ctx.Fits(rows, ctx.page_length() - 1)) Header();
+  }
 
   void Header() {
     NextPage(ctx, ctx.page_length());
@@ -130,8 +135,10 @@ void RltPos(int mode) {
   for (uint32_t rec : procs) {
     (void)pro->GoTo(rec);
     ui::Rodando();
-    if (run.Full()) run.Header();
     std::string modality = FieldText(pro, "MODALIDADE");
+    // The modality heading and the process's first lines stay together on
+    // the page, above its footer.
+    run.Room((modality != run.cmodal ? 3 : 0) + ProcessHeadRows());
     if (modality != run.cmodal) {
       ctx.Advance();
       run.cmodal = modality;
@@ -160,13 +167,17 @@ void RltPos(int mode) {
       bool pregao = modality.substr(0, 4) == "PREG";
       std::string word = pregao ? "LOTE" : "ITEM";
       BlockRun block = run.Block();
+      run.Room(JustificationRows());
       block.Justification();
       std::vector<BidRow> bids = Bids(key);
       if (HasWinners(bids)) WinnerLines(block, bids, word, false, true, nullptr);
       ParticipantLines(block, bids, word, pregao, true);
     }
   }
-  if (mode == 1) Line(ctx, 0, Cp(kLegend));
+  if (mode == 1) {
+    run.Room(1);
+    Line(ctx, 0, Cp(kLegend));
+  }
   ctx.SayAt(ctx.page_length() - 1, 0,
             "[20CPI]Página "_cp + Whole(ctx.npag()) + "-FINAL DO RELATÓRIO"_cp);
   (void)ctx.Close();

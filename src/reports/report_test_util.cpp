@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
+#include <iostream>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -181,6 +184,65 @@ std::string ReportTest::PdfText(const std::function<void()>& report) {
   ::unlink(txt.c_str());
   ::unlink(pdf.c_str());
   return text;
+}
+
+namespace {
+
+// The pages of pdftotext's text (a form feed ends each page).
+std::vector<std::string> PdfPages(const std::string& text) {
+  std::vector<std::string> pages;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t ff = text.find('\f', from);
+    if (ff == std::string::npos) ff = text.size();
+    pages.push_back(text.substr(from, ff - from));
+    from = ff + 1;
+  }
+  return pages;
+}
+
+// The numbers n of the "Página n" on a page, in the order they stand.
+std::vector<int> PageNumbers(const std::string& page) {
+  std::vector<int> numbers;
+  const std::string word = "Página ";
+  for (size_t at = page.find(word); at != std::string::npos;
+       at = page.find(word, at + 1)) {
+    numbers.push_back(std::atoi(page.c_str() + at + word.size()));
+  }
+  return numbers;
+}
+
+// Whether the page has a line that is neither blank nor its footer.
+bool HoldsData(const std::string& page) {
+  size_t from = 0;
+  while (from < page.size()) {
+    size_t end = page.find('\n', from);
+    if (end == std::string::npos) end = page.size();
+    std::string line = page.substr(from, end - from);
+    if (line.find_first_not_of(" \t\r") != std::string::npos &&
+        line.find("Página ") == std::string::npos)
+      return true;
+    from = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+size_t ReportTest::ExpectNumberedPages(const std::string& name,
+                                       const std::function<void()>& report) {
+  SCOPED_TRACE(name);
+  std::vector<std::string> pages = PdfPages(PdfText(report));
+  if (std::getenv("SHOW_PAGES")) {
+    for (size_t i = 0; i < pages.size(); ++i)
+      std::cerr << "==== " << name << " page " << i + 1 << "\n" << pages[i];
+  }
+  for (size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_TRUE(HoldsData(pages[i])) << "page " << i + 1 << ":\n" << pages[i];
+    EXPECT_EQ(PageNumbers(pages[i]), std::vector<int>{static_cast<int>(i) + 1})
+        << "page " << i + 1 << ":\n" << pages[i];
+  }
+  return pages.size();
 }
 
 std::string ReportTest::Readable(const std::string& spool) {

@@ -63,6 +63,12 @@ class ReportTest : public shell::testing::MenuFixture {
   // text pdftotext reads from the PDF it wrote.
   std::string PdfText(const std::function<void()>& report);
 
+  // Runs `report` to PDF (as PdfText) and checks every page: it holds a
+  // line besides its footer "Página n", and it carries its own number, n
+  // counting 1, 2, 3 ... Returns the number of pages.
+  size_t ExpectNumberedPages(const std::string& name,
+                             const std::function<void()>& report);
+
   // The readable form of a spool.
   static std::string Readable(const std::string& spool);
   void ExpectGolden(const std::string& name, const std::string& spool);

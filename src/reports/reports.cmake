@@ -49,4 +49,5 @@ vendarim_test(NAME year_reports_test LABEL fast
 vendarim_test(NAME reports_pdf_test LABEL slow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/reports_pdf_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/reports_paper_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/reports_pages_test.cpp
   LIBS vnd_report_test_util vnd_report_lists vnd_conpriori vnd_cadlic)

@@ -106,6 +106,12 @@ struct Pairs {
     }
     *this = Pairs();
   }
+  // The rows Lines writes.
+  int Rows() const {
+    int rows = 0;
+    for (int c : count) rows += c > 0 ? 1 : 0;
+    return rows;
+  }
 };
 
 // One run of the printed audit report: the page protocol, the per-status
@@ -120,7 +126,9 @@ class AudiPrint {
   // its lines, and its place in the totals.
   void Process() {
     PastLimit();
-    ModalityChange(FieldText(pro_, "MODALIDADE"));
+    const std::string modality = FieldText(pro_, "MODALIDADE");
+    Room(ModalityRows(modality) + 1);
+    ModalityChange(modality);
     ProcessTitle(ctx_);
     PastLimit();
     AdministrativeLine();
@@ -149,6 +157,8 @@ class AudiPrint {
   // The last modality's totals, the report's, the note and the footer;
   // then the closing call.
   void Finish() {
+    Room((mod_count_ > 0 ? 2 + mod_pairs_.Rows() : 0) +
+         (count_ > 0 ? 2 + report_pairs_.Rows() : 0) + (o_.lpctr ? 1 : 0));
     if (mod_count_ > 0) {
       ctx_.Advance();
       ModalityTotals();
@@ -197,6 +207,15 @@ class AudiPrint {
 
   void PastLimit() {
     if (run_.Full()) run_.header();
+  }
+
+  // Header unless `rows` more rows stay above the note at the page's foot.
+  void Room(int rows) { run_.Room(rows, nmaxprow_ - 1); }
+
+  // The rows ModalityChange writes for `modality`.
+  int ModalityRows(const std::string& modality) const {
+    if (!first_ && modality == cmodal_) return 0;
+    return 3 + (mod_count_ > 0 ? 2 + mod_pairs_.Rows() : 0);
   }
 
   // Header, then the title and "Continuação", when the page is full inside

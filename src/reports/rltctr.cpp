@@ -280,7 +280,9 @@ class TasPrint {
     std::string ctr = key.substr(2, 3) + key.substr(0, 2);
     bool has_row = FindContract(ctr);
     bool found = has_row && FindProcess(emp_);
-    if (ctx_.ll() > nmaxprow_ - 3) Header();
+    // The contract line, the column line and the first amendment stay
+    // above the footer's row.
+    if (!ctx_.Fits(3, nmaxprow_ - 1)) Header();
     ContractLine(ctr, has_row, found);
     ++count_;
     Line(ctx_, 0,
@@ -296,6 +298,7 @@ class TasPrint {
 
   // The count, the legends, the closing lines and the closing call.
   void Close() {
+    if (!ctx_.Fits(count_ > 0 ? 5 : 4, nmaxprow_ - 1)) Header();
     ctx_.Advance();
     if (count_ > 0)
       Line(ctx_, 0, "[B]TOTAL DE CONTRATOS ADITIVADOS:" + Zeros(count_, 3));

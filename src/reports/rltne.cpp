@@ -164,7 +164,7 @@ class NePrint {
     situation_ = rows.front().situacao;
     for (const NeRow& r : rows) {
       ui::Rodando();
-      if (ctx_.ll() >= kPage) AnalyticHeader(r);
+      if (!ctx_.Fits(RowLines(r), kPage)) AnalyticHeader(r);
       if (r.situacao != situation_) {
         SituationChange(r);
       } else if (r.pi != plan_) {
@@ -177,7 +177,7 @@ class NePrint {
       situation_sum_.Add(r);
       report_sum_.Add(r);
     }
-    AnalyticClosing();
+    AnalyticClosing(rows.back());
   }
 
   // The validity part on a new page: the homologated rows with a validity,
@@ -189,11 +189,14 @@ class NePrint {
                          return a.situacao < b.situacao;
                        return base::Dtos(a.validade) < base::Dtos(b.validade);
                      });
-    ctx_.set_ll(100);
     NeSum total;
     bool opened = false;
+    bool begun = false;
     for (const NeRow& r : rows) {
-      if (ctx_.ll() >= kPage) ValidityHeader();
+      // The part begins on a page of its own; the footer of the page that
+      // ends stays on that page.
+      if (!begun || !ctx_.Fits(opened ? 1 : 3, kPage)) ValidityHeader();
+      begun = true;
       if (r.validade.empty() || r.situacao != 1) continue;
       if (!opened) {
         ctx_.Advance();
@@ -206,6 +209,7 @@ class NePrint {
                r.processo + " " + Object90(r) + " ");
       total.Add(r);
     }
+    if (!ctx_.Fits(1, kPage)) ValidityHeader();
     Line(ctx_, 0,
          "[B]TOTAL: R$ " +
              base::AllTrim(MoneyInFull(total.sum, "@E 99,999,999.99")) +
@@ -213,7 +217,8 @@ class NePrint {
     ctx_.Advance();
   }
 
-  // The closing line at row 35 and the closing call.
+  // The closing line at row 35 and the closing call. Every part keeps its
+  // rows above row 35, so the closing line stands on the last page.
   void Close() {
     ctx_.SayAt(kPage, 0,
                "[20CPI]Página "_cp + Whole(ctx_.npag()) +
@@ -295,8 +300,20 @@ class NePrint {
     }
   }
 
-  // The last plan and situation, the report's total and the legend.
-  void AnalyticClosing() {
+  // The rows that `r` writes: the totals and openings of a situation or
+  // plan that changes, then its own line.
+  int RowLines(const NeRow& r) const {
+    const int plan_total = plan_sum_.count > 0 ? 2 : 0;
+    if (r.situacao != situation_) return plan_total + 5;
+    if (r.pi != plan_) return plan_total + 2;
+    return 1;
+  }
+
+  // The last plan and situation, the report's total and the legend, on
+  // the page while they fit above its footer.
+  void AnalyticClosing(const NeRow& last) {
+    if (!ctx_.Fits((plan_sum_.count > 0 ? 2 : 0) + 5, kPage))
+      AnalyticHeader(last);
     PlanTotal("@E 99,999,999.99");
     Line(ctx_, 0,
          SituationClosing(situation_, situation_sum_.sum, situation_sum_.count,

@@ -89,6 +89,14 @@ void RltTodos() {
     ui::Rodando();
     if (run.Full()) run.header();
     std::string modality = FieldText(pro, "MODALIDADE");
+    std::string key = ProcessKey(pro);
+    std::vector<BidRow> bids = Bids(key);
+    // The modality's closing and opening and the process's lines up to its
+    // winners or its progress entry stay above the footer's row.
+    run.Room((modality != cmodal ? (count > 0 ? 2 : 0) + 3 : 0) +
+                 ProcessHeadRows() + JustificationRows() +
+                 (HasWinners(bids) ? 0 : 1),
+             nmaxprow);
     if (modality != cmodal) {
       if (count > 0) {
         Line(ctx, 0, ModalityTotal(sum, count, cmodal));
@@ -111,8 +119,6 @@ void RltTodos() {
     StartLineWide(ctx, false);
     EstimateWide(ctx, false);
     run.Justification();
-    std::string key = ProcessKey(pro);
-    std::vector<BidRow> bids = Bids(key);
     if (HasWinners(bids)) {
       bool pregao = modality.substr(0, 4) == "PREG";
       std::string word = pregao ? "LOTE" : "ITEM";
@@ -127,6 +133,7 @@ void RltTodos() {
     ctx.Advance();
   });
   if (count > 0) {
+    run.Room(1, nmaxprow);
     Line(ctx, 0, ModalityTotal(sum, count, cmodal));
     ctx.Advance();
   }
@@ -250,10 +257,17 @@ void PrintMes(const std::vector<MesRow>& rows, const std::string& ctit) {
     Line(ctx, 0, "[20CPI]" + Emission());
     ctx.Advance();
   };
+  // The closing line's row; a footer of a page that ends stands 3 rows
+  // below its last line, so no line passes it either.
+  constexpr int kFooterRow = 63;
   for (const MesRow& row : rows) {
     (void)pro->GoTo(row.rec);
     ui::Rodando();
     if (run.Full()) run.header();
+    std::vector<BidRow> bids = Bids(row.key);
+    run.Room((row.situacao != section ? 3 : 0) + ProcessHeadRows() +
+                 JustificationRows() + (HasWinners(bids) ? 0 : 1),
+             kFooterRow);
     if (row.situacao != section) {
       section = row.situacao;
       ctx.Advance();
@@ -264,7 +278,6 @@ void PrintMes(const std::vector<MesRow>& rows, const std::string& ctit) {
     StartLineWide(ctx, true);
     EstimateWide(ctx, true);
     run.Justification();
-    std::vector<BidRow> bids = Bids(row.key);
     if (HasWinners(bids)) {
       bool pregao = Kind4(pro) == "PREG";
       std::string word = pregao ? "LOTE" : "ITEM";
@@ -276,7 +289,7 @@ void PrintMes(const std::vector<MesRow>& rows, const std::string& ctit) {
     ctx.Advance();
   }
   ctx.SayAt(
-      63, 0,
+      kFooterRow, 0,
       "[20CPI]Página "_cp + Whole(ctx.npag()) + " Final do relatório."_cp);
   (void)ctx.Close();
 }
