@@ -515,8 +515,7 @@ JobOutcome RunJob(const PrintCall& call) {
 // back at once, so the clerk gets a key press or a few seconds to read it.
 void ShowNote(const std::string& note) {
   if (note.empty()) return;
-  ui::MsgRoda(note);
-  ui::WaitKey(kNoteSeconds);
+  ui::HoldMessage(note, kNoteSeconds);
 }
 
 // LERTEXTO with the spool file and the list it prints from.
