@@ -149,6 +149,17 @@ class EmpresasTest : public companies::testing::WebFixture {
   dbf::WorkArea* Area(const char* alias) {
     return ui::TheWorkAreas().Find(alias);
   }
+  // Collects in held_ the message bar at every wait of a failure note's
+  // length (the holds); the caller stops the watch.
+  void WatchHolds() {
+    held_.clear();
+    backend_->WatchWaits([this](double seconds) {
+      if (seconds == companies::kFailureNoteSeconds) {
+        held_.push_back(Bar(Snapshot{{backend_->Text(backend_->rows() - 1)}, {}, 1, 80}));
+      }
+    });
+  }
+  std::vector<std::string> held_;
   // Types a winner row's cells ahead (see the tests that call it).
   void TypeAheadThroughAWinnerRow(size_t requests) {
     Replies({{"/office/11222333000181",
@@ -172,7 +183,12 @@ class EmpresasTest : public companies::testing::WebFixture {
     cell("311226");  // TÉRMINO
     cell("150526");  // PUB. EXTRATO
     keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
+    WatchHolds();
     Run(keys);
+    backend_->WatchWaits(nullptr);
+    // One hold per edit, of the later message.
+    EXPECT_EQ(held_, std::vector<std::string>(
+                         7, "Acabaram os créditos do webservice."_cp));
     EXPECT_EQ(backend_->PendingKeys(), 0);
     EXPECT_EQ(Requests().size(), requests);
     std::vector<Row> rows = Live("EMPRESAS");
@@ -653,8 +669,12 @@ TEST_F(EmpresasTest, FailedLookUpOfAnEditedWinnerStaysOnTheMessageBar) {
   backend_->FeedKeyAt(t0 + 4, term::kKeyEnter);
   backend_->FeedKeys({'3', term::kKeyEnter, term::kKeyF12});
   backend_->FeedKeys({term::kKeyEsc, term::kKeyEsc});
+  WatchHolds();
   Empresas();
+  backend_->WatchWaits(nullptr);
   term::TheKeyboard().Clear();
+  EXPECT_EQ(held_, std::vector<std::string>(
+                       2, "Acabaram os créditos do webservice."_cp));
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_NE(Bar(snapshots_[0]), "Webservice fora do ar!");
   ASSERT_EQ(Requests().size(), 2u);
