@@ -103,7 +103,8 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 [ "$got" = "$want" ] || e2e_fail "the winner row: $got (wanted $want)" "$session"
-e2e_wait_for "$session" "Data da publicação do extrato do contrato" 30
+# The last Right went on to the first audit column (SUPERVISOR's group).
+e2e_wait_for "$session" "Nome do usuário que preencheu as informações neste sistema" 30
 e2e_keys "$session" Escape          # the winners browse
 e2e_wait_gone "$session" "Vencedor(es) e Participante(s)" 20
 e2e_wait_for "$session" "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5

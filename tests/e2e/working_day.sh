@@ -313,9 +313,10 @@ pdf_text="$(e2e_pdf_text "$work/tmp" "RELATÓRIO DE TODOS OS PROCESSOS LICITATÓ
 grep -qF "RELATÓRIO DE TODOS OS PROCESSOS LICITATÓRIOS" <<<"$pdf_text" \
   || e2e_fail "no report PDF in $work/tmp" "$session"
 grep -qF "CANETAS E PAPEL" <<<"$pdf_text" || e2e_fail "the process is not in the report: $pdf_text" "$session"
-# Without a desktop the message bar names the file until a key is pressed.
+# Without a desktop the message bar names the file until a key (which the
+# menu would take) or a few seconds.
 e2e_wait_for "$session" "Relatório gravado em $work/tmp/" 20
-e2e_keys "$session" Enter
+e2e_wait_gone "$session" "Relatório gravado em $work/tmp/" 15
 e2e_wait_for "$session" "Lista todos os Processos de Licitação existentes" 20
 e2e_keys "$session" Escape
 e2e_wait_gone "$session" " D. Sessão" 5
