@@ -421,11 +421,11 @@ void Screen::ShowCompany(bool registered) {
   SetUpLists(*ui::TheWorkAreas().Find("ESP"), *ui::TheWorkAreas().Find("SOC"));
   BrowseList("ESP", kWindows[3], Specialities(), false, &InsGrp);
   BrowseList("SOC", kWindows[4], Partners(), false, &InsSoc);
-  // Why the service gave nothing stays until a key or a few seconds; the
-  // lists' drawing took the message bar, so it is written again.
+  // Why the service gave nothing stays until a key (left for the form) or a
+  // few seconds; the lists' drawing took the message bar, so it is written
+  // again.
   if (!web_failure_.empty()) {
-    ui::MsgRoda(web_failure_);
-    (void)ui::WaitKey(kFailureNoteSeconds);
+    ui::HoldMessage(web_failure_, kFailureNoteSeconds);
     web_failure_.clear();
   }
   ui::MsgRoda(registered ? "Dados desta empresa cadastrada podem ser editados"

@@ -374,13 +374,12 @@ TEST_F(CadempTest, AWebFailureStaysUntilAKey) {
   Replies({{"/office/11222333000181",
             testing::ReplyEntry(503,
                                 R"({"message":"Unavailable","code":503})")}});
-  // The first key (the snapshot's) ends the wait, the second is read by
-  // the form.
-  Run(kCnpj, {term::kKeyF12, term::kKeyF12, term::kKeyEsc});
-  ASSERT_EQ(snapshots_.size(), 2u);
-  EXPECT_EQ(Bar(snapshots_[0]), "Webservice fora do ar!");
-  EXPECT_EQ(snapshots_[0].Text(4, 1, 14), "RAZÃO SOCIAL.:"_cp);
-  EXPECT_EQ(Bar(snapshots_[1]), "Cadastre a empresa");
+  // Why the service gave nothing is held (ui::HoldMessage) until the first
+  // key typed ahead, which the form reads with the rest.
+  Run(kCnpj, {"padaria nova", term::kKeyF12, term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(4, 1, 28), "RAZÃO SOCIAL.: PADARIA NOVA "_cp);
+  EXPECT_EQ(Bar(snapshots_[0]), "Cadastre a empresa");
   EXPECT_EQ(LiveCompanies(), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "base/cp850.h"
@@ -110,6 +111,17 @@ void PutCode(const Value &value, int code) {
   get->VarPut(get->VarGet().is_number() ? Value::Number(code)
                                         : Value::Text(Two(code)));
   get->Reset();
+}
+
+// The cell just past a checked two-digit field, where the check's writes
+// are measured from: the form field's own place when the check is given the
+// field, else the cursor, which stands on the field's last cell while its
+// validation runs.
+std::pair<int, int> PastTheField(const Value &value) {
+  if (const tui::Get *get = tui::GetOf(value))
+    return {get->row(), get->col() + 2};
+  term::Screen &s = Scr();
+  return {s.Row(), s.Col() + 1};
 }
 
 bool AskSearch() { return tui::Alert("Pesquisa?", {"Sim", "Não"_cp}) == 1; }
@@ -354,9 +366,10 @@ bool ValGrp(const Value &value, bool show_name) {
   }
   s.RestoreScreen(saved);
   s.SetColor(colour);
-  s.Say(row, col - 2, Two(code));
+  const auto [past_row, past_col] = PastTheField(value);
+  s.Say(past_row, past_col - 2, Two(code));
   if (show_name)
-    s.Say(row, col + 1, TextField(*grp, "NOMEGRP"));
+    s.Say(past_row, past_col + 1, TextField(*grp, "NOMEGRP"));
   s.SetPos(row, col);
   return true;
 }
@@ -441,8 +454,10 @@ bool ValSub2(const Value &value, bool show_name, int group) {
     s.RestoreScreen(saved);
   }
   s.SetColor(colour);
-  if (show_name && found)
-    s.Say(row, col + 1, TextField(*sgr, "NOMESGRP"));
+  if (show_name && found) {
+    const auto [past_row, past_col] = PastTheField(value);
+    s.Say(past_row, past_col + 1, TextField(*sgr, "NOMESGRP"));
+  }
   s.SetPos(row, col);
   return result;
 }

@@ -346,6 +346,48 @@ TEST_F(CheckTest, ValgrpListShowsThreeGroupsAndScrolls) {
   EXPECT_TRUE(ValGrp(Value::Text("3"), false));
 }
 
+// A found code is written over its own field and the name one blank after
+// it, on a form and in a browse cell: nothing lands left of the field.
+TEST_F(CheckTest, FoundCodesAndNamesStayBesideTheirFields) {
+  WriteGroups(dir_, {{1, "INFORMATICA"}}, {{1, 2, "REDES"}});
+  ASSERT_TRUE(ui::AbreDbf("GRUPOS", "GRP"));
+  ASSERT_TRUE(ui::AbreDbf("SUBGRUPO", "SGR"));
+  term::Screen &s = term::TheScreen();
+  // A form as the opening screen lays it out: label, blank, field.
+  Value group = Value::Number(0), sub = Value::Number(0);
+  term::TheKeyboard().Clear();
+  backend_->FeedKeys({'1', term::kKeyEnter, '2', term::kKeyEnter});
+  {
+    tui::SavedGets saved;
+    s.Say(5, 2, "Grupo........:");
+    s.Say(6, 2, "Especialidade:");
+    tui::Get g(5, 17, tui::BindValue(&group));
+    g.SetPicture("99");
+    g.SetValid("VALGRP(GETACTIVE(),.T.)");
+    tui::AddGet(std::move(g));
+    tui::Get sg(6, 17, tui::BindValue(&sub));
+    sg.SetPicture("99");
+    sg.SetValid("VALSUB2(GETACTIVE(),.T.,,,1)");
+    tui::AddGet(std::move(sg));
+    tui::Read();
+  }
+  EXPECT_EQ(backend_->Text(5, 0, 40), "  Grupo........:  1 INFORMATICA         ");
+  EXPECT_EQ(backend_->Text(6, 0, 40), "  Especialidade:  2 REDES               ");
+  // A browse cell framed at its left: the border keeps its line.
+  s.Say(9, 9, "│  │"_cp);
+  Value cell = Value::Number(1);
+  backend_->FeedKeys({term::kKeyEnter});
+  {
+    tui::SavedGets saved;
+    tui::Get g(9, 10, tui::BindValue(&cell));
+    g.SetPicture("99");
+    g.SetValid("VALGRP(GETACTIVE(),.F.)");
+    tui::AddGet(std::move(g));
+    tui::Read();
+  }
+  EXPECT_EQ(backend_->Text(9, 0, 14), "         │ 1│ "_cp);
+}
+
 TEST_F(CheckTest, Valsub2PicksTheThirdSubgroupAndDrawsTheScrollBar) {
   WriteGroups(dir_, {{1, "A"}},
               {{1, 1, "AREIA"}, {1, 2, "BRITA"}, {1, 5, "CIMENTO"}});

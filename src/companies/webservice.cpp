@@ -240,9 +240,7 @@ Lookup LookUpCompany(const std::string &cnpj, const std::string &given_key) {
   if (base::AllTrim(cnpj).empty()) return finish(LookupOutcome::kNoCnpj, "");
   std::string key = KeyFor(given_key);
   if (key.empty()) {
-    finish(LookupOutcome::kNoKey, "Chave API não cadastrada!"_cp);
-    ui::WaitKey(1);
-    return out;
+    return finish(LookupOutcome::kNoKey, "Chave API não cadastrada!"_cp);
   }
   const std::string no_credits =
       "Os créditos do webservice acabaram! Digite, por favor."_cp;
@@ -301,7 +299,11 @@ Lookup LookUpCompany(const std::string &cnpj, const std::string &given_key) {
 }
 
 Value Cnpja(const std::string &cnpj, const std::string &key) {
-  return LookUpCompany(cnpj, key).record;
+  Lookup found = LookUpCompany(cnpj, key);
+  // The missing key is held for a second; the key that ends the hold stays
+  // for the caller's screen.
+  if (found.outcome == LookupOutcome::kNoKey) (void)ui::PeekKey(kNoKeySeconds);
+  return found.record;
 }
 
 LookupOutcome LastLookupOutcome() { return LastOutcome(); }

@@ -64,7 +64,15 @@ struct Lookup {
 // unless a key comes first.
 inline constexpr double kFailureNoteSeconds = 8;
 
+// How long CNPJA holds "no key" on the message bar, unless a key comes
+// first.
+inline constexpr double kNoKeySeconds = 1;
+
 // CNPJA: `key` empty uses the institution's key (see above).
+// LookUpCompany leaves its message on the message bar and does not wait:
+// a screen that shows why nothing came holds that itself, once. Cnpja is
+// the routine's form: it holds "no key" for kNoKeySeconds. Neither takes a
+// key the clerk typed.
 Lookup LookUpCompany(const std::string &cnpj, const std::string &key = "");
 expr::Value Cnpja(const std::string &cnpj, const std::string &key = "");
 // The outcome of the last CNPJA of this run (callers that must tell the

@@ -150,8 +150,7 @@ bool Limites(bool initial) {
   s.Say(6, 65, ShareText(r.reduction_share));
   s.SetPos(row, col);
   if (!r.warning.empty()) {
-    ui::MsgRoda(r.warning, "W+/BG");
-    ui::WaitKey(1);
+    ui::HoldMessage(r.warning, 1, "W+/BG");
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -197,6 +198,8 @@ Status SendDotMatrix(const std::string& bytes,
   return job.ok() ? Status::Ok() : job.status();
 }
 
+// A job that could not be handed over: a printer the system does not know,
+// or one that does not take it.
 void ShowJobFailure(const Status& status, const std::string& printer) {
   if (status.code() == StatusCode::kNotFound) {
     Alert(kNoPrinter + std::string("\"") + printer + "\"");
@@ -206,6 +209,12 @@ void ShowJobFailure(const Status& status, const std::string& printer) {
 }
 
 }  // namespace
+
+void AlertPortUnavailable(const std::string& port, const Status& why) {
+  std::string name = Upper(port);
+  name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
+  Alert("Impressora "_cp + name + " indisponível: "_cp + why.message().substr(0, 50));
+}
 
 bool FindPrinterRow(const std::string& name, bool empty_matches_first) {
   const std::string table = ui::DataFile("PRINTER.DBF");
@@ -401,7 +410,13 @@ void PrintDotMatrix(SpoolFile& spool, const JobSetup& setup,
   const std::string bytes =
       RenderDotMatrix(spool, setup, EscapesOfCurrentRow(), step);
   Status sent = SendDotMatrix(bytes, dot, copies, title);
-  if (!sent.ok()) ShowJobFailure(sent, dot.printer);
+  if (sent.ok()) return;
+  // Straight to a port, the port is what failed, not the printer.
+  if (!ParallelDevice(dot.port).empty()) {
+    AlertPortUnavailable(dot.port, sent);
+  } else {
+    ShowJobFailure(sent, dot.printer);
+  }
 }
 
 // The printable area of a graphic printer; null (after the alert) when
@@ -515,8 +530,7 @@ JobOutcome RunJob(const PrintCall& call) {
 // back at once, so the clerk gets a key press or a few seconds to read it.
 void ShowNote(const std::string& note) {
   if (note.empty()) return;
-  ui::MsgRoda(note);
-  ui::WaitKey(kNoteSeconds);
+  ui::HoldMessage(note, kNoteSeconds);
 }
 
 // LERTEXTO with the spool file and the list it prints from.

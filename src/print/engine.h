@@ -68,6 +68,10 @@ void DirectDotMatrix(const DotMatrixDirection& direction);
 // "/dev/lp0" for "LPT1" (any letter case, with or without ":"); "" for a
 // name that is not a parallel port.
 std::string ParallelDevice(const std::string& port);
+// The alert of a parallel port that cannot be written: "Impressora LPT1
+// indisponível: " and the first 50 characters of why. The port is named as
+// the clerk knows it (upper case, without ":").
+void AlertPortUnavailable(const std::string& port, const Status& why);
 
 struct PrintCall {
   std::string file;         // the spool file

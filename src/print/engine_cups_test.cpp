@@ -228,6 +228,40 @@ TEST_F(EngineCupsTest, MissingPausedOrRefusingPrinterAlertsAndDropsTheOutput) {
   }
 }
 
+// A dot-matrix job pointed at LPT1 on a machine without the port: the
+// alert names the port that is missing, not the printer, which the
+// scheduler has.
+TEST_F(EngineCupsTest, MissingPortIsReportedAsTheMissingPort) {
+  if (os::FileExists("/dev/lp0")) GTEST_SKIP() << "this machine has /dev/lp0";
+  const std::string table = data_ / "PRINTER.DBF";
+  ASSERT_TRUE(dbf::Table::Create(table, PrinterTable()).ok());
+  auto& areas = ui::TheWorkAreas();
+  ASSERT_TRUE(areas.Use(table, "PRN").ok());
+  dbf::WorkArea* prn = areas.Find("PRN");
+  ASSERT_TRUE(prn->Append().ok());
+  ASSERT_TRUE(prn->PutField("IMPRESS", Value::Text("Matrix")).ok());
+  ASSERT_TRUE(prn->Commit().ok());
+  expr::Interpreter::Get().registry().Register(
+      "TROCAPRN", [](expr::Args) -> Result<Value> {
+        DirectDotMatrix({"LPT1", "Matrix"});
+        return Value::Text("TXT");
+      });
+  backend_->FeedKeys({term::kKeyF10, term::kKeyEnter});
+  PrintCall call;
+  call.file = Spool("Nota\r\n");
+  call.switch_text = "/P:";
+  Dorva(call, 0, 0);
+  ASSERT_EQ(alerts_.size(), 1u);
+  const std::string prefix = "Impressora LPT1 indisponível: "_cp;
+  const size_t at = alerts_[0].find(prefix);
+  ASSERT_NE(at, std::string::npos) << alerts_[0];
+  EXPECT_NE(alerts_[0].find("/dev/lp0", at), std::string::npos) << alerts_[0];
+  EXPECT_EQ(alerts_[0].find("Nao existe impressora"), std::string::npos);
+  EXPECT_FALSE(os::FileExists(call.file));
+  EXPECT_TRUE(Leftovers().empty());
+  EXPECT_EQ(backend_->starved_reads(), 0);
+}
+
 TEST_F(EngineCupsTest, MaxProwFromThePrintableArea) {
   EXPECT_EQ(MaxProwFor(page::PrintableArea(), false), 69);
   EXPECT_EQ(MaxProwFor(page::PrintableArea(), true), 48);

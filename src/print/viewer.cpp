@@ -77,7 +77,7 @@ void PrintOnParallelPort(const std::vector<std::string>& lines) {
     st = device.Close();
   }
   if (!st.ok()) {
-    tui::Alert(base::Utf8ToCp850("Impressora LPT1 indisponível: ") + st.message().substr(0, 50));
+    AlertPortUnavailable("LPT1", st);
   }
 }
 

@@ -360,16 +360,11 @@ bool CtrFree(const std::string& buffer) {
 
 namespace {
 
-// A message the clerk must read: on the message bar until a key or a few
-// seconds, as the company register keeps it.
-void Note(const std::string& text) {
-  ui::MsgRoda(text);
-  (void)ui::WaitKey(companies::kFailureNoteSeconds);
-}
-
 // Looks a winner without an address up on the web service and stores what
-// comes back. When nothing comes, why stays on the message bar for a while;
-// `tell_no_credits` then says so too. The next edit of the row asks again.
+// comes back. When nothing comes, why (or, with `tell_no_credits`, that
+// nothing came) stays on the message bar until a key, left for the browse,
+// or a few seconds: one hold, the later message in place of the earlier.
+// The next edit of the row asks again.
 void WinnerData(bool tell_no_credits) {
   dbf::WorkAreas& areas = Areas();
   dbf::WorkArea* emp = areas.Find("EMP");
@@ -384,12 +379,10 @@ void WinnerData(bool tell_no_credits) {
       "Obtendo os dados cadastrais da empresa vencedora pela internet...");
   companies::Lookup found = companies::LookUpCompany(base::AllTrim(cnpj));
   if (found.outcome != companies::LookupOutcome::kFound) {
-    // A missing key was already held for its second by the look-up.
-    if (found.outcome != companies::LookupOutcome::kNoKey &&
-        !found.message.empty()) {
-      Note(found.message);
-    }
-    if (tell_no_credits) Note("Acabaram os créditos do webservice."_cp);
+    std::string note = tell_no_credits
+                           ? "Acabaram os créditos do webservice."_cp
+                           : found.message;
+    if (!note.empty()) ui::HoldMessage(note, companies::kFailureNoteSeconds);
   } else {
     dbf::ScopedSelect sel(areas, crc->number());
     companies::WebCadEmp(found.record);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "companies/webservice.h"
 #include "expr/interpreter.h"
 #include "shell/startup.h"
+#include "runtime/installation_settings.h"
 #include "runtime/vocabulary.h"
 #include "processes/cadastro.h"
 #include "processes/consulta.h"
@@ -147,6 +149,83 @@ class EmpresasTest : public companies::testing::WebFixture {
   }
   dbf::WorkArea* Area(const char* alias) {
     return ui::TheWorkAreas().Find(alias);
+  }
+  // Collects in held_ the message bar at every wait of a failure note's
+  // length (the holds); the caller stops the watch.
+  void WatchHolds() {
+    held_.clear();
+    backend_->WatchWaits([this](double seconds) {
+      if (seconds == companies::kFailureNoteSeconds) {
+        held_.push_back(Bar(Snapshot{{backend_->Text(backend_->rows() - 1)}, {}, 1, 80}));
+      }
+    });
+  }
+  std::vector<std::string> held_;
+  // Types a winner row's cells ahead (see the tests that call it).
+  void TypeAheadThroughAWinnerRow(size_t requests) {
+    Replies({{"/office/11222333000181",
+              companies::testing::ReplyEntry(
+                  503, R"({"code": 503, "message": "Service Unavailable"})")}});
+    AddProcess("DISPENSA", 6, "N", 6);
+    AddWinner("DISPENSA", 6, kPadaria, 1, 100);
+    std::vector<int> keys = Key(0, "6");
+    keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter});  // status
+    keys.insert(keys.end(), 4, term::kKeyRight);  // EMPENHO
+    auto cell = [&](const std::string& typed) {
+      keys.push_back(term::kKeyEnter);
+      for (int k : Type(typed)) keys.push_back(k);
+      keys.insert(keys.end(), {term::kKeyEnter, term::kKeyRight});
+    };
+    cell("020526");  // EMPENHO
+    cell("ODC");     // ORDEM
+    cell("00526");   // No.
+    cell("100526");  // INÍCIO
+    cell("01226");   // CONTRATO
+    cell("311226");  // TÉRMINO
+    cell("150526");  // PUB. EXTRATO
+    keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
+    WatchHolds();
+    Run(keys);
+    backend_->WatchWaits(nullptr);
+    // One hold per edit, of the later message.
+    EXPECT_EQ(held_, std::vector<std::string>(
+                         7, "Acabaram os créditos do webservice."_cp));
+    EXPECT_EQ(backend_->PendingKeys(), 0);
+    EXPECT_EQ(Requests().size(), requests);
+    std::vector<Row> rows = Live("EMPRESAS");
+    ASSERT_EQ(rows.size(), 1u);
+    std::map<std::string, std::string> got;
+    for (const auto& [field, value] : rows[0].values) {
+      if (field != "REDEUSU" && field != "REDECOM") got[field] = value.Describe();
+    }
+    auto text = [](std::string t, size_t width) {
+      t.resize(width, ' ');
+      return Value::Text(t).Describe();
+    };
+    const std::map<std::string, std::string> want = {
+        {"MODALIDADE", text(Modality("DISPENSA"), 20)},
+        {"NUMERO", "6"},
+        {"ANO", text("2026", 4)},
+        {"COMPL", text(" ", 1)},
+        {"EMPRESA", text("", 40)},
+        {"CNPJ", text(kPadaria, 14)},
+        {"ITEMLOTE", "1"},
+        {"CONTRATADO", "100"},
+        {"PROPOSTA", "0"},
+        {"EXECUTADO", "0"},
+          {"SIGN", "0"},
+        {"DEXECUTADO", Value::FromDate(base::Date()).Describe()},
+        {"CONTRATO", text("00526", 5)},
+        {"TIPO", text("ODC", 3)},
+        {"CTR", text("01226", 5)},
+        {"EMPENHO", D(2026, 5, 2).Describe()},
+        {"VIGEINI", D(2026, 5, 10).Describe()},
+        {"VIGEFIM", D(2026, 12, 31).Describe()},
+        {"EXTRATOCTR", D(2026, 5, 15).Describe()},
+        {"LAST_USER", text(expr::Interpreter::Get().names().Text("XOPERADOR"), 3)},
+        {"MUDANCA", Value::FromDate(base::Clock::Today()).Describe()},
+    };
+    EXPECT_EQ(got, want);
   }
   // Puts EMP and PRO on the first rows of the process key.
   void StandOn(const char* modality, int number) {
@@ -560,8 +639,9 @@ TEST_F(EmpresasTest, EditedWinnerWithoutDataIsLookedUp) {
   keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyRight,
                            term::kKeyRight, term::kKeyEnter, '2',
                            term::kKeyEnter, term::kKeyF12,
-                           // The look-up's message waits for a key.
-                           term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
+                           // The Esc that ends the look-up's held message
+                           // stays for the browse.
+                           term::kKeyEsc, term::kKeyEsc});
   Run(keys);
   ASSERT_EQ(Requests().size(), 1u);
   EXPECT_NE(Requests()[0].line.find("/office/11222333000181"),
@@ -570,9 +650,10 @@ TEST_F(EmpresasTest, EditedWinnerWithoutDataIsLookedUp) {
   EXPECT_EQ(Live("EMPRESAS")[0].Get("ITEMLOTE").number(), 12);
 }
 
-// A failed look-up of an edited winner: why, and then that nothing came,
-// each stay on the message bar until a key (the F12 snapshots, seconds
-// later by the clock) or about eight seconds; the next edit asks again.
+// A failed look-up of an edited winner: the note is held once per edit
+// (the later message in place of the earlier), the key that ends it goes
+// to the browse, and the next edit asks again. The hold itself is the
+// window kit's (ui::HoldMessage).
 TEST_F(EmpresasTest, FailedLookUpOfAnEditedWinnerStaysOnTheMessageBar) {
   Replies({{"/office/11222333000181",
             companies::testing::ReplyEntry(
@@ -586,21 +667,35 @@ TEST_F(EmpresasTest, FailedLookUpOfAnEditedWinnerStaysOnTheMessageBar) {
   term::TheKeyboard().Clear();
   backend_->FeedKeys(keys);
   const double t0 = base::Clock::Seconds();
-  backend_->FeedKeyAt(t0 + 7.5, term::kKeyF12);
-  backend_->FeedKeyAt(t0 + 15, term::kKeyF12);
-  // The retry: the row edited again, its notes left to their time.
-  backend_->FeedKeys({term::kKeyEnter, '3', term::kKeyEnter});
-  backend_->FeedKeyAt(t0 + 40, term::kKeyF12);
+  // The retry, typed 4 seconds on, ends the first hold and is all taken.
+  backend_->FeedKeyAt(t0 + 4, term::kKeyEnter);
+  backend_->FeedKeys({'3', term::kKeyEnter, term::kKeyF12});
   backend_->FeedKeys({term::kKeyEsc, term::kKeyEsc});
+  WatchHolds();
   Empresas();
+  backend_->WatchWaits(nullptr);
   term::testing::ExpectEveryKeyRead();
-  ASSERT_EQ(snapshots_.size(), 3u);
-  EXPECT_EQ(Bar(snapshots_[0]), "Webservice fora do ar!");
-  EXPECT_EQ(Bar(snapshots_[1]), "Acabaram os créditos do webservice."_cp);
-  EXPECT_NE(Bar(snapshots_[2]), "Webservice fora do ar!");
-  EXPECT_NE(Bar(snapshots_[2]), "Acabaram os créditos do webservice."_cp);
+  EXPECT_EQ(held_, std::vector<std::string>(
+                       2, "Acabaram os créditos do webservice."_cp));
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_NE(Bar(snapshots_[0]), "Webservice fora do ar!");
   ASSERT_EQ(Requests().size(), 2u);
+  EXPECT_EQ(Live("EMPRESAS")[0].Get("ITEMLOTE").number(), 123);
   EXPECT_EQ(backend_->PendingKeys(), 0);
+}
+
+// Keys typed ahead through a winner row whose company has no address:
+// every cell edit runs the look-up and holds its note, and every cell the
+// keys fill is stored (the whole record read back).
+TEST_F(EmpresasTest, KeysTypedAheadThroughAWinnerRowAllLandWithoutAServiceKey) {
+  runtime::InstallationSettings st = runtime::CurrentSettings();
+  st.cnpj_key = "";
+  runtime::SetCurrentSettings(st);
+  TypeAheadThroughAWinnerRow(0);
+}
+
+TEST_F(EmpresasTest, KeysTypedAheadThroughAWinnerRowAllLandWhenTheServiceRefuses) {
+  TypeAheadThroughAWinnerRow(7);
 }
 
 // Esc at the CNPJ leaves the new row with the process key only, unlocked.

@@ -81,9 +81,10 @@ TEST_F(YearReportsTest, EveryReportItemReachesItsReport) {
   // The listing workbook: written into the temporary folder.
   term::TheKeyboard().Clear();
   Keys("632");
-  // A key takes the workbook's name off the message bar; Esc leaves
-  // Relatórios, then the menu.
-  Keys({term::kKeyEnter, term::kKeyEsc, term::kKeyEsc});
+  // The workbook's name stays on the message bar until a key, which is
+  // left for the menu: the first Esc ends it and leaves Relatórios, the
+  // second the menu.
+  Keys({term::kKeyEsc, term::kKeyEsc});
   shell::RunMainMenu();
   int books = 0;
   for (auto& e : std::filesystem::directory_iterator(temp_))

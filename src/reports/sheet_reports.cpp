@@ -120,8 +120,7 @@ void Present(const std::string& path) {
   bool desktop =
       !os::GetEnv("DISPLAY").empty() || !os::GetEnv("WAYLAND_DISPLAY").empty();
   if (desktop && os::OpenDocument(path).ok()) return;
-  ui::MsgRoda("Planilha gravada em " + path);
-  (void)ui::WaitKey(kNameSeconds);
+  ui::HoldMessage("Planilha gravada em " + path, kNameSeconds);
 }
 
 }  // namespace

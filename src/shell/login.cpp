@@ -12,6 +12,7 @@
 #include "base/picture.h"
 #include "expr/interpreter.h"
 #include "runtime/public_state.h"
+#include "runtime/working_year.h"
 #include "term/keys.h"
 #include "term/sound.h"
 #include "term/terminal.h"
@@ -21,6 +22,7 @@
 #include "tui/secret.h"
 #include "ui/error_dialog.h"
 #include "ui/record_helpers.h"
+#include "ui/rights.h"
 #include "ui/tables.h"
 #include "ui/validar.h"
 #include "ui/window_kit.h"
@@ -251,9 +253,8 @@ LoginOutcome RunLogin() {
     // A settings record without a year (a new installation) gets the
     // confirmed one, changed or not: reports select by the stored year.
     const std::string year = names.Text("XANO");
-    if ((year != before || Blank(stored_year)) && !Blank(year) &&
-        (FieldLogical("GU", "CONSULTAR") || FieldLogical("GU", "ALTERAR"))) {
-      StoreField("UG", "ANO", Value::Text(year));
+    if ((year != before || Blank(stored_year)) && !Blank(year)) {
+      (void)runtime::StoreWorkingYear(year, ui::CurrentRights());
     }
   }
 

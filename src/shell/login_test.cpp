@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/clock.h"
 #include "base/cp850.h"
+#include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "shell/login_test_util.h"
 #include "term/keys.h"
+#include "ui/tables.h"
 #include "users/cipher.h"
 
 namespace vendarim::shell {
@@ -240,6 +245,47 @@ TEST_F(LoginPassageTest, ConfirmedYearFillsAnEmptyStoredYear) {
     const std::string offered = Public("XANO");
     EXPECT_EQ(offered, c.before == "    " ? "2026" : c.before);
     EXPECT_EQ(SettingsField("ANO").text(), c.after.empty() ? offered : c.after);
+  }
+}
+
+// A settings table whose one record is deleted: the login goes on for every
+// group; a group with the insert right gets a record first, and the year
+// is stored in it by a group that may store it. The rule is the main
+// menu's "Exercício" (runtime::StoreWorkingYear).
+TEST_F(LoginPassageTest, YearOverASettingsTableWithoutALiveRecord) {
+  struct Case {
+    bool consult, change, insert;
+    std::vector<std::string> live_years;  // ANO of the live records after
+  };
+  const Case cases[] = {{true, false, false, {}},
+                        {false, true, false, {}},
+                        {false, false, false, {}},
+                        {true, false, true, {"2031"}},
+                        {false, true, true, {"2031"}},
+                        {false, false, true, {"    "}}};
+  int n = 0;
+  for (const Case& c : cases) {
+    ++n;
+    SCOPED_TRACE(n);
+    dbf::WorkArea& ug = *ui::TheWorkAreas().Find("UG");
+    for (Status st = ug.GoTop(); st.ok() && !ug.Eof(); st = ug.Skip(1)) {
+      ASSERT_TRUE(ug.Lock().ok());
+      ASSERT_TRUE(ug.Delete().ok());
+      ASSERT_TRUE(ug.Unlock().ok());
+    }
+    ASSERT_TRUE(ug.Commit().ok());
+    std::string code = "03" + std::to_string(n);
+    std::string login = "SEMUG" + std::to_string(n);
+    AddGroup(code, c.consult, c.change, c.insert);
+    AddUser(code, login, "USUARIO", code, true, "abc");
+    Feed({Line(login), Line("abc"), Line("2031"), {kShot}});
+    EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
+    EXPECT_EQ(Public("XANO"), "2031");
+    std::vector<std::string> live;
+    for (const auto& r : ReadTable("UNIDADE")) {
+      if (!r.deleted) live.push_back(r.Get("ANO").text());
+    }
+    EXPECT_EQ(live, c.live_years);
   }
 }
 

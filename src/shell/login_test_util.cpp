@@ -58,7 +58,7 @@ void LoginTest::AddUser(const std::string& code, const std::string& login, const
   areas.SelectNumber(previous);
 }
 
-void LoginTest::AddGroup(const std::string& code, bool consult, bool change) {
+void LoginTest::AddGroup(const std::string& code, bool consult, bool change, bool insert) {
   auto& areas = ui::TheWorkAreas();
   int previous = areas.selected();
   ASSERT_TRUE(areas.SelectAlias("GU").ok());
@@ -67,6 +67,7 @@ void LoginTest::AddGroup(const std::string& code, bool consult, bool change) {
   ASSERT_TRUE(gu.PutField("CODGRUPO", Value::Text(code)).ok());
   ASSERT_TRUE(gu.PutField("CONSULTAR", Value::Logical(consult)).ok());
   ASSERT_TRUE(gu.PutField("ALTERAR", Value::Logical(change)).ok());
+  ASSERT_TRUE(gu.PutField("INSERIR", Value::Logical(insert)).ok());
   ASSERT_TRUE(gu.Unlock().ok());
   ASSERT_TRUE(gu.Commit().ok());
   areas.SelectNumber(previous);

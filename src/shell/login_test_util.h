@@ -21,7 +21,7 @@ class LoginTest : public schema::testing::SchemaTest {
   // stored enciphered under kKey (blank-padded to 10).
   void AddUser(const std::string& code, const std::string& login, const std::string& name,
                const std::string& group, bool active, const std::string& password);
-  void AddGroup(const std::string& code, bool consult, bool change);
+  void AddGroup(const std::string& code, bool consult, bool change, bool insert = false);
   void SetSettings(const std::string& field, const expr::Value& value);
   expr::Value UserField(const std::string& login, const std::string& field);
   expr::Value SettingsField(const std::string& field);

@@ -12,6 +12,7 @@
 #include "runtime/public_state.h"
 #include "maintenance/maintenance_ops.h"
 #include "runtime/restore_journal.h"
+#include "runtime/working_year.h"
 #include "schema/catalogue.h"
 #include "term/terminal.h"
 #include "tui/alert.h"
@@ -175,24 +176,7 @@ void Exercicio() {
   const std::string typed = year.is_text() ? year.text() : names.Text("XANO");
   names.Assign("XANO", Value::Text(typed));
 
-  dbf::WorkAreas& areas = ui::TheWorkAreas();
-  dbf::WorkArea* ug = areas.Find("UG");
-  if (ug == nullptr) return;
-  const ui::GroupRights rights = ui::CurrentRights();
-  const int selected = areas.selected();
-  ui::EndOnFailure(areas.SelectAlias("UG"));
-  ui::EndOnFailure(ug->GoTop());
-  if (ug->Eof() && rights.inserir) {
-    ui::Insere();
-    ui::EndOnFailure(ug->Unlock());
-    ui::EndOnFailure(ug->Commit());
-  }
-  if (!ug->Eof() && (rights.consultar || rights.alterar) && ui::LockReg()) {
-    ui::EndOnFailure(ug->PutField("ANO", Value::Text(typed)));
-    ui::EndOnFailure(ug->Unlock());
-    ui::EndOnFailure(ug->Commit());
-  }
-  areas.SelectNumber(selected);
+  (void)runtime::StoreWorkingYear(typed, ui::CurrentRights());
 }
 
 void RunRoutine(const std::string& name, const std::vector<Value>& args) {
@@ -200,8 +184,8 @@ void RunRoutine(const std::string& name, const std::vector<Value>& args) {
   if (!registry.Contains(name)) {
     // Features arrive one by one; until then the item says so and the
     // menu goes on.
-    ui::MsgRoda("Rotina "_cp + name + " ainda não disponível nesta versão."_cp, "W+/BG");
-    (void)ui::WaitKey(3);
+    ui::HoldMessage("Rotina "_cp + name + " ainda não disponível nesta versão."_cp, 3,
+                    "W+/BG");
     return;
   }
   std::vector<Value> call_args = args;  // routines may change their arguments

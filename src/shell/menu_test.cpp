@@ -407,13 +407,22 @@ TEST_F(MenuDispatchTest, ConsultaAndRelatoriosStayUntilEscOthersEndThePass) {
                                       "RLTSIMPLES()", "CADASTRO()", "CADASTRO()", "ALTERA()"}));
 }
 
+// The note is held for 3 seconds or until a key, which stays for the menu:
+// the entry and item typed ahead after it run too.
 TEST_F(MenuFixture, AnItemWhoseRoutineIsNotThereYetSaysSoOnTheMessageBar) {
-  Keys({'1', '1', term::kKeyF12, term::kKeyEsc});
+  std::vector<std::string> held;
+  backend_->WatchWaits([&](double seconds) {
+    if (seconds == 3) held.push_back(base::Cp850ToUtf8(backend_->Text(24)));
+  });
+  Keys({'1', '1', '1', '2', term::kKeyEsc});
   RunMainMenu();
-  ASSERT_EQ(snapshots_.size(), 1u);
-  const std::string bar = base::Cp850ToUtf8(snapshots_[0].rows[24]);
-  EXPECT_NE(bar.find("Rotina CADASTRO ainda não disponível nesta versão."), std::string::npos)
-      << bar;
+  backend_->WatchWaits(nullptr);
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_NE(held[0].find("Rotina CADASTRO ainda não disponível nesta versão."), std::string::npos)
+      << held[0];
+  EXPECT_NE(held[1].find("Rotina ALTERA ainda não disponível nesta versão."), std::string::npos)
+      << held[1];
+  EXPECT_EQ(backend_->PendingKeys(), 0);
 }
 
 // ---- Rights -----------------------------------------------------------------

@@ -142,13 +142,19 @@ bool LockReg() {
       (void)area->GoTo(area->RecNo());
       std::string who = FieldText(*area, "REDEUSU");
       if (who.empty()) who = FieldText(*area, "LAST_USER");
+      // The box answers the clerk: the key at the box and any key in the
+      // five seconds after it are taken, and the box stays on the screen
+      // until both waits are over.
       term::Screen& s = term::TheScreen();
+      std::string under = s.SaveScreen();
       int key = MsgBox(std::vector<std::string>{
                            " O registro näo pode ser alterado enquanto"_cp,
                            who + "/" + FieldText(*area, "REDECOM") + " estiver usando!",
                            " Espere ou volte mais tarde!"},
-                       "ALERTA!", term::ColourPairText(s.Colour()), "GR+*/B");
+                       "ALERTA!", term::ColourPairText(s.Colour()), "GR+*/B", 0,
+                       /*keep=*/true);
       int more = WaitKey(5);
+      s.RestoreScreen(under);
       if (more != 0) key = more;
       count = 0;
       if (key == term::kKeyEsc) return false;

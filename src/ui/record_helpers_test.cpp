@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "expr/interpreter.h"
 #include "os/environment.h"
 #include "term/keys.h"
+#include "term/screen.h"
 #include "term/terminal.h"
 #include "ui/keep_place.h"
 #include "ui/tables.h"
@@ -116,6 +119,64 @@ TEST_F(RecordHelpersTest, LockRegShowsTheInUseBoxAndGivesUpOnEsc) {
   // Released: the lock now succeeds at once and stamps.
   EXPECT_TRUE(LockReg());
   EXPECT_EQ(Field("LAST_USER"), "007");
+}
+
+// Another workstation (a real process) holds record 1 of PROC.DBF until
+// the object goes.
+class RecordHolder {
+ public:
+  explicit RecordHolder(const std::string& table) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      auto t = dbf::Table::Open(table);
+      if (!t.ok() || !(*t)->LockRecord(1, false).ok()) _exit(1);
+      (void)!write(ready[1], "x", 1);
+      pause();
+      _exit(0);
+    }
+    char c = 0;
+    EXPECT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+  }
+  ~RecordHolder() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The in-use box stays on the screen through its second wait: answered
+// with Enter, it is still there when a key comes in the five seconds after
+// (a bound key looks at the screen then); that key is taken too. Asked
+// again, Esc with nothing after gives up, and the screen under the box
+// comes back.
+TEST_F(RecordHelpersTest, InUseBoxStaysThroughTheWaitAfterIt) {
+  ASSERT_TRUE(AbreDbf("PROC", "PRO"));
+  Insere();
+  ASSERT_TRUE(TheWorkAreas().Current()->Unlock().ok());
+  ASSERT_TRUE(TheWorkAreas().Current()->Commit().ok());
+  term::TheScreen().Say(11, 30, "TELA DO CLERK");
+  const std::string before = backend_->Dump();
+  RecordHolder holder(dir_ + "/PROC.DBF");
+  std::vector<std::string> seen;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) { seen.push_back(backend_->Dump()); });
+  backend_->FeedKeyAt(36000 + 2, term::kKeyEnter);  // at the box
+  backend_->FeedKeyAt(36000 + 4, term::kKeyF10);    // in the 5 seconds after
+  backend_->FeedKeyAt(36000 + 9, term::kKeyEsc);    // at the next box
+  EXPECT_FALSE(LockReg());
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].find("ALERTA!"), std::string::npos) << seen[0];
+  EXPECT_NE(seen[0].find(" Espere ou volte mais tarde!"), std::string::npos);
+  EXPECT_EQ(seen[0].find("TELA DO CLERK"), std::string::npos);
+  EXPECT_EQ(backend_->Dump(), before);
+  EXPECT_EQ(backend_->PendingKeys(), 0);
+  EXPECT_EQ(term::TheKeyboard().Inkey(), 0);
 }
 
 // KeepPlace puts the order and the record back, whatever the helper in its

@@ -307,6 +307,12 @@ void MoveStr(std::string_view text, int row, int col, int width, double seconds)
 int PollKey() { return term::TheKeyboard().Inkey(); }
 int WaitKey() { return term::TheKeyboard().Inkey(0); }
 int WaitKey(double seconds) { return seconds > 0 ? term::TheKeyboard().Inkey(seconds) : WaitKey(); }
+int PeekKey(double seconds) { return term::TheKeyboard().WaitNextKey(seconds); }
+
+void HoldMessage(std::string_view text, double seconds, std::string_view colour) {
+  MsgRoda(text, colour);
+  (void)PeekKey(seconds);
+}
 
 int Ran(double max) {
   if (!(max >= 1)) max = 100;

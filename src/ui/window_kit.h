@@ -99,6 +99,14 @@ int PollKey();
 // is spent waiting), with seconds (above 0) at most that long.
 int WaitKey();
 int WaitKey(double seconds);
+// PeekKey waits like WaitKey(seconds) but leaves the key for the screen's
+// next read (bound keys fire then); 0 when the time ran out. A message the
+// clerk must read is held with it, so keys typed ahead are never lost.
+int PeekKey(double seconds);
+// HoldMessage puts `text` on the message bar and holds it there until a key
+// comes (left for the screen) or `seconds` have passed.
+void HoldMessage(std::string_view text, double seconds,
+                 std::string_view colour = "");
 
 // Whole number from 1 to max (a max below 1 counts as 100), from the clock
 // and a seed kept for the run.

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "base/clock.h"
 #include "base/cp850.h"
 #include "expr/interpreter.h"
@@ -232,6 +235,43 @@ TEST_F(WindowKitTest, PollKeyDoesNotWaitAndWaitKeyDoes) {
   EXPECT_EQ(PollKey(), 0);
   backend_->FeedKeyAt(10 * 3600 + 30, 'a');
   EXPECT_EQ(WaitKey(), 'a');  // waits as long as it takes
+}
+
+// A held message stays on the bar until a key or its seconds (by the fixed
+// clock); the key that ends it, bound or not, stays for the screen's next
+// read, behind any typed before it.
+TEST_F(WindowKitTest, HeldMessageLeavesTheKeyThatEndsIt) {
+  struct Case {
+    std::vector<int> typed;     // already waiting
+    std::optional<int> later;   // comes 3 seconds on
+    double held;                // seconds the message stayed
+    std::vector<int> next;      // what the screen reads afterwards
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, 8, {}},
+      {{}, 'x', 3, {'x'}},
+      {{}, term::kKeyEsc, 3, {term::kKeyEsc}},
+      {{}, term::kKeyF10, 3, {term::kKeyF10}},
+      {{'0', '5', term::kKeyEnter}, std::nullopt, 0, {'0', '5', term::kKeyEnter}},
+  };
+  int fired = 0;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) { ++fired; });
+  for (const Case& c : cases) {
+    term::TheKeyboard().Clear();
+    const double t0 = base::Clock::Seconds();
+    backend_->FeedKeys(c.typed);
+    if (c.later) backend_->FeedKeyAt(t0 + 3, *c.later);
+    HoldMessage("Acabaram os créditos do webservice."_cp, 8, "W+/BG");
+    EXPECT_EQ(base::Clock::Seconds() - t0, c.held);
+    EXPECT_EQ(backend_->Text(24, 22, 35), "Acabaram os créditos do webservice."_cp);
+    EXPECT_EQ(backend_->ColourAt(24, 22), "W+/BG");
+    EXPECT_EQ(fired, 0);  // a bound key fires when it is read, not before
+    std::vector<int> next;
+    while (int k = PollKey()) next.push_back(k);
+    EXPECT_EQ(next, c.next);
+    fired = 0;
+  }
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
 }
 
 TEST_F(WindowKitTest, MarqueeStopsAtAKeyAndPutsItBack) {

@@ -131,8 +131,9 @@ grep -qF "RELATÓRIO SINTÉTICO POR MODALIDADES DE LICITAÇÃO DEFLAGRADOS NO PE
   || e2e_fail "the report has no page: $pdf_text" "$session"
 grep -qE "DISPENSA +Quantidade: 001" <<<"$pdf_text" \
   || e2e_fail "the DISPENSA is not counted: $pdf_text" "$session"
+# The note stays until a key, which the menu would take, or a few seconds.
 e2e_wait_for "$session" "Relatório gravado em $work/tmp/" 20
-e2e_keys "$session" Enter
+e2e_wait_gone "$session" "Relatório gravado em $work/tmp/" 15
 e2e_wait_for "$session" "Total de modalidades deflagradas no período" 20
 e2e_keys "$session" Escape
 e2e_wait_gone "$session" " D. Sessão" 5

@@ -159,11 +159,11 @@ e2e_wait_for "$session" "Proposta final (valor da contratação)" 5
 e2e_text "$session" "50000"; e2e_keys "$session" Enter   # 500,00
 # From here each cell of the winner looks its company up again and, the
 # installation having no key for the service, says that nothing came: the
-# note stays until a key (a blank: Esc would end the row's walk).
+# note stays until a key, which the next cell would take, or a few seconds,
+# which the script waits out (keys typed ahead: result_type_ahead.sh).
 nothing_came() {
   e2e_wait_for "$session" "Acabaram os créditos do webservice." 20
-  e2e_keys "$session" Space
-  e2e_wait_gone "$session" "Acabaram os créditos do webservice." 5
+  e2e_wait_gone "$session" "Acabaram os créditos do webservice." 15
 }
 nothing_came
 e2e_wait_for "$session" "Data da emissão da Nota de Empenho" 5
@@ -182,7 +182,8 @@ e2e_wait_for "$session" "Data final do Contrato, se houver um." 5
 e2e_text "$session" "3112$(( $(date +%y) + 1 ))"; e2e_keys "$session" Enter; nothing_came
 e2e_wait_for "$session" "Data da publicação do extrato do contrato" 5
 e2e_keys "$session" Escape; nothing_came
-e2e_wait_for "$session" "Preencha o CNPJ do participante ou vencedor" 10
+# The walk's end looks the winner up once more; its note goes by itself.
+e2e_wait_for "$session" "Preencha o CNPJ do participante ou vencedor" 20
 e2e_keys "$session" Escape          # the winners browse
 e2e_wait_gone "$session" "Vencedor(es) e Participante(s)" 5
 e2e_wait_for "$session" "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA" 5
@@ -312,9 +313,10 @@ pdf_text="$(e2e_pdf_text "$work/tmp" "RELATÓRIO DE TODOS OS PROCESSOS LICITATÓ
 grep -qF "RELATÓRIO DE TODOS OS PROCESSOS LICITATÓRIOS" <<<"$pdf_text" \
   || e2e_fail "no report PDF in $work/tmp" "$session"
 grep -qF "CANETAS E PAPEL" <<<"$pdf_text" || e2e_fail "the process is not in the report: $pdf_text" "$session"
-# Without a desktop the message bar names the file until a key is pressed.
+# Without a desktop the message bar names the file until a key (which the
+# menu would take) or a few seconds.
 e2e_wait_for "$session" "Relatório gravado em $work/tmp/" 20
-e2e_keys "$session" Enter
+e2e_wait_gone "$session" "Relatório gravado em $work/tmp/" 15
 e2e_wait_for "$session" "Lista todos os Processos de Licitação existentes" 20
 e2e_keys "$session" Escape
 e2e_wait_gone "$session" " D. Sessão" 5

@@ -16,6 +16,7 @@
 //    restored at exit, on SIGHUP/SIGTERM and after a crash (signals.h).
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,6 +111,13 @@ class HeadlessBackend : public Backend {
   int starved_reads() const { return starved_; }
   void EscWhenKeysRunOut() { esc_when_keys_run_out_ = true; }
 
+  // Called at every read that may wait (time-out above 0, or for ever: -1),
+  // before the read looks at the keys, with that time-out: a test sees the
+  // screen while the program holds it for a while.
+  void WatchWaits(std::function<void(double seconds)> watcher) {
+    wait_watcher_ = std::move(watcher);
+  }
+
   // The starved reads of every headless backend not told EscWhenKeysRunOut,
   // since the last take: how many, and the screen (UTF-8) at the first.
   struct StarvedReads {
@@ -171,6 +179,7 @@ class HeadlessBackend : public Backend {
   int starved_ = 0;
   bool esc_when_keys_run_out_ = false;
   std::vector<int> meant_to_stay_;
+  std::function<void(double)> wait_watcher_;
   double idle_waited_ = 0;  // fixed-clock seconds, see starved_reads()
 
   // A read past the script: counted, recorded, answered with Esc.

@@ -128,6 +128,7 @@ void HeadlessBackend::SetCursor(int row, int col, CursorShape shape) {
 }
 
 int HeadlessBackend::ReadKey(double seconds) {
+  if (seconds != 0 && wait_watcher_) wait_watcher_(seconds);
   const bool fixed = base::Clock::IsFixed();
   if (!keys_.empty()) {
     const Fed& next = keys_.front();

@@ -40,6 +40,17 @@ int Keyboard::NextKey() {
   return buffer_.front();
 }
 
+int Keyboard::WaitNextKey(double seconds) {
+  ServicePendingSignal();
+  if (buffer_.empty()) {
+    int key = backend_.ReadKey(seconds > 0 ? seconds : -1);
+    ServicePendingSignal();
+    if (key == 0) return 0;
+    buffer_.push_back(key);
+  }
+  return buffer_.front();
+}
+
 void Keyboard::Stuff(std::string_view cp850) {
   Clear();
   for (char c : cp850) buffer_.push_back(static_cast<unsigned char>(c));

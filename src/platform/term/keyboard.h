@@ -55,6 +55,10 @@ class Keyboard {
   int LastKey() const { return last_key_; }
   // The key the next Inkey would return, left in place; 0 when none.
   int NextKey();
+  // Waits at most `seconds` (0 or less: for ever) until a key is there and
+  // leaves it for the next Inkey; returns it, 0 when the time ran out. A
+  // bound key does not fire here: it fires when it is read.
+  int WaitNextKey(double seconds);
 
   // KEYBOARD: clears the type-ahead buffer and fills it with the bytes of a
   // code page 850 text.
