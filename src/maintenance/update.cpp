@@ -253,6 +253,10 @@ Status InstallUpdate(const std::string& dir, const std::string& archive_path,
   return st;
 }
 
+net::FtpStamp ServerStamp(const net::FtpEntry& entry) {
+  return net::ShiftedStamp(entry, kServerClockAheadSeconds);
+}
+
 void CheckVer(bool quiet) {
   auto& names = expr::Interpreter::Get().names();
   const net::FtpAccount account = UpdateAccount();
@@ -527,7 +531,7 @@ void Help() {
         list.ok() ? FindListed(*list, kManual) : nullptr;
     if (listed != nullptr) {
       const int64_t size = listed->size;
-      const net::FtpStamp remote = net::ShiftedStamp(*listed, 10800);
+      const net::FtpStamp remote = ServerStamp(*listed);
       const bool same_time = std::abs(remote.seconds - local_seconds) < 120;
       const bool newer = !local || remote.date.julian() > local_date.julian() ||
                          (remote.date.julian() == local_date.julian() &&

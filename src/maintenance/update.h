@@ -26,6 +26,7 @@
 
 #include "base/status.h"
 #include "expr/registry.h"
+#include "net/ftp_listing.h"
 
 namespace vendarim::maintenance {
 
@@ -40,6 +41,16 @@ double VersionValue(const std::string& version);
 // hundredths ("1.59": "vendarim159", "1.6": "vendarim160"); "" for no
 // version.
 std::string ProgramName(const std::string& version);
+
+// The update server's listings give its own clock's date and time, which
+// runs this many seconds ahead of the installations': every listed time is
+// moved back by it before it is shown or compared.
+inline constexpr int kServerClockAheadSeconds = 3 * 3600;
+// A listing entry's date and time on the installations' clock: the listed
+// ones moved back by kServerClockAheadSeconds, into the day before when
+// that passes midnight. An entry listed with a year instead of a time
+// counts as 00:00 of its day, so it gives 21:00 of the day before.
+net::FtpStamp ServerStamp(const net::FtpEntry& entry);
 
 // Invariant 1: Ok when `signature` (raw bytes) signs `archive_path`'s bytes
 // under the built-in key (or the key set for tests).

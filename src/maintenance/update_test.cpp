@@ -14,6 +14,7 @@
 
 #include "archive/zip_archive.h"
 #include "maintenance/backup.h"
+#include "maintenance/restore.h"
 #include "net/ftp.h"
 #include "shell/menu_test_util.h"
 #include "runtime/public_state.h"
@@ -71,6 +72,52 @@ TEST(VersionTest, NumericValuesAndProgramNames) {
     EXPECT_LT(VersionValue(bad), 0) << bad;
     EXPECT_EQ(ProgramName(bad), "") << bad;
   }
+}
+
+// The update server's listed times on our clock, as the remote restore
+// list shows them and the manual's check compares them: 3 hours back
+// whatever the machine's time zone, into the day before past midnight.
+TEST(ServerStampTest, ListedTimesMoveBackThreeHours) {
+  struct Case {
+    const char* what;
+    int y, m, d;
+    const char* listed;  // "" for a listing that gives a year
+    int want_y, want_m, want_d;
+    const char* shown;
+  } cases[] = {
+      {"past midnight", 2025, 3, 10, "01:30", 2025, 3, 9, "22:30:00"},
+      {"same day", 2025, 6, 15, "13:00", 2025, 6, 15, "10:00:00"},
+      {"exactly three", 2025, 6, 15, "03:00", 2025, 6, 15, "00:00:00"},
+      {"into last year", 2025, 1, 1, "02:59", 2024, 12, 31, "23:59:00"},
+      {"into a leap day", 2024, 3, 1, "00:00", 2024, 2, 29, "21:00:00"},
+      {"into a 30-day month", 2025, 5, 1, "01:00", 2025, 4, 30, "22:00:00"},
+      {"a year instead of a time", 2025, 3, 10, "", 2025, 3, 9, "21:00:00"},
+  };
+  const char* old_tz = std::getenv("TZ");
+  const std::string saved_tz = old_tz ? old_tz : "";
+  for (const char* tz : {"UTC0", "<+05>-5", "<-03>3"}) {
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(tz) + ": " + c.what);
+      net::FtpEntry e;
+      e.name = "BACKUP10R.ZIP";
+      e.date = base::Date::FromYmd(c.y, c.m, c.d);
+      e.time = c.listed;
+      const base::Date want = base::Date::FromYmd(c.want_y, c.want_m, c.want_d);
+      const net::FtpStamp st = ServerStamp(e);
+      EXPECT_EQ(st.date, want);
+      const ListedStamp shown = LocalListedStamp(e);
+      EXPECT_EQ(shown.date, want);
+      EXPECT_EQ(shown.time, c.shown);
+      char hms[16];
+      std::snprintf(hms, sizeof hms, "%02d:%02d:%02d", st.seconds / 3600,
+                    st.seconds / 60 % 60, st.seconds % 60);
+      EXPECT_EQ(std::string(hms), c.shown);
+    }
+  }
+  if (old_tz) ::setenv("TZ", saved_tz.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
 }
 
 class UpdateTest : public shell::testing::MenuFixture {
