@@ -21,11 +21,14 @@
 //  4. Only a user of the supervisor group downloads an update.
 // Not thread-safe; the program has one thread.
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/status.h"
 #include "expr/registry.h"
+#include "net/ftp.h"
 #include "net/ftp_listing.h"
 
 namespace vendarim::maintenance {
@@ -68,6 +71,23 @@ Status InstallUpdate(const std::string& dir, const std::string& archive_path,
 void SetUpdateKeyForTesting(const std::string& raw_public_key);
 // Tests only: the program that opens the manual (default "./vendarim").
 void SetManualLauncherForTesting(const std::string& program);
+
+// The version check runs after every login, so it never holds the clerk
+// for long: the version file is a few bytes and a server that announces or
+// sends more is stopped at once; the download, its commands included, ends
+// within kVersionCheckTime (plus the connection's own time-out of a few
+// seconds) whatever the server announces; and Esc skips it.
+inline constexpr int64_t kVersionFileMaxBytes = 4096;
+inline constexpr std::chrono::seconds kVersionCheckTime{10};
+// The transfer options of the check: the update's own (TransferOptions),
+// with every wait held to kVersionCheckTime.
+net::FtpOptions VersionCheckOptions();
+// Step 3's download through a connected client: the first line of the
+// version file (at most 79 characters, code page 850, blanks trimmed), the
+// local copy removed. Cancelled when Esc was typed (the key is taken; any
+// other key stays for the next screen), Corrupt past kVersionFileMaxBytes,
+// Timeout past the time limit.
+Result<std::string> FetchNewestVersion(net::FtpClient& ftp);
 
 void CheckVer(bool quiet);
 void Download(const std::string& version, bool quiet);

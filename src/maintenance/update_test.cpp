@@ -453,6 +453,96 @@ TEST_F(UpdateTest, ADownloadEndsAtItsTimeLimitAtEscAndPastItsListedSize) {
   }
 }
 
+// The check after each login: whatever the server announces, its wait is
+// bounded by what a version file can be, in bytes and in time.
+TEST(VersionCheckOptionsTest, EveryWaitIsHeldToTheCheckBound) {
+  using std::chrono::milliseconds;
+  for (int64_t base_ms : {int64_t{60000}, int64_t{3600000}, int64_t{2000}}) {
+    SCOPED_TRACE(base_ms);
+    net::FtpOptions update;
+    update.transfer_base = milliseconds(base_ms);
+    update.reply_timeout = milliseconds(base_ms);
+    update.stall_timeout = std::chrono::seconds(base_ms / 1000);
+    SetTransferOptionsForTesting(update);
+    const net::FtpOptions o = VersionCheckOptions();
+    EXPECT_LE(net::TransferTimeLimit(kVersionFileMaxBytes, o),
+              kVersionCheckTime + std::chrono::seconds(1));
+    EXPECT_LE(o.reply_timeout, kVersionCheckTime);
+    EXPECT_LE(o.stall_timeout, kVersionCheckTime);
+    EXPECT_LE(o.connect_timeout, kVersionCheckTime);
+    // A shorter wait of the update's own stays as it is.
+    EXPECT_EQ(o.transfer_base, std::min(update.transfer_base,
+                                        milliseconds(kVersionCheckTime)));
+  }
+  SetTransferOptionsForTesting(net::FtpOptions());
+}
+
+// A server that drips the version file, or announces a huge one, ends the
+// check by the transfer's own bound; Esc ends it at once, and a key that is
+// not Esc stays for the next screen.
+TEST_F(UpdateTest, TheVersionCheckEndsAtItsBoundAndAtEsc) {
+  // Forty bytes at two a second would take twenty seconds.
+  WriteFileBytes(ftp_root_ / "root/keys/vendarim.txt",
+                 "1.59\r\n" + std::string(34, ' '));
+  net::FtpOptions pace;
+  pace.transfer_base = std::chrono::milliseconds(1000);
+  SetTransferOptionsForTesting(pace);
+  auto account = [](int port) {
+    net::FtpAccount a;
+    a.host = "127.0.0.1";
+    a.port = port;
+    a.user = "vendarim";
+    a.password = "s3cret!";
+    return a;
+  };
+  std::vector<std::string> args = {"--root", ftp_root_.path(), "--user",
+                                   "vendarim", "--password", "s3cret!",
+                                   "--rate", "2"};
+  Peer drip("ftp_server.py", args);
+  ASSERT_TRUE(drip.Start()) << drip.error();
+  args.insert(args.end(), {"--announce", "1073741824"});
+  Peer huge("ftp_server.py", args);
+  ASSERT_TRUE(huge.Start()) << huge.error();
+  {
+    net::FtpClient ftp(account(huge.port()), VersionCheckOptions());
+    ASSERT_TRUE(ftp.Connect().ok());
+    auto got = FetchNewestVersion(ftp);
+    EXPECT_EQ(got.status().code(), StatusCode::kCorrupt)
+        << got.status().ToString();
+    EXPECT_FALSE(os::FileExists("vendarim.txt"));
+  }
+  {
+    net::FtpClient ftp(account(drip.port()), VersionCheckOptions());
+    ASSERT_TRUE(ftp.Connect().ok());
+    auto got = FetchNewestVersion(ftp);
+    EXPECT_EQ(got.status().code(), StatusCode::kTimeout)
+        << got.status().ToString();
+    EXPECT_FALSE(os::FileExists("vendarim.txt"));
+  }
+  // Esc through the routine, with the update's own pace, which alone would
+  // wait for the whole drip: the check ends, says nothing more and takes
+  // the key.
+  SetTransferOptionsForTesting(net::FtpOptions());
+  auto& names = expr::Interpreter::Get().names();
+  names.SetPublic("NFTPPORT", Value::Number(drip.port()));
+  Keys({term::kKeyEsc});
+  CheckVer(true);
+  EXPECT_EQ(term::TheKeyboard().NextKey(), 0);
+  EXPECT_TRUE(snapshots_.empty());
+  TakeSnapshot();
+  const Snapshot& s = snapshots_[0];
+  EXPECT_NE(s.rows[s.screen_rows - 1].find("Verificando se há uma nova versão..."_cp),
+            std::string::npos)
+      << s.rows[s.screen_rows - 1];
+  EXPECT_FALSE(os::FileExists("vendarim.txt"));
+  // Another key is not the check's: it waits for the next screen.
+  Publish("1.59");
+  names.SetPublic("NFTPPORT", Value::Number(server_.port()));
+  Keys("X");
+  CheckVer(true);
+  EXPECT_EQ(term::TheKeyboard().Inkey(), 'X');
+}
+
 TEST_F(UpdateTest, HelpDownloadsTheManualAndOpensItThroughTheLauncher) {
   WriteFileBytes(ftp_root_ / "root/vendarim/manual.pdf", "%PDF-1.4 novo");
   const std::string opener = prog_ / "abre.sh";
