@@ -259,13 +259,17 @@ net::FtpStamp ServerStamp(const net::FtpEntry& entry) {
 
 net::FtpOptions VersionCheckOptions() {
   net::FtpOptions o = TransferOptions();
-  const auto bound =
-      std::chrono::duration_cast<std::chrono::milliseconds>(kVersionCheckTime);
-  o.transfer_base = std::min(o.transfer_base, bound);
-  o.reply_timeout = std::min(o.reply_timeout, bound);
+  const auto half =
+      std::chrono::duration_cast<std::chrono::milliseconds>(kVersionCheckTime) / 2;
+  auto held = [&](std::chrono::milliseconds wait) {
+    return wait.count() > 0 ? std::min(wait, half) : half;
+  };
+  o.request_limit = held(o.request_limit);
+  o.connect_timeout = std::min(o.connect_timeout, half);
+  o.transfer_base = std::min(o.transfer_base, half);
+  o.reply_timeout = std::min(o.reply_timeout, half);
   o.stall_timeout = std::min(
-      o.stall_timeout,
-      std::chrono::duration_cast<std::chrono::seconds>(kVersionCheckTime));
+      o.stall_timeout, std::chrono::duration_cast<std::chrono::seconds>(half));
   return o;
 }
 

@@ -74,13 +74,14 @@ void SetManualLauncherForTesting(const std::string& program);
 
 // The version check runs after every login, so it never holds the clerk
 // for long: the version file is a few bytes and a server that announces or
-// sends more is stopped at once; the download, its commands included, ends
-// within kVersionCheckTime (plus the connection's own time-out of a few
-// seconds) whatever the server announces; and Esc skips it.
+// sends more is stopped at once; the check's two requests to the server
+// (the log-in and the version file) each end within half of
+// kVersionCheckTime, so the login waits at most kVersionCheckTime for it
+// whatever the server announces or holds back; and Esc skips the download.
 inline constexpr int64_t kVersionFileMaxBytes = 4096;
 inline constexpr std::chrono::seconds kVersionCheckTime{10};
 // The transfer options of the check: the update's own (TransferOptions),
-// with every wait held to kVersionCheckTime.
+// every request held to half of kVersionCheckTime and no wait longer.
 net::FtpOptions VersionCheckOptions();
 // Step 3's download through a connected client: the first line of the
 // version file (at most 79 characters, code page 850, blanks trimmed), the

@@ -465,14 +465,17 @@ TEST(VersionCheckOptionsTest, EveryWaitIsHeldToTheCheckBound) {
     update.stall_timeout = std::chrono::seconds(base_ms / 1000);
     SetTransferOptionsForTesting(update);
     const net::FtpOptions o = VersionCheckOptions();
+    // Two requests, the log-in and the version file, each held whole.
+    EXPECT_GT(o.request_limit.count(), 0);
+    EXPECT_LE(2 * o.request_limit, kVersionCheckTime);
     EXPECT_LE(net::TransferTimeLimit(kVersionFileMaxBytes, o),
-              kVersionCheckTime + std::chrono::seconds(1));
-    EXPECT_LE(o.reply_timeout, kVersionCheckTime);
-    EXPECT_LE(o.stall_timeout, kVersionCheckTime);
-    EXPECT_LE(o.connect_timeout, kVersionCheckTime);
+              kVersionCheckTime);
+    EXPECT_LE(o.reply_timeout, o.request_limit);
+    EXPECT_LE(o.stall_timeout, o.request_limit);
+    EXPECT_LE(o.connect_timeout, o.request_limit);
     // A shorter wait of the update's own stays as it is.
     EXPECT_EQ(o.transfer_base, std::min(update.transfer_base,
-                                        milliseconds(kVersionCheckTime)));
+                                        milliseconds(kVersionCheckTime) / 2));
   }
   SetTransferOptionsForTesting(net::FtpOptions());
 }

@@ -275,6 +275,8 @@ void Prepare(internal::CurlSession& s, const FtpAccount& a,
                    static_cast<long>(o.connect_timeout.count()));
   curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                    static_cast<long>((o.reply_timeout.count() + 999) / 1000));
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS,
+                   static_cast<long>(std::max<int64_t>(0, o.request_limit.count())));
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
                    static_cast<long>(o.stall_timeout.count()));

@@ -69,6 +69,10 @@ struct FtpOptions {
   // The time limit of a transfer: this much, plus its size at the floor
   // rate (see TransferTimeLimit).
   std::chrono::milliseconds transfer_base{60000};
+  // Each request to the server (the log-in, a listing, a transfer with its
+  // commands) ends within this whatever the server does (Timeout); 0: no
+  // such limit beyond the others.
+  std::chrono::milliseconds request_limit{0};
   int64_t floor_bytes_per_second = 16 * 1024;
 };
 

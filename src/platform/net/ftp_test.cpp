@@ -336,5 +336,22 @@ TEST(FtpTimeoutTest, SilentServerTimesOut) {
   EXPECT_EQ(st.code(), StatusCode::kTimeout) << st.ToString();
 }
 
+// A request held to its limit ends there, whatever else would let it go on:
+// a download dripping far inside its transfer time.
+TEST(FtpTimeoutTest, ARequestEndsAtItsLimit) {
+  TempDir root, local;
+  WriteFileBytes(root / "vendarim.txt", "1.60\r\n" + std::string(34, ' '));
+  Peer drip("ftp_server.py", {"--root", root.path(), "--user", "vendarim",
+                              "--password", "s3cret!", "--rate", "2"});
+  ASSERT_TRUE(drip.Start()) << drip.error();
+  FtpOptions options;
+  options.request_limit = std::chrono::milliseconds(1000);
+  FtpClient ftp({"127.0.0.1", drip.port(), "vendarim", "s3cret!"}, options);
+  ASSERT_TRUE(ftp.Connect().ok());
+  Status st = ftp.Download("vendarim.txt", local / "vendarim.txt");
+  EXPECT_EQ(st.code(), StatusCode::kTimeout) << st.ToString();
+  EXPECT_TRUE(FolderIsEmpty(local.path()));
+}
+
 }  // namespace
 }  // namespace vendarim::net
