@@ -12,6 +12,7 @@
 
 #include "base/cp850.h"
 #include "base/picture.h"
+#include "companies/webservice.h"
 #include "runtime/public_state.h"
 #include "net/base64.h"
 #include "net/http.h"
@@ -98,25 +99,13 @@ std::string Fetch(const std::string &cnpj, std::string *pdf) {
   req.connect_timeout = std::chrono::seconds(settings.web_connect_timeout);
   req.timeout = std::chrono::seconds(settings.web_timeout);
   auto reply = net::HttpGet(req);
-  if (!reply.ok()) {
-    switch (reply.status().code()) {
-      case StatusCode::kTimeout:
-        return "o serviço não respondeu a tempo (tempo esgotado)"_cp;
-      case StatusCode::kPermissionDenied:
-        return "conexão segura com o serviço recusada"_cp;
-      case StatusCode::kCorrupt:
-        return "resposta grande demais (mais de " +
-               std::to_string(req.max_body_bytes >> 20) + " MB)";
-      default:
-        return "sem conexão com o serviço"_cp;
-    }
-  }
+  if (!reply.ok()) return WebRequestFailure(reply.status(), req.max_body_bytes);
   auto decoded = net::DecodeJson(reply->body);
   const Value *text = decoded.ok() && decoded->is_map()
                           ? decoded->map().Find("certidaoPDF")
                           : nullptr;
   if (text == nullptr || !text->is_text()) {
-    return "resposta sem certidão (HTTP "_cp + std::to_string(reply->status) +
+    return "a resposta não traz a certidão (HTTP "_cp + std::to_string(reply->status) +
            ")";
   }
   auto bytes = net::Base64Decode(text->text());
@@ -169,7 +158,7 @@ void Ceis() {
       auto ran = os::RunAndWait({Launcher(), name});
       if (!ran.ok()) ui::MsgRoda("Certidão gravada em "_cp + name);
     } else {
-      ui::MsgRoda("Certidão não obtida: "_cp + why + ".");
+      ui::MsgRoda("Sem certidão: "_cp + why + ".");
     }
   }
   s.SetColor(colour);

@@ -145,21 +145,27 @@ TEST_F(CeisTest, OnlyARealPdfReplacesTheOldCertificate) {
   const Case cases[] = {
       {"error reply",
        R"({"status": 404, "body": "{\"mensagem\": \"CNPJ inexistente\"}"})",
-       "Certidão não obtida: resposta sem certidão (HTTP 404)."},
+       "Sem certidão: a resposta não traz a certidão (HTTP 404)."},
       {"proxy error page",
        R"({"status": 502, "body": "<html>Bad Gateway</html>"})",
-       "Certidão não obtida: resposta sem certidão (HTTP 502)."},
+       "Sem certidão: a resposta não traz a certidão (HTTP 502)."},
       {"certificate that is not a PDF",
        R"({"status": 200, "body": "{\"certidaoPDF\": \")" +
            net::Base64Encode("<html>") + R"(\"}"})",
-       "Certidão não obtida: a certidão recebida não é um PDF."},
+       "Sem certidão: a certidão recebida não é um PDF."},
       {"bad Base64", R"({"status": 200, "body": "{\"certidaoPDF\": \"%%%\"}"})",
-       "Certidão não obtida: a certidão recebida não é um PDF."},
+       "Sem certidão: a certidão recebida não é um PDF."},
       {"gzip bomb", R"({"stream": "gzip_zeros", "size": 67108864})",
-       "Certidão não obtida: resposta grande demais (mais de 8 MB)."},
+       "Sem certidão: resposta do webservice grande demais (mais de 8 "
+       "MB)."},
       {"slow reply", R"({"status": 200, "body": "{}", "delay": 4})",
-       "Certidão não obtida: o serviço não respondeu a tempo (tempo "
+       "Sem certidão: webservice não respondeu a tempo (tempo "
        "esgotado)."},
+      // Said as the company look-up says it, not as a missing connection.
+      {"redirect loop",
+       std::string(R"({"status": 302, "location": ")") + kTarget + R"("})",
+       "Sem certidão: webservice redirecionou em círculo "
+       "(redirecionamentos demais)."},
   };
   SetTimeout(1);
   testpeers::WriteFileBytes(temp_ / kFile, Pdf("antiga"));
@@ -193,7 +199,7 @@ TEST_F(CeisTest, OnlyARealPdfReplacesTheOldCertificate) {
   // Server gone: no connection, the file stays.
   server_->Stop();
   Run(kCnpj);
-  EXPECT_EQ(MessageBar(), "Certidão não obtida: sem conexão com o serviço."_cp);
+  EXPECT_EQ(MessageBar(), "Sem certidão: sem conexão com o webservice."_cp);
   EXPECT_EQ(Certificate(), Pdf("segunda"));
 }
 

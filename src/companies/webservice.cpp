@@ -1,6 +1,7 @@
 #include "companies/webservice.h"
 
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -117,6 +118,26 @@ struct Reply {
   std::string message;  // why not, for the message bar
 };
 
+}  // namespace
+
+std::string WebRequestFailure(const Status &failure, size_t max_body_bytes) {
+  switch (failure.code()) {
+    case StatusCode::kTimeout:
+      return "webservice não respondeu a tempo (tempo esgotado)"_cp;
+    case StatusCode::kPermissionDenied:
+      return "conexão segura com o webservice recusada"_cp;
+    case StatusCode::kCorrupt:
+      return "resposta do webservice grande demais (mais de "_cp +
+             std::to_string(max_body_bytes >> 20) + " MB)";
+    case StatusCode::kNotFound:  // redirects in a loop, or too many
+      return "webservice redirecionou em círculo (redirecionamentos demais)"_cp;
+    default:
+      return "sem conexão com o webservice"_cp;
+  }
+}
+
+namespace {
+
 Reply Get(const std::string &url,
           std::vector<std::pair<std::string, std::string>> headers) {
   const runtime::InstallationSettings &st = runtime::CurrentSettings();
@@ -128,24 +149,9 @@ Reply Get(const std::string &url,
   Reply r;
   auto got = net::HttpGet(req);
   if (!got.ok()) {
-    switch (got.status().code()) {
-      case StatusCode::kTimeout:
-        r.message = "Webservice não respondeu a tempo (tempo esgotado)."_cp;
-        break;
-      case StatusCode::kPermissionDenied:
-        r.message = "Conexão segura com o webservice recusada."_cp;
-        break;
-      case StatusCode::kCorrupt:
-        r.message = "Resposta do webservice grande demais (mais de "_cp +
-                    std::to_string(req.max_body_bytes >> 20) + " MB).";
-        break;
-      case StatusCode::kNotFound:  // redirects in a loop, or too many
-        r.message =
-            "Webservice redirecionou em círculo (redirecionamentos demais)."_cp;
-        break;
-      default:
-        r.message = "Sem conexão com o webservice."_cp;
-    }
+    r.message = WebRequestFailure(got.status(), req.max_body_bytes) + ".";
+    r.message[0] = static_cast<char>(std::toupper(
+        static_cast<unsigned char>(r.message[0])));
     return r;
   }
   std::string body = got->body;

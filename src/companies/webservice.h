@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "expr/registry.h"
 #include "expr/value.h"
 
@@ -95,6 +96,13 @@ bool WebCadEmp(const expr::Value &record,
 // The telephone text of an area and a number: ten digits as
 // "(99) 9999-9999", any other length as "(99) 99999-9999".
 std::string PhoneText(const std::string &area, const std::string &number);
+
+// Why a request to a web service (this one or the certificate service)
+// brought no reply, as the screens say it: a failure of net::HttpGet told
+// by its kind (no answer in time, a secure connection refused, a reply past
+// `max_body_bytes`, redirects in a loop or past the limit, no connection),
+// in lower case without a final point, for the caller's sentence.
+std::string WebRequestFailure(const Status &failure, size_t max_body_bytes);
 
 // CREDITOS: `key` empty uses the institution's key (see above).
 void Creditos(const std::string &key = "");

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,17 +48,6 @@ Status FlushFile(const std::string& path) {
   const int err = errno;
   ::close(fd);
   return rc == 0 ? Status::Ok() : ErrnoStatus("flush " + path, err);
-}
-
-// Builds the tags into a new index file beside the table's and renames it
-// over `target`; the area is left without orders.
-void BuildBeside(dbf::WorkArea& area, const std::string& stem, std::vector<dbf::OrderSpec> specs,
-                 const std::string& target) {
-  const std::string work = schema::DataPath("IDX_" + base::Upper(stem) + ".CDX");
-  ui::EndOnFailure(BuildIndexFile(area, std::move(specs), work));
-  if (::rename(work.c_str(), target.c_str()) != 0) {
-    ui::RuntimeErrorDialog("rename " + work + ": " + std::strerror(errno));
-  }
 }
 
 void Row24(std::string_view text) {
@@ -165,7 +153,7 @@ MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progre
     if (!tags.empty()) {
       tell(MaintenanceStage::kBuildIndex, h.file);
       if (index.empty()) index = schema::DataPath(base::Upper(stem) + ".CDX");
-      BuildBeside(area, stem, std::move(tags), index);
+      ui::EndOnFailure(schema::BuildIndexBeside(area, std::move(tags), index));
       report.indexed.push_back(h.file);
     }
   }

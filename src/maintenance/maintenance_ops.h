@@ -14,8 +14,10 @@
 //     table is in use.
 //  2. Holding all of them, table by table:
 //     - Reindexar: the tags are built into a new index file beside the old
-//       one ("IDX_<table>.CDX") and renamed over it; the old index stays in
-//       place, whole, until the rename replaces it.
+//       one and renamed over it (schema::BuildIndexBeside); the old index
+//       stays in place, whole, until the rename replaces it, and a build
+//       killed half-way leaves only a temporary that the next start (or
+//       exclusive open) removes.
 //     - Compactar: the table's index file is deleted, the table packed (the
 //       engine writes the packed table beside it and renames it over), and
 //       its tags built beside and renamed into place. The index goes first

@@ -10,13 +10,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/cp850.h"
 #include "dbf/cdx/cdx.h"
+#include "dbf/cdx/write_fault.h"
 #include "dbf/table.h"
+#include "maintenance/backup.h"
+#include "maintenance/restore.h"
+#include "os/files.h"
 #include "runtime/access_tables.h"
 #include "shell/menu_test_util.h"
 #include "term/keys.h"
@@ -216,6 +222,71 @@ TEST_F(MaintenanceTest, WithAnotherWorkstationInNothingChanges) {
     EXPECT_NE(areas.Find("US"), nullptr);
     ASSERT_TRUE(areas.CloseAll().ok());
   }
+}
+
+// Runs "Reindexar"'s work in a child process, killed (SIGKILL) before its
+// k-th write to a table or index file (0: never). Gives the child's writes
+// when it ran to the end, -1 when it was killed.
+long RebuildKilledAt(long k) {
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    dbf::WritesSeen() = 0;
+    dbf::KillAtWrite(k);
+    MaintenanceReport r = RebuildDataFolder(false);
+    const long writes = r.done ? dbf::WritesSeen() : -2;
+    (void)!::write(fds[1], &writes, sizeof writes);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  long writes = -1;
+  if (::read(fds[0], &writes, sizeof writes) != sizeof writes) writes = -1;
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status)) EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  return writes;
+}
+
+// A rebuild killed anywhere leaves the data folder as the next start can
+// use it: the start removes what the dead build left beside the index
+// files, so no file but the tables, memos and index files of the catalogue
+// stays (an index under a name of its own would go into every backup, and
+// a restore refuses an archive with a file that is no table's), and a
+// backup taken then restores.
+TEST_F(MaintenanceTest, ARebuildKilledAnywhereLeavesNothingBehindAndBacksUp) {
+  ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
+  const long writes = RebuildKilledAt(0);
+  ASSERT_GT(writes, 0);
+  ASSERT_TRUE(os::MakeDirectories(Path("BAK"), 0777).ok());
+  std::set<std::string> catalogue;
+  for (const auto& t : schema::Catalogue()) {
+    for (const char* ext : {".DBF", ".FPT", ".CDX"}) catalogue.insert(t.name + ext);
+  }
+  for (const std::string& f : Files()) catalogue.insert(f);  // BAK, settings
+  // About a hundred points, at gaps of 1 to 11 writes that vary from one
+  // table's build to the next, and the last write.
+  for (long k = 1; k <= writes; k = k < writes ? std::min(writes, k + 1 + k * 7919 % 11) : writes + 1) {
+    SCOPED_TRACE("killed at write " + std::to_string(k) + " of " + std::to_string(writes));
+    ASSERT_EQ(RebuildKilledAt(k), -1);
+    // The next start.
+    (void)schema::CriaDbf();
+    ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
+    for (const std::string& f : Files()) {
+      EXPECT_TRUE(catalogue.count(f)) << f;
+    }
+    if (k % 5 != 1 && k != writes) continue;
+    const std::string zip = Path("BAK/BACKUP01.ZIP");
+    ASSERT_TRUE(WriteBackupArchive(zip, BackupFiles(dir_, ""), "").ok());
+    RestoreOutcome r = RestoreArchive(zip, "", "");
+    EXPECT_TRUE(r.status.ok()) << r.status.ToString() << " " << r.entry;
+    ASSERT_EQ(::unlink(zip.c_str()), 0);
+    (void)schema::CriaDbf();
+    ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
+  }
+  EXPECT_TRUE(UserIndexed("001"));
 }
 
 }  // namespace

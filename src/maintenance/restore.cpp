@@ -26,6 +26,7 @@
 #include "runtime/helpers.h"
 #include "runtime/public_state.h"
 #include "maintenance/maintenance_ops.h"
+#include "maintenance/update.h"
 #include "runtime/restore_journal.h"
 #include "os/files.h"
 #include "schema/catalogue.h"
@@ -519,25 +520,11 @@ void PResBar(const std::string& file, int position, int count) {
 }
 
 ListedStamp LocalListedStamp(const net::FtpEntry& entry) {
-  // FTP servers list their files' times in UTC; a listing that gives a
-  // year instead of a time means midnight.
-  std::tm utc{};
-  utc.tm_year = entry.date.year() - 1900;
-  utc.tm_mon = entry.date.month() - 1;
-  utc.tm_mday = entry.date.day();
-  if (entry.time.size() >= 5) {
-    utc.tm_hour = std::atoi(entry.time.substr(0, 2).c_str());
-    utc.tm_min = std::atoi(entry.time.substr(3, 2).c_str());
-  }
-  const time_t when = ::timegm(&utc);
-  std::tm local{};
-  localtime_r(&when, &local);
+  const net::FtpStamp st = ServerStamp(entry);
   char t[16];
-  std::snprintf(t, sizeof t, "%02d:%02d:%02d", local.tm_hour, local.tm_min,
-                local.tm_sec);
-  return {base::Date::FromYmd(local.tm_year + 1900, local.tm_mon + 1,
-                              local.tm_mday),
-          t};
+  std::snprintf(t, sizeof t, "%02d:%02d:%02d", st.seconds / 3600,
+                st.seconds / 60 % 60, st.seconds % 60);
+  return {st.date, t};
 }
 
 namespace {
@@ -636,7 +623,7 @@ void RestoreLocal(const RestoreRun& run) {
                 false);
 }
 
-// Step 5's list of the remote archives with their times in local time;
+// Step 5's list of the remote archives with their times on our clock;
 // nullptr when none is chosen.
 const net::FtpEntry* ChooseRemoteBackup(const std::vector<net::FtpEntry>& list) {
   term::Screen& s = term::TheScreen();

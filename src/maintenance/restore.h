@@ -88,8 +88,9 @@ Result<std::string> DownloadBackup(const RemoteTarget& t,
 std::vector<std::string> EntryLines(const std::vector<std::string>& names,
                                     size_t max_lines);
 
-// A remote listing's date and time (the server's, in UTC) in local time,
-// as the list shows them ("hh:mm:ss").
+// A remote listing's date and time as the list shows them: the server's
+// moved back to the installations' clock (ServerStamp), the time as
+// "hh:mm:ss".
 struct ListedStamp {
   base::Date date;
   std::string time;

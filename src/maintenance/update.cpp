@@ -253,6 +253,49 @@ Status InstallUpdate(const std::string& dir, const std::string& archive_path,
   return st;
 }
 
+net::FtpStamp ServerStamp(const net::FtpEntry& entry) {
+  return net::ShiftedStamp(entry, kServerClockAheadSeconds);
+}
+
+net::FtpOptions VersionCheckOptions() {
+  net::FtpOptions o = TransferOptions();
+  const auto half =
+      std::chrono::duration_cast<std::chrono::milliseconds>(kVersionCheckTime) / 2;
+  auto held = [&](std::chrono::milliseconds wait) {
+    return wait.count() > 0 ? std::min(wait, half) : half;
+  };
+  o.request_limit = held(o.request_limit);
+  o.connect_timeout = std::min(o.connect_timeout, half);
+  o.transfer_base = std::min(o.transfer_base, half);
+  o.reply_timeout = std::min(o.reply_timeout, half);
+  o.stall_timeout = std::min(
+      o.stall_timeout, std::chrono::duration_cast<std::chrono::seconds>(half));
+  return o;
+}
+
+Result<std::string> FetchNewestVersion(net::FtpClient& ftp) {
+  (void)os::RemoveFile(kVersionFile);
+  // No window for a few bytes; only Esc is looked for.
+  auto esc_skips = [](int64_t, int64_t) {
+    term::Keyboard& keys = term::TheKeyboard();
+    if (keys.NextKey() != term::kKeyEsc) return true;
+    (void)keys.Inkey();
+    return false;
+  };
+  // The bound stands in for a listed size: it caps the bytes taken and the
+  // time allowed.
+  Status st = ftp.Download(Root() + "/keys/" + kVersionFile, kVersionFile,
+                           esc_skips, kVersionFileMaxBytes);
+  if (!st.ok()) return st;
+  auto text = ReadAll(kVersionFile);
+  (void)os::RemoveFile(kVersionFile);
+  if (!text.ok()) return text.status();
+  std::string first = text->substr(0, text->find('\n'));
+  if (!first.empty() && first.back() == '\r') first.pop_back();
+  if (first.size() > 79) first.resize(79);
+  return base::AllTrim(base::Utf8ToCp850(first));
+}
+
 void CheckVer(bool quiet) {
   auto& names = expr::Interpreter::Get().names();
   const net::FtpAccount account = UpdateAccount();
@@ -260,24 +303,16 @@ void CheckVer(bool quiet) {
   // each login; the menu item still says that no connection was made.
   if (quiet && account.host.empty()) return;
   ui::MsgRoda("Abrindo conexão..."_cp, "W+/BG");
-  net::FtpClient ftp(account, TransferOptions());
+  net::FtpClient ftp(account, VersionCheckOptions());
   if (!ftp.Connect().ok()) {
     (void)tui::Alert(
         "Sem internet: Não foi possível verificar a versão atual do sistema"_cp);
     return;
   }
   ui::MsgRoda("Verificando se há uma nova versão..."_cp);
-  (void)os::RemoveFile(kVersionFile);
-  if (!ftp.Download(Root() + "/keys/" + kVersionFile, kVersionFile).ok()) {
-    return;
-  }
-  auto text = ReadAll(kVersionFile);
-  (void)os::RemoveFile(kVersionFile);
-  if (!text.ok()) return;
-  std::string first = text->substr(0, text->find('\n'));
-  if (!first.empty() && first.back() == '\r') first.pop_back();
-  if (first.size() > 79) first.resize(79);
-  const std::string newest = base::AllTrim(base::Utf8ToCp850(first));
+  auto fetched = FetchNewestVersion(ftp);
+  if (!fetched.ok()) return;
+  const std::string newest = *fetched;
   const std::string current = names.Text("CVERSAO");
   // A first line that is not a version offers nothing.
   const long newest_value = VersionHundredths(newest);
@@ -527,7 +562,7 @@ void Help() {
         list.ok() ? FindListed(*list, kManual) : nullptr;
     if (listed != nullptr) {
       const int64_t size = listed->size;
-      const net::FtpStamp remote = net::ShiftedStamp(*listed, 10800);
+      const net::FtpStamp remote = ServerStamp(*listed);
       const bool same_time = std::abs(remote.seconds - local_seconds) < 120;
       const bool newer = !local || remote.date.julian() > local_date.julian() ||
                          (remote.date.julian() == local_date.julian() &&

@@ -21,11 +21,15 @@
 //  4. Only a user of the supervisor group downloads an update.
 // Not thread-safe; the program has one thread.
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/status.h"
 #include "expr/registry.h"
+#include "net/ftp.h"
+#include "net/ftp_listing.h"
 
 namespace vendarim::maintenance {
 
@@ -40,6 +44,16 @@ double VersionValue(const std::string& version);
 // hundredths ("1.59": "vendarim159", "1.6": "vendarim160"); "" for no
 // version.
 std::string ProgramName(const std::string& version);
+
+// The update server's listings give its own clock's date and time, which
+// runs this many seconds ahead of the installations': every listed time is
+// moved back by it before it is shown or compared.
+inline constexpr int kServerClockAheadSeconds = 3 * 3600;
+// A listing entry's date and time on the installations' clock: the listed
+// ones moved back by kServerClockAheadSeconds, into the day before when
+// that passes midnight. An entry listed with a year instead of a time
+// counts as 00:00 of its day, so it gives 21:00 of the day before.
+net::FtpStamp ServerStamp(const net::FtpEntry& entry);
 
 // Invariant 1: Ok when `signature` (raw bytes) signs `archive_path`'s bytes
 // under the built-in key (or the key set for tests).
@@ -57,6 +71,24 @@ Status InstallUpdate(const std::string& dir, const std::string& archive_path,
 void SetUpdateKeyForTesting(const std::string& raw_public_key);
 // Tests only: the program that opens the manual (default "./vendarim").
 void SetManualLauncherForTesting(const std::string& program);
+
+// The version check runs after every login, so it never holds the clerk
+// for long: the version file is a few bytes and a server that announces or
+// sends more is stopped at once; the check's two requests to the server
+// (the log-in and the version file) each end within half of
+// kVersionCheckTime, so the login waits at most kVersionCheckTime for it
+// whatever the server announces or holds back; and Esc skips the download.
+inline constexpr int64_t kVersionFileMaxBytes = 4096;
+inline constexpr std::chrono::seconds kVersionCheckTime{10};
+// The transfer options of the check: the update's own (TransferOptions),
+// every request held to half of kVersionCheckTime and no wait longer.
+net::FtpOptions VersionCheckOptions();
+// Step 3's download through a connected client: the first line of the
+// version file (at most 79 characters, code page 850, blanks trimmed), the
+// local copy removed. Cancelled when Esc was typed (the key is taken; any
+// other key stays for the next screen), Corrupt past kVersionFileMaxBytes,
+// Timeout past the time limit.
+Result<std::string> FetchNewestVersion(net::FtpClient& ftp);
 
 void CheckVer(bool quiet);
 void Download(const std::string& version, bool quiet);

@@ -14,6 +14,7 @@
 
 #include "archive/zip_archive.h"
 #include "maintenance/backup.h"
+#include "maintenance/restore.h"
 #include "net/ftp.h"
 #include "shell/menu_test_util.h"
 #include "runtime/public_state.h"
@@ -71,6 +72,52 @@ TEST(VersionTest, NumericValuesAndProgramNames) {
     EXPECT_LT(VersionValue(bad), 0) << bad;
     EXPECT_EQ(ProgramName(bad), "") << bad;
   }
+}
+
+// The update server's listed times on our clock, as the remote restore
+// list shows them and the manual's check compares them: 3 hours back
+// whatever the machine's time zone, into the day before past midnight.
+TEST(ServerStampTest, ListedTimesMoveBackThreeHours) {
+  struct Case {
+    const char* what;
+    int y, m, d;
+    const char* listed;  // "" for a listing that gives a year
+    int want_y, want_m, want_d;
+    const char* shown;
+  } cases[] = {
+      {"past midnight", 2025, 3, 10, "01:30", 2025, 3, 9, "22:30:00"},
+      {"same day", 2025, 6, 15, "13:00", 2025, 6, 15, "10:00:00"},
+      {"exactly three", 2025, 6, 15, "03:00", 2025, 6, 15, "00:00:00"},
+      {"into last year", 2025, 1, 1, "02:59", 2024, 12, 31, "23:59:00"},
+      {"into a leap day", 2024, 3, 1, "00:00", 2024, 2, 29, "21:00:00"},
+      {"into a 30-day month", 2025, 5, 1, "01:00", 2025, 4, 30, "22:00:00"},
+      {"a year instead of a time", 2025, 3, 10, "", 2025, 3, 9, "21:00:00"},
+  };
+  const char* old_tz = std::getenv("TZ");
+  const std::string saved_tz = old_tz ? old_tz : "";
+  for (const char* tz : {"UTC0", "<+05>-5", "<-03>3"}) {
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(tz) + ": " + c.what);
+      net::FtpEntry e;
+      e.name = "BACKUP10R.ZIP";
+      e.date = base::Date::FromYmd(c.y, c.m, c.d);
+      e.time = c.listed;
+      const base::Date want = base::Date::FromYmd(c.want_y, c.want_m, c.want_d);
+      const net::FtpStamp st = ServerStamp(e);
+      EXPECT_EQ(st.date, want);
+      const ListedStamp shown = LocalListedStamp(e);
+      EXPECT_EQ(shown.date, want);
+      EXPECT_EQ(shown.time, c.shown);
+      char hms[16];
+      std::snprintf(hms, sizeof hms, "%02d:%02d:%02d", st.seconds / 3600,
+                    st.seconds / 60 % 60, st.seconds % 60);
+      EXPECT_EQ(std::string(hms), c.shown);
+    }
+  }
+  if (old_tz) ::setenv("TZ", saved_tz.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
 }
 
 class UpdateTest : public shell::testing::MenuFixture {
@@ -405,6 +452,99 @@ TEST_F(UpdateTest, ADownloadEndsAtItsTimeLimitAtEscAndPastItsListedSize) {
     EXPECT_TRUE(Folder() == before);
     EXPECT_DOUBLE_EQ(DataVersion(), 1.59);
   }
+}
+
+// The check after each login: whatever the server announces, its wait is
+// bounded by what a version file can be, in bytes and in time.
+TEST(VersionCheckOptionsTest, EveryWaitIsHeldToTheCheckBound) {
+  using std::chrono::milliseconds;
+  for (int64_t base_ms : {int64_t{60000}, int64_t{3600000}, int64_t{2000}}) {
+    SCOPED_TRACE(base_ms);
+    net::FtpOptions update;
+    update.transfer_base = milliseconds(base_ms);
+    update.reply_timeout = milliseconds(base_ms);
+    update.stall_timeout = std::chrono::seconds(base_ms / 1000);
+    SetTransferOptionsForTesting(update);
+    const net::FtpOptions o = VersionCheckOptions();
+    // Two requests, the log-in and the version file, each held whole.
+    EXPECT_GT(o.request_limit.count(), 0);
+    EXPECT_LE(2 * o.request_limit, kVersionCheckTime);
+    EXPECT_LE(net::TransferTimeLimit(kVersionFileMaxBytes, o),
+              kVersionCheckTime);
+    EXPECT_LE(o.reply_timeout, o.request_limit);
+    EXPECT_LE(o.stall_timeout, o.request_limit);
+    EXPECT_LE(o.connect_timeout, o.request_limit);
+    // A shorter wait of the update's own stays as it is.
+    EXPECT_EQ(o.transfer_base, std::min(update.transfer_base,
+                                        milliseconds(kVersionCheckTime) / 2));
+  }
+  SetTransferOptionsForTesting(net::FtpOptions());
+}
+
+// A server that drips the version file, or announces a huge one, ends the
+// check by the transfer's own bound; Esc ends it at once, and a key that is
+// not Esc stays for the next screen.
+TEST_F(UpdateTest, TheVersionCheckEndsAtItsBoundAndAtEsc) {
+  // Forty bytes at two a second would take twenty seconds.
+  WriteFileBytes(ftp_root_ / "root/keys/vendarim.txt",
+                 "1.59\r\n" + std::string(34, ' '));
+  net::FtpOptions pace;
+  pace.transfer_base = std::chrono::milliseconds(1000);
+  SetTransferOptionsForTesting(pace);
+  auto account = [](int port) {
+    net::FtpAccount a;
+    a.host = "127.0.0.1";
+    a.port = port;
+    a.user = "vendarim";
+    a.password = "s3cret!";
+    return a;
+  };
+  std::vector<std::string> args = {"--root", ftp_root_.path(), "--user",
+                                   "vendarim", "--password", "s3cret!",
+                                   "--rate", "2"};
+  Peer drip("ftp_server.py", args);
+  ASSERT_TRUE(drip.Start()) << drip.error();
+  args.insert(args.end(), {"--announce", "1073741824"});
+  Peer huge("ftp_server.py", args);
+  ASSERT_TRUE(huge.Start()) << huge.error();
+  {
+    net::FtpClient ftp(account(huge.port()), VersionCheckOptions());
+    ASSERT_TRUE(ftp.Connect().ok());
+    auto got = FetchNewestVersion(ftp);
+    EXPECT_EQ(got.status().code(), StatusCode::kCorrupt)
+        << got.status().ToString();
+    EXPECT_FALSE(os::FileExists("vendarim.txt"));
+  }
+  {
+    net::FtpClient ftp(account(drip.port()), VersionCheckOptions());
+    ASSERT_TRUE(ftp.Connect().ok());
+    auto got = FetchNewestVersion(ftp);
+    EXPECT_EQ(got.status().code(), StatusCode::kTimeout)
+        << got.status().ToString();
+    EXPECT_FALSE(os::FileExists("vendarim.txt"));
+  }
+  // Esc through the routine, with the update's own pace, which alone would
+  // wait for the whole drip: the check ends, says nothing more and takes
+  // the key.
+  SetTransferOptionsForTesting(net::FtpOptions());
+  auto& names = expr::Interpreter::Get().names();
+  names.SetPublic("NFTPPORT", Value::Number(drip.port()));
+  Keys({term::kKeyEsc});
+  CheckVer(true);
+  EXPECT_EQ(term::TheKeyboard().NextKey(), 0);
+  EXPECT_TRUE(snapshots_.empty());
+  TakeSnapshot();
+  const Snapshot& s = snapshots_[0];
+  EXPECT_NE(s.rows[s.screen_rows - 1].find("Verificando se há uma nova versão..."_cp),
+            std::string::npos)
+      << s.rows[s.screen_rows - 1];
+  EXPECT_FALSE(os::FileExists("vendarim.txt"));
+  // Another key is not the check's: it waits for the next screen.
+  Publish("1.59");
+  names.SetPublic("NFTPPORT", Value::Number(server_.port()));
+  Keys("X");
+  CheckVer(true);
+  EXPECT_EQ(term::TheKeyboard().Inkey(), 'X');
 }
 
 TEST_F(UpdateTest, HelpDownloadsTheManualAndOpensItThroughTheLauncher) {

@@ -159,32 +159,30 @@ void UseExclusive(const TableDef& t, SchemaCheckReport* report) {
       [&] { return areas.Use(t.name, AreaAlias(t), {.exclusive = true}); }, &report->waits));
 }
 
-// Builds every tag into a new index file beside the table's and renames it
-// into place; the area stays open on it (the caller closes it).
-void BuildTags(const TableDef& t) {
-  dbf::WorkArea* area = ui::TheWorkAreas().Find(AreaAlias(t));
-  const std::string work = DataPath("IDX_" + t.name + ".CDX");
-  (void)unlink(work.c_str());
-  ui::EndOnFailure(area->OrdListClear());
+// The tags of a catalogue table, in the catalogue's order.
+std::vector<dbf::OrderSpec> CatalogueSpecs(const TableDef& t) {
+  std::vector<dbf::OrderSpec> specs;
   for (const TagDef& tag : t.tags) {
     dbf::OrderSpec spec;
-    spec.bag = work;
     spec.tag = tag.name;
     spec.key = tag.key;
     spec.for_cond = tag.for_cond;
-    spec.additive = true;
-    ui::EndOnFailure(area->OrdCreate(spec));
+    specs.push_back(spec);
   }
-  ui::EndOnFailure(area->SetOrder(1));
+  return specs;
 }
 
-void PlaceIndex(const TableDef& t) {
-  const std::string work = DataPath("IDX_" + t.name + ".CDX");
+// The table's index file as it stands in the folder, or the name it gets.
+std::string IndexTarget(const TableDef& t) {
   std::string target = Existing(t.name + ".CDX");
-  if (target.empty()) target = DataPath(t.name + ".CDX");
-  if (::rename(work.c_str(), target.c_str()) != 0) {
-    ui::RuntimeErrorDialog("rename " + work + ": " + std::strerror(errno));
-  }
+  return target.empty() ? DataPath(t.name + ".CDX") : target;
+}
+
+// Builds every tag of the catalogue into the table's index file, beside it
+// and renamed into place; the area stays open without orders.
+void BuildTags(const TableDef& t) {
+  dbf::WorkArea* area = ui::TheWorkAreas().Find(AreaAlias(t));
+  ui::EndOnFailure(BuildIndexBeside(*area, CatalogueSpecs(t), IndexTarget(t)));
 }
 
 Value SeedValue(const dbf::FieldDef& f, const std::string& text) {
@@ -198,6 +196,9 @@ void Seed(const TableDef& t, SchemaCheckReport* report) {
   UseExclusive(t, report);
   BuildTags(t);
   dbf::WorkArea* area = ui::TheWorkAreas().Find(AreaAlias(t));
+  // The seed goes through the index file in place, as any append would.
+  ui::EndOnFailure(area->OrdListAdd(IndexTarget(t)));
+  ui::EndOnFailure(area->SetOrder(1));
   auto count = area->RecCount();
   ui::EndOnFailure(count.status());
   if (*count == 0) {
@@ -212,7 +213,6 @@ void Seed(const TableDef& t, SchemaCheckReport* report) {
   }
   if (t.name == kUsersTable) SetOperator("001");
   ui::EndOnFailure(ui::TheWorkAreas().Close(AreaAlias(t)));
-  PlaceIndex(t);
   report->indexed.push_back(t.name);
 }
 
@@ -224,7 +224,6 @@ void Index(const TableDef& t, double version, SchemaCheckReport* report) {
   if (forced || InspectIndex(t, true) != IndexState::kGood) {
     BuildTags(t);
     ui::EndOnFailure(ui::TheWorkAreas().Close(AreaAlias(t)));
-    PlaceIndex(t);
     report->indexed.push_back(t.name);
   } else {
     ui::EndOnFailure(ui::TheWorkAreas().Close(AreaAlias(t)));
@@ -294,8 +293,29 @@ double Settings(SchemaCheckReport* report) {
 
 }  // namespace
 
+Status BuildIndexBeside(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
+                        const std::string& target) {
+  VND_RETURN_IF_ERROR(area.OrdListClear());
+  VND_ASSIGN_OR_RETURN(dbf::CdxPendingFile pending, dbf::CdxPendingFile::Begin(target));
+  Status st;
+  for (dbf::OrderSpec& spec : specs) {
+    spec.bag = pending.path();
+    spec.additive = true;
+    st = area.OrdCreate(spec);
+    if (!st.ok()) break;
+  }
+  // The new file is closed before it takes the old one's name.
+  Status closed = area.OrdListClear();
+  if (st.ok()) st = closed;
+  if (!st.ok()) return st;  // the pending file goes with `pending`
+  return pending.Place();
+}
+
 SchemaCheckReport CriaDbf() {
   SchemaCheckReport report;
+  // Temporaries of index builds that were killed (their writers' locks are
+  // gone) go first; a build under way elsewhere keeps its own.
+  (void)dbf::CdxFile::RemoveDeadTemporaries(DataPath("."));
   auto& names = expr::Interpreter::Get().names();
   ui::RoutineScope routine("CRIADBF");
   term::Screen& s = term::TheScreen();

@@ -25,8 +25,10 @@
 //    workstations starting on an empty folder never truncate each other's
 //    table; only the one that created it writes its seed.
 //  - An index file is built beside its name under exclusive use of the
-//    table and renamed into place; whether it is needed is decided again
-//    once the exclusive open succeeded. While others have the table open
+//    table and renamed into place (BuildIndexBeside); whether it is needed
+//    is decided again once the exclusive open succeeded. The temporary of a
+//    build that was killed is removed at the next run (and by any exclusive
+//    open of a table of the folder), never taken for an index file. While others have the table open
 //    the "SAIAM DO SISTEMA" box repeats (migration.h).
 //  - Failures of the table engine are bugs of the installation (permissions,
 //    full disk): they end in the error dialog.
@@ -36,6 +38,9 @@
 
 #include <string>
 #include <vector>
+
+#include "base/status.h"
+#include "dbf/work_area.h"
 
 namespace vendarim::schema {
 
@@ -50,5 +55,16 @@ struct SchemaCheckReport {
 };
 
 SchemaCheckReport CriaDbf();
+
+// The one way an index file is rebuilt while its table is in use
+// exclusively in `area` (the schema check, "Reindexar", "Compactar"): the
+// tags `specs` are built into a new index file beside `target`
+// (dbf::CdxPendingFile, locked by this process until it has its name),
+// flushed and renamed over `target`, or to it when there is none. The old
+// index file stays whole until the rename replaces it. The area is left
+// without orders. A failure removes the new file and leaves `target` as it
+// was.
+Status BuildIndexBeside(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
+                        const std::string& target);
 
 }  // namespace vendarim::schema

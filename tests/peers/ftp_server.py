@@ -7,7 +7,8 @@ USER command is appended as "USER <name>" to --commands. With --rate N
 the data connections send and receive at most about N bytes a second (a
 slow or hostile line); with --listed-size N every file is listed with N
 bytes whatever it holds (a listing that lies); with --announce N the size
-of every file is announced as N bytes (the SIZE reply). Prints
+of every file is announced as N bytes (the SIZE reply); with --no-size
+SIZE is refused, so a download learns no size before it ends. Prints
 "PORT <n>" on its first line once it listens, then serves until killed.
 """
 import argparse
@@ -32,6 +33,7 @@ def main():
     ap.add_argument("--rate", type=int, default=0)
     ap.add_argument("--listed-size", type=int, default=-1)
     ap.add_argument("--announce", type=int, default=-1)
+    ap.add_argument("--no-size", action="store_true")
     args = ap.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
@@ -79,6 +81,14 @@ def main():
                 self.respond("213 %d" % args.announce)
 
         handler = Announcing
+    if args.no_size:
+        sizeless = handler
+
+        class Sizeless(sizeless):
+            def ftp_SIZE(self, path):
+                self.respond("502 SIZE not implemented.")
+
+        handler = Sizeless
     handler.authorizer = auth
     handler.banner = "vendarim test FTP ready"
     # pyftpdlib delays a refused login by 3 s against password guessing;

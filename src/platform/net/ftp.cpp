@@ -32,6 +32,9 @@ struct Transfer {
   int64_t known_size = -1;  // the listed or local size; -1: not known
   int64_t bound = -1;       // download: most bytes taken; -1: none
   bool bound_is_listed = false;
+  std::string folder;          // download: the target's folder
+  int64_t next_recheck = 0;    // download: bytes at which the free space is read again
+  int64_t free_seen = -1;      // the free space read last
   std::chrono::steady_clock::time_point start;
   int64_t written = 0;
   int64_t sent = 0;
@@ -47,12 +50,42 @@ struct Transfer {
   }
 };
 
+// Bytes free to this user in `folder`'s file system; -1 when unknown.
+std::function<int64_t(const std::string&)>& FreeSpaceSource() {
+  static std::function<int64_t(const std::string&)> source;
+  return source;
+}
+
+int64_t FreeSpace(const std::string& folder) {
+  if (FreeSpaceSource()) return FreeSpaceSource()(folder);
+  struct statvfs v {};
+  if (::statvfs(folder.c_str(), &v) != 0) return -1;
+  return static_cast<int64_t>(v.f_bavail) * static_cast<int64_t>(v.f_frsize);
+}
+
+// The most a download may take with `free_space` free: all but the reserve
+// (-1, no bound, when the free space is not known).
+int64_t RoomFor(int64_t free_space) {
+  if (free_space < 0) return -1;
+  return std::max<int64_t>(0, free_space - kFreeSpaceReserve);
+}
+
 size_t WriteFile(char* data, size_t size, size_t n, void* p) {
   auto* t = static_cast<Transfer*>(p);
   size_t total = size * n;
   if (t->bound >= 0 && t->written + static_cast<int64_t>(total) > t->bound) {
     t->StopPastBound();
     return 0;  // curl stops with CURLE_WRITE_ERROR
+  }
+  if (t->written + static_cast<int64_t>(total) >= t->next_recheck) {
+    // Others may be filling the disk too.
+    t->next_recheck = t->written + static_cast<int64_t>(total) + kFreeSpaceRecheckBytes;
+    t->free_seen = FreeSpace(t->folder);
+    if (t->free_seen >= 0 &&
+        t->free_seen - static_cast<int64_t>(total) < kFreeSpaceReserve) {
+      t->stop = Transfer::Stop::kPastFreeSpace;
+      return 0;
+    }
   }
   size_t done = 0;
   while (done < total) {
@@ -115,17 +148,12 @@ Status StopStatus(const Transfer& t, const std::string& what, Status st) {
       return Corrupt(what + ": the server sends more than the " +
                      std::to_string(t.bound) + " bytes listed");
     case Transfer::Stop::kPastFreeSpace:
-      return IoError(what + ": more than the " + std::to_string(t.bound) +
-                     " bytes of free space of the target's folder");
+      return IoError(what + ": stopped after " + std::to_string(t.written) +
+                     " bytes to keep " + std::to_string(kFreeSpaceReserve) +
+                     " bytes free in the target's folder (" +
+                     std::to_string(t.free_seen) + " bytes free)");
   }
   return st;
-}
-
-// Bytes free to this user in `folder`'s file system; -1 when unknown.
-int64_t FreeSpace(const std::string& folder) {
-  struct statvfs v {};
-  if (::statvfs(folder.c_str(), &v) != 0) return -1;
-  return static_cast<int64_t>(v.f_bavail) * static_cast<int64_t>(v.f_frsize);
 }
 
 // Percent-escapes each component of a path, keeping the slashes.
@@ -157,6 +185,10 @@ std::string DirName(const std::string& path) {
 }
 
 }  // namespace
+
+void SetFreeSpaceForTesting(std::function<int64_t(const std::string&)> source) {
+  FreeSpaceSource() = std::move(source);
+}
 
 std::chrono::milliseconds TransferTimeLimit(int64_t bytes,
                                             const FtpOptions& options) {
@@ -243,6 +275,8 @@ void Prepare(internal::CurlSession& s, const FtpAccount& a,
                    static_cast<long>(o.connect_timeout.count()));
   curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                    static_cast<long>((o.reply_timeout.count() + 999) / 1000));
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS,
+                   static_cast<long>(std::max<int64_t>(0, o.request_limit.count())));
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
                    static_cast<long>(o.stall_timeout.count()));
@@ -336,11 +370,14 @@ Status FtpClient::Download(const std::string& remote,
   std::string source = Resolve(remote);
   if (source == "/") return InvalidArgument("FTP download: no file name");
   const std::string what = "FTP download of " + source;
-  const int64_t free_space = FreeSpace(DirName(local_path));
-  if (listed_size >= 0 && free_space >= 0 && listed_size > free_space) {
+  const std::string folder = DirName(local_path);
+  const int64_t free_space = FreeSpace(folder);
+  const int64_t room = RoomFor(free_space);
+  if (listed_size >= 0 && room >= 0 && listed_size > room) {
     return IoError(what + ": " + std::to_string(listed_size) +
                    " bytes listed, " + std::to_string(free_space) +
-                   " bytes free in the target's folder");
+                   " bytes free in the target's folder, " +
+                   std::to_string(kFreeSpaceReserve) + " of them kept free");
   }
   std::string temp = local_path + ".XXXXXX";
   int fd = mkstemp(temp.data());
@@ -352,8 +389,11 @@ Status FtpClient::Download(const std::string& remote,
   t.options = &options_;
   t.fd = fd;
   t.known_size = listed_size;
-  t.bound = listed_size >= 0 ? listed_size : free_space;
+  t.bound = listed_size >= 0 ? listed_size : room;
   t.bound_is_listed = listed_size >= 0;
+  t.folder = folder;
+  t.free_seen = free_space;
+  t.next_recheck = kFreeSpaceRecheckBytes;
   t.start = std::chrono::steady_clock::now();
   std::string url = UrlFor(source, false);
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());

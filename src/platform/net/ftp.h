@@ -22,11 +22,15 @@
 //   larger of the size the server announces and the bytes come so far; the
 //   local file's size for an upload). Past it the transfer stops (Timeout).
 // - Size bound of a download: it never holds more than the size the caller
-//   says the listing gave, nor more than the free space of the target's
-//   folder. A server that announces or sends more is stopped at once
-//   (Corrupt when it passes the listed size, IoError for the free space);
-//   a listed size larger than the free space is refused before anything is
-//   asked of the server.
+//   says the listing gave, and it never leaves less than kFreeSpaceReserve
+//   free on the target's file system, so a server that gives no size at
+//   all stops long before the disk is full. A server that announces or
+//   sends more is stopped at once (Corrupt when it passes the listed size,
+//   IoError for the reserve, whose message says how much was free); a
+//   listed size past the free space less the reserve is refused before
+//   anything is asked of the server. The free space is read again after
+//   every kFreeSpaceRecheckBytes taken, so a disk that other writers fill
+//   meanwhile stops the download too.
 // - Paths: the client keeps a current folder. A path that starts with "/" is
 //   absolute on the server; any other is relative to the current folder
 //   (initially the folder the server logs the account into).
@@ -65,8 +69,21 @@ struct FtpOptions {
   // The time limit of a transfer: this much, plus its size at the floor
   // rate (see TransferTimeLimit).
   std::chrono::milliseconds transfer_base{60000};
+  // Each request to the server (the log-in, a listing, a transfer with its
+  // commands) ends within this whatever the server does (Timeout); 0: no
+  // such limit beyond the others.
+  std::chrono::milliseconds request_limit{0};
   int64_t floor_bytes_per_second = 16 * 1024;
 };
+
+// What a download leaves free on the target's file system, at the least.
+inline constexpr int64_t kFreeSpaceReserve = int64_t{64} << 20;
+// How often a download reads the free space again.
+inline constexpr int64_t kFreeSpaceRecheckBytes = int64_t{1} << 20;
+
+// Tests only: the free space of a folder as the downloads read it (bytes;
+// -1 for unknown); nullptr goes back to the file system's own figure.
+void SetFreeSpaceForTesting(std::function<int64_t(const std::string& folder)> source);
 
 // How long a transfer of `bytes` may take: `transfer_base` plus the bytes at
 // `floor_bytes_per_second` (a floor below 1 counts as 1; a negative size as

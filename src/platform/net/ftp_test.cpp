@@ -258,6 +258,74 @@ TEST(FtpAnnouncingServerTest, AnAnnouncedSizePastTheBoundStopsAtOnce) {
   }
 }
 
+// A download of no known size (no listing, no SIZE reply) stops while the
+// reserve of free space remains, also when others fill the disk meanwhile,
+// and leaves nothing behind; the status says why.
+TEST(FtpFreeSpaceTest, ADownloadOfNoKnownSizeKeepsTheReserveFree) {
+  TempDir root, local;
+  constexpr int64_t kFile = 3 << 20;
+  WriteFileBytes(root / "vendarim.txt", RandomBytes(kFile, 5));
+  ASSERT_EQ(::mkdir((local / "in").c_str(), 0777), 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> server;
+    int64_t free_first;  // the free space at the start
+    int64_t free_later;  // read again during the download
+    bool ok;
+  } cases[] = {
+      {"no SIZE, room for less", {"--no-size"}, kFreeSpaceReserve + 1000,
+       kFreeSpaceReserve + 1000, false},
+      {"SIZE given, room for less", {}, kFreeSpaceReserve + 1000,
+       kFreeSpaceReserve + 1000, false},
+      {"no SIZE, the disk fills meanwhile", {"--no-size"},
+       kFreeSpaceReserve + 10 * kFile, kFreeSpaceReserve + 1000, false},
+      {"no SIZE, room enough", {"--no-size"}, kFreeSpaceReserve + 10 * kFile,
+       kFreeSpaceReserve + 10 * kFile, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"--root", root.path(), "--user",
+                                     "vendarim", "--password", "s3cret!"};
+    args.insert(args.end(), c.server.begin(), c.server.end());
+    Peer server("ftp_server.py", args);
+    ASSERT_TRUE(server.Start()) << server.error();
+    int reads = 0;
+    SetFreeSpaceForTesting([&](const std::string&) {
+      return reads++ == 0 ? c.free_first : c.free_later;
+    });
+    FtpClient ftp({"127.0.0.1", server.port(), "vendarim", "s3cret!"});
+    ASSERT_TRUE(ftp.Connect().ok());
+    Status st = ftp.Download("vendarim.txt", local / "in/vendarim.txt");
+    SetFreeSpaceForTesting(nullptr);
+    if (c.ok) {
+      EXPECT_TRUE(st.ok()) << st.ToString();
+      EXPECT_EQ(ReadFileBytes(local / "in/vendarim.txt"),
+                ReadFileBytes(root / "vendarim.txt"));
+      ASSERT_EQ(::unlink((local / "in/vendarim.txt").c_str()), 0);
+      continue;
+    }
+    EXPECT_EQ(st.code(), StatusCode::kIoError) << st.ToString();
+    EXPECT_NE(st.message().find("to keep " + std::to_string(kFreeSpaceReserve) +
+                                " bytes free"),
+              std::string::npos)
+        << st.ToString();
+    EXPECT_TRUE(FolderIsEmpty(local / "in"));
+  }
+  // A listed size past the free space less the reserve is refused before
+  // anything is asked.
+  Peer server("ftp_server.py", {"--root", root.path(), "--user", "vendarim",
+                                "--password", "s3cret!"});
+  ASSERT_TRUE(server.Start()) << server.error();
+  SetFreeSpaceForTesting(
+      [](const std::string&) { return kFreeSpaceReserve + kFile - 1; });
+  FtpClient ftp({"127.0.0.1", server.port(), "vendarim", "s3cret!"});
+  ASSERT_TRUE(ftp.Connect().ok());
+  Status st = ftp.Download("vendarim.txt", local / "in/vendarim.txt", nullptr, kFile);
+  SetFreeSpaceForTesting(nullptr);
+  EXPECT_EQ(st.code(), StatusCode::kIoError) << st.ToString();
+  EXPECT_TRUE(FolderIsEmpty(local / "in"));
+}
+
 TEST(FtpTimeoutTest, SilentServerTimesOut) {
   Peer silent("silent_server.py", {});
   ASSERT_TRUE(silent.Start()) << silent.error();
@@ -266,6 +334,23 @@ TEST(FtpTimeoutTest, SilentServerTimesOut) {
   FtpClient ftp({"127.0.0.1", silent.port(), "u", "p"}, options);
   Status st = ftp.Connect();
   EXPECT_EQ(st.code(), StatusCode::kTimeout) << st.ToString();
+}
+
+// A request held to its limit ends there, whatever else would let it go on:
+// a download dripping far inside its transfer time.
+TEST(FtpTimeoutTest, ARequestEndsAtItsLimit) {
+  TempDir root, local;
+  WriteFileBytes(root / "vendarim.txt", "1.60\r\n" + std::string(34, ' '));
+  Peer drip("ftp_server.py", {"--root", root.path(), "--user", "vendarim",
+                              "--password", "s3cret!", "--rate", "2"});
+  ASSERT_TRUE(drip.Start()) << drip.error();
+  FtpOptions options;
+  options.request_limit = std::chrono::milliseconds(1000);
+  FtpClient ftp({"127.0.0.1", drip.port(), "vendarim", "s3cret!"}, options);
+  ASSERT_TRUE(ftp.Connect().ok());
+  Status st = ftp.Download("vendarim.txt", local / "vendarim.txt");
+  EXPECT_EQ(st.code(), StatusCode::kTimeout) << st.ToString();
+  EXPECT_TRUE(FolderIsEmpty(local.path()));
 }
 
 }  // namespace

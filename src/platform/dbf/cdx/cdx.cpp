@@ -2386,16 +2386,15 @@ Result<int> CdxFile::RemoveDeadTemporaries(const std::string& dir) {
   return removed;
 }
 
-Result<std::unique_ptr<CdxFile>> CdxFile::Create(const std::string& path) {
-  // Write the new file beside the old one, then rename it into place. The
-  // new file is locked by its writer until it has its final name, so that a
-  // clean-up (RemoveDeadTemporaries) never takes it; a name the clean-up
-  // locked or removed first is given up for another.
+Result<CdxPendingFile> CdxPendingFile::Begin(const std::string& target) {
+  // The new file is locked by its writer until it has its final name, so
+  // that a clean-up (RemoveDeadTemporaries) never takes it; a name the
+  // clean-up locked or removed first is given up for another.
   std::string tmp;
   int fd = -1;
   std::random_device rd;
   for (int i = 0; i < 20 && fd < 0; ++i) {
-    tmp = path + std::string(kTempMark) + std::to_string(rd() % 1000000);
+    tmp = target + std::string(kTempMark) + std::to_string(rd() % 1000000);
     fd = open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return ErrnoStatus("creating " + tmp, errno);
     struct stat st;
@@ -2405,6 +2404,7 @@ Result<std::unique_ptr<CdxFile>> CdxFile::Create(const std::string& path) {
     }
   }
   if (fd < 0) return ErrnoStatus("creating " + tmp, EEXIST);
+  CdxPendingFile pending(tmp, target, fd);
   uint8_t buf[kHeaderSize + kPageSize] = {};
   PutLe32(buf, kHeaderSize);   // directory root
   PutLe32(buf + 4, kNoPage);   // free list
@@ -2415,21 +2415,49 @@ Result<std::unique_ptr<CdxFile>> CdxFile::Create(const std::string& path) {
   PutLe32(buf + 24, CollationChecksum());
   KeyCodec dir = KeyCodec::For('C', kCdxMaxTagName, false);
   EncodeLeaf(dir, nullptr, nullptr, 0, kNoPage, kNoPage, true, buf + kHeaderSize);
-  Status s;
   size_t done = 0;
-  while (done < sizeof buf && s.ok()) {
+  while (done < sizeof buf) {
     ssize_t n = write(fd, buf + done, sizeof buf - done);
-    if (n < 0 && errno != EINTR) s = ErrnoStatus("writing " + tmp, errno);
+    if (n < 0 && errno != EINTR) return ErrnoStatus("writing " + tmp, errno);
     if (n > 0) done += size_t(n);
   }
-  if (s.ok() && fsync(fd) != 0) s = ErrnoStatus("writing " + tmp, errno);
+  return pending;
+}
+
+CdxPendingFile::CdxPendingFile(CdxPendingFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      target_(std::move(other.target_)),
+      fd_(other.fd_) {
+  other.fd_ = -1;
+}
+
+CdxPendingFile::~CdxPendingFile() {
+  if (fd_ < 0) return;
+  unlink(path_.c_str());
+  close(fd_);  // the lock goes with it, after the file has left its name
+}
+
+Status CdxPendingFile::Place() {
+  if (fd_ < 0) return Internal(path_ + ": placed already");
+  // Whatever filled the file wrote through its own descriptions of it;
+  // flushing the file's data goes through any of them.
+  Status s;
+  if (fsync(fd_) != 0) s = ErrnoStatus("writing " + path_, errno);
   if (s.ok()) BeforeWrite();
-  if (s.ok() && rename(tmp.c_str(), path.c_str()) != 0) {
-    s = ErrnoStatus("renaming " + tmp + " to " + path, errno);
+  if (s.ok() && rename(path_.c_str(), target_.c_str()) != 0) {
+    s = ErrnoStatus("renaming " + path_ + " to " + target_, errno);
   }
-  if (!s.ok()) unlink(tmp.c_str());
-  close(fd);  // the lock goes with it, after the file has left its name
-  if (!s.ok()) return s;
+  if (!s.ok()) unlink(path_.c_str());
+  close(fd_);  // the lock goes with it, after the file has left its name
+  fd_ = -1;
+  return s;
+}
+
+Result<std::unique_ptr<CdxFile>> CdxFile::Create(const std::string& path) {
+  // Written beside the old file and renamed into place, so processes that
+  // have the old file open keep reading it.
+  VND_ASSIGN_OR_RETURN(CdxPendingFile pending, CdxPendingFile::Begin(path));
+  VND_RETURN_IF_ERROR(pending.Place());
   return Open(path, false);
 }
 

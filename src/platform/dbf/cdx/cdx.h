@@ -189,6 +189,37 @@ class CdxTag {
   std::unique_ptr<CdxTagImpl> impl_;
 };
 
+// A new index file written beside `target` before it takes the target's
+// name: "<target>.tmp<digits>", made as an empty index file without tags
+// and held under its writer's OFD lock (the whole file) for as long as this
+// object lives. The caller opens it by path() and fills it (adds its tags);
+// Place() flushes it and renames it over the target, and only then lets the
+// lock go. Whatever kills the writer before that, its file is one that
+// CdxFile::RemoveDeadTemporaries removes (every exclusive open of a table
+// of the folder runs it), never a file under an index file's name. An
+// object destroyed without Place() removes its file.
+class CdxPendingFile {
+ public:
+  static Result<CdxPendingFile> Begin(const std::string& target);
+  CdxPendingFile(CdxPendingFile&& other) noexcept;
+  CdxPendingFile& operator=(CdxPendingFile&&) = delete;
+  CdxPendingFile(const CdxPendingFile&) = delete;
+  ~CdxPendingFile();
+
+  // The temporary file, to fill.
+  const std::string& path() const { return path_; }
+  // Flushes the file and renames it over the target. On failure the file
+  // is removed.
+  Status Place();
+
+ private:
+  CdxPendingFile(std::string path, std::string target, int fd)
+      : path_(std::move(path)), target_(std::move(target)), fd_(fd) {}
+  std::string path_;
+  std::string target_;
+  int fd_ = -1;  // holds the lock; -1 once placed or given up
+};
+
 class CdxFileImpl;
 
 class CdxFile {

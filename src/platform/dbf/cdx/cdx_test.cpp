@@ -381,6 +381,64 @@ TEST_F(CdxTest, TagsKeepTheirDefinitionsAndCreationOrder) {
   EXPECT_TRUE(f->Check().ok()) << f->Check().ToString();
 }
 
+// A file rebuilt beside an index file: filled under its temporary name,
+// which the clean-up of dead temporaries leaves alone while its writer
+// lives; placed, it replaces the old file; given up, it is gone. Only the
+// old file or the new one ever carries the index file's name.
+TEST_F(CdxTest, APendingFileIsItsWritersUntilItTakesItsName) {
+  auto old = CreateFile();
+  ASSERT_TRUE(old->AddTag(Tag("OLD", 'C', 4, "CODIGO")).ok());
+  old.reset();
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  {
+    auto pending = CdxPendingFile::Begin(path_);
+    ASSERT_TRUE(pending.ok()) << pending.status().ToString();
+    const std::string temp = fs::path(pending->path()).filename();
+    EXPECT_TRUE(temp.starts_with("T.CDX.tmp")) << temp;
+    auto f = CdxFile::Open(pending->path(), false);
+    ASSERT_TRUE(f.ok()) << f.status().ToString();
+    ASSERT_TRUE((*f)->AddTag(Tag("NEW", 'C', 4, "CODIGO")).ok());
+    f->reset();
+    // Another process's clean-up runs meanwhile.
+    auto removed = CdxFile::RemoveDeadTemporaries(dir_.string());
+    ASSERT_TRUE(removed.ok());
+    EXPECT_EQ(*removed, 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"T.CDX", temp}));
+    EXPECT_NE(Reopen()->FindTag("OLD"), nullptr);
+    ASSERT_TRUE(pending->Place().ok());
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"T.CDX"}));
+  auto placed = Reopen();
+  EXPECT_EQ(placed->FindTag("OLD"), nullptr);
+  EXPECT_NE(placed->FindTag("NEW"), nullptr);
+  placed.reset();
+  {
+    auto given_up = CdxPendingFile::Begin(path_);
+    ASSERT_TRUE(given_up.ok());
+    EXPECT_EQ(names().size(), 2u);
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"T.CDX"}));
+  // A writer killed before the rename leaves its file to the clean-up.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    auto p = CdxPendingFile::Begin(path_);
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(names().size(), 2u);
+  auto removed = CdxFile::RemoveDeadTemporaries(dir_.string());
+  ASSERT_TRUE(removed.ok());
+  EXPECT_EQ(*removed, 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"T.CDX"}));
+  EXPECT_NE(Reopen()->FindTag("NEW"), nullptr);
+}
+
 TEST_F(CdxTest, RefusesBadDefinitionsAndKeys) {
   auto f = CreateFile();
   const CdxTagInfo bad[] = {
