@@ -642,6 +642,9 @@ class AppendingWorkstation {
       (void)!::write(ready[1], "r", 1);
       char c;
       for (int n = 100; n < 36 * 36 * 36 && ::read(stop[0], &c, 1) != 1; ++n) {
+        // A millisecond between groups: the backup no longer slows it down,
+        // and it must still be appending when the last backup is taken.
+        ::usleep(1000);
         (void)ui::TheWorkAreas().SelectAlias("GU");
         ui::Insere();
         if (!gu->PutField("CODGRUPO", Value::Text(GroupCode(n))).ok() ||
