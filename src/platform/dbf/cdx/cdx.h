@@ -203,9 +203,10 @@ class CdxFile {
   static Result<std::unique_ptr<CdxFile>> Create(const std::string& path);
   // Removes from `dir` the files Create wrote beside an index file and
   // never renamed into place ("<name>.CDX.tmp<digits>", any case), whose
-  // writer is gone: Create holds an OFD lock on its file until the rename,
-  // so a file whose lock can be taken belongs to a process that died. A
-  // file being written is left alone. Gives how many were removed.
+  // writer is gone: Create's file is a held temporary (os/held_temporary.h),
+  // locked by its writer until the rename, so a file whose lock can be
+  // taken belongs to a process that died. A file being written is left
+  // alone. Gives how many were removed.
   static Result<int> RemoveDeadTemporaries(const std::string& dir);
   // Opens and checks the header, the tag directory and every tag header.
   // Corrupt when the file is damaged, was not written by this engine, or
