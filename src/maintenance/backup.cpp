@@ -112,6 +112,26 @@ int PeekKey() {
   return 0;
 }
 
+// Looks through the keys typed so far, without waiting: keys bound to a
+// routine fire (as wherever the program waits for a key), an Esc is taken
+// (true), and every other key stays in the type-ahead buffer, in its order,
+// for the screen that follows.
+bool EscTyped() {
+  term::Keyboard& keys = term::TheKeyboard();
+  std::vector<int> kept;
+  bool esc = false;
+  for (int k = keys.Inkey(term::Hotkeys::kIgnore); k != 0;
+       k = keys.Inkey(term::Hotkeys::kIgnore)) {
+    if (!esc && k == term::kKeyEsc) {
+      esc = true;
+    } else if (!keys.RunBinding(k)) {
+      kept.push_back(k);
+    }
+  }
+  for (int k : kept) keys.PutKey(k);
+  return esc;
+}
+
 // A message the clerk must read stays until a key or `seconds`; the key is
 // left for the screen that follows.
 void Linger(double seconds) {
@@ -714,9 +734,7 @@ bool MakeArchive(BackupRun* run) {
         waited = true;
         if (!run->manual && w.waited >= kDailyWaitSeconds) return false;
         SayHoldWait(row + 1, w, run->manual);
-        if (PeekKey() != term::kKeyEsc) return true;
-        (void)term::TheKeyboard().Inkey();  // the Esc is this wait's
-        return false;
+        return !EscTyped();
       },
       &report);
   if (waited) s.Clear(row + 1, 0, row + 2, s.MaxCol());

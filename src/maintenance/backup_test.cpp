@@ -1080,11 +1080,14 @@ TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
     const char* what;
     bool manual;
     double esc_at;  // seconds after the start; 0: no Esc
-    double look_at;
+    double look_at;  // 0: the clerk typed a key before the Esc, which ends
+                     // the result's wait and is left for the next screen
     std::string waiting_tail;
     std::string last_line;
   } cases[] = {
       {"manual, Esc", true, 10, 11, " s. <Esc> cancela o backup."_cp,
+       "Backup cancelado (Esc)."},
+      {"manual, a key and Esc", true, 10, 0, " s. <Esc> cancela o backup."_cp,
        "Backup cancelado (Esc)."},
       {"daily, Esc", false, 10, 11,
        " s (até 30 s). <Esc> deixa o backup para a próxima entrada."_cp,
@@ -1102,10 +1105,16 @@ TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
       const double t0 = base::Clock::Seconds();
       if (c.manual) Keys({term::kKeyEnter});
       backend_->FeedKeyAt(t0 + 8, term::kKeyF12);
+      if (c.look_at == 0) backend_->FeedKeyAt(t0 + 9, 'a');
       if (c.esc_at > 0) backend_->FeedKeyAt(t0 + c.esc_at, term::kKeyEsc);
-      backend_->FeedKeyAt(t0 + c.look_at, term::kKeyF12);
+      if (c.look_at > 0) backend_->FeedKeyAt(t0 + c.look_at, term::kKeyF12);
       Backup(c.manual);
       EXPECT_EQ(backend_->PendingKeys(), 0);
+      if (c.look_at == 0) {
+        TakeSnapshot();
+        EXPECT_EQ(term::TheKeyboard().Inkey(), 'a');
+      }
+      EXPECT_EQ(term::TheKeyboard().Inkey(), 0);
       // Never past its bound at start-up.
       EXPECT_LT(base::Clock::Seconds() - t0, 40);
     }
