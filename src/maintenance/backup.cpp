@@ -673,20 +673,24 @@ bool DecideToMake(const BackupRun& run) {
   return !d.low_space || ForceWithLowSpace();
 }
 
-// The daily run at start-up gives up a table held elsewhere after this
-// long: the day's archive is then made by the next start (docs/locking.md,
-// invariant 13).
+// The daily run at start-up gives up waiting for tables held elsewhere
+// after this long in all: the day's archive is then made by the next start
+// (docs/locking.md, invariant 13).
 constexpr double kDailyWaitSeconds = 30;
 
-// The two lines under the progress row while a table is held elsewhere.
-void SayHoldWait(int row, const TableWait& w, bool manual) {
+// Each call of the wait callback comes after a round of tries this long.
+constexpr double kWaitRoundSeconds = 0.1;
+
+// The two lines under the progress row while a table is held elsewhere;
+// `waited` counts the whole backup's waits.
+void SayHoldWait(int row, const TableWait& w, double waited, bool manual) {
   term::Screen& s = term::TheScreen();
   auto line = [&s](int r, const std::string& text) {
     std::string t = text.substr(0, static_cast<size_t>(s.Cols()));
     t.resize(static_cast<size_t>(s.Cols()), ' ');
     s.Say(r, 0, t);
   };
-  const std::string secs = std::to_string(static_cast<int>(w.waited));
+  const std::string secs = std::to_string(static_cast<int>(waited));
   line(row, "Aguardando " + w.file + ": " + w.holder);
   line(row + 1, manual ? "Aguardando há "_cp + secs + " s. <Esc> cancela o backup."_cp
                        : "Aguardando há "_cp + secs +
@@ -721,6 +725,7 @@ bool MakeArchive(BackupRun* run) {
   ClearRestOfRow();
   const int row = s.Row();
   bool waited = false;
+  double total_wait = 0;  // over every table of this backup
   BackupReport report;
   Status st = WriteBackupArchive(
       run->archive, files, password,
@@ -732,8 +737,9 @@ bool MakeArchive(BackupRun* run) {
       },
       [&](const TableWait& w) {
         waited = true;
-        if (!run->manual && w.waited >= kDailyWaitSeconds) return false;
-        SayHoldWait(row + 1, w, run->manual);
+        total_wait += kWaitRoundSeconds;
+        if (!run->manual && total_wait >= kDailyWaitSeconds) return false;
+        SayHoldWait(row + 1, w, total_wait, run->manual);
         return !EscTyped();
       },
       &report);

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <ctime>
 
 #include <string>
@@ -1011,31 +1012,55 @@ TEST_F(BackupTest, ARefusalOnTheScreenNamesTheEntry) {
 // row holds its lock) until it is killed.
 class RecordHolder {
  public:
-  RecordHolder(const std::string& table, uint32_t recno) {
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
+  explicit RecordHolder(const std::vector<std::pair<std::string, uint32_t>>& held) {
+    int up[2], down[2];
+    EXPECT_EQ(::pipe(up), 0);
+    EXPECT_EQ(::pipe(down), 0);
     pid_ = ::fork();
     if (pid_ == 0) {
-      ::close(fds[0]);
-      auto t = dbf::Table::Open(table);
-      char ok = t.ok() && (*t)->LockRecord(recno, false).ok() ? 'y' : 'n';
-      (void)!::write(fds[1], &ok, 1);
+      ::close(up[0]);
+      ::close(down[1]);
+      std::vector<std::unique_ptr<dbf::Table>> tables;
+      char ok = 'y';
+      for (const auto& [table, recno] : held) {
+        auto t = dbf::Table::Open(table);
+        if (!t.ok() || !(*t)->LockRecord(recno, false).ok()) ok = 'n';
+        if (t.ok()) tables.push_back(std::move(*t));
+      }
+      (void)!::write(up[1], &ok, 1);
+      // Told to, the clerk leaves the first row.
+      char c;
+      if (::read(down[0], &c, 1) == 1 && !tables.empty()) {
+        (void)tables.front()->UnlockAll();
+        (void)!::write(up[1], "r", 1);
+      }
       ::pause();
       ::_exit(0);
     }
-    ::close(fds[1]);
+    ::close(up[1]);
+    ::close(down[0]);
+    up_ = up[0];
+    down_ = down[1];
     char ok = 0;
-    EXPECT_EQ(::read(fds[0], &ok, 1), 1);
+    EXPECT_EQ(::read(up_, &ok, 1), 1);
     EXPECT_EQ(ok, 'y');
-    ::close(fds[0]);
+  }
+  // Lets go of the first record; returns when it is free.
+  void ReleaseFirst() {
+    char c = 0;
+    EXPECT_EQ(::write(down_, "r", 1), 1);
+    EXPECT_EQ(::read(up_, &c, 1), 1);
   }
   ~RecordHolder() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
+    ::close(up_);
+    ::close(down_);
   }
 
  private:
   pid_t pid_ = -1;
+  int up_ = -1, down_ = -1;
 };
 
 std::string WholeRow(const std::string& text) {
@@ -1078,6 +1103,9 @@ TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
       "estação."_cp;
   struct Case {
     const char* what;
+    // GRUPOUS's record let go after the first look, USUARIOS's held: the
+    // start's bound is for both tables together.
+    bool two_tables;
     bool manual;
     double esc_at;  // seconds after the start; 0: no Esc
     double look_at;  // 0: the clerk typed a key before the Esc, which ends
@@ -1085,14 +1113,17 @@ TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
     std::string waiting_tail;
     std::string last_line;
   } cases[] = {
-      {"manual, Esc", true, 10, 11, " s. <Esc> cancela o backup."_cp,
+      {"manual, Esc", false, true, 10, 11, " s. <Esc> cancela o backup."_cp,
        "Backup cancelado (Esc)."},
-      {"manual, a key and Esc", true, 10, 0, " s. <Esc> cancela o backup."_cp,
-       "Backup cancelado (Esc)."},
-      {"daily, Esc", false, 10, 11,
+      {"manual, a key and Esc", false, true, 10, 0,
+       " s. <Esc> cancela o backup."_cp, "Backup cancelado (Esc)."},
+      {"daily, Esc", false, false, 10, 11,
        " s (até 30 s). <Esc> deixa o backup para a próxima entrada."_cp,
        "O backup de hoje será feito na próxima entrada no sistema."_cp},
-      {"daily, past its bound", false, 0, 33,
+      {"daily, past its bound", false, false, 0, 33,
+       " s (até 30 s). <Esc> deixa o backup para a próxima entrada."_cp,
+       "O backup de hoje será feito na próxima entrada no sistema."_cp},
+      {"daily, two tables, past its bound", true, false, 0, 33,
        " s (até 30 s). <Esc> deixa o backup para a próxima entrada."_cp,
        "O backup de hoje será feito na próxima entrada no sistema."_cp},
   };
@@ -1101,7 +1132,14 @@ TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
     snapshots_.clear();
     term::TheScreen().Clear();
     {
-      RecordHolder other(Path("GRUPOUS.DBF"), 2);
+      std::vector<std::pair<std::string, uint32_t>> held_records = {
+          {Path("GRUPOUS.DBF"), 2}};
+      if (c.two_tables) held_records.push_back({Path("USUARIOS.DBF"), 1});
+      RecordHolder other(held_records);
+      if (c.two_tables) on_snapshot_ = [&] {
+        on_snapshot_ = nullptr;
+        other.ReleaseFirst();
+      };
       const double t0 = base::Clock::Seconds();
       if (c.manual) Keys({term::kKeyEnter});
       backend_->FeedKeyAt(t0 + 8, term::kKeyF12);
@@ -1129,7 +1167,10 @@ TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
     const Snapshot& said = snapshots_[1];
     const int at = RowStarting(said, "Backup não realizado"_cp);
     ASSERT_GT(at, 7);
-    EXPECT_EQ(said.Text(at, 0, 80), WholeRow(not_made));
+    EXPECT_EQ(said.Text(at, 0, 80),
+              WholeRow(c.two_tables ? "Backup não realizado: USUARIOS.DBF - o "
+                                      "registro 1 está em uso em outra estação."_cp
+                                    : not_made));
     EXPECT_EQ(said.Text(at + 1, 0, 80), WholeRow(c.last_line));
     // The wait's lines are gone; no success is claimed.
     EXPECT_FALSE(said.Shows("Aguardando"));
