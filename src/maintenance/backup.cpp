@@ -205,11 +205,8 @@ std::string TempFolder() {
 
 constexpr char kStagingStem[] = "VNDBACKUP";
 
-// How long the daily run's tries last without a wait callback.
-constexpr double kDefaultWaitSeconds = 30;
-// One round of tries: the clerk's screen and keys are looked at between
-// rounds; inside a round the lock is tried every kTryMicros.
-constexpr double kRoundSeconds = 0.1;
+// Inside a round of tries (kHoldRoundSeconds) the lock is tried every
+// kTryMicros; the clerk's screen and keys are looked at between rounds.
 constexpr useconds_t kTryMicros = 2000;
 
 // Invariant 5: one table held still while its files are copied. Every lock
@@ -295,25 +292,26 @@ Status StageTable(const std::vector<std::string>& files,
     // A round of tries, real time apart: a writer's record locks come and
     // go in moments.
     Status st;
-    const int tries = base::Clock::IsFixed() ? 5 : int(kRoundSeconds * 1e6 / kTryMicros);
+    const int tries = base::Clock::IsFixed() ? 5 : int(kHoldRoundSeconds * 1e6 / kTryMicros);
     for (int i = 0; i < tries && !held; ++i) {
       if (i > 0) ::usleep(kTryMicros);
       st = hold.Try(*dbf_path, &waiting.holder);
       held = st.ok();
-      if (!held && st.code() != StatusCode::kBusy &&
-          st.code() != StatusCode::kLocked) {
-        // Not a table this engine opens: archived as it is; the restore
-        // checks it.
-        if (st.code() == StatusCode::kCorrupt) held = true;
-        else return st;
+      if (held || st.code() == StatusCode::kBusy ||
+          st.code() == StatusCode::kLocked) {
+        continue;
       }
+      // Not a table this engine opens: archived as it is; the restore
+      // checks it.
+      if (st.code() != StatusCode::kCorrupt) return st;
+      held = true;
     }
     if (held) break;
     if (base::Clock::IsFixed()) {
-      base::Clock::Advance(kRoundSeconds);
+      base::Clock::Advance(kHoldRoundSeconds);
     }
-    waiting.waited += kRoundSeconds;
-    const bool go_on = wait ? wait(waiting) : waiting.waited < kDefaultWaitSeconds;
+    waiting.waited += kHoldRoundSeconds;
+    const bool go_on = wait ? wait(waiting) : waiting.waited < kDailyHoldWaitSeconds;
     if (!go_on) {
       if (report != nullptr) report->given_up = waiting;
       return Cancelled("the table " + waiting.file + " is held: " + waiting.holder);
@@ -673,14 +671,6 @@ bool DecideToMake(const BackupRun& run) {
   return !d.low_space || ForceWithLowSpace();
 }
 
-// The daily run at start-up gives up waiting for tables held elsewhere
-// after this long in all: the day's archive is then made by the next start
-// (docs/locking.md, invariant 13).
-constexpr double kDailyWaitSeconds = 30;
-
-// Each call of the wait callback comes after a round of tries this long.
-constexpr double kWaitRoundSeconds = 0.1;
-
 // The two lines under the progress row while a table is held elsewhere;
 // `waited` counts the whole backup's waits.
 void SayHoldWait(int row, const TableWait& w, double waited, bool manual) {
@@ -737,8 +727,8 @@ bool MakeArchive(BackupRun* run) {
       },
       [&](const TableWait& w) {
         waited = true;
-        total_wait += kWaitRoundSeconds;
-        if (!run->manual && total_wait >= kDailyWaitSeconds) return false;
+        total_wait += kHoldRoundSeconds;
+        if (!run->manual && total_wait >= kDailyHoldWaitSeconds) return false;
         SayHoldWait(row + 1, w, total_wait, run->manual);
         return !EscTyped();
       },

@@ -70,9 +70,15 @@ struct TableWait {
   std::string holder;  // the clerk's words for who is in the way
   double waited = 0;   // seconds waited for it so far
 };
-// Called after each round of tries (about 0.1 s) while a table is held
-// elsewhere; false gives up (the archive then fails with Cancelled).
+// Called after each round of tries (kHoldRoundSeconds) while a table is
+// held elsewhere; false gives up (the archive then fails with Cancelled).
 using HoldWait = std::function<bool(const TableWait& wait)>;
+inline constexpr double kHoldRoundSeconds = 0.1;
+// The daily run at start-up gives up waiting for tables held elsewhere
+// after this long in all: the day's archive is then made by the next start
+// (docs/locking.md, invariant 13). Also the bound of a backup without a
+// wait callback.
+inline constexpr double kDailyHoldWaitSeconds = 30;
 
 // What a backup tells besides its status.
 struct BackupReport {
