@@ -141,9 +141,20 @@ WriterFigures Write(const std::string& dir, int stop, int ready) {
   return f;
 }
 
+// The bench's folder, removed on every way out.
+struct Folder {
+  std::string path;
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 int Run(int rows) {
   char tmpl[] = "/tmp/vnd-backup-bench-XXXXXX";
-  const std::string dir = ::mkdtemp(tmpl);
+  if (::mkdtemp(tmpl) == nullptr) return 1;
+  const Folder folder{tmpl};
+  const std::string& dir = folder.path;
   const std::string temp = dir + "/TMP";
   std::filesystem::create_directories(temp);
   term::InstallHeadless();
@@ -206,7 +217,6 @@ int Run(int rows) {
   std::printf("writer: %d appends (longest wait %.3f s), %d edits (longest wait "
               "%.3f s), %d record locks refused\n",
               f.appends, f.longest_append, f.edits, f.longest_edit, f.refused);
-  std::filesystem::remove_all(dir);
   return backup.ok() ? 0 : 1;
 }
 
