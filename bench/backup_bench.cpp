@@ -10,8 +10,8 @@
 // then the in-use box), over and over. Meanwhile this process writes the
 // backup archive of the folder. Printed: the seconds each table was held
 // (the largest ones), the backup's seconds, and the writer's count of
-// appends and edits, its longest wait for each, and how many of its record
-// locks were refused (what would have shown the in-use box).
+// appends and edits, its longest wait for each, how many appends and lock
+// tries had to be retried, and how many edits ended in the in-use box.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -92,7 +92,9 @@ bool Seed(const std::string& dir, int rows) {
 struct WriterFigures {
   int appends = 0;
   int edits = 0;
-  int refused = 0;
+  int refused = 0;       // five tries failed: the in-use box
+  int tries_refused = 0;  // single tries that failed (retried 0.3 s later)
+  int appends_refused = 0;  // appends retried 0.1 s later
   double longest_append = 0;
   double longest_edit = 0;
 };
@@ -111,7 +113,10 @@ WriterFigures Write(const std::string& dir, int stop, int ready) {
     // An append, retried every 0.1 s while refused.
     auto t = Clock::now();
     Status st;
-    while ((st = a->Append(false)).code() == StatusCode::kBusy) ::usleep(100000);
+    while ((st = a->Append(false)).code() == StatusCode::kBusy) {
+      ++f.appends_refused;
+      ::usleep(100000);
+    }
     if (!Check(st, "append")) ::_exit(3);
     (void)a->PutField("RAZAO", Value::Text(Text(rng, 40)));
     (void)a->PutField("CNPJ", Value::Text("99999999999999"));
@@ -127,6 +132,7 @@ WriterFigures Write(const std::string& dir, int stop, int ready) {
     for (int i = 0; i < 5 && !locked; ++i) {
       if (i > 0) ::usleep(300000);
       locked = a->LockRecord(recno, false).ok();
+      f.tries_refused += locked ? 0 : 1;
     }
     f.longest_edit = std::max(f.longest_edit, Since(t));
     if (!locked) {
@@ -214,9 +220,10 @@ int Run(int rows) {
                 report.holds[i].second);
   }
   std::printf("  %zu tables held %.3f s in all\n", report.holds.size(), total);
-  std::printf("writer: %d appends (longest wait %.3f s), %d edits (longest wait "
-              "%.3f s), %d record locks refused\n",
-              f.appends, f.longest_append, f.edits, f.longest_edit, f.refused);
+  std::printf("writer: %d appends (longest wait %.3f s, %d retried), %d edits "
+              "(longest wait %.3f s, %d tries retried), %d in-use boxes\n",
+              f.appends, f.longest_append, f.appends_refused, f.edits,
+              f.longest_edit, f.tries_refused, f.refused);
   return backup.ok() ? 0 : 1;
 }
 
