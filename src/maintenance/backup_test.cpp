@@ -1346,6 +1346,10 @@ TEST_F(BackupTest, WhatAKilledBackupLeavesGoesAndALiveOnesStays) {
             n.find('.', n.find(".tmp") + 1) == std::string::npos;
   }
   EXPECT_EQ(held, 2) << ::testing::PrintToString(live);
+  // The restore's list of archives shows none of them.
+  auto listed = os::ListMatching(Path("BAK"), "*.ZIP");
+  ASSERT_TRUE(listed.ok());
+  EXPECT_EQ(*listed, std::vector<std::string>{"BACKUP04.ZIP"});
   EXPECT_LT(live.size(), before.size());
   ASSERT_EQ(::write(go, "g", 1), 1);
   int status = 0;

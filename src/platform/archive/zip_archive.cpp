@@ -405,13 +405,14 @@ Status CreateZip(const std::string& zip_path,
   // it: the earlier archive stays whole until the new one is complete. The
   // name is a companion of a held temporary (libzip writes its own
   // temporary beside it, a companion too), so a writer killed half-way
-  // leaves files that the next clean-up knows to be dead.
+  // leaves files that the next clean-up knows to be dead. Its name does not
+  // end in ".zip", so no list of archives shows it.
   auto held = os::HeldTemporary::Create(zip_path);
   if (!held.ok()) {
     fini();
     return held.status();
   }
-  const std::string temp = held->Companion("zip");
+  const std::string temp = held->Companion("part");
   int err = 0;
   zip_t* raw = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (raw == nullptr) {
