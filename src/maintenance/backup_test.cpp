@@ -1364,5 +1364,66 @@ TEST_F(BackupTest, WhatAKilledBackupLeavesGoesAndALiveOnesStays) {
   EXPECT_EQ(entries->size(), files.size());
 }
 
+// What the wait can say of the holder, case by case: a record lock names
+// its record, a file lock and an exclusive open say so; OFD locks name no
+// workstation, so the holder is "another station". The backup gives up
+// when its caller says so, with what held it, and leaves no archive.
+TEST_F(BackupTest, TheWaitSaysWhatHoldsTheTable) {
+  AddGroup("002", true, false, false, false, false);
+  AddGroup("005", true, false, false, false, false);
+  (void)ui::TheWorkAreas().CloseAll();
+  // The other workstation: record 2 locked, the file locked, or the table
+  // opened exclusively.
+  enum Kind { kRecord, kFile, kExclusive };
+  struct Case {
+    const char* what;
+    Kind kind;
+    std::string said;
+  } cases[] = {
+      {"a record lock", kRecord, "o registro 2 está em uso em outra estação"_cp},
+      {"a file lock", kFile, "a tabela está bloqueada por outra estação"_cp},
+      {"an exclusive open", kExclusive,
+       "a tabela está aberta com exclusividade em outra estação"_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      auto t = dbf::Table::Open(Path("GRUPOUS.DBF"),
+                                {.exclusive = c.kind == kExclusive});
+      bool ok = t.ok() && (c.kind != kRecord || (*t)->LockRecord(2, false).ok()) &&
+                (c.kind != kFile || (*t)->LockFile(false).ok());
+      (void)!::write(fds[1], ok ? "y" : "n", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    char ok = 0;
+    ASSERT_EQ(::read(fds[0], &ok, 1), 1);
+    ::close(fds[0]);
+    ASSERT_EQ(ok, 'y');
+    std::vector<std::string> heard;
+    BackupReport report;
+    Status st = WriteBackupArchive(
+        work_ / "held.zip", BackupFiles(dir_, ""), "", nullptr,
+        [&](const TableWait& w) {
+          heard.push_back(w.file + ": " + w.holder);
+          return heard.size() < 3;
+        },
+        &report);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(st.code(), StatusCode::kCancelled) << st.ToString();
+    EXPECT_EQ(heard, std::vector<std::string>(3, "GRUPOUS.DBF: " + c.said));
+    EXPECT_EQ(report.given_up.file, "GRUPOUS.DBF");
+    EXPECT_EQ(report.given_up.holder, c.said);
+    EXPECT_FALSE(os::FileExists(work_ / "held.zip"));
+    EXPECT_EQ(BackupLeftovers(), std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace vendarim::maintenance
