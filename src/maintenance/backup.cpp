@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -12,6 +15,7 @@
 #include "archive/zip_archive.h"
 #include "base/clock.h"
 #include "base/cp850.h"
+#include "dbf/locks.h"
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
@@ -23,6 +27,9 @@
 #include "maintenance/backup_rule.h"
 #include "runtime/settings_secret.h"
 #include "os/files.h"
+#include "os/held_temporary.h"
+#include "maintenance/restore.h"
+#include "schema/catalogue.h"
 #include "schema/migration.h"
 #include "schema/schema_check.h"
 #include "term/terminal.h"
@@ -81,9 +88,56 @@ void Pause() {
   }
 }
 
+// Blanks the rest of the cursor's row: the log goes over whatever the rows
+// held before (the start-up's own log), and no tail of it may stay.
+void ClearRestOfRow() {
+  term::Screen& s = term::TheScreen();
+  if (s.Col() < s.Cols()) s.Clear(s.Row(), s.Col(), s.Row(), s.Cols() - 1);
+}
+
 void Log(std::string_view line) {
   term::TheScreen().OutLine(line);
+  ClearRestOfRow();
   Pause();
+}
+
+// A key waiting in the type-ahead buffer, left there; keys bound to a
+// routine fire (as wherever the program waits for a key) and are taken.
+int PeekKey() {
+  term::Keyboard& keys = term::TheKeyboard();
+  for (int k = keys.NextKey(); k != 0; k = keys.NextKey()) {
+    if (k == term::kKeyEsc || !keys.IsBound(k)) return k;
+    (void)keys.Inkey();
+  }
+  return 0;
+}
+
+// Looks through the keys typed so far, without waiting: keys bound to a
+// routine fire (as wherever the program waits for a key), an Esc is taken
+// (true), and every other key stays in the type-ahead buffer, in its order,
+// for the screen that follows.
+bool EscTyped() {
+  term::Keyboard& keys = term::TheKeyboard();
+  std::vector<int> kept;
+  bool esc = false;
+  for (int k = keys.Inkey(term::Hotkeys::kIgnore); k != 0;
+       k = keys.Inkey(term::Hotkeys::kIgnore)) {
+    if (!esc && k == term::kKeyEsc) {
+      esc = true;
+    } else if (!keys.RunBinding(k)) {
+      kept.push_back(k);
+    }
+  }
+  for (int k : kept) keys.PutKey(k);
+  return esc;
+}
+
+// A message the clerk must read stays until a key or `seconds`; the key is
+// left for the screen that follows.
+void Linger(double seconds) {
+  for (double waited = 0; waited < seconds && PeekKey() == 0; waited += 0.1) {
+    Pause();
+  }
 }
 
 std::string Megabytes(std::uint64_t bytes) {
@@ -134,61 +188,174 @@ std::string TableKey(const std::string& path) {
   return base::Upper(path.substr(0, dot));
 }
 
-// Invariant 5: the table whose files are being read, held still. The
-// archive layer calls Before as it comes to each file, in BackupFiles'
-// order, so a table is held from its first file to its last.
+std::string BareName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary folder: the folder part of XTEMP (which may run on into a
+// file-name start), else the system's.
+std::string TempFolder() {
+  const std::string temp = expr::Interpreter::Get().names().Text("XTEMP");
+  const size_t slash = temp.rfind('/');
+  if (slash != std::string::npos) return slash == 0 ? "/" : temp.substr(0, slash);
+  const char* env = std::getenv("TMPDIR");
+  return env != nullptr && *env != 0 ? env : "/tmp";
+}
+
+constexpr char kStagingStem[] = "VNDBACKUP";
+
+// Inside a round of tries (kHoldRoundSeconds) the lock is tried every
+// kTryMicros; the clerk's screen and keys are looked at between rounds.
+constexpr useconds_t kTryMicros = 2000;
+
+// Invariant 5: one table held still while its files are copied. Every lock
+// is taken without waiting in the kernel; a failed try says who is in the
+// way.
 class TableHold {
  public:
   ~TableHold() { Release(); }
 
-  Status Before(const std::string& path) {
-    const std::string key = TableKey(path);
-    if (key == held_ && table_ != nullptr) return Status::Ok();
-    Release();
-    if (key.empty()) return Status::Ok();  // the logo
-    auto file = dbf::FindFileAnyCase(path.substr(0, key.size()) + ".DBF");
-    if (!file.ok()) return Status::Ok();  // a stray index or memo file
-    // A table held exclusively (re-indexing, packing elsewhere) is tried
-    // again after a pause, as the screens retry an append.
-    for (int tries = 0; tries < kTries; ++tries) {
-      if (tries > 0) ::usleep(kPauseMicros);
-      auto table = dbf::Table::Open(*file);
+  // One try: ok when held; Busy/Locked with `*holder` the clerk's words for
+  // who is in the way.
+  Status Try(const std::string& dbf_path, std::string* holder) {
+    if (table_ == nullptr) {
+      auto table = dbf::Table::Open(dbf_path);
       if (!table.ok()) {
-        if (table.status().code() == StatusCode::kBusy) continue;
-        // Not a table this engine reads: archived as it is; the restore
-        // checks it.
-        return Status::Ok();
+        if (table.status().code() == StatusCode::kBusy) {
+          *holder = "a tabela está aberta com exclusividade em outra estação"_cp;
+        }
+        return table.status();
       }
-      // Waited for in the kernel, as the screens' file locks are: a
-      // record lock is held only while its record is written, and the
-      // waiter is woken when it goes, even under a stream of appends.
-      VND_RETURN_IF_ERROR((*table)->LockFile(true));
-      VND_RETURN_IF_ERROR((*table)->LockIndex(false));
       table_ = std::move(*table);
-      held_ = key;
-      return Status::Ok();
     }
-    return Busy("the table " + *file + " is in use");
+    const int fd = table_->fd();
+    Status st = table_->LockFile(false);
+    if (!st.ok()) {
+      *holder = Holder(fd);
+      return st;
+    }
+    // The index byte shared keeps a repair out while the files are read.
+    // Not waited for: a writer that has it is one this hold stops.
+    st = dbf::OfdLock(fd, dbf::kIndexByte, 1, dbf::LockKind::kShared, false);
+    if (!st.ok()) {
+      (void)table_->UnlockAll();
+      *holder = "os índices da tabela estão em uso em outra estação"_cp;
+      return st;
+    }
+    index_held_ = true;
+    return Status::Ok();
   }
 
-  // Unlocks and closes the held table.
+  // Unlocks and closes the table.
   void Release() {
     if (table_ != nullptr) {
-      (void)table_->UnlockIndex();
+      if (index_held_) (void)dbf::OfdUnlock(table_->fd(), dbf::kIndexByte, 1);
       (void)table_->UnlockAll();
     }
+    index_held_ = false;
     table_.reset();
-    held_.clear();
   }
 
  private:
-  static constexpr int kTries = 300;
-  static constexpr useconds_t kPauseMicros = 100000;
-  std::string held_;
+  // The lock protocol tells which range is held, not by whom: a record lock
+  // names its record, the whole range is somebody's file lock.
+  static std::string Holder(int fd) {
+    auto at = dbf::OfdConflict(fd, dbf::kRecordBase, dbf::kRecordSpan,
+                               dbf::LockKind::kExclusive);
+    if (at.ok() && *at > dbf::kRecordBase) {
+      return "o registro "_cp + std::to_string(*at - dbf::kRecordBase) +
+             " está em uso em outra estação"_cp;
+    }
+    if (at.ok() && *at == dbf::kRecordBase) {
+      return "a tabela está bloqueada por outra estação"_cp;
+    }
+    return "a tabela está em uso em outra estação"_cp;
+  }
+
   std::unique_ptr<dbf::Table> table_;
+  bool index_held_ = false;
 };
 
+// The files of one table taken into `staging` as one state, under the hold,
+// which is given up as soon as they are copied. `wait` decides whether to go
+// on trying.
+Status StageTable(const std::vector<std::string>& files,
+                  const std::string& staging, const HoldWait& wait,
+                  std::vector<std::string>* staged, BackupReport* report) {
+  const std::string& first = files.front();
+  auto dbf_path = dbf::FindFileAnyCase(first.substr(0, first.rfind('.')) + ".DBF");
+  TableHold hold;
+  TableWait waiting;
+  waiting.file = BareName(dbf_path.ok() ? *dbf_path : files.front());
+  for (bool held = !dbf_path.ok(); !held;) {
+    // A round of tries, real time apart: a writer's record locks come and
+    // go in moments.
+    Status st;
+    const int tries = base::Clock::IsFixed() ? 5 : int(kHoldRoundSeconds * 1e6 / kTryMicros);
+    for (int i = 0; i < tries && !held; ++i) {
+      if (i > 0) ::usleep(kTryMicros);
+      st = hold.Try(*dbf_path, &waiting.holder);
+      held = st.ok();
+      if (held || st.code() == StatusCode::kBusy ||
+          st.code() == StatusCode::kLocked) {
+        continue;
+      }
+      // Not a table this engine opens: archived as it is; the restore
+      // checks it.
+      if (st.code() != StatusCode::kCorrupt) return st;
+      held = true;
+    }
+    if (held) break;
+    if (base::Clock::IsFixed()) {
+      base::Clock::Advance(kHoldRoundSeconds);
+    }
+    waiting.waited += kHoldRoundSeconds;
+    const bool go_on = wait ? wait(waiting) : waiting.waited < kDailyHoldWaitSeconds;
+    if (!go_on) {
+      if (report != nullptr) report->given_up = waiting;
+      return Cancelled("the table " + waiting.file + " is held: " + waiting.holder);
+    }
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::string& f : files) {
+    const std::string to = os::JoinPath(staging, BareName(f));
+    Status st = os::CloneFile(f, to);
+    if (!st.ok() && st.code() != StatusCode::kNotFound) return st;
+    if (st.ok()) staged->push_back(to);
+  }
+  hold.Release();
+  if (report != nullptr) {
+    report->holds.push_back(
+        {waiting.file,
+         std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+             .count()});
+  }
+  return Status::Ok();
+}
+
+// The archive checked by the rule the restore applies to it.
+Status CheckWrittenArchive(const std::string& path, const std::string& logo,
+                           BackupReport* report) {
+  auto entries = archive::ListZip(path);
+  if (!entries.ok()) return entries.status();
+  struct stat st {};
+  const uint64_t bytes =
+      ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  RestoreOutcome out =
+      CheckArchiveEntries(*entries, logo, ExpansionBound(bytes, UINT64_MAX));
+  if (out.status.ok()) return Status::Ok();
+  if (report != nullptr) report->refused = out.said;
+  return out.status;
+}
+
 }  // namespace
+
+bool IsCatalogueTableFile(const std::string& name) {
+  const std::string bare = BareName(name);
+  const std::string key = TableKey(bare);
+  return !key.empty() && schema::FindTable(key) != nullptr;
+}
 
 std::vector<std::string> BackupFiles(const std::string& data_dir,
                                      const std::string& logo) {
@@ -197,7 +364,9 @@ std::vector<std::string> BackupFiles(const std::string& data_dir,
   for (const char* pattern : {"*.DBF", "*.FPT", "*.CDX"}) {
     auto names = os::ListMatching(dir, pattern);
     if (!names.ok()) continue;
-    for (const std::string& n : *names) files.push_back(os::JoinPath(dir, n));
+    for (const std::string& n : *names) {
+      if (IsCatalogueTableFile(n)) files.push_back(os::JoinPath(dir, n));
+    }
   }
   std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
     const std::string ta = TableKey(a), tb = TableKey(b);
@@ -207,16 +376,55 @@ std::vector<std::string> BackupFiles(const std::string& data_dir,
   return files;
 }
 
+Result<int> RemoveDeadBackupFiles(const std::string& backup_folder,
+                                  const std::string& temp_folder) {
+  auto archives = os::RemoveDeadTemporaries(backup_folder, [](std::string_view stem) {
+    const std::string upper = base::Upper(std::string(stem));
+    return upper.rfind("BACKUP", 0) == 0 && upper.size() > 4 &&
+           upper.compare(upper.size() - 4, 4, ".ZIP") == 0;
+  });
+  auto staging = os::RemoveDeadTemporaries(
+      temp_folder, [](std::string_view stem) { return stem == kStagingStem; });
+  if (!archives.ok()) return archives.status();
+  if (!staging.ok()) return staging.status();
+  return *archives + *staging;
+}
+
 Status WriteBackupArchive(const std::string& archive_path,
                           const std::vector<std::string>& files,
                           const std::string& password,
-                          const archive::ZipProgress& progress) {
-  TableHold hold;
-  Status st = archive::CreateZip(
-      archive_path, files, 9, password, progress, archive::ZipEncryption::kAes256,
-      [&hold](const std::string& path) { return hold.Before(path); });
-  hold.Release();
-  return st;
+                          const archive::ZipProgress& progress,
+                          const HoldWait& wait, BackupReport* report) {
+  // The staging folder is a companion of a held temporary: a backup killed
+  // half-way leaves it to the next clean-up, a live one's is never taken.
+  auto held = os::HeldTemporary::Create(os::JoinPath(TempFolder(), kStagingStem));
+  if (!held.ok()) return held.status();
+  const std::string staging = held->Companion("d");
+  if (::mkdir(staging.c_str(), 0700) != 0) {
+    return ErrnoStatus("cannot create " + staging, errno);
+  }
+  std::vector<std::string> staged;
+  std::string logo;
+  for (size_t i = 0; i < files.size();) {
+    const std::string key = TableKey(files[i]);
+    size_t j = i + 1;
+    while (!key.empty() && j < files.size() && TableKey(files[j]) == key) ++j;
+    if (key.empty()) {
+      logo = files[i];  // compressed from where it is: nobody writes it
+      staged.push_back(files[i]);
+    } else {
+      const std::vector<std::string> group(files.begin() + long(i),
+                                           files.begin() + long(j));
+      VND_RETURN_IF_ERROR(StageTable(group, staging, wait, &staged, report));
+    }
+    i = j;
+  }
+  // Compressed outside every hold; checked before it replaces the old one.
+  return archive::CreateZip(
+      archive_path, staged, 9, password, progress, archive::ZipEncryption::kAes256,
+      nullptr, [&logo, report](const std::string& written) {
+        return CheckWrittenArchive(written, logo, report);
+      });
 }
 
 RemoteTarget RemoteTargetFromSettings() {
@@ -374,6 +582,8 @@ BackupRun StartRun(bool manual) {
   (void)os::MakeDirectories(run.bak, 0777);
   run.today = base::Clock::Today();
   run.archive = os::JoinPath(run.bak, ArchiveName(run.today, false));
+  // Every start and every backup comes here: what killed backups left goes.
+  (void)RemoveDeadBackupFiles(run.bak, TempFolder());
   return run;
 }
 
@@ -400,6 +610,7 @@ bool ForceWithLowSpace() {
   Log("Há pouco espaço em disco para backup, menos de 20 MB."_cp);
   Log("");
   s.Out("Força o backup assim mesmo? (S/N)"_cp);
+  ClearRestOfRow();
   Value answer = Value::Text("N");
   const int r = s.Row(), c = s.Col() + 1;
   tui::SavedGets keep;
@@ -460,6 +671,23 @@ bool DecideToMake(const BackupRun& run) {
   return !d.low_space || ForceWithLowSpace();
 }
 
+// The two lines under the progress row while a table is held elsewhere;
+// `waited` counts the whole backup's waits.
+void SayHoldWait(int row, const TableWait& w, double waited, bool manual) {
+  term::Screen& s = term::TheScreen();
+  auto line = [&s](int r, const std::string& text) {
+    std::string t = text.substr(0, static_cast<size_t>(s.Cols()));
+    t.resize(static_cast<size_t>(s.Cols()), ' ');
+    s.Say(r, 0, t);
+  };
+  const std::string secs = std::to_string(static_cast<int>(waited));
+  line(row, "Aguardando " + w.file + ": " + w.holder);
+  line(row + 1, manual ? "Aguardando há "_cp + secs + " s. <Esc> cancela o backup."_cp
+                       : "Aguardando há "_cp + secs +
+                             " s (até 30 s). <Esc> deixa o backup para a "
+                             "próxima entrada."_cp);
+}
+
 // Steps 8 to 5 of the making: the log, the password of a remote archive,
 // the archive itself. false when no archive was made (Esc on the password,
 // a failure, which is said and waits for a key).
@@ -484,14 +712,40 @@ bool MakeArchive(BackupRun* run) {
     run->archive = os::JoinPath(run->bak, ArchiveName(run->today, true));
   }
   s.OutLine("");
+  ClearRestOfRow();
   const int row = s.Row();
+  bool waited = false;
+  double total_wait = 0;  // over every table of this backup
+  BackupReport report;
   Status st = WriteBackupArchive(
       run->archive, files, password,
-      [row](const std::string& name, int pos, int count) {
+      [&](const std::string& name, int pos, int count) {
+        if (waited) s.Clear(row + 1, 0, row + 2, s.MaxCol());
+        waited = false;
         PBakBar(row, name, pos, count);
         return true;
-      });
+      },
+      [&](const TableWait& w) {
+        waited = true;
+        total_wait += kHoldRoundSeconds;
+        if (!run->manual && total_wait >= kDailyHoldWaitSeconds) return false;
+        SayHoldWait(row + 1, w, total_wait, run->manual);
+        return !EscTyped();
+      },
+      &report);
+  if (waited) s.Clear(row + 1, 0, row + 2, s.MaxCol());
+  if (!report.given_up.file.empty()) {
+    Log("Backup não realizado: "_cp + report.given_up.file + " - " +
+        report.given_up.holder + ".");
+    Log(run->manual ? "Backup cancelado (Esc)."
+                    : "O backup de hoje será feito na próxima entrada no sistema."_cp);
+    Linger(kResultSeconds);
+    return false;
+  }
   if (!st.ok()) {
+    if (!report.refused.empty()) {
+      Log("O arquivo de backup não passou na verificação: "_cp + report.refused);
+    }
     Log("Backup falhou!");
     Log("Pressione qualquer tecla para continuar.");
     (void)ui::WaitKey();

@@ -9,15 +9,22 @@
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <signal.h>
+#include <dirent.h>
+
+#include <algorithm>
+#include <random>
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <ctime>
 
 #include <string>
 #include <vector>
 
 #include "archive/zip_archive.h"
+#include "base/clock.h"
+#include "dbf/table.h"
 #include "base/text.h"
 #include "shell/menu_test_util.h"
 #include "maintenance/backup_rule.h"
@@ -91,7 +98,28 @@ class BackupTest : public shell::testing::MenuFixture {
  protected:
   void SetUp() override {
     MenuFixture::SetUp();
+    // The backup's staging folder goes to a temporary folder of the test.
+    expr::Interpreter::Get().names().SetPublic("XTEMP",
+                                                Value::Text(temp_.path() + "/"));
     ASSERT_TRUE(server_.Start()) << server_.error();
+  }
+  // What a backup left in the backup folder besides the archives and in the
+  // temporary folder.
+  std::vector<std::string> BackupLeftovers() {
+    std::vector<std::string> out;
+    for (const std::string& dir : {Path("BAK"), temp_.path()}) {
+      if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+          const std::string n = e->d_name;
+          if (n == "." || n == "..") continue;
+          if (n.size() == 12 && n.rfind("BACKUP", 0) == 0 && n.substr(8) == ".ZIP") continue;
+          out.push_back(n);
+        }
+        ::closedir(d);
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
   }
   std::map<std::string, std::string> Tables() {
     std::map<std::string, std::string> out;
@@ -123,6 +151,7 @@ class BackupTest : public shell::testing::MenuFixture {
 
   TempDir ftp_root_;
   TempDir work_;
+  TempDir temp_;
   Peer server_{"ftp_server.py",
                {"--root", ftp_root_.path(), "--user", "vendarim", "--password",
                 "s3cret!"}};
@@ -642,6 +671,9 @@ class AppendingWorkstation {
       (void)!::write(ready[1], "r", 1);
       char c;
       for (int n = 100; n < 36 * 36 * 36 && ::read(stop[0], &c, 1) != 1; ++n) {
+        // A millisecond between groups: the backup no longer slows it down,
+        // and it must still be appending when the last backup is taken.
+        ::usleep(1000);
         (void)ui::TheWorkAreas().SelectAlias("GU");
         ui::Insere();
         if (!gu->PutField("CODGRUPO", Value::Text(GroupCode(n))).ok() ||
@@ -972,6 +1004,424 @@ TEST_F(BackupTest, ARefusalOnTheScreenNamesTheEntry) {
     EXPECT_FALSE(snapshots_[0].Shows("not a zip"));
     (void)ui::TheWorkAreas().CloseAll();
     EXPECT_TRUE(FolderState(dir_) == live);
+  }
+}
+
+
+// Another workstation holding one record of a table (a clerk typing in a
+// row holds its lock) until it is killed.
+class RecordHolder {
+ public:
+  explicit RecordHolder(const std::vector<std::pair<std::string, uint32_t>>& held) {
+    int up[2], down[2];
+    EXPECT_EQ(::pipe(up), 0);
+    EXPECT_EQ(::pipe(down), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      std::vector<std::unique_ptr<dbf::Table>> tables;
+      char ok = 'y';
+      for (const auto& [table, recno] : held) {
+        auto t = dbf::Table::Open(table);
+        if (!t.ok() || !(*t)->LockRecord(recno, false).ok()) ok = 'n';
+        if (t.ok()) tables.push_back(std::move(*t));
+      }
+      (void)!::write(up[1], &ok, 1);
+      // Told to, the clerk leaves the first row.
+      char c;
+      if (::read(down[0], &c, 1) == 1 && !tables.empty()) {
+        (void)tables.front()->UnlockAll();
+        (void)!::write(up[1], "r", 1);
+      }
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    up_ = up[0];
+    down_ = down[1];
+    char ok = 0;
+    EXPECT_EQ(::read(up_, &ok, 1), 1);
+    EXPECT_EQ(ok, 'y');
+  }
+  // Lets go of the first record; returns when it is free.
+  void ReleaseFirst() {
+    char c = 0;
+    EXPECT_EQ(::write(down_, "r", 1), 1);
+    EXPECT_EQ(::read(up_, &c, 1), 1);
+  }
+  ~RecordHolder() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    ::close(up_);
+    ::close(down_);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int up_ = -1, down_ = -1;
+};
+
+std::string WholeRow(const std::string& text) {
+  std::string row = text.substr(0, 80);
+  row.resize(80, ' ');
+  return row;
+}
+
+// The row of a snapshot that starts with `start`; -1 when none.
+int RowStarting(const Snapshot& s, const std::string& start) {
+  for (size_t r = 0; r < s.rows.size(); ++r) {
+    if (s.rows[r].rfind(start, 0) == 0) return static_cast<int>(r);
+  }
+  return -1;
+}
+
+// True when the row is `before`, a whole number, `after` and blanks.
+bool RowWithNumber(const Snapshot& s, int row, const std::string& before,
+                   const std::string& after) {
+  const std::string text = s.Text(row, 0, 80);
+  if (text.rfind(before, 0) != 0) return false;
+  size_t end = text.find_first_not_of("0123456789", before.size());
+  if (end == before.size() || end == std::string::npos) return false;
+  return text.substr(end) == WholeRow(after).substr(0, 80 - end);
+}
+
+// A record that another workstation holds during a backup: the backup says
+// which table and record it waits for, under the progress row, and tries
+// again without waiting in the kernel; Esc ends the wait, and so does, at
+// start-up, the bound of about 30 s. Either way nothing is archived and the
+// clerk reads why; the next start makes the archive.
+TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
+  AddGroup("002", true, false, false, false, false);
+  AddGroup("005", true, false, false, false, false);
+  (void)ui::TheWorkAreas().CloseAll();
+  const std::string held =
+      "Aguardando GRUPOUS.DBF: o registro 2 está em uso em outra estação"_cp;
+  const std::string not_made =
+      "Backup não realizado: GRUPOUS.DBF - o registro 2 está em uso em outra "
+      "estação."_cp;
+  struct Case {
+    const char* what;
+    // GRUPOUS's record let go after the first look, USUARIOS's held: the
+    // start's bound is for both tables together.
+    bool two_tables;
+    bool manual;
+    double esc_at;  // seconds after the start; 0: no Esc
+    double look_at;  // 0: the clerk typed a key before the Esc, which ends
+                     // the result's wait and is left for the next screen
+    std::string waiting_tail;
+    std::string last_line;
+  } cases[] = {
+      {"manual, Esc", false, true, 10, 11, " s. <Esc> cancela o backup."_cp,
+       "Backup cancelado (Esc)."},
+      {"manual, a key and Esc", false, true, 10, 0,
+       " s. <Esc> cancela o backup."_cp, "Backup cancelado (Esc)."},
+      {"daily, Esc", false, false, 10, 11,
+       " s (até 30 s). <Esc> deixa o backup para a próxima entrada."_cp,
+       "O backup de hoje será feito na próxima entrada no sistema."_cp},
+      {"daily, past its bound", false, false, 0, 33,
+       " s (até 30 s). <Esc> deixa o backup para a próxima entrada."_cp,
+       "O backup de hoje será feito na próxima entrada no sistema."_cp},
+      {"daily, two tables, past its bound", true, false, 0, 33,
+       " s (até 30 s). <Esc> deixa o backup para a próxima entrada."_cp,
+       "O backup de hoje será feito na próxima entrada no sistema."_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    snapshots_.clear();
+    term::TheScreen().Clear();
+    {
+      std::vector<std::pair<std::string, uint32_t>> held_records = {
+          {Path("GRUPOUS.DBF"), 2}};
+      if (c.two_tables) held_records.push_back({Path("USUARIOS.DBF"), 1});
+      RecordHolder other(held_records);
+      if (c.two_tables) on_snapshot_ = [&] {
+        on_snapshot_ = nullptr;
+        other.ReleaseFirst();
+      };
+      const double t0 = base::Clock::Seconds();
+      if (c.manual) Keys({term::kKeyEnter});
+      backend_->FeedKeyAt(t0 + 8, term::kKeyF12);
+      if (c.look_at == 0) backend_->FeedKeyAt(t0 + 9, 'a');
+      if (c.esc_at > 0) backend_->FeedKeyAt(t0 + c.esc_at, term::kKeyEsc);
+      if (c.look_at > 0) backend_->FeedKeyAt(t0 + c.look_at, term::kKeyF12);
+      Backup(c.manual);
+      EXPECT_EQ(backend_->PendingKeys(), 0);
+      if (c.look_at == 0) {
+        TakeSnapshot();
+        EXPECT_EQ(term::TheKeyboard().Inkey(), 'a');
+      }
+      EXPECT_EQ(term::TheKeyboard().Inkey(), 0);
+      // Never past its bound at start-up.
+      EXPECT_LT(base::Clock::Seconds() - t0, 40);
+    }
+    ASSERT_EQ(snapshots_.size(), 2u);
+    const Snapshot& waiting = snapshots_[0];
+    const int row = RowStarting(waiting, held);
+    ASSERT_GT(row, 7);
+    EXPECT_EQ(waiting.Text(row, 0, 80), WholeRow(held));
+    EXPECT_TRUE(RowWithNumber(waiting, row + 1, "Aguardando há "_cp, c.waiting_tail))
+        << waiting.Text(row + 1, 0, 80);
+    EXPECT_EQ(waiting.Text(row - 2, 0, 80), WholeRow("Nível de compressão zip: 9"_cp));
+    const Snapshot& said = snapshots_[1];
+    const int at = RowStarting(said, "Backup não realizado"_cp);
+    ASSERT_GT(at, 7);
+    EXPECT_EQ(said.Text(at, 0, 80),
+              WholeRow(c.two_tables ? "Backup não realizado: USUARIOS.DBF - o "
+                                      "registro 1 está em uso em outra estação."_cp
+                                    : not_made));
+    EXPECT_EQ(said.Text(at + 1, 0, 80), WholeRow(c.last_line));
+    // The wait's lines are gone; no success is claimed.
+    EXPECT_FALSE(said.Shows("Aguardando"));
+    EXPECT_FALSE(said.Shows("Backup bem sucedido!"));
+    EXPECT_FALSE(os::FileExists(Path("BAK/BACKUP04.ZIP")));
+    EXPECT_EQ(BackupLeftovers(), std::vector<std::string>{});
+  }
+  // The holder gone, the next start makes the day's archive.
+  snapshots_.clear();
+  Backup(false);
+  TakeSnapshot();
+  EXPECT_TRUE(snapshots_[0].Shows("Backup bem sucedido!"));
+  EXPECT_TRUE(os::FileExists(Path("BAK/BACKUP04.ZIP")));
+}
+
+// The first start's daily run writes its log over the start-up's: every
+// row it writes is its line and blanks, nothing of what the row held.
+TEST_F(BackupTest, TheDailyLogLeavesNothingOfTheRowsItWritesOver) {
+  term::Screen& s = term::TheScreen();
+  for (int r = 0; r < s.Rows(); ++r) {
+    s.Say(r, 0, std::string(80, 'x'));
+  }
+  s.SetPos(3, 0);
+  Backup(false);
+  TakeSnapshot();
+  const Snapshot& shot = snapshots_.back();
+  const std::string archive = Path("BAK/BACKUP04.ZIP");
+  const std::vector<std::string> last_file = BackupFiles(dir_, "");
+  const std::string last = last_file.back().substr(dir_.size() + 1);
+  const std::vector<std::string> lines = {
+      "Não existe nenhum backup anterior de Segunda."_cp,
+      "",
+      "Esse é o primeiro acesso do dia, verificando backup diário..."_cp,
+      "Criando backup " + archive,
+      "BACKUP: " + archive,
+      "",  // the free bytes, below
+      "",
+      "O espaço mínimo recomendável é 20 MB"_cp,
+      "Realizando backup diário, aguarde..."_cp,
+      "Gerando arquivo de backup...",
+      "Nível de compressão zip: 9"_cp,
+      "100% " + std::string(20, '\xDB') + " " + last,
+      "Backup gerado: " + archive,
+      "Backup bem sucedido!",
+      "Recriando arquivos de índices e verificando banco de dados..."_cp,
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int row = 7 + static_cast<int>(i);
+    SCOPED_TRACE("row " + std::to_string(row));
+    if (i == 5) {
+      EXPECT_TRUE(RowWithNumber(shot, row, "Espaço livre em disco: "_cp, " BYTES"));
+    } else if (i == 6) {
+      const std::string text = shot.Text(row, 0, 80);
+      EXPECT_EQ(text.rfind("Espaço livre em disco: "_cp, 0), 0u);
+      EXPECT_NE(text.find(" MB "), std::string::npos);
+      EXPECT_EQ(text.find('x'), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(shot.Text(row, 0, 80), WholeRow(lines[i]));
+    }
+  }
+}
+
+// Only the catalogue's tables and the logo are archived: a stray index left
+// by a killed rebuild and a foreign table stay out, and the archive is one
+// the restore takes. An archive the restore would refuse is not made: the
+// backup says which entry, and the earlier archive stays.
+TEST_F(BackupTest, OnlyTheCataloguesFilesAreArchivedAndTheArchiveIsChecked) {
+  (void)ui::TheWorkAreas().CloseAll();
+  testpeers::WriteFileBytes(Path("IDX_GRUPOUS.CDX"), Bytes("GRUPOUS.CDX"));
+  testpeers::WriteFileBytes(Path("OUTRA.DBF"), Bytes("USUARIOS.DBF"));
+  testpeers::WriteFileBytes(Path("LOGO.BMP"), "BM logo");
+  const std::vector<std::string> files = BackupFiles(dir_, Path("LOGO.BMP"));
+  for (const std::string& f : files) {
+    EXPECT_EQ(f.find("IDX_"), std::string::npos) << f;
+    EXPECT_EQ(f.find("OUTRA"), std::string::npos) << f;
+  }
+  EXPECT_EQ(files.back(), Path("LOGO.BMP"));
+  BackupReport report;
+  Status st = WriteBackupArchive(work_ / "good.zip", files, "", nullptr,
+                                 nullptr, &report);
+  ASSERT_TRUE(st.ok()) << st.ToString();
+  EXPECT_EQ(report.refused, "");
+  auto entries = archive::ListZip(work_ / "good.zip");
+  ASSERT_TRUE(entries.ok());
+  EXPECT_EQ(entries->size(), files.size());
+  RestoreOutcome r = RestoreArchive(work_ / "good.zip", "", Path("LOGO.BMP"));
+  EXPECT_TRUE(r.status.ok()) << r.status.ToString();
+
+  // The stray index given by hand: refused by the restore's rule, before
+  // it replaces the earlier archive.
+  testpeers::WriteFileBytes(work_ / "old.zip", "earlier archive");
+  std::vector<std::string> with_stray = files;
+  with_stray.insert(with_stray.begin(), Path("IDX_GRUPOUS.CDX"));
+  st = WriteBackupArchive(work_ / "old.zip", with_stray, "", nullptr, nullptr,
+                          &report);
+  EXPECT_FALSE(st.ok());
+  EXPECT_EQ(report.refused, "Arquivo recusado: IDX_GRUPOUS.CDX");
+  EXPECT_EQ(testpeers::ReadFileBytes(work_ / "old.zip"), "earlier archive");
+  EXPECT_EQ(BackupLeftovers(), std::vector<std::string>{});
+}
+
+// A backup killed anywhere (kill -9 at random moments, and at each file)
+// leaves files the next backup or start removes; the temporaries of a live
+// backup are never removed.
+TEST_F(BackupTest, WhatAKilledBackupLeavesGoesAndALiveOnesStays) {
+  (void)ui::TheWorkAreas().CloseAll();
+  ASSERT_TRUE(os::MakeDirectories(Path("BAK"), 0777).ok());
+  const std::string archive = Path("BAK/BACKUP04.ZIP");
+  const std::vector<std::string> files = BackupFiles(dir_, "");
+  // A child that signals each file it starts and may wait for a go-ahead.
+  auto child = [&](int stop_at, int* events) {
+    int ev[2], go[2];
+    EXPECT_EQ(::pipe(ev), 0);
+    EXPECT_EQ(::pipe(go), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(ev[0]);
+      ::close(go[1]);
+      Status st = WriteBackupArchive(
+          archive, files, "", [&](const std::string&, int pos, int) {
+            (void)!::write(ev[1], "f", 1);
+            char c;
+            if (pos == stop_at) (void)!::read(go[0], &c, 1);
+            return true;
+          });
+      ::_exit(st.ok() ? 0 : 1);
+    }
+    ::close(ev[1]);
+    ::close(go[0]);
+    *events = ev[0];
+    return std::pair{pid, go[1]};
+  };
+  int kills = 0;
+  std::mt19937 rng(50);
+  for (int i = 0; i < 24; ++i) {
+    int events = -1;
+    // Half the children are killed inside a chosen file, half at a random
+    // moment.
+    const bool at_file = i % 2 == 0;
+    auto [pid, go] = child(at_file ? 1 + i / 2 % static_cast<int>(files.size()) : -1, &events);
+    if (at_file) {
+      char c;
+      for (int n = 0; n < 1 + i / 2 % static_cast<int>(files.size()); ++n) {
+        ASSERT_EQ(::read(events, &c, 1), 1);
+      }
+    } else {
+      ::usleep(std::uniform_int_distribution<useconds_t>(0, 40000)(rng));
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    kills += WIFSIGNALED(status) ? 1 : 0;
+    ::close(events);
+    ::close(go);
+  }
+  EXPECT_GT(kills, 12);
+  EXPECT_NE(BackupLeftovers(), std::vector<std::string>{});
+
+  // A live backup stopped inside its second file, while a start comes.
+  int events = -1;
+  auto [pid, go] = child(2, &events);
+  char c;
+  ASSERT_EQ(::read(events, &c, 1), 1);
+  ASSERT_EQ(::read(events, &c, 1), 1);
+  const std::vector<std::string> before = BackupLeftovers();
+  Backup(false);  // the start: its daily run removes the dead ones first
+  std::vector<std::string> live = BackupLeftovers();
+  // Only the live backup's files are left: its held temporaries, one in
+  // each folder, and their companions.
+  int held = 0;
+  for (const std::string& n : live) {
+    held += n.find(".tmp") != std::string::npos &&
+            n.find('.', n.find(".tmp") + 1) == std::string::npos;
+  }
+  EXPECT_EQ(held, 2) << ::testing::PrintToString(live);
+  // The restore's list of archives shows none of them.
+  auto listed = os::ListMatching(Path("BAK"), "*.ZIP");
+  ASSERT_TRUE(listed.ok());
+  EXPECT_EQ(*listed, std::vector<std::string>{"BACKUP04.ZIP"});
+  EXPECT_LT(live.size(), before.size());
+  ASSERT_EQ(::write(go, "g", 1), 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(events);
+  ::close(go);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(BackupLeftovers(), std::vector<std::string>{});
+  auto entries = archive::ListZip(archive);
+  ASSERT_TRUE(entries.ok());
+  EXPECT_EQ(entries->size(), files.size());
+}
+
+// What the wait can say of the holder, case by case: a record lock names
+// its record, a file lock and an exclusive open say so; OFD locks name no
+// workstation, so the holder is "another station". The backup gives up
+// when its caller says so, with what held it, and leaves no archive.
+TEST_F(BackupTest, TheWaitSaysWhatHoldsTheTable) {
+  AddGroup("002", true, false, false, false, false);
+  AddGroup("005", true, false, false, false, false);
+  (void)ui::TheWorkAreas().CloseAll();
+  // The other workstation: record 2 locked, the file locked, or the table
+  // opened exclusively.
+  enum Kind { kRecord, kFile, kExclusive };
+  struct Case {
+    const char* what;
+    Kind kind;
+    std::string said;
+  } cases[] = {
+      {"a record lock", kRecord, "o registro 2 está em uso em outra estação"_cp},
+      {"a file lock", kFile, "a tabela está bloqueada por outra estação"_cp},
+      {"an exclusive open", kExclusive,
+       "a tabela está aberta com exclusividade em outra estação"_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      auto t = dbf::Table::Open(Path("GRUPOUS.DBF"),
+                                {.exclusive = c.kind == kExclusive});
+      bool ok = t.ok() && (c.kind != kRecord || (*t)->LockRecord(2, false).ok()) &&
+                (c.kind != kFile || (*t)->LockFile(false).ok());
+      (void)!::write(fds[1], ok ? "y" : "n", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    char ok = 0;
+    ASSERT_EQ(::read(fds[0], &ok, 1), 1);
+    ::close(fds[0]);
+    ASSERT_EQ(ok, 'y');
+    std::vector<std::string> heard;
+    BackupReport report;
+    Status st = WriteBackupArchive(
+        work_ / "held.zip", BackupFiles(dir_, ""), "", nullptr,
+        [&](const TableWait& w) {
+          heard.push_back(w.file + ": " + w.holder);
+          return heard.size() < 3;
+        },
+        &report);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(st.code(), StatusCode::kCancelled) << st.ToString();
+    EXPECT_EQ(heard, std::vector<std::string>(3, "GRUPOUS.DBF: " + c.said));
+    EXPECT_EQ(report.given_up.file, "GRUPOUS.DBF");
+    EXPECT_EQ(report.given_up.holder, c.said);
+    EXPECT_FALSE(os::FileExists(work_ / "held.zip"));
+    EXPECT_EQ(BackupLeftovers(), std::vector<std::string>{});
   }
 }
 

@@ -74,11 +74,13 @@ RestoreOutcome Refused(const std::string& entry, Status status,
   return out;
 }
 
+}  // namespace
+
 // Step 1 on the directory: every entry a plain file named after a table of
 // the catalogue (or the logo), none twice whatever the case, at least one
 // table, and no more declared bytes than the bound.
-RestoreOutcome CheckEntries(const std::vector<archive::ZipEntry>& entries,
-                            const std::string& logo, uint64_t bound) {
+RestoreOutcome CheckArchiveEntries(const std::vector<archive::ZipEntry>& entries,
+                                   const std::string& logo, uint64_t bound) {
   const std::string logo_name = base::Upper(BareName(logo));
   std::set<std::string> seen;
   bool any_table = false;
@@ -90,8 +92,7 @@ RestoreOutcome CheckEntries(const std::vector<archive::ZipEntry>& entries,
       return Refused(e.name, InvalidArgument("not a plain file: " + e.name));
     }
     const std::string ext = UpperExt(e.name);
-    const bool table_file = (ext == ".DBF" || ext == ".FPT" || ext == ".CDX") &&
-                            schema::FindTable(UpperStem(e.name)) != nullptr;
+    const bool table_file = IsCatalogueTableFile(e.name);
     if (!table_file && (logo_name.empty() || upper != logo_name)) {
       return Refused(e.name, InvalidArgument("not a file of the system: " + e.name));
     }
@@ -109,6 +110,8 @@ RestoreOutcome CheckEntries(const std::vector<archive::ZipEntry>& entries,
   }
   return {};
 }
+
+namespace {
 
 // The first field the catalogue expects that the stored structure lacks
 // (under its name or a name it had before) or holds with another type; ""
@@ -426,7 +429,7 @@ RestoreOutcome RestoreArchive(const std::string& zip_path,
   // Free space the system cannot tell leaves the ratio alone to bound it.
   const uint64_t bound =
       ExpansionBound(archive_bytes, free_bytes.ok() ? *free_bytes : UINT64_MAX);
-  RestoreOutcome out = CheckEntries(*entries, logo, bound);
+  RestoreOutcome out = CheckArchiveEntries(*entries, logo, bound);
   if (!out.status.ok()) return out;
   // 2. Everybody out.
   runtime::DataFolderHold hold = runtime::HoldDataFolder();

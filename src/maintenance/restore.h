@@ -65,6 +65,12 @@ inline constexpr uint64_t kMaxExpansionRatio = 200;
 inline constexpr uint64_t kMaxExpansionFloor = 16ull << 20;
 uint64_t ExpansionBound(uint64_t archive_bytes, uint64_t free_bytes);
 
+// Step 1: the rule an archive's entries must pass to be restored (the
+// backup checks its own archive against it before it says it succeeded).
+// A refusal names the entry (`entry`, `said`) when one is at fault.
+RestoreOutcome CheckArchiveEntries(const std::vector<archive::ZipEntry>& entries,
+                                   const std::string& logo, uint64_t bound);
+
 // Steps 1 to 4 for the archive at `zip_path`; `logo` is the settings'
 // logo path (its bare name is the one logo entry allowed).
 RestoreOutcome RestoreArchive(const std::string& zip_path,

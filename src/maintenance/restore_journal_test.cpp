@@ -226,6 +226,35 @@ TEST_F(RestoreJournalTest, StagingFolderOfAKilledExtractionIsRemoved) {
   }
 }
 
+// A restore killed between its journal's beside file and the rename leaves
+// "RESTAURA.TMP" (and its staging folder), the tables as they were; the
+// next start removes both, and so does the next restore.
+TEST_F(RestoreJournalTest, JournalBesideFileOfAKilledRestoreIsRemoved) {
+  (void)ui::TheWorkAreas().CloseAll();
+  const std::string zip = work_ / "BACKUP14.ZIP";
+  ASSERT_TRUE(archive::CreateZip(zip, BackupFiles(dir_, ""), 9).ok());
+  for (bool by_start : {true, false}) {
+    SCOPED_TRACE(by_start ? "cleaned by the start" : "cleaned by a restore");
+    (void)ui::TheWorkAreas().CloseAll();
+    const auto live = Tables();
+    ASSERT_EQ(KilledRestore(zip, -3), 9);
+    EXPECT_EQ(Differ(live), "");
+    EXPECT_TRUE(os::FileExists(Path("RESTAURA.TMP")));
+    EXPECT_FALSE(os::FileExists(runtime::RestoreJournalPath(dir_)));
+    if (by_start) {
+      auto done = runtime::FinishPendingRestore();
+      ASSERT_TRUE(done.ok()) << done.status().ToString();
+      EXPECT_FALSE(*done);
+      EXPECT_EQ(Differ(live), "");
+    } else {
+      RestoreOutcome r = RestoreArchive(zip, "", "");
+      ASSERT_TRUE(r.status.ok()) << r.status.ToString();
+    }
+    (void)ui::TheWorkAreas().CloseAll();
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+}
+
 // RESTORE run in a child whose exit procedure ends it with code 3: a
 // restored users table without the logged-in user's password of before
 // ends the program after "É preciso sair e fazer um novo login!".

@@ -104,6 +104,7 @@ Status WriteRestoreJournal(const std::string& data_folder,
   if (st.ok() && ::fsync(fd) != 0)
     st = ErrnoStatus("cannot flush " + beside, errno);
   ::close(fd);
+  if (st.ok()) RestoreStep(-3);
   if (st.ok() &&
       ::rename(beside.c_str(), RestoreJournalPath(data_folder).c_str()) != 0) {
     st = ErrnoStatus("cannot place the restore journal", errno);
@@ -184,11 +185,15 @@ void RemoveOrphanStaging(const std::string& data_folder) {
   for (const std::string& name : StagingFolders(data_folder)) {
     RemoveFolder(os::JoinPath(data_folder, name));
   }
+  // The journal written beside is never renamed by a restore killed
+  // between the two steps; it is written only under the same hold.
+  (void)::unlink(os::JoinPath(data_folder, kJournalBeside).c_str());
 }
 
 Result<bool> FinishPendingRestore() {
   const std::string data = DataFolderOfAreas();
   if (!os::FileExists(RestoreJournalPath(data)) &&
+      !os::FileExists(os::JoinPath(data, kJournalBeside)) &&
       StagingFolders(data).empty()) {
     return false;
   }

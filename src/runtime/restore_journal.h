@@ -15,7 +15,10 @@
 //     every table: a staged file still present is moved, one already moved
 //     (gone from the staging folder) is skipped. A journal whose staging
 //     folder is gone is removed. Under that hold, staging folders left by
-//     a restore killed during its extraction are removed too.
+//     a restore killed during its extraction, and a "RESTAURA.TMP" left by
+//     one killed before its journal's rename, are removed too: both are
+//     written only while every table is held, so a holder of every table
+//     knows their writer is gone.
 // Success: Ok. Failure: IoError from the system (the journal then stays for
 // the next start), InvalidArgument for a name that cannot be journalled.
 // Not thread-safe; the program has one thread. Multi-user safety comes
@@ -61,9 +64,10 @@ Result<bool> FinishPendingRestore();
 // The staging folders (`prefix` + a process id) in `data_folder`.
 std::vector<std::string> StagingFolders(
     const std::string& data_folder, const std::string& prefix = "RESTAURA.");
-// Removes them. Only while every table is held (no extraction can be under
-// way) and after CompleteRestoreJournal succeeded: what is left then was
-// abandoned by a restore killed before its journal existed.
+// Removes them and the journal's beside file. Only while every table is
+// held (no extraction can be under way) and after CompleteRestoreJournal
+// succeeded: what is left then was abandoned by a restore killed before its
+// journal existed.
 void RemoveOrphanStaging(const std::string& data_folder);
 
 // Removes the files of a folder and the folder itself.
@@ -72,8 +76,9 @@ void RemoveFolder(const std::string& dir);
 // Flushes a folder's entries to disk.
 Status SyncFolder(const std::string& dir);
 
-// Tests: called before the journal is written (-1) and before the rename of
-// the i-th staged file (i).
+// Tests: called before the journal is written (-1), between its beside
+// file and its rename (-3), and before the rename of the i-th staged file
+// (i).
 void SetRestoreStepHook(std::function<void(int step)> hook);
 void RestoreStep(int step);
 

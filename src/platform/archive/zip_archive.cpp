@@ -1,5 +1,7 @@
 #include "archive/zip_archive.h"
 
+#include "os/held_temporary.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,7 +91,7 @@ Status FromZipError(const zip_error_t* err, const std::string& what,
 
 // One input file handed to libzip as a source: it is read only when the
 // archive is written (in zip_close), so the progress callback runs as each
-// file is finished, and a cancel stops the writing.
+// file is opened for reading, and a cancel stops the writing.
 struct FileSource {
   std::string path;
   std::string name;
@@ -117,6 +119,14 @@ zip_int64_t FileSourceCallback(void* state, void* data, zip_uint64_t len,
           return -1;
         }
       }
+      // The progress names the file about to be read, so a display of
+      // it shows the file being compressed, not the one before.
+      if (s->progress != nullptr && *s->progress && !(*s->cancelled) &&
+          !(*s->progress)(s->name, s->position, s->count)) {
+        *s->cancelled = true;
+        zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
+        return -1;
+      }
       s->fd = ::open(s->path.c_str(), O_RDONLY | O_CLOEXEC);
       if (s->fd < 0) {
         zip_error_set(&s->error, ZIP_ER_OPEN, errno);
@@ -141,12 +151,6 @@ zip_int64_t FileSourceCallback(void* state, void* data, zip_uint64_t len,
     case ZIP_SOURCE_CLOSE:
       if (s->fd >= 0) ::close(s->fd);
       s->fd = -1;
-      if (s->progress != nullptr && *s->progress && !(*s->cancelled) &&
-          !(*s->progress)(s->name, s->position, s->count)) {
-        *s->cancelled = true;
-        zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
-        return -1;
-      }
       return 0;
     case ZIP_SOURCE_STAT: {
       auto* zs = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s->error);
@@ -360,7 +364,8 @@ bool IsSafeEntryName(const std::string& name) {
 Status CreateZip(const std::string& zip_path,
                  const std::vector<std::string>& files, int level,
                  const std::string& password, const ZipProgress& progress,
-                 ZipEncryption encryption, const ZipReadHook& before_read) {
+                 ZipEncryption encryption, const ZipReadHook& before_read,
+                 const ZipReadHook& before_replace) {
   if (level < 0 || level > 9) {
     return InvalidArgument("zip: compression level must be 0..9");
   }
@@ -397,9 +402,17 @@ Status CreateZip(const std::string& zip_path,
   };
 
   // Written under a name of its own beside the target, then renamed over
-  // it: the earlier archive stays whole until the new one is complete.
-  const std::string temp = zip_path + ".tmp" + std::to_string(::getpid());
-  ::unlink(temp.c_str());
+  // it: the earlier archive stays whole until the new one is complete. The
+  // name is a companion of a held temporary (libzip writes its own
+  // temporary beside it, a companion too), so a writer killed half-way
+  // leaves files that the next clean-up knows to be dead. Its name does not
+  // end in ".zip", so no list of archives shows it.
+  auto held = os::HeldTemporary::Create(zip_path);
+  if (!held.ok()) {
+    fini();
+    return held.status();
+  }
+  const std::string temp = held->Companion("part");
   int err = 0;
   zip_t* raw = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (raw == nullptr) {
@@ -455,13 +468,12 @@ Status CreateZip(const std::string& zip_path,
     }
   }
   if (result.ok()) result = SyncPath(temp, false);
+  if (result.ok() && before_replace) result = before_replace(temp);
   if (result.ok() && ::rename(temp.c_str(), zip_path.c_str()) != 0) {
     result = ErrnoStatus("zip: cannot replace " + zip_path, errno);
   }
-  if (!result.ok()) {
-    ::unlink(temp.c_str());
-    return result;
-  }
+  held->Discard();  // with it whatever is left of its companions
+  if (!result.ok()) return result;
   return SyncPath(FolderOf(zip_path), true);
 }
 

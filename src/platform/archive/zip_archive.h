@@ -12,6 +12,12 @@
 //   current tools; used for anything that leaves the machine). The archive is
 //   written beside `zip_path` and renamed over it when complete: a failure
 //   leaves any earlier archive of that name untouched and no partial file.
+//   What is written beside belongs to a held temporary ("<zip_path>.tmp"
+//   and digits, os/held_temporary.h): a writer killed half-way leaves
+//   files that os::RemoveDeadTemporaries removes, and a live writer's are
+//   never taken. `before_replace`, when given, is called with the path of
+//   the complete new archive before it replaces the old one; a failure it
+//   returns leaves the old archive and is returned.
 //   The input files are read one after the other, in the order given, when
 //   the archive is written; `before_read`, when given, is called with a
 //   file's path just before that file is opened (a failure it returns stops
@@ -41,8 +47,9 @@
 //   Cancelled
 //   (progress callback). Passwords are never
 //   put into messages.
-// - Progress: called once per file, after it has been added or extracted,
-//   with its name, its 1-based position and the count of files.
+// - Progress: called once per file with its name, its 1-based position and
+//   the count of files: by CreateZip as the file is about to be read and
+//   compressed, by ExtractZip after the file has been extracted.
 // - Thread-safe for distinct archives; no locking of the archive file.
 
 #include <cstdint>
@@ -60,7 +67,8 @@ using ZipProgress =
 
 enum class ZipEncryption { kTraditional, kAes256 };
 
-// Called with an input file's path before CreateZip opens it.
+// Called with an input file's path before CreateZip opens it (before_read),
+// or with the new archive's path before it replaces the old (before_replace).
 using ZipReadHook = std::function<Status(const std::string& path)>;
 
 struct ZipEntry {
@@ -79,7 +87,8 @@ Status CreateZip(const std::string& zip_path,
                  const std::string& password = "",
                  const ZipProgress& progress = nullptr,
                  ZipEncryption encryption = ZipEncryption::kTraditional,
-                 const ZipReadHook& before_read = nullptr);
+                 const ZipReadHook& before_read = nullptr,
+                 const ZipReadHook& before_replace = nullptr);
 
 Result<std::vector<ZipEntry>> ListZip(const std::string& zip_path);
 

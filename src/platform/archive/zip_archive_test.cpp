@@ -262,6 +262,30 @@ TEST_F(ZipTest, ReadHookRunsBeforeEachFileAndCanStopTheArchive) {
   EXPECT_EQ(ReadFileBytes(work_ / "B.ZIP"), "earlier archive");
 }
 
+// The progress names a file before it is read: what the file holds when
+// its progress is called is what the archive gets (a display of it names
+// the file being compressed, not the one before).
+TEST_F(ZipTest, ProgressComesBeforeTheFileIsRead) {
+  std::vector<std::string> named;
+  auto progress = [&](const std::string& name, int pos, int count) {
+    named.push_back(name + " " + std::to_string(pos) + "/" + std::to_string(count));
+    // Same size, other bytes.
+    const std::string path = files_[static_cast<size_t>(pos - 1)];
+    std::string bytes = ReadFileBytes(path);
+    for (char& ch : bytes) ch = 'z';
+    WriteFileBytes(path, bytes);
+    return true;
+  };
+  ASSERT_TRUE(CreateZip(work_ / "p.zip", files_, 9, "", progress).ok());
+  EXPECT_EQ(named, (std::vector<std::string>{"PROCESSO.DBF 1/4", "PROCESSO.CDX 2/4",
+                                             "PROCESSO.FPT 3/4", "logo.bmp 4/4"}));
+  ASSERT_TRUE(ExtractZip(work_ / "p.zip", work_ / "out").ok());
+  for (const auto& [name, data] : contents_) {
+    EXPECT_EQ(ReadFileBytes(work_ / ("out/" + name)), std::string(data.size(), 'z'))
+        << name;
+  }
+}
+
 TEST(ZipEntryNameTest, SafeAndUnsafeNames) {
   const std::pair<const char*, bool> cases[] = {
       {"PROCESSO.DBF", true},

@@ -21,6 +21,17 @@ Status OfdLock(int fd, int64_t start, int64_t len, LockKind kind, bool wait) {
   }
 }
 
+Result<int64_t> OfdConflict(int fd, int64_t start, int64_t len, LockKind kind) {
+  struct flock fl = {};
+  fl.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  fl.l_pid = 0;
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return ErrnoStatus("lock query", errno);
+  return fl.l_type == F_UNLCK ? int64_t{-1} : static_cast<int64_t>(fl.l_start);
+}
+
 Status OfdUnlock(int fd, int64_t start, int64_t len) {
   struct flock fl = {};
   fl.l_type = F_UNLCK;

@@ -39,6 +39,10 @@ enum class LockKind { kShared, kExclusive };
 // with Locked when someone else holds a conflicting lock; wait=true blocks
 // (EINTR is retried). Other failures are IoError.
 Status OfdLock(int fd, int64_t start, int64_t len, LockKind kind, bool wait);
+// The start of a lock that another open holds and that conflicts with a
+// lock of `kind` on [start, start+len) of fd; -1 when none does (F_OFD_GETLK).
+// The kernel does not say who holds an OFD lock, only which range.
+Result<int64_t> OfdConflict(int fd, int64_t start, int64_t len, LockKind kind);
 // Drops our OFD lock on the range (never fails for a range we do not hold).
 Status OfdUnlock(int fd, int64_t start, int64_t len);
 

@@ -1,7 +1,10 @@
 #include "os/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -46,6 +49,65 @@ Status RemoveFile(const std::string& path) {
     return ErrnoStatus("unlink " + path, errno);
   }
   return Status::Ok();
+}
+
+namespace {
+
+// Copies what is left of `in` into `out` from their current offsets.
+Status CopyBytes(int in, int out, const std::string& to) {
+  bool kernel = true;
+  std::string buf;
+  for (;;) {
+    if (kernel) {
+      ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+      if (n == 0) return Status::Ok();
+      if (n > 0) continue;
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS &&
+          errno != EOPNOTSUPP) {
+        return ErrnoStatus("copying to " + to, errno);
+      }
+      kernel = false;
+      buf.resize(1 << 20);
+    }
+    ssize_t n = read(in, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ErrnoStatus("reading for " + to, errno);
+    if (n == 0) return Status::Ok();
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(out, buf.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return ErrnoStatus("writing " + to, errno);
+      done += w;
+    }
+  }
+}
+
+}  // namespace
+
+Status CloneFile(const std::string& from, const std::string& to) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    return errno == ENOENT ? NotFound(from) : ErrnoStatus("open " + from, errno);
+  }
+  struct stat st {};
+  int out = fstat(in, &st) == 0
+                ? open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
+                : -1;
+  Status result;
+  if (out < 0) {
+    result = ErrnoStatus("creating " + to, errno);
+  } else {
+    if (ioctl(out, FICLONE, in) != 0) result = CopyBytes(in, out, to);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (result.ok() && futimens(out, times) != 0) {
+      result = ErrnoStatus("dating " + to, errno);
+    }
+    if (close(out) != 0 && result.ok()) result = ErrnoStatus("closing " + to, errno);
+  }
+  close(in);
+  if (!result.ok()) unlink(to.c_str());
+  return result;
 }
 
 Result<std::vector<std::string>> ListMatching(const std::string& folder,

@@ -28,6 +28,13 @@ Status MakeDirectories(const std::string& path, unsigned mode);
 
 Status RemoveFile(const std::string& path);
 
+// Makes `to` (replacing a file of that name) with the bytes and the
+// modification time of `from`: a reflink (FICLONE) where the file system
+// shares blocks between files, else a copy in the kernel
+// (copy_file_range), else an ordinary copy. Not flushed to disk: meant for
+// copies that live in a temporary folder.
+Status CloneFile(const std::string& from, const std::string& to);
+
 // Names (not paths) of the regular files in `folder` whose name matches the
 // shell pattern (`*`, `?`), ASCII case ignored, sorted by name.
 Result<std::vector<std::string>> ListMatching(const std::string& folder,

@@ -38,6 +38,7 @@
 #include <unordered_set>
 
 #include "base/collation.h"
+#include "os/held_temporary.h"
 #include "dbf/cdx/cdx_node.h"
 #include "dbf/cdx/cdx_sort.h"
 #include "dbf/cdx/write_fault.h"
@@ -2328,83 +2329,22 @@ Result<std::optional<CdxEntry>> CdxTag::AtPosition(uint32_t n) {
 CdxFile::CdxFile(std::unique_ptr<CdxFileImpl> impl) : impl_(std::move(impl)) {}
 CdxFile::~CdxFile() = default;
 
-namespace {
-
-// The file written beside an index file before it takes the index file's
-// name: "<index file>.tmp" and up to 6 digits.
-constexpr std::string_view kTempMark = ".tmp";
-
-bool IsTemporaryName(std::string_view name) {
-  size_t mark = name.rfind(kTempMark);
-  if (mark == std::string_view::npos || mark < 4) return false;
-  std::string_view digits = name.substr(mark + kTempMark.size());
-  if (digits.empty() || digits.size() > 6) return false;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-  }
-  std::string_view ext = name.substr(mark - 4, 4);
-  return ext.size() == 4 && ext[0] == '.' &&
-         (ext[1] | 0x20) == 'c' && (ext[2] | 0x20) == 'd' && (ext[3] | 0x20) == 'x';
-}
-
-// The writer's lock on its temporary file: the whole file, held from just
-// after the file is made until it has its final name (or is gone).
-bool LockWhole(int fd) {
-  struct flock fl = {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-}  // namespace
-
 Result<int> CdxFile::RemoveDeadTemporaries(const std::string& dir) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return ErrnoStatus("reading the folder " + dir, errno);
-  int removed = 0;
-  Status failed;
-  while (struct dirent* e = readdir(d)) {
-    if (!IsTemporaryName(e->d_name)) continue;
-    const std::string path = dir + "/" + e->d_name;
-    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) continue;  // gone meanwhile, or not ours to touch
-    // Taken only when its writer is gone; and the name must still be this
-    // file (a writer renames it away while it holds the lock).
-    struct stat held, named;
-    if (LockWhole(fd) && fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-      if (unlink(path.c_str()) == 0) {
-        ++removed;
-      } else if (errno != ENOENT && failed.ok()) {
-        failed = ErrnoStatus("removing " + path, errno);
-      }
-    }
-    close(fd);
-  }
-  closedir(d);
-  if (!failed.ok()) return failed;
-  return removed;
+  // "<index file>.tmp<digits>": the stem is an index file's name.
+  return os::RemoveDeadTemporaries(dir, [](std::string_view stem) {
+    if (stem.size() < 5) return false;
+    std::string_view ext = stem.substr(stem.size() - 4);
+    return ext[0] == '.' && (ext[1] | 0x20) == 'c' && (ext[2] | 0x20) == 'd' &&
+           (ext[3] | 0x20) == 'x';
+  });
 }
 
 Result<CdxPendingFile> CdxPendingFile::Begin(const std::string& target) {
-  // The new file is locked by its writer until it has its final name, so
-  // that a clean-up (RemoveDeadTemporaries) never takes it; a name the
-  // clean-up locked or removed first is given up for another.
-  std::string tmp;
-  int fd = -1;
-  std::random_device rd;
-  for (int i = 0; i < 20 && fd < 0; ++i) {
-    tmp = target + std::string(kTempMark) + std::to_string(rd() % 1000000);
-    fd = open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return ErrnoStatus("creating " + tmp, errno);
-    struct stat st;
-    if (fd >= 0 && (!LockWhole(fd) || fstat(fd, &st) != 0 || st.st_nlink == 0)) {
-      close(fd);
-      fd = -1;
-    }
-  }
-  if (fd < 0) return ErrnoStatus("creating " + tmp, EEXIST);
-  CdxPendingFile pending(tmp, target, fd);
+  // The new file is a held temporary: locked by its writer until it has its
+  // final name, so that a clean-up (RemoveDeadTemporaries) never takes it.
+  VND_ASSIGN_OR_RETURN(os::HeldTemporary held, os::HeldTemporary::Create(target));
+  const std::string tmp = held.path();
+  const int fd = held.fd();
   uint8_t buf[kHeaderSize + kPageSize] = {};
   PutLe32(buf, kHeaderSize);   // directory root
   PutLe32(buf + 4, kNoPage);   // free list
@@ -2421,36 +2361,22 @@ Result<CdxPendingFile> CdxPendingFile::Begin(const std::string& target) {
     if (n < 0 && errno != EINTR) return ErrnoStatus("writing " + tmp, errno);
     if (n > 0) done += size_t(n);
   }
-  return pending;
-}
-
-CdxPendingFile::CdxPendingFile(CdxPendingFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      target_(std::move(other.target_)),
-      fd_(other.fd_) {
-  other.fd_ = -1;
-}
-
-CdxPendingFile::~CdxPendingFile() {
-  if (fd_ < 0) return;
-  unlink(path_.c_str());
-  close(fd_);  // the lock goes with it, after the file has left its name
+  return CdxPendingFile(std::move(held), target);
 }
 
 Status CdxPendingFile::Place() {
-  if (fd_ < 0) return Internal(path_ + ": placed already");
+  if (held_.fd() < 0) return Internal(target_ + ": placed already");
   // Whatever filled the file wrote through its own descriptions of it;
   // flushing the file's data goes through any of them.
-  Status s;
-  if (fsync(fd_) != 0) s = ErrnoStatus("writing " + path_, errno);
-  if (s.ok()) BeforeWrite();
-  if (s.ok() && rename(path_.c_str(), target_.c_str()) != 0) {
-    s = ErrnoStatus("renaming " + path_ + " to " + target_, errno);
+  if (fsync(held_.fd()) != 0) {
+    Status s = ErrnoStatus("writing " + held_.path(), errno);
+    held_.Discard();
+    return s;
   }
-  if (!s.ok()) unlink(path_.c_str());
-  close(fd_);  // the lock goes with it, after the file has left its name
-  fd_ = -1;
-  return s;
+  BeforeWrite();
+  // The lock goes only after the file has left its name; a failure
+  // removes the temporary.
+  return held_.Commit(target_);
 }
 
 Result<std::unique_ptr<CdxFile>> CdxFile::Create(const std::string& path) {

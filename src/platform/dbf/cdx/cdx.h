@@ -61,6 +61,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "os/held_temporary.h"
 
 namespace vendarim::dbf {
 
@@ -201,23 +202,18 @@ class CdxTag {
 class CdxPendingFile {
  public:
   static Result<CdxPendingFile> Begin(const std::string& target);
-  CdxPendingFile(CdxPendingFile&& other) noexcept;
-  CdxPendingFile& operator=(CdxPendingFile&&) = delete;
-  CdxPendingFile(const CdxPendingFile&) = delete;
-  ~CdxPendingFile();
 
   // The temporary file, to fill.
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return held_.path(); }
   // Flushes the file and renames it over the target. On failure the file
   // is removed.
   Status Place();
 
  private:
-  CdxPendingFile(std::string path, std::string target, int fd)
-      : path_(std::move(path)), target_(std::move(target)), fd_(fd) {}
-  std::string path_;
+  CdxPendingFile(os::HeldTemporary held, std::string target)
+      : held_(std::move(held)), target_(std::move(target)) {}
+  os::HeldTemporary held_;  // holds the lock until placed or given up
   std::string target_;
-  int fd_ = -1;  // holds the lock; -1 once placed or given up
 };
 
 class CdxFileImpl;
@@ -234,9 +230,10 @@ class CdxFile {
   static Result<std::unique_ptr<CdxFile>> Create(const std::string& path);
   // Removes from `dir` the files Create wrote beside an index file and
   // never renamed into place ("<name>.CDX.tmp<digits>", any case), whose
-  // writer is gone: Create holds an OFD lock on its file until the rename,
-  // so a file whose lock can be taken belongs to a process that died. A
-  // file being written is left alone. Gives how many were removed.
+  // writer is gone: Create's file is a held temporary (os/held_temporary.h),
+  // locked by its writer until the rename, so a file whose lock can be
+  // taken belongs to a process that died. A file being written is left
+  // alone. Gives how many were removed.
   static Result<int> RemoveDeadTemporaries(const std::string& dir);
   // Opens and checks the header, the tag directory and every tag header.
   // Corrupt when the file is damaged, was not written by this engine, or
