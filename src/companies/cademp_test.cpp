@@ -319,8 +319,9 @@ TEST_F(CadempTest, WebFillCountsAsRegisteredAndNaoTakesItOut) {
   // "NÃO": what the fill appended goes; the next pass finds the service
   // failing and shows the empty form.
   on_snapshot_ = [this] { Replies({}); };
-  Run(kCnpj,
-      {term::kKeyF12, term::kKeyPgDn, "N", term::kKeyEsc, term::kKeyEsc});
+  // The Esc that ends the failure's held note stays for the form, which
+  // it leaves.
+  Run(kCnpj, {term::kKeyF12, term::kKeyPgDn, "N", term::kKeyEsc});
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_EQ(snapshots_[0].Text(4, 16, 23), "PADARIA PÃO QUENTE LTDA"_cp);
   EXPECT_EQ(LiveCompanies(), 0);

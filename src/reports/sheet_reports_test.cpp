@@ -226,13 +226,14 @@ TEST_F(SheetReportsTest, TheWorkbooksNameStaysUntilAKeyOrAFewSeconds) {
   RltListaXl();
   EXPECT_GE(base::Clock::Seconds() - before, 5);
   Written();
-  // A key ends the wait at once, and the name is still there to read.
+  // A key ends the wait at once, the name is still there to read, and the
+  // key stays for the screen that comes next.
   term::TheKeyboard().Clear();
   backend_->FeedKeys({term::kKeyEnter});
   const double keyed = base::Clock::Seconds();
   RltListaXl();
   EXPECT_EQ(base::Clock::Seconds(), keyed);
-  EXPECT_EQ(backend_->PendingKeys(), 0);
+  EXPECT_EQ(term::TheKeyboard().Inkey(), term::kKeyEnter);
   Written();
 }
 

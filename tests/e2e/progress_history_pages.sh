@@ -110,8 +110,8 @@ if grep -q "^page " <<<"$report"; then
 $pdf_text" "$session"
 fi
 e2e_wait_for "$session" "Relatório gravado em $work/tmp/" 20
-e2e_keys "$session" Enter
-e2e_wait_gone "$session" "Relatório gravado em" 10
+# The note is waited out: a key that ended it would go on to the browse.
+e2e_wait_gone "$session" "Relatório gravado em" 20
 e2e_wait_for "$session" "Andamento do Processo" 10
 
 # ---- 5. Back to the menu and the exit ----------------------------------------
