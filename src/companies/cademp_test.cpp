@@ -495,6 +495,101 @@ TEST_F(CadempTest, F6InsideTheFormComesBackToIt) {
   EXPECT_EQ(FieldText(Company(kCnpj), "RAZAO"), "PADARIA ANTIGA");
 }
 
+// A registered company opened from the consultation: the three form
+// windows with every label and stored value in its place, and the two lists
+// below holding this company's specialities and partners only.
+TEST_F(CadempTest, TheWholeFormOfARegisteredCompany) {
+  AddCompany({{"CNPJ", Value::Text(kCnpj)},
+              {"RAZAO", Value::Text("PADARIA ANTIGA")},
+              {"FANTASIA", Value::Text("PANTIGA")},
+              {"IESTADUAL", Value::Text("1234567")},
+              {"IMUNICIPAL", Value::Text("7654321")},
+              {"ENDERECO", Value::Text("RUA VELHA, 1")},
+              {"BAIRRO", Value::Text("CENTRO")},
+              {"COMPLEMENT", Value::Text("SALA 2")},
+              {"CIDADE", Value::Text("BRASILIA")},
+              {"UF", Value::Text("DF")},
+              {"CEP", Value::Text("70000100")},
+              {"NATUREZA", Value::Text("LTDA")},
+              {"ATIVIDADE", Value::Text("PADARIA")},
+              {"CAPITAL", Value::Number(1500, 2)},
+              {"FUNDACAO", Value::FromDate(base::Date::FromYmd(1990, 2, 1))},
+              {"CONTATO", Value::Text("JOAO")},
+              {"CELULAR", Value::Text("(61) 99888-7777")},
+              {"TELEFONE", Value::Text("(61) 2222-3333")},
+              {"FAX", Value::Text("(61) 5555-6666")},
+              {"EMAIL1", Value::Text("a@b.com")},
+              {"EMAIL2", Value::Text("c@d.com")}});
+  AddRecord("GRUPOS", "GRP",
+            {{"GRUPO", Value::Number(3)}, {"NOMEGRP", Value::Text("MATERIAIS")}});
+  AddRecord("SUBGRUPO", "SGR",
+            {{"GRUPO", Value::Number(3)},
+             {"SUBGRUPO", Value::Number(7)},
+             {"NOMESGRP", Value::Text("LIMPEZA")}});
+  for (const char *cnpj : {kCnpj, "99888777000166"}) {
+    bool own = std::string(cnpj) == kCnpj;
+    AddRecord("ESPECIAL", "ESP",
+              {{"CNPJ", Value::Text(cnpj)},
+               {"GRUPO", Value::Number(own ? 3 : 4)},
+               {"SUBGRUPO", Value::Number(own ? 7 : 1)}});
+    AddRecord("SOCIOS", "SOC",
+              {{"CNPJ", Value::Text(cnpj)},
+               {"NOME", Value::Text(own ? "FULANO" : "BELTRANO")},
+               {"FUNCAO", Value::Text("SOCIO")},
+               {"DESDE", Value::FromDate(base::Date::FromYmd(2001, 3, 15))},
+               {"CPF", Value::Text("12345678909")},
+               {"IDADE", Value::Text("41-50")}});
+  }
+  Run(kCnpj, {term::kKeyF12, term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto &form = snapshots_[0];
+  const char *expected[] = {
+      "┌───────────────────┤ IDENTIFICAÇÃO E ENDEREÇO DA EMPRESA ├────────────────────┐",
+      "│CNPJ 11.222.333/0001-81                                                       │",
+      "│RAZÃO SOCIAL.: PADARIA ANTIGA                                                 │",
+      "│FANTASIA.....: PANTIGA                                                        │",
+      "│INSC.ESTADUAL: 1234567            INSC.MUNICIPAL 7654321                      │",
+      "│ENDEREÇO RUA VELHA, 1                             BAIRRO CENTRO               │",
+      "│COMPL. SALA 2                  CIDADE BRASILIA          UF DF  CEP 70.000-100 │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+      "┌────────────────────────────┤ PERFIL DA EMPRESA ├─────────────────────────────┐",
+      "│NATUREZA JURÍDICA..: LTDA                                                     │",
+      "│ATIVIDADE PRINCIPAL: PADARIA                                                  │",
+      "│CAPITAL SOCIAL.....:           1.500,00          FUNDAÇÃO: 01/02/90           │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+      "┌─────────────────────────────────┤ CONTATO ├──────────────────────────────────┐",
+      "│PESSOA P/ CONTATO JOAO                    CELULAR (61) 99888-7777             │",
+      "│TELEFONE (61) 2222-3333    FAX (61) 5555-6666                                 │",
+      "│EMAIL a@b.com                             EMAIL c@d.com                       │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+      "┌─Grupos e Especialidades──────────────────────────────────────────────────────┐",
+      "│GRP   Grupo                       SUB   Especialidade                         │",
+      "│────┼───────────────────────────┼─────┼────────────────────────────────────   ┤",
+      "│ 3  │ MATERIAIS                 │  7  │ LIMPEZA                               │",
+      "│    │                           │     │                                       │",
+      "│    │                           │     │                                       │",
+      "│    │                           │     │                                       │",
+      "└────┴───────────────────────────┴─────┴────────────────────────────────────   ┘",
+      " Insere Deleta     <┘Edita           F3Filtro F4Ordem F5Congela/Desc. Esc Saída ",
+      "┌─Cadastro de Sócios ──────────────────────────────────────────────────────────┐",
+      "│NOME                   FUNÇÃO                DESDE      CPF           IDADE   │",
+      "│─────────────────────┼─────────────────────┼──────────┼─────────────┼──────   ┤",
+      "│FULANO               │ SOCIO               │ 15/03/01 │ 12345678909 │ 41-50   │",
+      "│                     │                     │          │             │         │",
+      "│                     │                     │          │             │         │",
+      "│                     │                     │          │             │         │",
+      "│                     │                     │          │             │         │",
+      "│                     │                     │          │             │         │",
+      "│                     │                     │          │             │         │",
+      "│                     │                     │          │             │         │",
+      "└─────────────────────┴─────────────────────┴──────────┴─────────────┴──────   ┘",
+      " Insere Deleta     <┘Edita           F3Filtro F4Ordem F5Congela/Desc. Esc Saída ",
+  };
+  for (int r = 2; r <= 41; ++r)
+    EXPECT_EQ(base::Cp850ToUtf8(form.rows[r]), expected[r - 2]) << "row " << r;
+  EXPECT_EQ(Bar(form), "Dados desta empresa cadastrada podem ser editados");
+}
+
 TEST_F(CadempTest, ShowSubNamesTheSubgroupOfTheRowsGroup) {
   AddRecord("SUBGRUPO", "SGR",
             {{"GRUPO", Value::Number(3)},
