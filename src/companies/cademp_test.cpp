@@ -338,6 +338,27 @@ TEST_F(CadempTest, WebFillCountsAsRegisteredAndNaoTakesItOut) {
   EXPECT_EQ(Live("SOCIOS").size(), 3u);
 }
 
+// A company filled from the service and saved stays for good: "NÃO" at a
+// later pass of the same call only shows the stored values again.
+TEST_F(CadempTest, NaoAfterTheSavedWebFillKeepsTheCompany) {
+  SetCnpjAll(true);
+  Replies(
+      {{"/office/11222333000181", testing::ReplyEntry(200, CompanyReply())}});
+  Run("", {kCnpj, term::kKeyEnter, term::kKeyPgDn, "S", term::kKeyEsc,
+           term::kKeyEsc,
+           // the second pass (return mode): "NÃO"
+           term::kKeyPgDn, "N",
+           // the third pass shows the company as stored; Esc leaves
+           term::kKeyF12, term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(4, 16, 23), "PADARIA PÃO QUENTE LTDA"_cp);
+  EXPECT_EQ(Bar(snapshots_[0]),
+            "Dados desta empresa cadastrada podem ser editados");
+  EXPECT_EQ(LiveCompanies(), 1);
+  EXPECT_EQ(FieldText(Company(kCnpj), "RAZAO"), "PADARIA PÃO QUENTE LTDA"_cp);
+  EXPECT_EQ(Live("SOCIOS").size(), 3u);
+}
+
 // With the look-up on, a registered company with an address is shown as
 // stored and never asked of the service; once its address is blank it is
 // refilled from the service.
@@ -428,6 +449,44 @@ TEST_F(CadempTest, InsertWalksOfTheLists) {
   EXPECT_TRUE(snapshots_.back().Shows("Permissão de Inclusão"_cp));
   EXPECT_TRUE(Live("ESPECIAL").empty());
   EXPECT_EQ(Live("SOCIOS").size(), 1u);
+}
+
+// Insert in the partners list walks the columns from the first, each with
+// its own hint on the message bar, and stores what was typed in each.
+TEST_F(CadempTest, EachPartnerColumnIsEnteredWithItsHint) {
+  AddPadaria();
+  Run(kCnpj, {term::kKeyPgDn, "S", term::kKeyEsc, term::kKeyIns,
+              term::kKeyF12, "fulano", term::kKeyEnter,
+              term::kKeyF12, "socio", term::kKeyEnter,
+              term::kKeyF12, "150301", term::kKeyEnter,
+              term::kKeyF12, "12345678909", term::kKeyEnter,
+              term::kKeyF12, "41-50", term::kKeyEnter,
+              term::kKeyEsc});
+  const char *hints[] = {
+      "Nome do sócio conforme está no cartão do CNPJ",
+      "Papel do sócio",
+      "Data que assumiu o papel na empresa",
+      "CPF do sócio",
+      "Faixa etária do sócio, exemplo: 21-30, 31-40, 41-50, 51-60, 61-70, "
+      "71-80",
+  };
+  ASSERT_EQ(snapshots_.size(), 5u);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(base::Cp850ToUtf8(Bar(snapshots_[i])), hints[i]) << i;
+  namespace rt = runtime::testing;
+  auto stored = rt::LiveRecords(dir_, "SOCIOS");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_TRUE(rt::RecordIs(
+      stored[0],
+      rt::Joined(rt::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+                 {{"CNPJ", kCnpj},
+                  {"NOME", "FULANO"},
+                  {"FUNCAO", "SOCIO"},
+                  {"DESDE", base::Date::FromYmd(2001, 3, 15)},
+                  {"CPF", "12345678909"},
+                  {"IDADE", "41-50"},
+                  {"QUOTAS", 0},
+                  {"SIGN", 0}})));
 }
 
 TEST_F(CadempTest, SpecialitiesInsertKeepsAddingRowsUntilEsc) {
