@@ -256,6 +256,41 @@ TEST_F(ContractReportsTest, ContratoInEachOrdering) {
     ADD_FAILURE() << "left behind: " << e.path();
 }
 
+// "Sim" with no contract in force: the second part prints neither its
+// title nor a total, and the legend follows the first part's total.
+// Without the shared fixture's contracts: only what a test writes.
+class ContratoAloneTest : public testing::ContractTablesTest {
+ protected:
+  void SetUp() override {
+    ContractTablesTest::SetUp();
+    Settings({{"NOME", T("PREFEITURA MUNICIPAL DE VENDARIM")}});
+  }
+};
+
+TEST_F(ContratoAloneTest, ContratoWithNoContractInForce) {
+  Add("PROCESSO", "PRO",
+      With(ProcessKey("CONVITE", 41),
+           {{"TRESULTADO", N(1)}, {"OBJETO", T("CADEIRAS")}}));
+  Add("EMPRESAS", "EMP",
+      With(ProcessKey("CONVITE", 41), {{"ITEMLOTE", N(1)},
+                                       {"CNPJ", T("11222333000181")},
+                                       {"CONTRATADO", N(500)},
+                                       {"CTR", T("04126")},
+                                       {"VIGEINI", D(2026, 1, 10)},
+                                       {"VIGEFIM", D(2026, 3, 31)}}));
+  std::string spool = Spool([this] {
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys({'S', '2'});
+    Contrato(1);
+  });
+  size_t total = spool.find("[B]TOTAL DE CONTRATOS ASSINADOS:001");
+  ASSERT_NE(total, std::string::npos) << spool;
+  size_t legend = spool.find("[U]LEGENDA:", total);
+  ASSERT_NE(legend, std::string::npos);
+  EXPECT_EQ(spool.find("CONTRATOS VIGENTES"), std::string::npos);
+  EXPECT_EQ(spool.find("TOTAL DE CONTRATOS", total + 10), std::string::npos);
+}
+
 TEST_F(ContractReportsTest, ContratoWithoutTheContractsInForce) {
   ReportData();
   std::string spool = Spool([this] {

@@ -76,6 +76,26 @@ TEST_F(OdcodsTest, AContractShowsItsUpdatedValueAndBalance) {
   EXPECT_TRUE(s.Shows("Saldo: R$        900,00"));
 }
 
+// The prompt before a number is typed: its four boxes, the label and the
+// empty entry right after it.
+TEST_F(OdcodsTest, ThePromptDrawsItsBoxesAndAsksForTheNumber) {
+  Keys({kKeyF12, kKeyEsc});
+  Odcods();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& s = Last();
+  const char* expected[] = {
+      "┌───┤ CONTRATO ├────┐┌┤ VIGÊNC┐┌─────────────────┤ LICITAÇÃO ├─────────────────┐",
+      "│ Nº:   /           ││        ││                                               │",
+      "│                   ││        ││                                               │",
+      "└───────────────────┘└────────┘└───────────────────────────────────────────────┘",
+      "┌──────────────────────────────────┤ OBJETO ├──────────────────────────────────┐",
+      "│                                                                              │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+  };
+  for (int r = 2; r <= 8; ++r)
+    EXPECT_EQ(base::Cp850ToUtf8(s.rows[r]), expected[r - 2]) << r;
+}
+
 TEST_F(OdcodsTest, AnOrderEqualToTheBalanceLeavesZero) {
   Type("01226");
   Keys({kKeyIns, kKeyEnter, kKeyEnter});

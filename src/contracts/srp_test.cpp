@@ -216,6 +216,7 @@ TEST_F(SrpTest, TheAtaNumberAndValidityAreFilledIn) {
                                         {"CONTRATADO", N(1250)}}));
   Process("031");
   Keys({kKeyEnter, kKeyF12, kKeyEnter});  // lot 001; the number alert
+  Keys({kKeyF12});                        // the number being asked
   Keys("01026");
   Keys({kKeyEnter, kKeyEnter});  // the number; the validity alert
   Keys("010226");
@@ -227,10 +228,18 @@ TEST_F(SrpTest, TheAtaNumberAndValidityAreFilledIn) {
   Keys("10");  // 10 units at 12,50
   Keys({kKeyEnter, kKeyEnter, kKeyF12, kKeyEsc, kKeyEsc});
   Srp();
-  ASSERT_EQ(snapshots_.size(), 2u);
+  ASSERT_EQ(snapshots_.size(), 3u);
   EXPECT_TRUE(snapshots_[0].Shows("Número da Ata não cadastrado"_cp));
-  EXPECT_TRUE(snapshots_[1].Shows("Total: R$        125,00"));
-  EXPECT_TRUE(snapshots_[1].Shows("Saldo:            90"));
+  // The number is read beside its label, with the invitation on the bar.
+  const auto& asking = snapshots_[1];
+  EXPECT_EQ(asking.Text(4, 16, 11), "Ata SRP nº "_cp);
+  EXPECT_EQ(asking.Text(4, 27, 6), "   /  ");
+  EXPECT_EQ(asking.Colour(4, 16), "W+/W");
+  EXPECT_NE(asking.rows[asking.screen_rows - 1].find(
+                "Aproveite para cadastrar agora!"),
+            std::string::npos);
+  EXPECT_TRUE(snapshots_[2].Shows("Total: R$        125,00"));
+  EXPECT_TRUE(snapshots_[2].Shows("Saldo:            90"));
   ASSERT_TRUE(ui::AbreDbf("EMPRESAS", "EMP"));
   dbf::WorkArea* emp = ui::TheWorkAreas().Find("EMP");
   ASSERT_TRUE(emp->SetOrder("CTR").ok());
