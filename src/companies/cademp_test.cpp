@@ -354,9 +354,14 @@ TEST_F(CadempTest, NaoAfterTheSavedWebFillKeepsTheCompany) {
   EXPECT_EQ(snapshots_[0].Text(4, 16, 23), "PADARIA PÃO QUENTE LTDA"_cp);
   EXPECT_EQ(Bar(snapshots_[0]),
             "Dados desta empresa cadastrada podem ser editados");
-  EXPECT_EQ(LiveCompanies(), 1);
+  // One record, never deleted nor appended again, and one look-up.
+  auto stored = runtime::testing::StoredRecords(dir_, "CADASTRO");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_FALSE(stored[0].deleted);
   EXPECT_EQ(FieldText(Company(kCnpj), "RAZAO"), "PADARIA PÃO QUENTE LTDA"_cp);
+  EXPECT_EQ(ReadTable("SOCIOS").size(), 3u);
   EXPECT_EQ(Live("SOCIOS").size(), 3u);
+  EXPECT_EQ(Requests().size(), 1u);
 }
 
 // With the look-up on, a registered company with an address is shown as
