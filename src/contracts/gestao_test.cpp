@@ -145,8 +145,12 @@ TEST_F(GestaoTest, ValUserLeftInTheListPutsCursorAndColoursBack) {
   s.SetPos(10, 20);
   const std::string colour = s.GetColor();
   // "Usuário não cadastrado!", "Pesquisa?" Sim, Esc in the list.
-  backend_->FeedKeys({term::kKeyEnter, 'S', term::kKeyEsc});
+  backend_->FeedKeys({term::kKeyEnter, 'S', term::kKeyF10, term::kKeyEsc});
   EXPECT_FALSE(ValUser(false, "9"));
+  // The list's window opens on the cursor row two columns right of it.
+  ASSERT_EQ(cells_.size(), 1u);
+  EXPECT_EQ(At(0, 10, 20, 3), "  ┌");
+  EXPECT_EQ(At(0, 11, 22, 5), "│CÓD│");
   EXPECT_EQ(s.Row(), 10);
   EXPECT_EQ(s.Col(), 20);
   EXPECT_EQ(s.GetColor(), colour);

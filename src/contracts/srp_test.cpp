@@ -199,6 +199,39 @@ TEST_F(SrpTest, OnlyTheFlagNInEitherCaseRefusesAProcess) {
   }
 }
 
+// A participant of the lot who won nothing (no contracted value) is not
+// its winner, even when its row comes first.
+TEST_F(SrpTest, TheLotsWinnerIsTheRowWithAContractedValue) {
+  Add("PROCESSO", "PRO",
+      With(ProcessKey("DISPENSA", 32),
+           {{"SRP", T("S")}, {"OBJETO", T("REGISTRO DE MESAS")}}));
+  Add("LOTES", "LT",
+      With(ProcessKey("DISPENSA", 32), {{"ITEMLOTE", N(1)},
+                                        {"DESCRICAO", T("MESAS")},
+                                        {"QUANTIDADE", N(10)}}));
+  Add("EMPRESAS", "EMP",
+      With(ProcessKey("DISPENSA", 32), {{"ITEMLOTE", N(1)},
+                                        {"EMPRESA", T("PERDEDORA LTDA")},
+                                        {"CNPJ", T("11222333000181")},
+                                        {"CONTRATADO", N(0)}}));
+  Add("EMPRESAS", "EMP",
+      With(ProcessKey("DISPENSA", 32), {{"ITEMLOTE", N(1)},
+                                        {"EMPRESA", T("MOVEIS SA")},
+                                        {"CNPJ", T("77888999000100")},
+                                        {"CONTRATADO", N(1000)},
+                                        {"CTR", T("01326")},
+                                        {"VIGEINI", D(2026, 1, 10)},
+                                        {"VIGEFIM", D(2027, 1, 9)}}));
+  Process("032");
+  Keys({kKeyEnter, kKeyF12, kKeyEsc, kKeyEsc});
+  Srp();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& s = snapshots_[0];
+  EXPECT_EQ(s.Text(4, 16, 17), "Ata SRP nº 013/26"_cp);
+  EXPECT_EQ(s.Text(13, 1, 28), "77.888.999/0001-00 MOVEIS SA");
+  EXPECT_FALSE(s.Shows("PERDEDORA"));
+}
+
 TEST_F(SrpTest, TheAtaNumberAndValidityAreFilledIn) {
   // A blank SRP flag is accepted; the winner row has no ata number and no
   // validity yet.
