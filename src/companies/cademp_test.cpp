@@ -654,6 +654,20 @@ TEST_F(CadempTest, TheWholeFormOfARegisteredCompany) {
   EXPECT_EQ(Bar(form), "Dados desta empresa cadastrada podem ser editados");
 }
 
+// The frame is drawn under the screen's own name.
+TEST_F(CadempTest, TheFrameCarriesTheScreensName) {
+  static std::vector<std::string> titles;
+  titles.clear();
+  expr::Interpreter::Get().registry().Register(
+      "DESKTOP", [](expr::Args a) -> Result<Value> {
+        titles.push_back(a.size() > 1 && a[1].is_text() ? a[1].text() : "");
+        return Value();
+      });
+  Run("", {term::kKeyEsc});
+  EXPECT_EQ(titles, (std::vector<std::string>{
+                        "CADASTRO DAS EMPRESAS (Cadastrar/editar/apagar)"}));
+}
+
 TEST_F(CadempTest, ShowSubNamesTheSubgroupOfTheRowsGroup) {
   AddRecord("SUBGRUPO", "SGR",
             {{"GRUPO", Value::Number(3)},
