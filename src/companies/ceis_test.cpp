@@ -122,8 +122,8 @@ TEST_F(CeisTest, F6InsideAFormFetchesTheCertificateAndTheFormComesBack) {
 }
 
 // Without a launcher chosen by the caller the certificate goes to the
-// program "vendarim" beside the running one; the colour in force before
-// F6 is the colour in force after it.
+// program "vendarim" beside the running one; the colour and the cursor
+// of the interrupted screen are as they were before F6.
 TEST_F(CeisTest, TheLauncherBesideTheProgramOpensTheCertificate) {
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -141,11 +141,15 @@ TEST_F(CeisTest, TheLauncherBesideTheProgramOpensTheCertificate) {
   SetCertificateLauncher("");
   Replies({{kTarget, PdfReply(Pdf("nova"))}});
   term::TheScreen().SetColor("GR+/B,W/R");
+  term::TheScreen().SetPos(7, 9);
   const std::string colour = term::TheScreen().GetColor();
   Run(kCnpj);
   EXPECT_EQ(Certificate(), Pdf("nova"));
   EXPECT_EQ(Launched(), std::string(kFile) + "\n");
+  // The interrupted screen's colour and cursor as they were.
   EXPECT_EQ(term::TheScreen().GetColor(), colour);
+  EXPECT_EQ(term::TheScreen().Row(), 7);
+  EXPECT_EQ(term::TheScreen().Col(), 9);
 }
 
 TEST_F(CeisTest, TheWindowAsksForTheCnpj) {
