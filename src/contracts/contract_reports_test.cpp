@@ -258,6 +258,18 @@ TEST_F(ContractReportsTest, ContratoInEachOrdering) {
 
 // "Sim" with no contract in force: the second part prints neither its
 // title nor a total, and the legend follows the first part's total.
+// The menu and the screens' texts reach every routine of the module by
+// its name.
+TEST_F(ContractReportsTest, EveryRoutineIsRegisteredByName) {
+  const auto& registry = expr::Interpreter::Get().registry();
+  for (const char* name :
+       {"ATUCTR", "LIMITES", "GARANTIA", "INTA", "INGRT", "TERMOS", "GESTAO",
+        "GESCTR", "VALUSER", "EXECTR", "ESTAGIO", "IESTCTR", "ODCODS",
+        "INSODC", "LIMITEAD", "CONTRATOS", "CONTA", "CONGRT", "OBJETO", "OBJ",
+        "SRP", "INSCT", "LIMITECT", "PRNTA", "CONTRATO"})
+    EXPECT_TRUE(registry.Contains(name)) << name;
+}
+
 // Without the shared fixture's contracts: only what a test writes.
 class ContratoAloneTest : public testing::ContractTablesTest {
  protected:
