@@ -339,6 +339,32 @@ TEST_F(CadempTest, WebFillCountsAsRegisteredAndNaoTakesItOut) {
   EXPECT_EQ(Live("SOCIOS").size(), 3u);
 }
 
+// A company filled from the service and saved stays for good: "NÃO" at a
+// later pass of the same call only shows the stored values again.
+TEST_F(CadempTest, NaoAfterTheSavedWebFillKeepsTheCompany) {
+  SetCnpjAll(true);
+  Replies(
+      {{"/office/11222333000181", testing::ReplyEntry(200, CompanyReply())}});
+  Run("", {kCnpj, term::kKeyEnter, term::kKeyPgDn, "S", term::kKeyEsc,
+           term::kKeyEsc,
+           // the second pass (return mode): "NÃO"
+           term::kKeyPgDn, "N",
+           // the third pass shows the company as stored; Esc leaves
+           term::kKeyF12, term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(4, 16, 23), "PADARIA PÃO QUENTE LTDA"_cp);
+  EXPECT_EQ(Bar(snapshots_[0]),
+            "Dados desta empresa cadastrada podem ser editados");
+  // One record, never deleted nor appended again, and one look-up.
+  auto stored = runtime::testing::StoredRecords(dir_, "CADASTRO");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_FALSE(stored[0].deleted);
+  EXPECT_EQ(FieldText(Company(kCnpj), "RAZAO"), "PADARIA PÃO QUENTE LTDA"_cp);
+  EXPECT_EQ(ReadTable("SOCIOS").size(), 3u);
+  EXPECT_EQ(Live("SOCIOS").size(), 3u);
+  EXPECT_EQ(Requests().size(), 1u);
+}
+
 // With the look-up on, a registered company with an address is shown as
 // stored and never asked of the service; once its address is blank it is
 // refilled from the service.
@@ -430,6 +456,44 @@ TEST_F(CadempTest, InsertWalksOfTheLists) {
   EXPECT_EQ(Live("SOCIOS").size(), 1u);
 }
 
+// Insert in the partners list walks the columns from the first, each with
+// its own hint on the message bar, and stores what was typed in each.
+TEST_F(CadempTest, EachPartnerColumnIsEnteredWithItsHint) {
+  AddPadaria();
+  Run(kCnpj, {term::kKeyPgDn, "S", term::kKeyEsc, term::kKeyIns,
+              term::kKeyF12, "fulano", term::kKeyEnter,
+              term::kKeyF12, "socio", term::kKeyEnter,
+              term::kKeyF12, "150301", term::kKeyEnter,
+              term::kKeyF12, "12345678909", term::kKeyEnter,
+              term::kKeyF12, "41-50", term::kKeyEnter,
+              term::kKeyEsc});
+  const char *hints[] = {
+      "Nome do sócio conforme está no cartão do CNPJ",
+      "Papel do sócio",
+      "Data que assumiu o papel na empresa",
+      "CPF do sócio",
+      "Faixa etária do sócio, exemplo: 21-30, 31-40, 41-50, 51-60, 61-70, "
+      "71-80",
+  };
+  ASSERT_EQ(snapshots_.size(), 5u);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(base::Cp850ToUtf8(Bar(snapshots_[i])), hints[i]) << i;
+  namespace rt = runtime::testing;
+  auto stored = rt::LiveRecords(dir_, "SOCIOS");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_TRUE(rt::RecordIs(
+      stored[0],
+      rt::Joined(rt::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+                 {{"CNPJ", kCnpj},
+                  {"NOME", "FULANO"},
+                  {"FUNCAO", "SOCIO"},
+                  {"DESDE", base::Date::FromYmd(2001, 3, 15)},
+                  {"CPF", "12345678909"},
+                  {"IDADE", "41-50"},
+                  {"QUOTAS", 0},
+                  {"SIGN", 0}})));
+}
+
 TEST_F(CadempTest, SpecialitiesInsertKeepsAddingRowsUntilEsc) {
   AddPadaria();
   AddRecord(
@@ -493,6 +557,115 @@ TEST_F(CadempTest, F6InsideTheFormComesBackToIt) {
   }
   // Left with Esc in return mode: nothing was saved.
   EXPECT_EQ(FieldText(Company(kCnpj), "RAZAO"), "PADARIA ANTIGA");
+}
+
+// A registered company opened from the consultation: the three form
+// windows with every label and stored value in its place, and the two lists
+// below holding this company's specialities and partners only.
+TEST_F(CadempTest, TheWholeFormOfARegisteredCompany) {
+  AddCompany({{"CNPJ", Value::Text(kCnpj)},
+              {"RAZAO", Value::Text("PADARIA ANTIGA")},
+              {"FANTASIA", Value::Text("PANTIGA")},
+              {"IESTADUAL", Value::Text("1234567")},
+              {"IMUNICIPAL", Value::Text("7654321")},
+              {"ENDERECO", Value::Text("RUA VELHA, 1")},
+              {"BAIRRO", Value::Text("CENTRO")},
+              {"COMPLEMENT", Value::Text("SALA 2")},
+              {"CIDADE", Value::Text("BRASILIA")},
+              {"UF", Value::Text("DF")},
+              {"CEP", Value::Text("70000100")},
+              {"NATUREZA", Value::Text("LTDA")},
+              {"ATIVIDADE", Value::Text("PADARIA")},
+              {"CAPITAL", Value::Number(1500, 2)},
+              {"FUNDACAO", Value::FromDate(base::Date::FromYmd(1990, 2, 1))},
+              {"CONTATO", Value::Text("JOAO")},
+              {"CELULAR", Value::Text("(61) 99888-7777")},
+              {"TELEFONE", Value::Text("(61) 2222-3333")},
+              {"FAX", Value::Text("(61) 5555-6666")},
+              {"EMAIL1", Value::Text("a@b.com")},
+              {"EMAIL2", Value::Text("c@d.com")}});
+  AddRecord("GRUPOS", "GRP",
+            {{"GRUPO", Value::Number(3)}, {"NOMEGRP", Value::Text("MATERIAIS")}});
+  AddRecord("SUBGRUPO", "SGR",
+            {{"GRUPO", Value::Number(3)},
+             {"SUBGRUPO", Value::Number(7)},
+             {"NOMESGRP", Value::Text("LIMPEZA")}});
+  for (const char *cnpj : {kCnpj, "99888777000166"}) {
+    bool own = std::string(cnpj) == kCnpj;
+    AddRecord("ESPECIAL", "ESP",
+              {{"CNPJ", Value::Text(cnpj)},
+               {"GRUPO", Value::Number(own ? 3 : 4)},
+               {"SUBGRUPO", Value::Number(own ? 7 : 1)}});
+    AddRecord("SOCIOS", "SOC",
+              {{"CNPJ", Value::Text(cnpj)},
+               {"NOME", Value::Text(own ? "FULANO" : "BELTRANO")},
+               {"FUNCAO", Value::Text("SOCIO")},
+               {"DESDE", Value::FromDate(base::Date::FromYmd(2001, 3, 15))},
+               {"CPF", Value::Text("12345678909")},
+               {"IDADE", Value::Text("41-50")}});
+  }
+  Run(kCnpj, {term::kKeyF12, term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto &form = snapshots_[0];
+  const char *expected[] = {
+      "┌───────────────────┤ IDENTIFICAÇÃO E ENDEREÇO DA EMPRESA ├────────────────────┐",
+      "│CNPJ 11.222.333/0001-81                                                       │",
+      "│RAZÃO SOCIAL.: PADARIA ANTIGA                                                 │",
+      "│FANTASIA.....: PANTIGA                                                        │",
+      "│INSC.ESTADUAL: 1234567            INSC.MUNICIPAL 7654321                      │",
+      "│ENDEREÇO RUA VELHA, 1                             BAIRRO CENTRO               │",
+      "│COMPL. SALA 2                  CIDADE BRASILIA          UF DF  CEP 70.000-100 │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+      "┌────────────────────────────┤ PERFIL DA EMPRESA ├─────────────────────────────┐",
+      "│NATUREZA JURÍDICA..: LTDA                                                     │",
+      "│ATIVIDADE PRINCIPAL: PADARIA                                                  │",
+      "│CAPITAL SOCIAL.....:           1.500,00          FUNDAÇÃO: 01/02/90           │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+      "┌─────────────────────────────────┤ CONTATO ├──────────────────────────────────┐",
+      "│PESSOA P/ CONTATO JOAO                    CELULAR (61) 99888-7777             │",
+      "│TELEFONE (61) 2222-3333    FAX (61) 5555-6666                                 │",
+      "│EMAIL a@b.com                             EMAIL c@d.com                       │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+      "┌─Grupos e Especialidades──────────────────────────────────────────────────────┐",
+      "│GRP   Grupo                       SUB   Especialidade                         │",
+      "│────┼───────────────────────────┼─────┼────────────────────────────────────   ┤",
+      "│ 3  │ MATERIAIS                 │  7  │ LIMPEZA                               │",
+      "│    │                           │     │                                       │",
+      "│    │                           │     │                                       │",
+      "│    │                           │     │                                       │",
+      "└────┴───────────────────────────┴─────┴────────────────────────────────────   ┘",
+      " Insere Deleta     <┘Edita           F3Filtro F4Ordem F5Congela/Desc. Esc Saída ",
+      "┌─Cadastro de Sócios ──────────────────────────────────────────────────────────┐",
+      "│NOME                   FUNÇÃO                DESDE      CPF           IDADE   │",
+      "│─────────────────────┼─────────────────────┼──────────┼─────────────┼──────   ┤",
+      "│FULANO               │ SOCIO               │ 15/03/01 │ 12345678909 │ 41-50   │",
+      "│                     │                     │          │             │         │",
+      "│                     │                     │          │             │         │",
+      "│                     │                     │          │             │         │",
+      "│                     │                     │          │             │         │",
+      "│                     │                     │          │             │         │",
+      "│                     │                     │          │             │         │",
+      "│                     │                     │          │             │         │",
+      "└─────────────────────┴─────────────────────┴──────────┴─────────────┴──────   ┘",
+      " Insere Deleta     <┘Edita           F3Filtro F4Ordem F5Congela/Desc. Esc Saída ",
+  };
+  for (int r = 2; r <= 41; ++r)
+    EXPECT_EQ(base::Cp850ToUtf8(form.rows[r]), expected[r - 2]) << "row " << r;
+  EXPECT_EQ(Bar(form), "Dados desta empresa cadastrada podem ser editados");
+}
+
+// The frame is drawn under the screen's own name.
+TEST_F(CadempTest, TheFrameCarriesTheScreensName) {
+  static std::vector<std::string> titles;
+  titles.clear();
+  expr::Interpreter::Get().registry().Register(
+      "DESKTOP", [](expr::Args a) -> Result<Value> {
+        titles.push_back(a.size() > 1 && a[1].is_text() ? a[1].text() : "");
+        return Value();
+      });
+  Run("", {term::kKeyEsc});
+  EXPECT_EQ(titles, (std::vector<std::string>{
+                        "CADASTRO DAS EMPRESAS (Cadastrar/editar/apagar)"}));
 }
 
 TEST_F(CadempTest, ShowSubNamesTheSubgroupOfTheRowsGroup) {

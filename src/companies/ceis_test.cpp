@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <cstdio>
 #include <unistd.h>
 
 #include "base/cp850.h"
@@ -118,6 +119,37 @@ TEST_F(CeisTest, F6InsideAFormFetchesTheCertificateAndTheFormComesBack) {
   EXPECT_EQ(requests[0].Header("Content-Type"),
             "application/json; charset=utf-8");
   EXPECT_EQ(MessageBar(), "Pesquisando o CNPJ 11.222.333/0001-81... Aguarde!");
+}
+
+// Without a launcher chosen by the caller the certificate goes to the
+// program "vendarim" beside the running one; the colour and the cursor
+// of the interrupted screen are as they were before F6.
+TEST_F(CeisTest, TheLauncherBesideTheProgramOpensTheCertificate) {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  std::string program(self, static_cast<size_t>(n));
+  const std::string beside = program.substr(0, program.rfind('/') + 1) + "vendarim";
+  ASSERT_NE(access(beside.c_str(), F_OK), 0) << beside << " already exists";
+  testpeers::WriteFileBytes(
+      beside, "#!/bin/sh\necho \"$@\" >> '" + temp_ / "launched.txt" + "'\n");
+  chmod(beside.c_str(), 0755);
+  struct Remove {
+    std::string path;
+    ~Remove() { std::remove(path.c_str()); }
+  } remove_beside{beside};
+  SetCertificateLauncher("");
+  Replies({{kTarget, PdfReply(Pdf("nova"))}});
+  term::TheScreen().SetColor("GR+/B,W/R");
+  term::TheScreen().SetPos(7, 9);
+  const std::string colour = term::TheScreen().GetColor();
+  Run(kCnpj);
+  EXPECT_EQ(Certificate(), Pdf("nova"));
+  EXPECT_EQ(Launched(), std::string(kFile) + "\n");
+  // The interrupted screen's colour and cursor as they were.
+  EXPECT_EQ(term::TheScreen().GetColor(), colour);
+  EXPECT_EQ(term::TheScreen().Row(), 7);
+  EXPECT_EQ(term::TheScreen().Col(), 9);
 }
 
 TEST_F(CeisTest, TheWindowAsksForTheCnpj) {

@@ -454,6 +454,26 @@ TEST_F(GroupsTest, AbarraKeyCodes) {
   EXPECT_EQ(Abarra(static_cast<int>(tui::ChoiceMode::kNoItem), 1), 2);
 }
 
+// A group without subgroups: the alert says so, and the typed code stands.
+TEST_F(CheckTest, Valsub2SaysTheGroupHasNoSubgroups) {
+  WriteGroups(dir_, {{1, "A"}, {2, "B"}}, {{1, 1, "AREIA"}});
+  ASSERT_TRUE(ui::AbreDbf("SUBGRUPO", "SGR"));
+  Value v = Form("VALSUB2(GETACTIVE(),.F.,,,2)",
+                 {'7', term::kKeyEnter, term::kKeyF10, term::kKeyEnter});
+  EXPECT_EQ(v.number(), 7);
+  EXPECT_NE(shown_.find("Não há subgrupos cadastrados!"), std::string::npos)
+      << shown_;
+}
+
+// Run-time text reaches the scroll-bar routine by its name.
+TEST_F(GroupsTest, AbarraIsCalledByItsName) {
+  std::vector<Value> args = {
+      Value::Number(static_cast<int>(tui::ChoiceMode::kTop)), Value::Number(1)};
+  auto got = expr::Interpreter::Get().registry().Call("ABARRA", args);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(got->number(), 2);
+}
+
 TEST_F(GroupsTest, AbarraThumbRow) {
   // A list of 10 rows from row 5 (track rows 6 to 13), 40 items.
   expr::Names::PrivateFrame frame(expr::Interpreter::Get().names());

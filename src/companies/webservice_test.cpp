@@ -398,6 +398,9 @@ TEST_F(WebServiceTest, ReplyTextsComeIntoTheCodePage) {
       // "PÃO & CIA – ME" in Windows 1252 bytes: not UTF-8 at all.
       {"Windows 1252 reply", Hex(body("\"P\xC3O & CIA \x96 ME\"")), "",
        "PÃO & CIA - ME"_cp},
+      // A UTF-8 reply that opens with the byte-order mark.
+      {"UTF-8 reply with a byte-order mark",
+       Hex("\xEF\xBB\xBF" + body("\"PÃO & CIA\"")), "", "PÃO & CIA"_cp},
   };
   for (const CodePageCase &c : cases) {
     SCOPED_TRACE(c.name);

@@ -105,6 +105,32 @@ TEST_F(ConsultationsTest, CongrtShowsEachGuaranteeWithItsObject) {
   EXPECT_EQ(term::TheScreen().Cols(), 80);
 }
 
+// The guarantees open on the first guarantee in order, wherever the table
+// stood when the screen was called.
+TEST_F(ConsultationsTest, CongrtStartsOnTheFirstGuarantee) {
+  Add("GARANTIA", "GRT",
+      {{"CTR", T("01226")},
+       {"MODALIDADE", T("FIANÇA BANCÁRIA")},
+       {"VALOR", N(70)},
+       {"EMISSAO", D(2026, 3, 5)}});
+  dbf::WorkArea* grt = ui::TheWorkAreas().Find("GRT");
+  ASSERT_NE(grt, nullptr);
+  ASSERT_TRUE(grt->SetOrder(1).ok());
+  ASSERT_TRUE(grt->GoBottom().ok());
+  Keys({kKeyF12, kKeyEsc});
+  Congrt();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& s = snapshots_[0];
+  int first = -1, second = -1;
+  for (int r = 2; r <= 21; ++r) {  // the browse's rows
+    if (first < 0 && s.rows[r].find("CAUÇÃO"_cp) != std::string::npos) first = r;
+    if (second < 0 && s.rows[r].find("FIANÇA BANCÁRIA"_cp) != std::string::npos)
+      second = r;
+  }
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(second, first + 1);
+}
+
 TEST_F(ConsultationsTest, ObjectOfARowWithoutNumberIsBlank) {
   Add("TERMOS", "TA", {{"CTR", T("     ")}, {"DATA", D(2026, 4, 1)}});
   ASSERT_TRUE(ui::AbreDbf("EMPRESAS", "EMP"));

@@ -290,6 +290,53 @@ TEST_F(ContractReportsTest, ContratoPagesEachHoldDataAndTheirNumber) {
   }
 }
 
+// The menu and the screens' texts reach every routine of the module by
+// its name.
+TEST_F(ContractReportsTest, EveryRoutineIsRegisteredByName) {
+  const auto& registry = expr::Interpreter::Get().registry();
+  for (const char* name :
+       {"ATUCTR", "LIMITES", "GARANTIA", "INTA", "INGRT", "TERMOS", "GESTAO",
+        "GESCTR", "VALUSER", "EXECTR", "ESTAGIO", "IESTCTR", "ODCODS",
+        "INSODC", "LIMITEAD", "CONTRATOS", "CONTA", "CONGRT", "OBJETO", "OBJ",
+        "SRP", "INSCT", "LIMITECT", "PRNTA", "CONTRATO"})
+    EXPECT_TRUE(registry.Contains(name)) << name;
+}
+
+// Without the shared fixture's contracts: only what a test writes.
+class ContratoAloneTest : public testing::ContractTablesTest {
+ protected:
+  void SetUp() override {
+    ContractTablesTest::SetUp();
+    Settings({{"NOME", T("PREFEITURA MUNICIPAL DE VENDARIM")}});
+  }
+};
+
+// "Sim" with no contract in force: the second part prints neither its
+// title nor a total, and the legend follows the first part's total.
+TEST_F(ContratoAloneTest, ContratoWithNoContractInForce) {
+  Add("PROCESSO", "PRO",
+      With(ProcessKey("CONVITE", 41),
+           {{"TRESULTADO", N(1)}, {"OBJETO", T("CADEIRAS")}}));
+  Add("EMPRESAS", "EMP",
+      With(ProcessKey("CONVITE", 41), {{"ITEMLOTE", N(1)},
+                                       {"CNPJ", T("11222333000181")},
+                                       {"CONTRATADO", N(500)},
+                                       {"CTR", T("04126")},
+                                       {"VIGEINI", D(2026, 1, 10)},
+                                       {"VIGEFIM", D(2026, 3, 31)}}));
+  std::string spool = Spool([this] {
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys({'S', '2'});
+    Contrato(1);
+  });
+  size_t total = spool.find("[B]TOTAL DE CONTRATOS ASSINADOS:001");
+  ASSERT_NE(total, std::string::npos) << spool;
+  size_t legend = spool.find("[U]LEGENDA:", total);
+  ASSERT_NE(legend, std::string::npos);
+  EXPECT_EQ(spool.find("CONTRATOS VIGENTES"), std::string::npos);
+  EXPECT_EQ(spool.find("TOTAL DE CONTRATOS", total + 10), std::string::npos);
+}
+
 TEST_F(ContractReportsTest, ContratoWithoutTheContractsInForce) {
   ReportData();
   std::string spool = Spool([this] {

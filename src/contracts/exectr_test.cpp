@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "base/cp850.h"
 #include "base/number.h"
 #include "contracts/screen_test_util.h"
 #include "term/keys.h"
+#include "term/terminal.h"
 #include "ui/record_helpers.h"
 #include "ui/rights.h"
 
@@ -58,6 +61,25 @@ class ExeCtrTest : public ContractsTest {
            std::string::npos;
   }
 };
+
+// A table that cannot be opened is said so; the screen then leaves the
+// terminal as it found it: 25 by 80, the same cells, the same colour.
+TEST_F(ExeCtrTest, ATableThatCannotBeOpenedLeavesEverythingAsFound) {
+  Login("002");
+  ASSERT_EQ(std::remove((dir_ + "/ESTAGIO.DBF").c_str()), 0);
+  term::Screen& s = term::TheScreen();
+  s.SetColor("GR+/B,W/R");
+  s.Say(10, 5, "ANTES");
+  const std::string colour = s.GetColor();
+  const std::string cells = s.SaveScreen();
+  Run(&ExeCtr, {term::kKeyF10});  // the screenshot, with the box up
+  ASSERT_EQ(cells_.size(), 1u);
+  EXPECT_GE(Find(0, "Não foi possível abrir a tabela ESTAGIO"), 0);
+  EXPECT_EQ(backend_->rows(), 25);
+  EXPECT_EQ(backend_->cols(), 80);
+  EXPECT_EQ(s.SaveScreen(), cells);
+  EXPECT_EQ(s.GetColor(), colour);
+}
 
 TEST_F(ExeCtrTest, ContractListGolden) {
   Login("002");

@@ -12,6 +12,7 @@
 #include "dbf/work_areas.h"
 #include "runtime/record_test_util.h"
 #include "term/keys.h"
+#include "term/terminal.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 
@@ -133,6 +134,26 @@ TEST_F(GestaoTest, UnknownCodeKeptAfterNo) {
   std::vector<Fields> rows = Rows();
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2].at("CODIGO").text(), "009");
+}
+
+// VALUSER's pick list left with Esc refuses the code and hands the cell
+// back as it found it: the cursor on its place, the colours in force.
+TEST_F(GestaoTest, ValUserLeftInTheListPutsCursorAndColoursBack) {
+  Login("001");
+  term::Screen& s = term::TheScreen();
+  s.SetColor("W/R,GR+/B");
+  s.SetPos(10, 20);
+  const std::string colour = s.GetColor();
+  // "Usuário não cadastrado!", "Pesquisa?" Sim, Esc in the list.
+  backend_->FeedKeys({term::kKeyEnter, 'S', term::kKeyF10, term::kKeyEsc});
+  EXPECT_FALSE(ValUser(false, "9"));
+  // The list's window opens on the cursor row two columns right of it.
+  ASSERT_EQ(cells_.size(), 1u);
+  EXPECT_EQ(At(0, 10, 20, 3), "  ┌");
+  EXPECT_EQ(At(0, 11, 22, 5), "│CÓD│");
+  EXPECT_EQ(s.Row(), 10);
+  EXPECT_EQ(s.Col(), 20);
+  EXPECT_EQ(s.GetColor(), colour);
 }
 
 TEST_F(GestaoTest, PickList) {

@@ -76,6 +76,41 @@ TEST_F(OdcodsTest, AContractShowsItsUpdatedValueAndBalance) {
   EXPECT_TRUE(s.Shows("Saldo: R$        900,00"));
 }
 
+// The prompt before a number is typed: its four boxes, the label and the
+// empty entry right after it.
+TEST_F(OdcodsTest, ThePromptDrawsItsBoxesAndAsksForTheNumber) {
+  Keys({kKeyF12, kKeyEsc});
+  Odcods();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& s = Last();
+  const char* expected[] = {
+      "┌───┤ CONTRATO ├────┐┌┤ VIGÊNC┐┌─────────────────┤ LICITAÇÃO ├─────────────────┐",
+      "│ Nº:   /           ││        ││                                               │",
+      "│                   ││        ││                                               │",
+      "└───────────────────┘└────────┘└───────────────────────────────────────────────┘",
+      "┌──────────────────────────────────┤ OBJETO ├──────────────────────────────────┐",
+      "│                                                                              │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+  };
+  for (int r = 2; r <= 8; ++r)
+    EXPECT_EQ(base::Cp850ToUtf8(s.rows[r]), expected[r - 2]) << r;
+}
+
+// The orders browse of a contract with a lot line ends on row 21: the
+// frame closes on row 19, the two footer lines take rows 20 and 21, and the
+// key line follows on row 22.
+TEST_F(OdcodsTest, TheOrdersBrowseEndsOnRow21) {
+  Type("01226");
+  Keys({kKeyF12, kKeyEsc, kKeyEsc});
+  Odcods();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& s = Last();
+  EXPECT_EQ(s.Text(19, 0, 1), "\xc0");  // the frame's lower left corner
+  EXPECT_EQ(s.Text(20, 28, 23), "Total: R$        300,00");
+  EXPECT_EQ(s.Text(21, 28, 23), "Saldo: R$        900,00");
+  EXPECT_EQ(s.Text(22, 0, 14), " Insere Deleta");
+}
+
 TEST_F(OdcodsTest, AnOrderEqualToTheBalanceLeavesZero) {
   Type("01226");
   Keys({kKeyIns, kKeyEnter, kKeyEnter});

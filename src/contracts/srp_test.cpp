@@ -199,6 +199,39 @@ TEST_F(SrpTest, OnlyTheFlagNInEitherCaseRefusesAProcess) {
   }
 }
 
+// A participant of the lot who won nothing (no contracted value) is not
+// its winner, even when its row comes first.
+TEST_F(SrpTest, TheLotsWinnerIsTheRowWithAContractedValue) {
+  Add("PROCESSO", "PRO",
+      With(ProcessKey("DISPENSA", 32),
+           {{"SRP", T("S")}, {"OBJETO", T("REGISTRO DE MESAS")}}));
+  Add("LOTES", "LT",
+      With(ProcessKey("DISPENSA", 32), {{"ITEMLOTE", N(1)},
+                                        {"DESCRICAO", T("MESAS")},
+                                        {"QUANTIDADE", N(10)}}));
+  Add("EMPRESAS", "EMP",
+      With(ProcessKey("DISPENSA", 32), {{"ITEMLOTE", N(1)},
+                                        {"EMPRESA", T("PERDEDORA LTDA")},
+                                        {"CNPJ", T("11222333000181")},
+                                        {"CONTRATADO", N(0)}}));
+  Add("EMPRESAS", "EMP",
+      With(ProcessKey("DISPENSA", 32), {{"ITEMLOTE", N(1)},
+                                        {"EMPRESA", T("MOVEIS SA")},
+                                        {"CNPJ", T("77888999000100")},
+                                        {"CONTRATADO", N(1000)},
+                                        {"CTR", T("01326")},
+                                        {"VIGEINI", D(2026, 1, 10)},
+                                        {"VIGEFIM", D(2027, 1, 9)}}));
+  Process("032");
+  Keys({kKeyEnter, kKeyF12, kKeyEsc, kKeyEsc});
+  Srp();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& s = snapshots_[0];
+  EXPECT_EQ(s.Text(4, 16, 17), "Ata SRP nº 013/26"_cp);
+  EXPECT_EQ(s.Text(13, 1, 28), "77.888.999/0001-00 MOVEIS SA");
+  EXPECT_FALSE(s.Shows("PERDEDORA"));
+}
+
 TEST_F(SrpTest, TheAtaNumberAndValidityAreFilledIn) {
   // A blank SRP flag is accepted; the winner row has no ata number and no
   // validity yet.
@@ -216,6 +249,7 @@ TEST_F(SrpTest, TheAtaNumberAndValidityAreFilledIn) {
                                         {"CONTRATADO", N(1250)}}));
   Process("031");
   Keys({kKeyEnter, kKeyF12, kKeyEnter});  // lot 001; the number alert
+  Keys({kKeyF12});                        // the number being asked
   Keys("01026");
   Keys({kKeyEnter, kKeyEnter});  // the number; the validity alert
   Keys("010226");
@@ -227,10 +261,18 @@ TEST_F(SrpTest, TheAtaNumberAndValidityAreFilledIn) {
   Keys("10");  // 10 units at 12,50
   Keys({kKeyEnter, kKeyEnter, kKeyF12, kKeyEsc, kKeyEsc});
   Srp();
-  ASSERT_EQ(snapshots_.size(), 2u);
+  ASSERT_EQ(snapshots_.size(), 3u);
   EXPECT_TRUE(snapshots_[0].Shows("Número da Ata não cadastrado"_cp));
-  EXPECT_TRUE(snapshots_[1].Shows("Total: R$        125,00"));
-  EXPECT_TRUE(snapshots_[1].Shows("Saldo:            90"));
+  // The number is read beside its label, with the invitation on the bar.
+  const auto& asking = snapshots_[1];
+  EXPECT_EQ(asking.Text(4, 16, 11), "Ata SRP nº "_cp);
+  EXPECT_EQ(asking.Text(4, 27, 6), "   /  ");
+  EXPECT_EQ(asking.Colour(4, 16), "W+/W");
+  EXPECT_NE(asking.rows[asking.screen_rows - 1].find(
+                "Aproveite para cadastrar agora!"),
+            std::string::npos);
+  EXPECT_TRUE(snapshots_[2].Shows("Total: R$        125,00"));
+  EXPECT_TRUE(snapshots_[2].Shows("Saldo:            90"));
   ASSERT_TRUE(ui::AbreDbf("EMPRESAS", "EMP"));
   dbf::WorkArea* emp = ui::TheWorkAreas().Find("EMP");
   ASSERT_TRUE(emp->SetOrder("CTR").ok());

@@ -76,6 +76,58 @@ TEST_F(TermosTest, ContractScreenGolden) {
   EXPECT_EQ(backend_->rows(), 25);  // back to 25 by 80
 }
 
+// Before a contract is typed: the empty boxes, both shares at "0%", and
+// the message bar asking for the number.
+TEST_F(TermosTest, ThePromptAsksForTheContractNumber) {
+  Login("001");
+  Run(&Termos, {term::kKeyF10, term::kKeyEsc});
+  ASSERT_EQ(cells_.size(), 1u);
+  const char* expected[] = {
+      "┌─CONTRATO─┐┌─VIGÊNCIA────────────┐┌─VALOR INICIAL────┐┌─PROPOSTA─┐┌─LICITAÇÃO─┐",
+      "│    /     ││                     ││                  ││          ││           │",
+      "└──────────┘└─────────────────────┘└──────────────────┘└──────────┘└───────────┘",
+      "┌─OBJETO────────────────────────────────────────────────┐┌─A──┐┌─S──┐┌─Limite──┐",
+      "│                                                       ││ 0% ││ 0% ││         │",
+      "└───────────────────────────────────────────────────────┘└────┘└────┘└─────────┘",
+      "┌─CONTRATADA───────────────────────────────────────────────────────────────────┐",
+      "│                                                                              │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+      "┌─GESTOR───────────────────────────────┐┌─FISCAL───────────────────────────────┐",
+      "│                                      ││                                      │",
+      "└──────────────────────────────────────┘└──────────────────────────────────────┘",
+      "┌─TERMOS ADITIVOS──────────────────────────────────────────────────────────────┐",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+      "┌─GARANTIAS DO CONTRATO────────────────────────────────────────────────────────┐",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+  };
+  for (int r = 2; r <= 39; ++r) EXPECT_EQ(Row(0, r), expected[r - 2]) << r;
+  EXPECT_EQ(Row(0, 40), "");
+  EXPECT_EQ(Row(0, 41), "");
+  EXPECT_EQ(Row(0, 42), std::string(25, ' ') + "Informe o número do contrato.");
+}
+
 TEST_F(TermosTest, WithoutGuaranteeTheAmendmentsTakeTheLowerPart) {
   Login("001");
   std::vector<int> keys = Contract("00226");
