@@ -13,6 +13,7 @@
 #include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
+#include "ui/screen_golden_test_util.h"
 
 namespace vendarim::reports {
 namespace {
@@ -384,6 +385,49 @@ TEST_F(YearReportsTest, RltaudiFormEscPrintsNothing) {
   RltAudi(1);
   EXPECT_EQ(handed_, 0);
   EXPECT_FALSE(print::ThePrinterDevice().is_open());
+}
+
+// The parameter forms of the reports, whole screens (text and colours) as
+// the clerk sees them on each field: frame, box, labels, defaults and the
+// field's hint. Esc then leaves without output.
+TEST_F(YearReportsTest, ParameterFormsOnEachField) {
+  struct Case {
+    const char* name;
+    void (*report)();
+    int fields;  // fields visited with Enter before the Esc
+  };
+  const Case kCases[] = {
+      {"rltsimples", [] { RltSimples(); }, 2},
+      {"rltmod", [] { RltMod(); }, 2},
+      {"rltmodc", [] { RltModc(); }, 2},
+      {"rltmes", [] { RltMes(); }, 2},
+      {"rltaudi_1", [] { RltAudi(1); }, 5},
+      {"rltaudi_2", [] { RltAudi(2); }, 1},
+      {"rltaudi_3", [] { RltAudi(3); }, 1},
+  };
+  YearData();
+  Settings({{"ANO", T("2025")}});  // RLTMODC starts on the settings' year
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    snapshots_.clear();
+    term::TheKeyboard().Clear();
+    for (int f = 0; f < c.fields; ++f) {
+      Keys({term::kKeyF12});
+      if (f + 1 < c.fields) Keys({term::kKeyEnter});
+    }
+    Keys({term::kKeyEsc});
+    handed_ = 0;
+    c.report();
+    EXPECT_EQ(handed_, 0);
+    EXPECT_FALSE(print::ThePrinterDevice().is_open());
+    std::string pictures;
+    for (const auto& s : snapshots_)
+      pictures += ui::testing::ScreenPicture(s.rows, s.colours, s.screen_cols) +
+                  "----\n";
+    ui::testing::ExpectScreenGolden(std::string(VENDARIM_REPORT_GOLDENS) +
+                                        "/form_" + c.name + ".screen.txt",
+                                    pictures);
+  }
 }
 
 }  // namespace
