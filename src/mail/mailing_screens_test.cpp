@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 
 #include "base/clock.h"
 #include "base/cp850.h"
@@ -19,6 +20,7 @@
 #include "term/terminal.h"
 #include "tui/read.h"
 #include "ui/browser_test_util.h"
+#include "ui/screen_golden_test_util.h"
 #include "ui/tables.h"
 
 namespace vendarim::mail {
@@ -542,6 +544,153 @@ TEST_F(MailingScreensTest, EditorStatusLineFollowsTheTyping) {
   EXPECT_EQ(body.rfind("11.222.333/0001-81 ALFA LTDA\n\n\nxrezados,\n", 0),
             0u)
       << body;
+}
+
+// Whole screens of the mailings step by step (text and colours, F9 takes
+// each) and the whole first message each one sends, against the goldens in
+// testdata/screens.
+class MailingGoldenTest : public MailingScreensTest {
+ protected:
+  void SetUp() override {
+    MailingScreensTest::SetUp();
+    term::TheKeyboard().SetKey(term::kKeyF9, [this](int) {
+      pictures_.push_back(ui::testing::ScreenPictureOf(*backend_));
+    });
+  }
+  void TearDown() override {
+    term::TheKeyboard().SetKey(term::kKeyF9, nullptr);
+    MailingScreensTest::TearDown();
+  }
+  static std::string Golden(const std::string& name) {
+    return std::string(VENDARIM_SOURCE_DIR) + "/src/mail/testdata/screens/" +
+           name;
+  }
+  void ExpectScreens(const std::string& name) {
+    std::string all;
+    for (const auto& p : pictures_) all += p + "----\n";
+    ui::testing::ExpectScreenGolden(Golden(name + ".screen.txt"), all);
+  }
+  // The first message as it reached the server: envelope, headers that do
+  // not change from run to run, and the body.
+  void ExpectFirstMessage(const std::string& name) {
+    TempDir out;
+    ASSERT_EQ(
+        RunPython("mail_dump.py", {spool_ / "1.eml", "--out", out.path()}), 0);
+    std::string headers = ReadFileBytes(out / "headers.txt");
+    std::string kept;
+    for (size_t at = 0; at < headers.size();) {
+      size_t end = headers.find('\n', at);
+      if (end == std::string::npos) end = headers.size();
+      std::string line = headers.substr(at, end - at);
+      // The part boundary is new for every message.
+      for (const char* h : {"Subject:", "From:", "To:", "Cc:", "X-Priority:",
+                            "Disposition-Notification-To:", "Content-Type:"})
+        if (line.rfind(h, 0) == 0) kept += line.substr(0, line.find(';')) + "\n";
+      at = end + 1;
+    }
+    ui::testing::ExpectScreenGolden(
+        Golden(name + ".message.txt"),
+        ReadFileBytes(spool_ / "1.env") + "----\n" + kept + "----\n" +
+            ReadFileBytes(out / "body.txt"));
+  }
+  std::vector<std::string> pictures_;
+};
+
+TEST_F(MailingGoldenTest, CotacaoScreensAndMessage) {
+  Feed({term::kKeyF9});
+  Feed(ProcessKeys());
+  Feed({term::kKeyF9, term::kKeyEnter, term::kKeyF9, term::kKeyEnter,
+        term::kKeyF9});
+  Type("pa55word");
+  Feed({term::kKeyEnter, term::kKeyF9, term::kKeyEnter, term::kKeyF9});
+  Feed({term::kKeyEnter});                     // no attachment
+  Feed({term::kKeyF9, term::kKeyAltS});        // the body
+  Feed({term::kKeyF9, term::kKeyEsc});         // the supplier list
+  Feed({term::kKeyF9, 'S'});                   // confirm
+  Feed({term::kKeyF9, term::kKeyEsc});         // the failure log
+  Feed({term::kKeyF9});                        // the prompt again
+  Finish();
+  Cotacao();
+  ASSERT_EQ(smtp_.Delivered(), 2);
+  ExpectScreens("cotacao");
+  ExpectFirstMessage("cotacao");
+}
+
+// EMAILIC with an attachment named without its folder (the data folder is
+// the current one): packed on request and sent to every interested company.
+TEST_F(MailingGoldenTest, EmailicScreensAndMessage) {
+  std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  Feed({term::kKeyF9, 'D'});  // the list starts on CONVITE
+  Feed(ProcessKeys());
+  Feed({term::kKeyF9, term::kKeyEnter, term::kKeyEnter});
+  Type("pa55word");
+  Feed({term::kKeyEnter, term::kKeyF9, term::kKeyEnter});
+  Type("edital.pdf");
+  Feed({term::kKeyEnter, term::kKeyF9, 'S'});  // pack it
+  Feed({term::kKeyF9, term::kKeyAltS});        // the body
+  Feed({term::kKeyF9, 'S'});                   // send
+  Feed({term::kKeyF9});                        // the result
+  Finish();
+  Emailic();
+  std::filesystem::current_path(cwd);
+  ASSERT_EQ(smtp_.Delivered(), 2);
+  ExpectScreens("emailic");
+  ExpectFirstMessage("emailic");
+  TempDir out;
+  ASSERT_EQ(RunPython("mail_dump.py", {spool_ / "1.eml", "--out", out.path()}),
+            0);
+  std::string listing;
+  ASSERT_EQ(
+      RunProgram({"unzip", "-Z1", out / "attachments/edital.ZIP"}, &listing),
+      0);
+  EXPECT_EQ(listing, "edital.pdf\n");
+}
+
+// ORCAMENTO on a process without classification: group and subgroup typed,
+// the server and port of the form, the list, the failures' log.
+TEST_F(MailingGoldenTest, OrcamentoScreensAndMessage) {
+  ui::testing::WriteTable(
+      dir_, "PROCESSO", StructureOf("PROCESSO"),
+      {Row("PROCESSO", {{"MODALIDADE", T("DISPENSA")},
+                        {"TIPO", T("MENOR PREÇO"_cp)},
+                        {"NUMERO", N(1)},
+                        {"COMPL", T(" ")},
+                        {"ANO", T("2026")},
+                        {"OBJETO", T("CAFÉ E AÇÚCAR"_cp)},
+                        {"PI", T("PI0001")},
+                        {"PIPPS", T("PI0002")},
+                        {"NDPPS", T("449052")}})},
+      {{"PROC", "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL"}});
+  ui::testing::WriteTable(dir_, "GRUPOS", StructureOf("GRUPOS"),
+                          {Row("GRUPOS", {{"GRUPO", N(1)},
+                                          {"NOMEGRP", T("ALIMENTOS")}})},
+                          {{"GRUPO", "STRZERO(GRUPO,2)"}});
+  ui::testing::WriteTable(
+      dir_, "SUBGRUPO", StructureOf("SUBGRUPO"),
+      {Row("SUBGRUPO", {{"GRUPO", N(1)},
+                        {"SUBGRUPO", N(2)},
+                        {"NOMESGRP", T("CAFÉ"_cp)}})},
+      {{"SUBGRUPO", "STRZERO(GRUPO,2)+STRZERO(SUBGRUPO,2)"}});
+  Feed({term::kKeyF9});
+  Feed(ProcessKeys());
+  Feed({term::kKeyF9});
+  Type("0102");  // group and subgroup
+  Feed({term::kKeyEnter, term::kKeyF9, term::kKeyEnter, term::kKeyF9,
+        term::kKeyEnter, term::kKeyF9, term::kKeyEnter, term::kKeyF9});
+  Type("pa55word");
+  Feed({term::kKeyEnter, term::kKeyF9, term::kKeyEnter, term::kKeyF9,
+        term::kKeyEnter});
+  Feed({term::kKeyF9, term::kKeyAltS});  // the body
+  Feed({term::kKeyF9, term::kKeyEsc});   // the list
+  Feed({term::kKeyF9, 'S'});             // send
+  Feed({term::kKeyF9, term::kKeyEsc});   // the failures
+  Feed({term::kKeyF9});                  // the prompt again
+  Finish();
+  Orcamento();
+  ASSERT_EQ(smtp_.Delivered(), 2);
+  ExpectScreens("orcamento");
+  ExpectFirstMessage("orcamento");
 }
 
 TEST(MailingBodyTest, OnlyTheEditorsWrapPointsBecomeBlanks) {
