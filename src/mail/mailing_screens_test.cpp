@@ -554,7 +554,20 @@ class MailingGoldenTest : public MailingScreensTest {
   void SetUp() override {
     MailingScreensTest::SetUp();
     term::TheKeyboard().SetKey(term::kKeyF9, [this](int) {
-      pictures_.push_back(ui::testing::ScreenPictureOf(*backend_));
+      std::vector<std::string> rows, colours;
+      for (int r = 0; r < backend_->rows(); ++r) {
+        rows.push_back(backend_->Text(r));
+        for (int c = 0; c < backend_->cols(); ++c)
+          colours.push_back(backend_->ColourAt(r, c));
+      }
+      // The SMTP server's port, changing from run to run, in ORCAMENTO's
+      // port field (row 15, columns 74 to 78), whatever covers it.
+      if (rows.size() > 15 && rows[15].size() >= 79)
+        for (int c = 74; c <= 78; ++c)
+          if (std::isdigit(static_cast<unsigned char>(rows[15][c])))
+            rows[15][c] = 'P';
+      pictures_.push_back(
+          ui::testing::ScreenPicture(rows, colours, backend_->cols()));
     });
   }
   void TearDown() override {

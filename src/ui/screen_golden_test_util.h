@@ -71,10 +71,28 @@ inline void ExpectScreenGolden(const std::string& path,
     return;
   }
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream golden;
-  golden << in.rdbuf();
-  EXPECT_EQ(picture, golden.str())
-      << "screen golden " << path << " (VENDARIM_UPDATE_GOLDENS=1 rewrites it)";
+  std::ostringstream read;
+  read << in.rdbuf();
+  const std::string golden = read.str();
+  if (picture == golden) return;
+  // The lines that differ, numbered, rather than two whole screens.
+  std::istringstream got(picture), want(golden);
+  std::string g, w, diff;
+  int line = 0, shown = 0;
+  while (shown < 20) {
+    bool more_g = static_cast<bool>(std::getline(got, g));
+    bool more_w = static_cast<bool>(std::getline(want, w));
+    if (!more_g && !more_w) break;
+    ++line;
+    if (more_g && more_w && g == w) continue;
+    diff += "line " + std::to_string(line) + "\n  golden: " +
+            (more_w ? w : "(none)") + "\n  now:    " + (more_g ? g : "(none)") +
+            "\n";
+    ++shown;
+  }
+  ADD_FAILURE() << "differs from the golden " << path
+                << " (VENDARIM_UPDATE_GOLDENS=1 rewrites it):\n"
+                << diff;
 }
 
 }  // namespace vendarim::ui::testing
