@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "base/clock.h"
@@ -385,6 +386,23 @@ TEST_F(YearReportsTest, RltaudiFormEscPrintsNothing) {
   RltAudi(1);
   EXPECT_EQ(handed_, 0);
   EXPECT_FALSE(print::ThePrinterDevice().is_open());
+}
+
+// RLTMODC with more requesting sectors than a page holds: the page breaks
+// inside the list and inside both rankings repeat their headings.
+TEST_F(YearReportsTest, RltmodcGoldenAcrossPages) {
+  YearData();
+  for (int n = 1; n <= 40; ++n) {
+    char sector[16];
+    std::snprintf(sector, sizeof sector, "SETOR %02d", n);
+    Process("CONCORRÊNCIA", "2026", 100 + n, 1 + n % 5, D(2026, 2, 1 + n % 27),
+            D(2026, 3, 1), {{"REQUERENTE", T(sector)}});
+    if (n % 3 == 0)
+      Bid("CONCORRÊNCIA", "2026", 100 + n, 1, "11222333000144", 1000.0 * n);
+  }
+  ExpectGolden("rltmodc_pages", Spool([] {
+                 RltModcFor(Ymd(2026, 1, 1), Ymd(2026, 12, 31));
+               }));
 }
 
 // The parameter forms of the reports, whole screens (text and colours) as
