@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "expr/interpreter.h"
 #include "print/device.h"
+#include "reports/progress_reports.h"
 #include "reports/reports_fixture.h"
 #include "term/key_script_check.h"
 #include "term/keys.h"
@@ -403,6 +404,25 @@ TEST_F(YearReportsTest, RltmodcGoldenAcrossPages) {
   ExpectGolden("rltmodc_pages", Spool([] {
                  RltModcFor(Ymd(2026, 1, 1), Ymd(2026, 12, 31));
                }));
+}
+
+// A realised on-site pregão with more winning lots, and more losing
+// bidders, than a page holds: the page breaks inside the winner and the
+// participant lines write the header and the continuation lines.
+TEST_F(YearReportsTest, WinnerAndParticipantLinesAcrossPages) {
+  Add("CADASTRO", "CRC",
+      {{"RAZAO", T("PAPELARIA [CENTRAL] LTDA")}, {"CNPJ", T("11222333000144")}});
+  Add("CADASTRO", "CRC",
+      {{"RAZAO", T("COMERCIAL BOA VISTA ME")}, {"CNPJ", T("55666777000188")}});
+  Process("PREGÃO PRESENCIAL", "2026", 9, 1, D(2026, 2, 2), D(2026, 4, 10));
+  for (int lot = 1; lot <= 70; ++lot) {
+    Bid("PREGÃO PRESENCIAL", "2026", 9, lot, "11222333000144", 100.0 * lot,
+        {{"TIPO", T("OC")}, {"CONTRATO", T("00326")}});
+    Bid("PREGÃO PRESENCIAL", "2026", 9, lot, "55666777000188", 0,
+        {{"EMPRESA", T(lot % 2 ? "COMERCIAL BOA VISTA ME" : "")}});
+  }
+  ExpectGolden("rltpos_3_lots", Spool([] { RltPos(3); }));
+  ExpectGolden("rltodos_lots", Spool([] { RltTodos(); }));
 }
 
 // The parameter forms of the reports, whole screens (text and colours) as
