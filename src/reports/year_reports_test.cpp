@@ -425,6 +425,28 @@ TEST_F(YearReportsTest, WinnerAndParticipantLinesAcrossPages) {
   ExpectGolden("rltodos_lots", Spool([] { RltTodos(); }));
 }
 
+// RLTPOS 3 with a dispensation after a growing list of invitations, so
+// that its justification lines fall on each of the page's last rows in
+// turn: they never take the row of the closing line, the page turns first.
+TEST_F(YearReportsTest, JustificationLinesStayAboveTheClosingRow) {
+  Process("DISPENSA", "2026", 1, 1, D(2026, 3, 5), D(2026, 3, 25),
+          {{"FULCRO", T("ART. 75, II DA LEI 14.133/2021")},
+           {"RESPNOME", T("JOSÉ DA SILVA")},
+           {"RESPCPF", T("12345678909")}});
+  // An invitation without start date: two rows, the others three.
+  Process("CONVITE", "2026", 99, 1, Value(), D(2026, 3, 25));
+  std::string spools;
+  for (int n = 1; n <= 16; ++n) {
+    Process("CONVITE", "2026", n, 1, D(2026, 3, n), D(2026, 3, 25));
+    if (n < 14) continue;
+    spools += "==== " + std::to_string(n) + " invitations with a start\n" +
+              Readable(Spool([] { RltPos(3); }));
+  }
+  ui::testing::ExpectScreenGolden(
+      std::string(VENDARIM_REPORT_GOLDENS) + "/rltpos_3_justification.txt",
+      spools);
+}
+
 // The parameter forms of the reports, whole screens (text and colours) as
 // the clerk sees them on each field: frame, box, labels, defaults and the
 // field's hint. Esc then leaves without output.
