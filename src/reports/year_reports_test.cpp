@@ -447,6 +447,19 @@ TEST_F(YearReportsTest, JustificationLinesStayAboveTheClosingRow) {
       spools);
 }
 
+// Either movement alone makes a month's report: March has processes
+// started and no contract signed; June a contract signed and nothing
+// started.
+TEST_F(YearReportsTest, RltmesMovementOfStartsOrSignaturesAlone) {
+  YearData();
+  std::string march;
+  march = Spool([] { EXPECT_TRUE(RltMesFor(3, 2026)); });
+  ExpectGolden("rltmes_3", march);
+  Bid("CONVITE", "2026", 1, 2, "55666777000188", 500,
+      {{"TIPO", T("OC")}, {"VIGEINI", D(2026, 6, 10)}});
+  ExpectGolden("rltmes_6", Spool([] { EXPECT_TRUE(RltMesFor(6, 2026)); }));
+}
+
 // The parameter forms of the reports, whole screens (text and colours) as
 // the clerk sees them on each field: frame, box, labels, defaults and the
 // field's hint. Esc then leaves without output.
