@@ -315,5 +315,32 @@ TEST_F(TranspScreenTest, EveryFieldOfTheTablesReachesTheFiles) {
             "DATAREG=2026-05-04|HORAREG=1000\n");
 }
 
+// The screen of a clean export mailed to the portal, whole (text and
+// colours), at the box that reports the sending.
+TEST_F(TranspScreenTest, MailedExportScreen) {
+  TempDir spool;
+  Peer smtp("smtp_server.py", {"--spool", spool.path(), "--user", "portal",
+                               "--password", "pa55word"});
+  ASSERT_TRUE(smtp.Start()) << smtp.error();
+  runtime::InstallationSettings s = runtime::CurrentSettings();
+  s.portal_smtp_port = smtp.port();
+  runtime::SetCurrentSettings(s);
+  Processes(true);
+  std::string picture;
+  term::TheKeyboard().SetKey(term::kKeyF9, [&](int) {
+    picture = ui::testing::ScreenPictureOf(*backend_);
+  });
+  backend_->FeedKeys({term::kKeyEnter, term::kKeyEnter,  // period
+                      term::kKeyEnter, term::kKeyEnter,  // the two boxes
+                      'S',                               // mail them
+                      term::kKeyF9});                    // sent
+  Transp();
+  term::TheKeyboard().SetKey(term::kKeyF9, nullptr);
+  ui::testing::ExpectScreenGolden(std::string(VENDARIM_SOURCE_DIR) +
+                                      "/src/mail/testdata/screens/"
+                                      "transp_mailed.screen.txt",
+                                  picture);
+}
+
 }  // namespace
 }  // namespace vendarim::mail
