@@ -265,6 +265,15 @@ TEST(MailTextTest, SubjectEncodingAndLineEnds) {
   EXPECT_EQ(CrLfLines("a\nb\rc\r\nd"), "a\r\nb\r\nc\r\nd");
 }
 
+TEST(MailTextTest, PortOfTheAccount) {
+  struct Case {
+    int configured, used;
+  } const kCases[] = {{0, 25}, {-1, 25}, {1, 1}, {25, 25}, {465, 465},
+                      {587, 587}};
+  for (const Case& c : kCases)
+    EXPECT_EQ(SmtpPort(c.configured), c.used) << c.configured;
+}
+
 TEST(MailTextTest, DateHeaderOfALocalTime) {
   struct Case {
     int wday, mday, mon, year, hour, min, sec;
