@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <sstream>
 
 #include "base/clock.h"
 #include "base/cp850.h"
@@ -704,6 +705,40 @@ TEST_F(MailingGoldenTest, OrcamentoScreensAndMessage) {
   ASSERT_EQ(smtp_.Delivered(), 2);
   ExpectScreens("orcamento");
   ExpectFirstMessage("orcamento");
+}
+
+// The menu reaches the three screens and the editor's status routine by
+// their names: each screen opens under its title (Esc at the process
+// prompt leaves it), MEDIT answers as the editor's routine.
+TEST_F(MailingGoldenTest, ScreensAndMeditAreCalledByName) {
+  const auto& registry = expr::Interpreter::Get().registry();
+  struct Case {
+    const char* name;
+    const char* title;
+    int row;
+  } const kCases[] = {{"COTACAO", "ENVIO DE EDITAL POR EMAIL", 1},
+                      {"ORCAMENTO", "SOLICITAÇÃO DE ORÇAMENTO POR EMAIL", 1},
+                      {"EMAILIC", "EMAIL AOS INTERESSADOS DO CERTAME", 1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    pictures_.clear();
+    Feed({term::kKeyF9, term::kKeyEsc});
+    std::vector<Value> none;
+    ASSERT_TRUE(registry.Call(c.name, none).ok());
+    ASSERT_EQ(pictures_.size(), 1u);
+    std::istringstream rows(pictures_[0]);
+    std::string line;
+    for (int r = 0; r <= c.row; ++r) std::getline(rows, line);
+    EXPECT_NE(line.find(c.title), std::string::npos) << line;
+  }
+  tui::TheSettings().insert = true;
+  // Mode 3, the editor's start: insert mode off.
+  std::vector<Value> args = {Value::Number(3), Value::Number(1),
+                             Value::Number(0)};
+  auto r = registry.Call("MEDIT", args);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->number(), tui::kMemoDefault);
+  EXPECT_FALSE(tui::TheSettings().insert);
 }
 
 TEST(MailingBodyTest, OnlyTheEditorsWrapPointsBecomeBlanks) {
