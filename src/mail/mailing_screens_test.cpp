@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <algorithm>
+#include <regex>
 #include <filesystem>
 #include <sstream>
 
@@ -739,6 +741,36 @@ TEST_F(MailingGoldenTest, ScreensAndMeditAreCalledByName) {
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->number(), tui::kMemoDefault);
   EXPECT_FALSE(tui::TheSettings().insert);
+}
+
+// While the supplier list is on the screen its work table is a table of
+// the temporary folder named TEMP and a number; it is gone with the run.
+TEST_F(MailingGoldenTest, SupplierListIsATemporaryTable) {
+  const std::string temp = ui::TheWorkAreas().temp_dir();
+  ASSERT_FALSE(temp.empty());
+  auto tables = [&temp] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(temp))
+      if (e.path().extension() == ".DBF")
+        names.push_back(e.path().filename().string());
+    return names;
+  };
+  std::vector<std::string> during;
+  term::TheKeyboard().SetKey(term::kKeyF8, [&](int) { during = tables(); });
+  std::vector<std::string> before = tables();
+  Feed(ProcessKeys());
+  SenderKeys();
+  Feed({term::kKeyAltS, term::kKeyF8, term::kKeyEsc, 'N', term::kKeyEsc});
+  Finish();
+  Cotacao();
+  term::TheKeyboard().SetKey(term::kKeyF8, nullptr);
+  ASSERT_EQ(during.size(), before.size() + 1);
+  std::string made;
+  for (const auto& n : during)
+    if (std::find(before.begin(), before.end(), n) == before.end()) made = n;
+  EXPECT_TRUE(std::regex_match(made, std::regex("TEMP[0-9]{1,4}\\.DBF")))
+      << made;
+  EXPECT_EQ(tables(), before);
 }
 
 TEST(MailingBodyTest, OnlyTheEditorsWrapPointsBecomeBlanks) {
