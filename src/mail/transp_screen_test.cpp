@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "base/cp850.h"
 #include "expr/interpreter.h"
 #include "mail/portal_secret.h"
@@ -340,6 +342,27 @@ TEST_F(TranspScreenTest, MailedExportScreen) {
                                       "/src/mail/testdata/screens/"
                                       "transp_mailed.screen.txt",
                                   picture);
+}
+
+// An archive that cannot be made (a folder holds its name) is a failure
+// of the mailing: the error box, and nothing reaches the server.
+TEST_F(TranspScreenTest, ArchiveThatCannotBeMadeIsAFailure) {
+  TempDir spool;
+  Peer smtp("smtp_server.py", {"--spool", spool.path(), "--user", "portal",
+                               "--password", "pa55word"});
+  ASSERT_TRUE(smtp.Start()) << smtp.error();
+  runtime::InstallationSettings s = runtime::CurrentSettings();
+  s.portal_smtp_port = smtp.port();
+  runtime::SetCurrentSettings(s);
+  Processes(true);
+  std::filesystem::create_directories(Portal() + "/Portal.zip/held");
+  backend_->FeedKeys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+                      term::kKeyEnter, 'S', term::kKeyF10});
+  Transp();
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_NE(shots_[0].find("Falha ao enviar o email."), std::string::npos)
+      << shots_[0];
+  EXPECT_TRUE(ReadFileBytes(spool / "1.eml").empty());
 }
 
 }  // namespace
