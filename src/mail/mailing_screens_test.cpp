@@ -773,6 +773,37 @@ TEST_F(MailingGoldenTest, SupplierListIsATemporaryTable) {
   EXPECT_EQ(tables(), before);
 }
 
+// The addresses mailed are the list's, as the clerk confirmed them: an
+// address another station changes in the register while the list is on
+// the screen does not take their place.
+TEST_F(MailingGoldenTest, TheConfirmedListIsTheOneMailed) {
+  term::TheKeyboard().SetKey(term::kKeyF8, [this](int) {
+    dbf::WorkAreas& areas = ui::TheWorkAreas();
+    const int current = areas.selected();
+    areas.SelectNumber(areas.FreeArea());
+    ASSERT_TRUE(areas.Use(dir_ + "/CADASTRO.DBF", "OTHER").ok());
+    dbf::WorkArea* other = areas.Find("OTHER");
+    ASSERT_TRUE(other->GoTo(3).ok());  // GAMA ME
+    ASSERT_TRUE(other->Lock(true).ok());
+    ASSERT_TRUE(
+        other->PutField("EMAIL2", Value::Text("novo@gama.com.br")).ok());
+    ASSERT_TRUE(other->Commit().ok());
+    ASSERT_TRUE(other->Unlock().ok());
+    ASSERT_TRUE(areas.Close("OTHER").ok());
+    areas.SelectNumber(current);
+  });
+  Feed(ProcessKeys());
+  SenderKeys();
+  Feed({term::kKeyAltS, term::kKeyF8, term::kKeyEsc, 'S', term::kKeyEsc});
+  Finish();
+  Cotacao();
+  term::TheKeyboard().SetKey(term::kKeyF8, nullptr);
+  ASSERT_EQ(smtp_.Delivered(), 2);
+  EXPECT_EQ(ReadFileBytes(spool_ / "2.env"),
+            "compras@example.org\ngama@gama.com.br\ncontato@gama.com.br\n"
+            "compras@example.org\n");
+}
+
 TEST(MailingBodyTest, OnlyTheEditorsWrapPointsBecomeBlanks) {
   const std::string i_grave(1, static_cast<char>(141));  // "ì"
   tui::MemoResult r;
