@@ -556,6 +556,15 @@ class MailingGoldenTest : public MailingScreensTest {
  protected:
   void SetUp() override {
     MailingScreensTest::SetUp();
+    // The institution with its unit and nickname, for the signatures.
+    ui::testing::WriteTable(dir_, "UNIDADE", StructureOf("UNIDADE"),
+                            {Row("UNIDADE", {{"NOME", T("PREFEITURA DE TESTE")},
+                                             {"FILIAL", T("SECRETARIA DE COMPRAS")},
+                                             {"APELIDO", T("SECOM")},
+                                             {"IE", T("123456")},
+                                             {"SMTP", T("127.0.0.1")},
+                                             {"PORTA", N(smtp_.port())},
+                                             {"CNPJ", T("00394460005887")}})});
     term::TheKeyboard().SetKey(term::kKeyF9, [this](int) {
       std::vector<std::string> rows, colours;
       for (int r = 0; r < backend_->rows(); ++r) {
@@ -785,6 +794,8 @@ TEST_F(MailingGoldenTest, TheConfirmedListIsTheOneMailed) {
     dbf::WorkArea* other = areas.Find("OTHER");
     ASSERT_TRUE(other->GoTo(3).ok());  // GAMA ME
     ASSERT_TRUE(other->Lock(true).ok());
+    ASSERT_TRUE(
+        other->PutField("EMAIL1", Value::Text("outro@gama.com.br")).ok());
     ASSERT_TRUE(
         other->PutField("EMAIL2", Value::Text("novo@gama.com.br")).ok());
     ASSERT_TRUE(other->Commit().ok());
