@@ -112,6 +112,8 @@ Status CheckAttachments(const MailMessage& m) {
 
 }  // namespace
 
+int SmtpPort(int configured) { return configured > 0 ? configured : 25; }
+
 bool IsMailAddress(std::string_view a) {
   if (a.empty() || a.size() > 254) return false;
   size_t at = a.rfind('@');
@@ -220,7 +222,7 @@ Status SendMessage(const MailAccount& account, const MailMessage& message) {
   net::internal::CurlSession s;
   if (!s.ok()) return Internal("mail: cannot create a libcurl handle");
   CURL* c = s.get();
-  const int port = account.port > 0 ? account.port : 25;
+  const int port = SmtpPort(account.port);
   std::string url = (port == 465 ? "smtps://" : "smtp://") + account.server +
                     ":" + std::to_string(port);
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());

@@ -65,6 +65,10 @@ struct MailMessage {
 // blanks, no control bytes, no quoting).
 bool IsMailAddress(std::string_view address);
 
+// The port a message is sent to: the account's when above 0, else SMTP's
+// own 25.
+int SmtpPort(int configured);
+
 // The value with every control byte (CR and LF included) turned into a
 // blank: safe to put in one header line.
 std::string HeaderSafe(std::string_view value);

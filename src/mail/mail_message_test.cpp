@@ -142,7 +142,13 @@ TEST_F(MailMessageTest, MalformedAddressesNeverReachTheServer) {
                         "<x@example.com>",
                         "x@example.com, y@example.com",
                         ".x@example.com",
-                        "x@-example.com"};
+                        "x.@example.com",
+                        "x..y@example.com",
+                        "x@-example.com",
+                        "x@example-.com",
+                        "x@example..com",
+                        "x@example.com.",
+                        "x@.example.com"};
   for (const char* bad : kBad) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(IsMailAddress(bad));
@@ -160,6 +166,9 @@ TEST_F(MailMessageTest, MalformedAddressesNeverReachTheServer) {
   for (const char* good : {"compras@example.org", "a.b+c@sub.example.com.br",
                            "Fornecedor_1@Example.COM"})
     EXPECT_TRUE(IsMailAddress(good)) << good;
+  // A domain label holds 63 characters at most.
+  EXPECT_TRUE(IsMailAddress("x@" + std::string(63, 'a') + ".com"));
+  EXPECT_FALSE(IsMailAddress("x@" + std::string(64, 'a') + ".com"));
 }
 
 TEST_F(MailMessageTest, EveryRefusalIsAFailure) {
@@ -254,6 +263,15 @@ TEST(MailTextTest, SubjectEncodingAndLineEnds) {
   }
   EXPECT_EQ(lines, 3);
   EXPECT_EQ(CrLfLines("a\nb\rc\r\nd"), "a\r\nb\r\nc\r\nd");
+}
+
+TEST(MailTextTest, PortOfTheAccount) {
+  struct Case {
+    int configured, used;
+  } const kCases[] = {{0, 25}, {-1, 25}, {1, 1}, {25, 25}, {465, 465},
+                      {587, 587}};
+  for (const Case& c : kCases)
+    EXPECT_EQ(SmtpPort(c.configured), c.used) << c.configured;
 }
 
 TEST(MailTextTest, DateHeaderOfALocalTime) {

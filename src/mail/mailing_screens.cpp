@@ -319,7 +319,7 @@ MailAccount AccountFor(const std::string& server, int port,
   const runtime::InstallationSettings& settings = runtime::CurrentSettings();
   MailAccount a;
   a.server = AllTrim(server);
-  a.port = port > 0 ? port : 25;
+  a.port = port;
   a.user = user;
   a.password = password;
   a.require_tls = settings.smtp_require_tls;

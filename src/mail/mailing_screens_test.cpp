@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <algorithm>
+#include <regex>
+#include <filesystem>
+#include <sstream>
 
 #include "base/clock.h"
 #include "base/cp850.h"
@@ -19,6 +23,7 @@
 #include "term/terminal.h"
 #include "tui/read.h"
 #include "ui/browser_test_util.h"
+#include "ui/screen_golden_test_util.h"
 #include "ui/tables.h"
 
 namespace vendarim::mail {
@@ -542,6 +547,272 @@ TEST_F(MailingScreensTest, EditorStatusLineFollowsTheTyping) {
   EXPECT_EQ(body.rfind("11.222.333/0001-81 ALFA LTDA\n\n\nxrezados,\n", 0),
             0u)
       << body;
+}
+
+// Whole screens of the mailings step by step (text and colours, F9 takes
+// each) and the whole first message each one sends, against the goldens in
+// testdata/screens.
+class MailingGoldenTest : public MailingScreensTest {
+ protected:
+  void SetUp() override {
+    MailingScreensTest::SetUp();
+    // The institution with its unit and nickname, for the signatures.
+    ui::testing::WriteTable(dir_, "UNIDADE", StructureOf("UNIDADE"),
+                            {Row("UNIDADE", {{"NOME", T("PREFEITURA DE TESTE")},
+                                             {"FILIAL", T("SECRETARIA DE COMPRAS")},
+                                             {"APELIDO", T("SECOM")},
+                                             {"IE", T("123456")},
+                                             {"SMTP", T("127.0.0.1")},
+                                             {"PORTA", N(smtp_.port())},
+                                             {"CNPJ", T("00394460005887")}})});
+    term::TheKeyboard().SetKey(term::kKeyF9, [this](int) {
+      std::vector<std::string> rows, colours;
+      for (int r = 0; r < backend_->rows(); ++r) {
+        rows.push_back(backend_->Text(r));
+        for (int c = 0; c < backend_->cols(); ++c)
+          colours.push_back(backend_->ColourAt(r, c));
+      }
+      // The SMTP server's port, changing from run to run, in ORCAMENTO's
+      // port field (row 15, columns 74 to 78), whatever covers it.
+      if (rows.size() > 15 && rows[15].size() >= 79)
+        for (int c = 74; c <= 78; ++c)
+          if (std::isdigit(static_cast<unsigned char>(rows[15][c])))
+            rows[15][c] = 'P';
+      pictures_.push_back(
+          ui::testing::ScreenPicture(rows, colours, backend_->cols()));
+    });
+  }
+  void TearDown() override {
+    term::TheKeyboard().SetKey(term::kKeyF9, nullptr);
+    MailingScreensTest::TearDown();
+  }
+  static std::string Golden(const std::string& name) {
+    return std::string(VENDARIM_SOURCE_DIR) + "/src/mail/testdata/screens/" +
+           name;
+  }
+  void ExpectScreens(const std::string& name) {
+    std::string all;
+    for (const auto& p : pictures_) all += p + "----\n";
+    ui::testing::ExpectScreenGolden(Golden(name + ".screen.txt"), all);
+  }
+  // The first message as it reached the server: envelope, headers that do
+  // not change from run to run, and the body.
+  void ExpectFirstMessage(const std::string& name) {
+    TempDir out;
+    ASSERT_EQ(
+        RunPython("mail_dump.py", {spool_ / "1.eml", "--out", out.path()}), 0);
+    std::string headers = ReadFileBytes(out / "headers.txt");
+    std::string kept;
+    for (size_t at = 0; at < headers.size();) {
+      size_t end = headers.find('\n', at);
+      if (end == std::string::npos) end = headers.size();
+      std::string line = headers.substr(at, end - at);
+      // The part boundary is new for every message.
+      for (const char* h : {"Subject:", "From:", "To:", "Cc:", "X-Priority:",
+                            "Disposition-Notification-To:", "Content-Type:"})
+        if (line.rfind(h, 0) == 0) kept += line.substr(0, line.find(';')) + "\n";
+      at = end + 1;
+    }
+    ui::testing::ExpectScreenGolden(
+        Golden(name + ".message.txt"),
+        ReadFileBytes(spool_ / "1.env") + "----\n" + kept + "----\n" +
+            ReadFileBytes(out / "body.txt"));
+  }
+  std::vector<std::string> pictures_;
+};
+
+TEST_F(MailingGoldenTest, CotacaoScreensAndMessage) {
+  Feed({term::kKeyF9});
+  Feed(ProcessKeys());
+  Feed({term::kKeyF9, term::kKeyEnter, term::kKeyF9, term::kKeyEnter,
+        term::kKeyF9});
+  Type("pa55word");
+  Feed({term::kKeyEnter, term::kKeyF9, term::kKeyEnter, term::kKeyF9});
+  Feed({term::kKeyEnter});                     // no attachment
+  Feed({term::kKeyF9, term::kKeyAltS});        // the body
+  Feed({term::kKeyF9, term::kKeyEsc});         // the supplier list
+  Feed({term::kKeyF9, 'S'});                   // confirm
+  Feed({term::kKeyF9, term::kKeyEsc});         // the failure log
+  Feed({term::kKeyF9});                        // the prompt again
+  Finish();
+  Cotacao();
+  ASSERT_EQ(smtp_.Delivered(), 2);
+  ExpectScreens("cotacao");
+  ExpectFirstMessage("cotacao");
+}
+
+// EMAILIC with an attachment named without its folder (the data folder is
+// the current one): packed on request and sent to every interested company.
+TEST_F(MailingGoldenTest, EmailicScreensAndMessage) {
+  std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  Feed({term::kKeyF9, 'D'});  // the list starts on CONVITE
+  Feed(ProcessKeys());
+  Feed({term::kKeyF9, term::kKeyEnter, term::kKeyEnter});
+  Type("pa55word");
+  Feed({term::kKeyEnter, term::kKeyF9, term::kKeyEnter});
+  Type("edital.pdf");
+  Feed({term::kKeyEnter, term::kKeyF9, 'S'});  // pack it
+  Feed({term::kKeyF9, term::kKeyAltS});        // the body
+  Feed({term::kKeyF9, 'S'});                   // send
+  Feed({term::kKeyF9});                        // the result
+  Finish();
+  Emailic();
+  std::filesystem::current_path(cwd);
+  ASSERT_EQ(smtp_.Delivered(), 2);
+  ExpectScreens("emailic");
+  ExpectFirstMessage("emailic");
+  TempDir out;
+  ASSERT_EQ(RunPython("mail_dump.py", {spool_ / "1.eml", "--out", out.path()}),
+            0);
+  std::string listing;
+  ASSERT_EQ(
+      RunProgram({"unzip", "-Z1", out / "attachments/edital.ZIP"}, &listing),
+      0);
+  EXPECT_EQ(listing, "edital.pdf\n");
+}
+
+// ORCAMENTO on a process without classification: group and subgroup typed,
+// the server and port of the form, the list, the failures' log.
+TEST_F(MailingGoldenTest, OrcamentoScreensAndMessage) {
+  ui::testing::WriteTable(
+      dir_, "PROCESSO", StructureOf("PROCESSO"),
+      {Row("PROCESSO", {{"MODALIDADE", T("DISPENSA")},
+                        {"TIPO", T("MENOR PREÇO"_cp)},
+                        {"NUMERO", N(1)},
+                        {"COMPL", T(" ")},
+                        {"ANO", T("2026")},
+                        {"OBJETO", T("CAFÉ E AÇÚCAR"_cp)},
+                        {"PI", T("PI0001")},
+                        {"PIPPS", T("PI0002")},
+                        {"NDPPS", T("449052")}})},
+      {{"PROC", "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL"}});
+  ui::testing::WriteTable(dir_, "GRUPOS", StructureOf("GRUPOS"),
+                          {Row("GRUPOS", {{"GRUPO", N(1)},
+                                          {"NOMEGRP", T("ALIMENTOS")}})},
+                          {{"GRUPO", "STRZERO(GRUPO,2)"}});
+  ui::testing::WriteTable(
+      dir_, "SUBGRUPO", StructureOf("SUBGRUPO"),
+      {Row("SUBGRUPO", {{"GRUPO", N(1)},
+                        {"SUBGRUPO", N(2)},
+                        {"NOMESGRP", T("CAFÉ"_cp)}})},
+      {{"SUBGRUPO", "STRZERO(GRUPO,2)+STRZERO(SUBGRUPO,2)"}});
+  Feed({term::kKeyF9});
+  Feed(ProcessKeys());
+  Feed({term::kKeyF9});
+  Type("0102");  // group and subgroup
+  Feed({term::kKeyEnter, term::kKeyF9, term::kKeyEnter, term::kKeyF9,
+        term::kKeyEnter, term::kKeyF9, term::kKeyEnter, term::kKeyF9});
+  Type("pa55word");
+  Feed({term::kKeyEnter, term::kKeyF9, term::kKeyEnter, term::kKeyF9,
+        term::kKeyEnter});
+  Feed({term::kKeyF9, term::kKeyAltS});  // the body
+  Feed({term::kKeyF9, term::kKeyEsc});   // the list
+  Feed({term::kKeyF9, 'S'});             // send
+  Feed({term::kKeyF9, term::kKeyEsc});   // the failures
+  Feed({term::kKeyF9});                  // the prompt again
+  Finish();
+  Orcamento();
+  ASSERT_EQ(smtp_.Delivered(), 2);
+  ExpectScreens("orcamento");
+  ExpectFirstMessage("orcamento");
+}
+
+// The menu reaches the three screens and the editor's status routine by
+// their names: each screen opens under its title (Esc at the process
+// prompt leaves it), MEDIT answers as the editor's routine.
+TEST_F(MailingGoldenTest, ScreensAndMeditAreCalledByName) {
+  const auto& registry = expr::Interpreter::Get().registry();
+  struct Case {
+    const char* name;
+    const char* title;
+    int row;
+  } const kCases[] = {{"COTACAO", "ENVIO DE EDITAL POR EMAIL", 1},
+                      {"ORCAMENTO", "SOLICITAÇÃO DE ORÇAMENTO POR EMAIL", 1},
+                      {"EMAILIC", "EMAIL AOS INTERESSADOS DO CERTAME", 1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    pictures_.clear();
+    Feed({term::kKeyF9, term::kKeyEsc});
+    std::vector<Value> none;
+    ASSERT_TRUE(registry.Call(c.name, none).ok());
+    ASSERT_EQ(pictures_.size(), 1u);
+    std::istringstream rows(pictures_[0]);
+    std::string line;
+    for (int r = 0; r <= c.row; ++r) std::getline(rows, line);
+    EXPECT_NE(line.find(c.title), std::string::npos) << line;
+  }
+  tui::TheSettings().insert = true;
+  // Mode 3, the editor's start: insert mode off.
+  std::vector<Value> args = {Value::Number(3), Value::Number(1),
+                             Value::Number(0)};
+  auto r = registry.Call("MEDIT", args);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->number(), tui::kMemoDefault);
+  EXPECT_FALSE(tui::TheSettings().insert);
+}
+
+// While the supplier list is on the screen its work table is a table of
+// the temporary folder named TEMP and a number; it is gone with the run.
+TEST_F(MailingGoldenTest, SupplierListIsATemporaryTable) {
+  const std::string temp = ui::TheWorkAreas().temp_dir();
+  ASSERT_FALSE(temp.empty());
+  auto tables = [&temp] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(temp))
+      if (e.path().extension() == ".DBF")
+        names.push_back(e.path().filename().string());
+    return names;
+  };
+  std::vector<std::string> during;
+  term::TheKeyboard().SetKey(term::kKeyF8, [&](int) { during = tables(); });
+  std::vector<std::string> before = tables();
+  Feed(ProcessKeys());
+  SenderKeys();
+  Feed({term::kKeyAltS, term::kKeyF8, term::kKeyEsc, 'N', term::kKeyEsc});
+  Finish();
+  Cotacao();
+  term::TheKeyboard().SetKey(term::kKeyF8, nullptr);
+  ASSERT_EQ(during.size(), before.size() + 1);
+  std::string made;
+  for (const auto& n : during)
+    if (std::find(before.begin(), before.end(), n) == before.end()) made = n;
+  EXPECT_TRUE(std::regex_match(made, std::regex("TEMP[0-9]{1,4}\\.DBF")))
+      << made;
+  EXPECT_EQ(tables(), before);
+}
+
+// The addresses mailed are the list's, as the clerk confirmed them: an
+// address another station changes in the register while the list is on
+// the screen does not take their place.
+TEST_F(MailingGoldenTest, TheConfirmedListIsTheOneMailed) {
+  term::TheKeyboard().SetKey(term::kKeyF8, [this](int) {
+    dbf::WorkAreas& areas = ui::TheWorkAreas();
+    const int current = areas.selected();
+    areas.SelectNumber(areas.FreeArea());
+    ASSERT_TRUE(areas.Use(dir_ + "/CADASTRO.DBF", "OTHER").ok());
+    dbf::WorkArea* other = areas.Find("OTHER");
+    ASSERT_TRUE(other->GoTo(3).ok());  // GAMA ME
+    ASSERT_TRUE(other->Lock(true).ok());
+    ASSERT_TRUE(
+        other->PutField("EMAIL1", Value::Text("outro@gama.com.br")).ok());
+    ASSERT_TRUE(
+        other->PutField("EMAIL2", Value::Text("novo@gama.com.br")).ok());
+    ASSERT_TRUE(other->Commit().ok());
+    ASSERT_TRUE(other->Unlock().ok());
+    ASSERT_TRUE(areas.Close("OTHER").ok());
+    areas.SelectNumber(current);
+  });
+  Feed(ProcessKeys());
+  SenderKeys();
+  Feed({term::kKeyAltS, term::kKeyF8, term::kKeyEsc, 'S', term::kKeyEsc});
+  Finish();
+  Cotacao();
+  term::TheKeyboard().SetKey(term::kKeyF8, nullptr);
+  ASSERT_EQ(smtp_.Delivered(), 2);
+  EXPECT_EQ(ReadFileBytes(spool_ / "2.env"),
+            "compras@example.org\ngama@gama.com.br\ncontato@gama.com.br\n"
+            "compras@example.org\n");
 }
 
 TEST(MailingBodyTest, OnlyTheEditorsWrapPointsBecomeBlanks) {

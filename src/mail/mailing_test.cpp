@@ -164,6 +164,28 @@ TEST(MailingPackTest, ZipNamesAreRecognisedInAnyCaseAndNothingIsOverwritten) {
   RemovePacked(*packed);
 }
 
+// The archive lies in a new folder inside the temporary one, whether that
+// one is named with a closing slash or without, under the attachment's
+// name with ZIP for its last three characters.
+TEST(MailingPackTest, ArchiveLiesInAFolderOfItsOwnInsideTheTemporaryOne) {
+  TempDir dir;
+  WriteFileBytes(dir / "TR.PDF", "termo");
+  for (const std::string& temp : {dir.path(), dir.path() + "/"}) {
+    SCOPED_TRACE(temp);
+    auto packed = PackAttachment(dir / "TR.PDF", temp);
+    ASSERT_TRUE(packed.ok());
+    const std::string inside = dir.path() + "/ZIP";
+    EXPECT_EQ(packed->rfind(inside, 0), 0u) << *packed;
+    EXPECT_EQ(packed->substr(packed->rfind('/')), "/TR.ZIP");
+    EXPECT_EQ(packed->find('/', inside.size()), packed->rfind('/')) << *packed;
+    RemovePacked(*packed);
+  }
+  // Nothing is left but the attachment.
+  std::string listing;
+  ASSERT_EQ(RunProgram({"ls", dir.path()}, &listing), 0);
+  EXPECT_EQ(listing, "TR.PDF\n");
+}
+
 TEST(MailingLogTest, LogIsReplacedInTheWindowsCodePageWithCrLf) {
   TempDir dir;
   WriteFileBytes(dir / "COTACAO.LOG", "older run\r\nwith more lines\r\n");

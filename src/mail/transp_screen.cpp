@@ -203,14 +203,13 @@ Result<PortalMailSettings> PortalAccount() {
   return p;
 }
 
-void Mail(const std::string& folder, const PortalExport& files) {
+void Mail(const std::string& folder, const PortalExport& files,
+          const std::string& recipient) {
   Line(14, "Preparando email... AGUARDE!");
   long long bytes = 0;
   Status st;
   auto zip = PackPortalFiles(folder, files, &bytes);
   if (!zip.ok()) st = zip.status();
-  std::string recipient;
-  if (dbf::WorkArea* ug = Areas().Find("UG")) recipient = Text(ug, "EMAILCGU");
   if (st.ok()) {
     Line(15,
          "Enviando arquivo Portal.zip por email... (" +
@@ -393,7 +392,7 @@ void Transp() {
              "W+/G", "G*/W");
   if (tui::Alert("ENVIA ARQUIVOS POR EMAIL AGORA?", {"Sim", "Não"_cp}) != 1)
     return;
-  Mail(folder, *files);
+  Mail(folder, *files, data.unit.emailcgu);
 }
 
 void RegisterTransp(expr::Registry& registry) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "base/cp850.h"
 #include "expr/interpreter.h"
 #include "mail/portal_secret.h"
@@ -17,6 +19,7 @@
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "ui/browser_test_util.h"
+#include "ui/screen_golden_test_util.h"
 
 namespace vendarim::mail {
 namespace {
@@ -230,6 +233,136 @@ TEST_F(TranspScreenTest, RefusedMailIsReportedAsAFailure) {
   EXPECT_TRUE(ReadFileBytes(spool / "1.eml").empty());
   // The files and the archive stay.
   EXPECT_FALSE(ReadFileBytes(Portal() + "/Portal.zip").empty());
+}
+
+// An export of one realised process with every field the files carry set,
+// its winner registered and its lot described: the whole screens of the
+// run (text and colours) and every field of every record read back from
+// the validation tables by another reader.
+TEST_F(TranspScreenTest, EveryFieldOfTheTablesReachesTheFiles) {
+  ui::testing::WriteTable(
+      dir_, "PROCESSO", StructureOf("PROCESSO"),
+      {Row("PROCESSO", {{"MODALIDADE", T("TOMADA DE PREÇOS"_cp)},
+                        {"TIPO", T("MELHOR PREÇO E TÉCNICA"_cp)},
+                        {"NUMERO", N(7)},
+                        {"COMPL", T(" ")},
+                        {"ANO", T("2026")},
+                        {"PROCESSO", T("23000.001")},
+                        {"PROTOCOLO", T("P-9")},
+                        {"OBJETO", T("REFORMA DO PRÉDIO"_cp)},
+                        {"SESSAO", D(2026, 3, 2)},
+                        {"SESSAOHORA", T("14:30")},
+                        {"PUBLICACAO", D(2026, 2, 3)},
+                        {"INICIO", D(2026, 1, 12)},
+                        {"DRESULTADO", D(2026, 3, 21)},
+                        {"RESPNOME", T("JOSÉ DA SILVA"_cp)},
+                        {"TRESULTADO", N(1)}})});
+  ui::testing::WriteTable(
+      dir_, "EMPRESAS", StructureOf("EMPRESAS"),
+      {Row("EMPRESAS", {{"MODALIDADE", T("TOMADA DE PREÇOS"_cp)},
+                        {"NUMERO", N(7)},
+                        {"ANO", T("2026")},
+                        {"COMPL", T(" ")},
+                        {"CNPJ", T("11222333000181")},
+                        {"EMPRESA", T("ALFA")},
+                        {"ITEMLOTE", N(2)},
+                        {"CONTRATADO", N(1234.56)}})});
+  ui::testing::WriteTable(
+      dir_, "LOTES", StructureOf("LOTES"),
+      {Row("LOTES", {{"MODALIDADE", T("TOMADA DE PREÇOS"_cp)},
+                     {"NUMERO", N(7)},
+                     {"ANO", T("2026")},
+                     {"COMPL", T(" ")},
+                     {"ITEMLOTE", N(2)},
+                     {"DESCRICAO", T("PINTURA EXTERNA")},
+                     {"QUANTIDADE", N(12)}})});
+  std::vector<std::string> pictures;
+  term::TheKeyboard().SetKey(term::kKeyF9, [&](int) {
+    pictures.push_back(ui::testing::ScreenPictureOf(*backend_));
+  });
+  backend_->FeedKeys({term::kKeyF9, term::kKeyEnter,  // first year
+                      term::kKeyF9, term::kKeyEnter,  // last year
+                      term::kKeyF9,                   // files created
+                      term::kKeyF9,                   // apparently valid
+                      term::kKeyF9, 'N'});            // not mailed
+  Transp();
+  term::TheKeyboard().SetKey(term::kKeyF9, nullptr);
+  std::string all;
+  for (const auto& p : pictures) all += p + "----\n";
+  ui::testing::ExpectScreenGolden(
+      std::string(VENDARIM_SOURCE_DIR) + "/src/mail/testdata/screens/transp.screen.txt",
+      all);
+  std::string out;
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
+                        "import dbfread,sys\n"
+                        "for t in sys.argv[1:]:\n"
+                        "  for r in dbfread.DBF(t, encoding='cp850'):\n"
+                        "    print('|'.join(f'{k}={str(v).rstrip()}' "
+                        "for k, v in r.items()))",
+                        Portal() + "/LC00000521212202605041000.DBF",
+                        Portal() + "/LI00000521212202605041000.DBF"},
+                       &out),
+            0)
+      << out;
+  EXPECT_EQ(out,
+            "CORGS=52000|CORG=52121|TORG=2|UASG=160100|MODALIDADE=22|"
+            "NUMEROLIC=72026|NUMEROPROC=23000.001-P-9|OBJETO=REFORMA DO PRÉDIO|"
+            "DABERTURA=2026-03-02|HABERTURA=1430|"
+            "LOCAL=RUA A, 1 - CENTRO. CEP 70.000-123.|MUNICIPIO=9701|UF=DF|"
+            "DPUBEDITAL=2026-02-03|SITUACAO=REALIZADA|RESPONSA=JOSÉ DA SILVA|"
+            "DATAREG=2026-05-04|HORAREG=1000\n"
+            "CORG=52121|TORG=2|UASG=160100|MODALIDADE=22|NUMEROLIC=72026|"
+            "NUMEROITEM=2|DESCRICAO=PINTURA EXTERNA|QUANTIDADE=12|"
+            "VALORITEM=123456|CNPJ_CPF=11222333000181|RAZAOSOC=ALFA LTDA|"
+            "DATAREG=2026-05-04|HORAREG=1000\n");
+}
+
+// The screen of a clean export mailed to the portal, whole (text and
+// colours), at the box that reports the sending.
+TEST_F(TranspScreenTest, MailedExportScreen) {
+  TempDir spool;
+  Peer smtp("smtp_server.py", {"--spool", spool.path(), "--user", "portal",
+                               "--password", "pa55word"});
+  ASSERT_TRUE(smtp.Start()) << smtp.error();
+  runtime::InstallationSettings s = runtime::CurrentSettings();
+  s.portal_smtp_port = smtp.port();
+  runtime::SetCurrentSettings(s);
+  Processes(true);
+  std::string picture;
+  term::TheKeyboard().SetKey(term::kKeyF9, [&](int) {
+    picture = ui::testing::ScreenPictureOf(*backend_);
+  });
+  backend_->FeedKeys({term::kKeyEnter, term::kKeyEnter,  // period
+                      term::kKeyEnter, term::kKeyEnter,  // the two boxes
+                      'S',                               // mail them
+                      term::kKeyF9});                    // sent
+  Transp();
+  term::TheKeyboard().SetKey(term::kKeyF9, nullptr);
+  ui::testing::ExpectScreenGolden(std::string(VENDARIM_SOURCE_DIR) +
+                                      "/src/mail/testdata/screens/"
+                                      "transp_mailed.screen.txt",
+                                  picture);
+}
+
+// An archive that cannot be made (a folder holds its name) is a failure
+// of the mailing: the error box, and nothing reaches the server.
+TEST_F(TranspScreenTest, ArchiveThatCannotBeMadeIsAFailure) {
+  TempDir spool;
+  Peer smtp("smtp_server.py", {"--spool", spool.path(), "--user", "portal",
+                               "--password", "pa55word"});
+  ASSERT_TRUE(smtp.Start()) << smtp.error();
+  runtime::InstallationSettings s = runtime::CurrentSettings();
+  s.portal_smtp_port = smtp.port();
+  runtime::SetCurrentSettings(s);
+  Processes(true);
+  std::filesystem::create_directories(Portal() + "/Portal.zip/held");
+  backend_->FeedKeys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+                      term::kKeyEnter, 'S', term::kKeyF10});
+  Transp();
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_NE(shots_[0].find("Falha ao enviar o email."), std::string::npos)
+      << shots_[0];
+  EXPECT_TRUE(ReadFileBytes(spool / "1.eml").empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "reports/year_reports.h"
 #include "sheet/sheet_test_util.h"
 #include "term/terminal.h"
+#include "ui/screen_golden_test_util.h"
 
 namespace vendarim::reports {
 namespace {
@@ -262,6 +263,38 @@ TEST_F(SheetReportsTest, AWorkbookThatCannotBeWrittenShowsTheErrorBox) {
   expr::Interpreter::Get().names().SetPublic("XTEMP",
                                              Value::Text(temp_ + "missing/"));
   ListingFailsWithTheErrorBox();
+}
+
+// The whole workbooks, every cell with its value and format, the column
+// widths and the page set-up, against goldens: the year's listing, and the
+// audit model of each kind with and without the execution stages.
+TEST_F(SheetReportsTest, WholeWorkbooksGoldens) {
+  YearData();
+  struct Case {
+    const char* name;
+    int kind;  // 0: the year's listing
+    bool lpctr;
+  };
+  const Case kCases[] = {{"rltlistaxl", 0, false},
+                         {"rltxls_1", 1, false},
+                         {"rltxls_2", 2, true},
+                         {"rltxls_3", 3, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.kind == 0) {
+      RltListaXl();
+    } else {
+      AudiOptions o;
+      o.ini = base::Date::FromYmd(2026, 1, 1);
+      o.fim = base::Date::FromYmd(2026, 4, 30);
+      o.lpctr = c.lpctr;
+      o.lxls = true;
+      RltAudiFor(c.kind, o);
+    }
+    ui::testing::ExpectScreenGolden(std::string(VENDARIM_REPORT_GOLDENS) +
+                                        "/" + c.name + ".book.json",
+                                    Written().dump(1) + "\n");
+  }
 }
 
 }  // namespace

@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "base/clock.h"
 #include "expr/interpreter.h"
 #include "print/device.h"
+#include "reports/progress_reports.h"
 #include "reports/reports_fixture.h"
 #include "term/key_script_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
+#include "ui/screen_golden_test_util.h"
 
 namespace vendarim::reports {
 namespace {
@@ -384,6 +387,120 @@ TEST_F(YearReportsTest, RltaudiFormEscPrintsNothing) {
   RltAudi(1);
   EXPECT_EQ(handed_, 0);
   EXPECT_FALSE(print::ThePrinterDevice().is_open());
+}
+
+// RLTMODC with more requesting sectors than a page holds: the page breaks
+// inside the list and inside both rankings repeat their headings.
+TEST_F(YearReportsTest, RltmodcGoldenAcrossPages) {
+  YearData();
+  for (int n = 1; n <= 40; ++n) {
+    char sector[16];
+    std::snprintf(sector, sizeof sector, "SETOR %02d", n);
+    Process("CONCORRÊNCIA", "2026", 100 + n, 1 + n % 5, D(2026, 2, 1 + n % 27),
+            D(2026, 3, 1), {{"REQUERENTE", T(sector)}});
+    if (n % 3 == 0)
+      Bid("CONCORRÊNCIA", "2026", 100 + n, 1, "11222333000144", 1000.0 * n);
+  }
+  ExpectGolden("rltmodc_pages", Spool([] {
+                 RltModcFor(Ymd(2026, 1, 1), Ymd(2026, 12, 31));
+               }));
+}
+
+// A realised on-site pregão with more winning lots, and more losing
+// bidders, than a page holds: the page breaks inside the winner and the
+// participant lines write the header and the continuation lines.
+TEST_F(YearReportsTest, WinnerAndParticipantLinesAcrossPages) {
+  Add("CADASTRO", "CRC",
+      {{"RAZAO", T("PAPELARIA [CENTRAL] LTDA")}, {"CNPJ", T("11222333000144")}});
+  Add("CADASTRO", "CRC",
+      {{"RAZAO", T("COMERCIAL BOA VISTA ME")}, {"CNPJ", T("55666777000188")}});
+  Process("PREGÃO PRESENCIAL", "2026", 9, 1, D(2026, 2, 2), D(2026, 4, 10));
+  for (int lot = 1; lot <= 70; ++lot) {
+    Bid("PREGÃO PRESENCIAL", "2026", 9, lot, "11222333000144", 100.0 * lot,
+        {{"TIPO", T("OC")}, {"CONTRATO", T("00326")}});
+    Bid("PREGÃO PRESENCIAL", "2026", 9, lot, "55666777000188", 0,
+        {{"EMPRESA", T(lot % 2 ? "COMERCIAL BOA VISTA ME" : "")}});
+  }
+  ExpectGolden("rltpos_3_lots", Spool([] { RltPos(3); }));
+  ExpectGolden("rltodos_lots", Spool([] { RltTodos(); }));
+}
+
+// RLTPOS 3 with a dispensation after a growing list of invitations, so
+// that its justification lines fall on each of the page's last rows in
+// turn: they never take the row of the closing line, the page turns first.
+TEST_F(YearReportsTest, JustificationLinesStayAboveTheClosingRow) {
+  Process("DISPENSA", "2026", 1, 1, D(2026, 3, 5), D(2026, 3, 25),
+          {{"FULCRO", T("ART. 75, II DA LEI 14.133/2021")},
+           {"RESPNOME", T("JOSÉ DA SILVA")},
+           {"RESPCPF", T("12345678909")}});
+  // An invitation without start date: two rows, the others three.
+  Process("CONVITE", "2026", 99, 1, Value(), D(2026, 3, 25));
+  std::string spools;
+  for (int n = 1; n <= 16; ++n) {
+    Process("CONVITE", "2026", n, 1, D(2026, 3, n), D(2026, 3, 25));
+    if (n < 14) continue;
+    spools += "==== " + std::to_string(n) + " invitations with a start\n" +
+              Readable(Spool([] { RltPos(3); }));
+  }
+  ui::testing::ExpectScreenGolden(
+      std::string(VENDARIM_REPORT_GOLDENS) + "/rltpos_3_justification.txt",
+      spools);
+}
+
+// Either movement alone makes a month's report: March has processes
+// started and no contract signed; June a contract signed and nothing
+// started.
+TEST_F(YearReportsTest, RltmesMovementOfStartsOrSignaturesAlone) {
+  YearData();
+  std::string march;
+  march = Spool([] { EXPECT_TRUE(RltMesFor(3, 2026)); });
+  ExpectGolden("rltmes_3", march);
+  Bid("CONVITE", "2026", 1, 2, "55666777000188", 500,
+      {{"TIPO", T("OC")}, {"VIGEINI", D(2026, 6, 10)}});
+  ExpectGolden("rltmes_6", Spool([] { EXPECT_TRUE(RltMesFor(6, 2026)); }));
+}
+
+// The parameter forms of the reports, whole screens (text and colours) as
+// the clerk sees them on each field: frame, box, labels, defaults and the
+// field's hint. Esc then leaves without output.
+TEST_F(YearReportsTest, ParameterFormsOnEachField) {
+  struct Case {
+    const char* name;
+    void (*report)();
+    int fields;  // fields visited with Enter before the Esc
+  };
+  const Case kCases[] = {
+      {"rltsimples", [] { RltSimples(); }, 2},
+      {"rltmod", [] { RltMod(); }, 2},
+      {"rltmodc", [] { RltModc(); }, 2},
+      {"rltmes", [] { RltMes(); }, 2},
+      {"rltaudi_1", [] { RltAudi(1); }, 5},
+      {"rltaudi_2", [] { RltAudi(2); }, 1},
+      {"rltaudi_3", [] { RltAudi(3); }, 1},
+  };
+  YearData();
+  Settings({{"ANO", T("2025")}});  // RLTMODC starts on the settings' year
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    snapshots_.clear();
+    term::TheKeyboard().Clear();
+    for (int f = 0; f < c.fields; ++f) {
+      Keys({term::kKeyF12});
+      if (f + 1 < c.fields) Keys({term::kKeyEnter});
+    }
+    Keys({term::kKeyEsc});
+    handed_ = 0;
+    c.report();
+    EXPECT_EQ(handed_, 0);
+    EXPECT_FALSE(print::ThePrinterDevice().is_open());
+    std::string pictures;
+    for (const auto& s : snapshots_)
+      pictures += ui::testing::ScreenPicture(s.rows, s.colours, s.screen_cols) +
+                  "----\n";
+    ui::testing::ExpectScreenGolden(std::string(VENDARIM_REPORT_GOLDENS) +
+                                        "/form_" + c.name + ".screen.txt",
+                                    pictures);
+  }
 }
 
 }  // namespace
