@@ -54,6 +54,19 @@ TEST_P(FrameTest, RowsTextsAndColours) {
   EXPECT_EQ(b.Text(2), std::string(C, ' '));
   EXPECT_EQ(b.ColourAt(R - 3, 5), "W+/W");
   EXPECT_EQ(term::ColourPairText(term::TheScreen().Colour()), "W+/W");
+  // Every cell's colour: the bars across the whole width, the screen's own
+  // area in the colour left in force.
+  const std::string bar_colour = b.ColourAt(1, 0);
+  for (int r = 0; r < R; ++r) {
+    const std::string want = r == 0 || r == R - 1 ? "W+/BG"
+                             : r == 1 || r == R - 2 ? bar_colour
+                                                    : "W+/W";
+    for (int col = 0; col < C; ++col) {
+      ASSERT_EQ(b.ColourAt(r, col), want) << "row " << r << ", column " << col;
+    }
+  }
+  EXPECT_EQ(term::TheScreen().Row(), 0);
+  EXPECT_EQ(term::TheScreen().Col(), 0);
   names.Reset();
 }
 
@@ -104,9 +117,10 @@ TEST(FrameLongTextTest, NameWiderThanTheScreenIsCut) {
   names.SetPublic("XANO", expr::Value::Text("2026"));
   names.SetPublic("XNOME", expr::Value::Text(""));
   ASSERT_TRUE(term::TheScreen().SetMode(25, 80).ok());
-  const std::string wide(100, 'X');
+  std::string wide;
+  for (int i = 0; i < 100; ++i) wide += static_cast<char>('0' + i % 10);
   Desktop("TITULO", wide);
-  EXPECT_EQ(b.Text(1), std::string(80, 'X'));
+  EXPECT_EQ(b.Text(1), wide.substr(0, 80));
   EXPECT_EQ(b.Text(2), std::string(80, ' '));
   EXPECT_EQ(b.Text(0), std::string(37, ' ') + "TITULO" + std::string(37, ' '));
   names.Reset();
