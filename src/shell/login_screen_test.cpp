@@ -111,5 +111,29 @@ TEST_F(LoginScreenTest, WindowTitleBarInstitutionAndPromptsCellByCell) {
   EXPECT_EQ(backend_->PendingKeys(), 0);
 }
 
+// A wrong password: the try's box in "GR+/R" with its title in "R+/GR+*",
+// the try's number in its text.
+TEST_F(LoginScreenTest, WrongPasswordBoxTextAndColours) {
+  AddUser("002", "ANA", "ANA MARIA", "001", true, "abc");
+  Feed({Line("ANA"), Line("xyz"), {kShot, term::kKeyEnter}, Line("ANA"), Line("abc"),
+        {term::kKeyEnter}, {term::kKeyEnter}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
+  ASSERT_EQ(screens_.size(), 1u);
+  const Shot& shot = screens_[0];
+  const std::vector<std::pair<int, std::string>> rows = {
+      {11, "┌   SENHA INCORRETA   ┐"},
+      {12, "│1ª tentativa de 3... │"},
+      {13, "└─────────────────────┘"},
+  };
+  for (const auto& [row, text] : rows) {
+    EXPECT_EQ(base::Cp850ToUtf8(shot.rows[row].substr(30, 23)), text) << "row " << row;
+    for (int c = 30; c <= 52; ++c) {
+      const bool title = row == 11 && c >= 31 && c <= 51;
+      EXPECT_EQ(shot.colours[row][c], title ? "R+/GR*" : "GR+/R") << "row " << row << ", column " << c;
+    }
+  }
+  EXPECT_EQ(backend_->PendingKeys(), 0);
+}
+
 }  // namespace
 }  // namespace vendarim::shell
