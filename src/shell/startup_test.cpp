@@ -224,5 +224,36 @@ TEST_F(StartupTest, ATableServerNamesItsDataFolderUnderTheScrolledBanner) {
   EXPECT_TRUE(rows[11].starts_with("SET DEF")) << rows[11];
   EXPECT_NE(rows[10].find("(SERVER=srv:3000) não suportado."), std::string::npos) << rows[10];
 }
+// The installation check runs on a saved screen: whatever it drew is gone
+// when the log goes on, and the log continues where it stood.
+TEST_F(StartupTest, TheInstallationCheckLeavesTheLogAsItWas) {
+  mkdir((dir_ + "/data").c_str(), 0700);
+  mkdir((dir_ + "/tmp").c_str(), 0700);
+  std::string picture = dir_ + "/picture";
+  int rc = RunMain({{"VENDARIM", dir_ + "/data"}, {"TEMPQV", dir_ + "/tmp/"}},
+                   [&](term::HeadlessBackend& b) {
+    auto& registry = expr::Interpreter::Get().registry();
+    registry.Register("INSTALACAO", [](expr::Args) {
+      term::TheScreen().Clear();
+      term::TheScreen().Say(30, 10, "FORMULARIO DE INSTALACAO");
+      return Result<expr::Value>(expr::Value());
+    });
+    registry.Register("BACKUP", [&b, picture](expr::Args) {
+      std::ofstream(picture) << b.Dump();
+      return Result<expr::Value>(expr::Value());
+    });
+  });
+  EXPECT_EQ(rc, 0);
+  const std::string log = Picture();
+  EXPECT_EQ(log.find("FORMULARIO DE INSTALACAO"), std::string::npos) << base::Cp850ToUtf8(log);
+  const size_t folder = log.find("Pasta de arquivos temporários: "_cp);
+  const size_t cleaning = log.find("Limpando arquivos temporários..."_cp);
+  ASSERT_NE(folder, std::string::npos) << base::Cp850ToUtf8(log);
+  ASSERT_NE(cleaning, std::string::npos) << base::Cp850ToUtf8(log);
+  EXPECT_LT(folder, cleaning);
+  // The banner is still there above the log.
+  EXPECT_NE(log.find("v1.59"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vendarim::shell
