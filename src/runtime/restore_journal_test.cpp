@@ -51,8 +51,12 @@ class RestoreJournalTest : public ::testing::Test {
     Write(dir_ + "/C.DBF", "old C");
     Write(dir_ + "/RST1/B.DBF", "new B");
     Write(dir_ + "/RST1/C.DBF", "new C");
+    // B's stale index is removed; C never had one (already gone counts).
+    Write(dir_ + "/B.CDX", "old index");
     ASSERT_TRUE(WriteRestoreJournal(dir_, "RST1",
                                     {{"A.DBF", dir_ + "/A.DBF"},
+                                     {"", dir_ + "/B.CDX"},
+                                     {"", dir_ + "/C.CDX"},
                                      {"B.DBF", dir_ + "/B.DBF"},
                                      {"C.DBF", dir_ + "/C.DBF"}})
                     .ok());
@@ -66,6 +70,7 @@ TEST_F(RestoreJournalTest, AFileMovedBeforeTheInterruptionIsSkippedAndTheRestMov
   EXPECT_EQ(Read(dir_ + "/A.DBF"), "new A");
   EXPECT_EQ(Read(dir_ + "/B.DBF"), "new B");
   EXPECT_EQ(Read(dir_ + "/C.DBF"), "new C");
+  EXPECT_FALSE(os::FileExists(dir_ + "/B.CDX"));
   EXPECT_FALSE(os::FileExists(RestoreJournalPath(dir_)));
   EXPECT_FALSE(os::DirectoryExists(dir_ + "/RST1"));
 }
