@@ -18,6 +18,7 @@
 #include "expr/interpreter.h"
 #include "schema/catalogue.h"
 #include "schema/compare.h"
+#include "term/terminal.h"
 #include "schema/schema_test_util.h"
 #include "ui/error_dialog.h"
 #include "ui/tables.h"
@@ -298,6 +299,22 @@ TEST_F(SchemaCheckTest, TwoWorkstationsStartingOnAnEmptyFolder) {
   }
   for (const std::string& f : Files()) {
     EXPECT_FALSE(f.starts_with("NEW_") || f.starts_with("IDX_")) << f;
+  }
+}
+
+// The migration's messages appear in the colour of where the check runs:
+// the start-up log before login, the clerk's screens after it.
+TEST_F(SchemaCheckTest, ColourInForceFollowsTheLogin) {
+  struct Case {
+    const char* operador;
+    const char* colour;
+  } cases[] = {{"", "W/N"}, {"002", "W+/W"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour);
+    expr::Interpreter::Get().names().SetPublic("XOPERADOR", expr::Value::Text(c.operador));
+    term::TheScreen().SetColor("GR+/B");
+    (void)CriaDbf();
+    EXPECT_EQ(term::ColourPairText(term::TheScreen().Colour()), c.colour);
   }
 }
 

@@ -48,5 +48,21 @@ TEST_F(SchemaRoutinesTest, CriaDbfThenAtualizaWithARenameList) {
   EXPECT_FALSE(Exists("GRUPOS.CDX"));  // the schema check builds it again
 }
 
+// Entries of the rename list that are not pairs of names are passed over;
+// the pairs among them still carry their fields.
+TEST_F(SchemaRoutinesTest, AtualizaPassesOverRenameEntriesThatAreNotPairs) {
+  Eval("CRIADBF()");
+  WriteTable("GRUPOS", {{"GRUPO", 'N', 2, 0}, {"NOME", 'C', 35, 0}},
+             {{Value::Number(4), Value::Text("ALIMENTOS")}});
+  backend_->FeedKeys({term::kKeyEnter});  // Ok at the notice
+  Eval("ATUALIZA({{'GRUPO','N',2,0},{'NOMEGRP','C',35,0}},'GRUPOS','GRP',"
+       "{'NOME',{'NOME'},{1,'NOMEGRP'},{'NOME','NOMEGRP'}})");
+  auto rows = ReadTable("GRUPOS");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Get("GRUPO").number(), 4);
+  EXPECT_EQ(rows[0].Get("NOMEGRP").text().substr(0, 10), "ALIMENTOS ");
+  EXPECT_EQ(backend_->PendingKeys(), 0);
+}
+
 }  // namespace
 }  // namespace vendarim::schema

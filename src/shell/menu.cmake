@@ -10,5 +10,5 @@ target_link_libraries(vnd_menu PUBLIC vnd_shell_startup vnd_maintenance vnd_sche
 target_link_libraries(vendarim159 PRIVATE vnd_menu)
 
 vendarim_test(NAME shell_menu_test LABEL fast
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_test.cpp ${CMAKE_CURRENT_LIST_DIR}/menu_screen_test.cpp
   LIBS vnd_menu vnd_schema_test_util)

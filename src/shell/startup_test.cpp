@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,64 @@ TEST_F(StartupTest, ATableServerIsRefusedWithAMessageAndTheProgramEnds) {
       << base::Cp850ToUtf8(screen);
   // Nothing was written in the current folder for a data folder it never had.
   EXPECT_NE(access((dir_ + "/VENDARIM.INI").c_str(), F_OK), 0);
+}
+
+// The screen when the start-up refuses a table server: the banner scrolled
+// up to rows 0 to 5 with the version after its last row, the log from row
+// 11 with the data folder named after the server, then the box over it.
+TEST_F(StartupTest, ATableServerNamesItsDataFolderUnderTheScrolledBanner) {
+  std::string picture = dir_ + "/picture";
+  int rc = RunMain({{"SERVER", "srv:3000"}}, [&](term::HeadlessBackend& b) {
+    term::TheKeyboard().SetKey(term::kKeyF10, [&b, picture](int) {
+      std::ofstream out(picture);
+      for (int r = 0; r < b.rows(); ++r) out << base::Cp850ToUtf8(b.Text(r)) << "\n";
+    });
+    b.FeedKeys({term::kKeyF10});
+  });
+  EXPECT_EQ(rc, 0);
+  std::vector<std::string> rows;
+  std::istringstream in(Picture());
+  for (std::string line; std::getline(in, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 43u);
+  for (int r = 0; r < 6; ++r) {
+    const char* starts[] = {"██", "██", "██", "╚█", " ╚", "  ╚"};
+    EXPECT_TRUE(rows[r].starts_with(starts[r])) << "row " << r;
+  }
+  EXPECT_TRUE(rows[5].ends_with("╝  v1.59" + std::string(8, ' '))) << rows[5];
+  for (int r = 6; r < 9; ++r) EXPECT_EQ(rows[r], std::string(80, ' ')) << "row " << r;
+  // Row 11: "SET DEFAULT TO: //srv:3000/", under the box from column 7 on.
+  EXPECT_TRUE(rows[11].starts_with("SET DEF")) << rows[11];
+  EXPECT_NE(rows[10].find("(SERVER=srv:3000) não suportado."), std::string::npos) << rows[10];
+}
+// The installation check runs on a saved screen: whatever it drew is gone
+// when the log goes on, and the log continues where it stood.
+TEST_F(StartupTest, TheInstallationCheckLeavesTheLogAsItWas) {
+  mkdir((dir_ + "/data").c_str(), 0700);
+  mkdir((dir_ + "/tmp").c_str(), 0700);
+  std::string picture = dir_ + "/picture";
+  int rc = RunMain({{"VENDARIM", dir_ + "/data"}, {"TEMPQV", dir_ + "/tmp/"}},
+                   [&](term::HeadlessBackend& b) {
+    auto& registry = expr::Interpreter::Get().registry();
+    registry.Register("INSTALACAO", [](expr::Args) {
+      term::TheScreen().Clear();
+      term::TheScreen().Say(30, 10, "FORMULARIO DE INSTALACAO");
+      return Result<expr::Value>(expr::Value());
+    });
+    registry.Register("BACKUP", [&b, picture](expr::Args) {
+      std::ofstream(picture) << b.Dump();
+      return Result<expr::Value>(expr::Value());
+    });
+  });
+  EXPECT_EQ(rc, 0);
+  const std::string log = Picture();
+  EXPECT_EQ(log.find("FORMULARIO DE INSTALACAO"), std::string::npos) << base::Cp850ToUtf8(log);
+  const size_t folder = log.find("Pasta de arquivos temporários: "_cp);
+  const size_t cleaning = log.find("Limpando arquivos temporários..."_cp);
+  ASSERT_NE(folder, std::string::npos) << base::Cp850ToUtf8(log);
+  ASSERT_NE(cleaning, std::string::npos) << base::Cp850ToUtf8(log);
+  EXPECT_LT(folder, cleaning);
+  // The banner is still there above the log.
+  EXPECT_NE(log.find("v1.59"), std::string::npos);
 }
 
 }  // namespace

@@ -37,5 +37,16 @@ TEST(SystemMenuTest, EveryMenuItemFindsItsRoutine) {
   }
 }
 
+TEST(SystemMenuTest, EveryRoutineOfTheScreenKitAndTheEntryModuleIsRegistered) {
+  expr::Registry registry;
+  RegisterSystemRoutines(registry);
+  for (const char *name :
+       {"TRJANELA", "TRSOMBRA", "DESKBOXCOR", "WIN", "FRAMECOR", "MSGBOX", "MSG", "MSGRODA",
+        "MSGM", "RODANDO", "MOVESTR", "HOTINKEY", "RAN", "PRG", "UNPLUGGED", "DESKTOP", "SAIR$",
+        "TQ_DIRSEPTOOS", "SNDPLAYSOUND", "TAVIRO", "ABREDBF", "INSERE", "LOCKREG", "CRIADBF"}) {
+    EXPECT_TRUE(registry.Contains(name)) << name;
+  }
+}
+
 } // namespace
 } // namespace vendarim::shell
