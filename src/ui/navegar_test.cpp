@@ -664,6 +664,35 @@ TEST_F(RightsTest, WindowKeyLineAndHintsAreWhereTheScreenExpectsThem) {
   EXPECT_NE(backend_->Text(24).find("DIGITE O NOME"), std::string::npos);
 }
 
+// A column without a hint leaves the message bar as it stands: the opening
+// notice, or the hint of the column shown last.
+TEST_F(RightsTest, AColumnWithoutAHintLeavesTheMessageBarAsItIs) {
+  Prepare(true, true, true);
+  NavegarArgs a = Args({});
+  a.titles = {"NOME", "LETRA"};
+  a.columns = {"NOME", "LEFT(NOME, 1)"};
+  a.hints = {"", "A PRIMEIRA LETRA"};
+  const std::string notice = "OBSERVE AS DICAS DE PREENCHIMENTO DOS CAMPOS AQUI NESTA LINHA";
+  auto bar = [](const std::string& text) {
+    const size_t left = (80 - text.size()) / 2;
+    return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
+  };
+  struct Case {
+    std::vector<int> keys;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {{term::kKeyDown, term::kKeyEsc}, notice},
+      {{term::kKeyRight, term::kKeyEsc}, "A PRIMEIRA LETRA"},
+      {{term::kKeyRight, term::kKeyLeft, term::kKeyDown, term::kKeyEsc}, "A PRIMEIRA LETRA"},
+  };
+  for (const Case& c : cases) {
+    Browse(a, c.keys);
+    EXPECT_EQ(backend_->Text(24), bar(c.shown));
+    EXPECT_EQ(backend_->ColourAt(24, 0), "W+/BG");
+  }
+}
+
 TEST_F(RightsTest, ContextIsReachableFromEvaluatedText) {
   Prepare(true, true, true);
   NavegarArgs a = Args({});
