@@ -222,6 +222,25 @@ TEST_F(NavegarTest, FilterBuilderNarrowsToAValueWithAQuote) {
   EXPECT_EQ(TheWorkAreas().Current()->OrdName(), "CODIGO");
 }
 
+// The sixth comparison, "diferente", keeps every record but those equal to
+// the value typed.
+TEST_F(NavegarTest, FilterBuilderDifferentFromANumber) {
+  WriteItens();
+  Seen seen;
+  NavegarArgs a = Itens();
+  a.print_routine = Spy(&seen);
+  std::vector<int> keys = {term::kKeyF3, term::kKeyDown, term::kKeyDown, term::kKeyDown,
+                           term::kKeyEnter};  // VALOR
+  for (int i = 0; i < 6; ++i) keys.push_back(term::kKeyDown);
+  keys.push_back(term::kKeyEnter);  // diferente
+  keys.insert(keys.end(), {'3', term::kKeyEnter, term::kKeyEsc, term::kKeyDown,
+                           term::kKeyF2, term::kKeyEsc});
+  Browse(a, keys);
+  EXPECT_EQ(seen.total, kRows - 1);
+  EXPECT_EQ(seen.order_key, "VALOR");
+  EXPECT_EQ(seen.code, "000003");  // 000002 holds 3.00
+}
+
 TEST_F(NavegarTest, OrderChooserBrowsesThroughACopyOfTheChosenOrder) {
   WriteItens();
   Seen seen;
