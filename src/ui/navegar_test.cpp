@@ -739,6 +739,51 @@ TEST_F(RightsTest, NavegarFromText) {
   EXPECT_EQ(Text("NOME"), "BBB       ");
 }
 
+// The memo editor inside the browse window (rows 2 to 20, columns 0 to 60):
+// a sunken box naming the record over rows 3 to 5, a sunken box for the
+// memo over rows 6 to 19 with the keys on its bottom edge, a line along
+// row 20.
+TEST_F(RightsTest, MemoEditorLayout) {
+  Prepare(true, true, true);
+  testing::WriteTable(dir_, "M", {{"NOME", 'C', 10, 0}, {"OBS", 'M', 10, 0}},
+                      {{Value::Text("AAA"), Value::Text("old")}});
+  ASSERT_TRUE(AbreDbf("M", "M"));
+  NavegarArgs a = Args({});
+  a.titles = {"NOME", "OBS"};
+  a.columns = {"NOME", "OBS"};
+  std::vector<std::string> rows;
+  std::string colours;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+    for (int row = 3; row <= 20; ++row) rows.push_back(backend_->Text(row, 1, 59));
+    for (auto [row, col] : std::vector<std::pair<int, int>>{
+             {3, 1}, {3, 10}, {4, 1}, {5, 1}, {5, 10}, {5, 59}, {4, 59}, {3, 59}, {3, 4},
+             {4, 2}, {6, 1}, {6, 20}, {10, 1}, {19, 1}, {19, 20}, {19, 59}, {10, 59},
+             {6, 59}, {6, 4}, {19, 31}, {19, 45}, {20, 1}, {20, 59}}) {
+      colours += backend_->ColourAt(row, col) + " ";
+    }
+  });
+  Browse(a, {term::kKeyRight, term::kKeyEnter, term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  ASSERT_EQ(rows.size(), 18u);
+  auto box = [](char left, char fill, char right) {
+    return std::string(1, left) + std::string(57, fill) + std::string(1, right);
+  };
+  std::vector<std::string> want(18, box('\xb3', ' ', '\xb3'));
+  want[0] = box('\xda', '\xc4', '\xbf').replace(2, 6, " NOME ");
+  want[1].replace(1, 10, "AAA       ");
+  want[2] = box('\xc0', '\xc4', '\xd9');
+  want[3] = box('\xda', '\xc4', '\xbf').replace(2, 5, " OBS ");
+  want[4].replace(1, 3, "old");
+  want[16] = box('\xc0', '\xc4', '\xd9').replace(30, 12, "Ctrl+W=Grava").replace(44, 7, "Esc=Sai");
+  want[17] = std::string(59, '\xc4');
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(rows[i], want[i]) << "row " << i + 3;
+  // Top and left edges and three corners dark, bottom and right edges and
+  // the bottom-right corner light, titles and keys light, the line dark.
+  EXPECT_EQ(colours,
+            "N/W N/W N/W N/W W+/W W+/W W+/W N/W W+/W N/W "
+            "N/W N/W N/W N/W W+/W W+/W W+/W N/W W+/W W+/W W+/W N/W N/W ");
+}
+
 TEST_F(RightsTest, MemoColumnIsEditedInItsBox) {
   Prepare(true, true, true);
   testing::WriteTable(dir_, "M", {{"NOME", 'C', 10, 0}, {"OBS", 'M', 10, 0}},
