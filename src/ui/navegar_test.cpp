@@ -236,13 +236,28 @@ TEST_F(NavegarTest, FilterBuilderDifferentFromANumber) {
   Seen seen;
   NavegarArgs a = Itens();
   a.print_routine = Spy(&seen);
+  // The key line (row 22) names the field while the comparisons are
+  // chosen.
+  std::vector<std::string> key_lines;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+    key_lines.push_back(backend_->Text(22));
+  });
   std::vector<int> keys = {term::kKeyF3, term::kKeyDown, term::kKeyDown, term::kKeyDown,
-                           term::kKeyEnter};  // VALOR
+                           term::kKeyEnter, term::kKeyF10};  // VALOR
   for (int i = 0; i < 6; ++i) keys.push_back(term::kKeyDown);
   keys.push_back(term::kKeyEnter);  // diferente
-  keys.insert(keys.end(), {'3', term::kKeyEnter, term::kKeyEsc, term::kKeyDown,
+  keys.insert(keys.end(), {'3', term::kKeyEnter, term::kKeyF10, term::kKeyEsc, term::kKeyDown,
                            term::kKeyF2, term::kKeyEsc});
   Browse(a, keys);
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  auto centred = [](const std::string& text) {
+    const size_t left = (80 - text.size()) / 2;
+    return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
+  };
+  EXPECT_EQ(key_lines,
+            (std::vector<std::string>{
+                centred("ESCOLHA: Campo VALOR seja =, >, >=, <, <= ou diferente de"),
+                centred("FILTRO: VALOR # 3 e... insira um valor ou tecle [ESC]")}));
   EXPECT_EQ(seen.total, kRows - 1);
   EXPECT_EQ(seen.order_key, "VALOR");
   EXPECT_EQ(seen.code, "000003");  // 000002 holds 3.00
