@@ -125,12 +125,27 @@ TEST_F(DbChoiceTest, ThumbRowFollowsThePosition) {
       {100, 100, 14},  // the last
       {51, 100, 10},   // 4.08 rounds to 4
       {57, 100, 11},   // 4.56 rounds to 5
+      {1, 11, 6},      // 0.73 would round to 1: the first position is row 6
+      {9, 11, 13},     // 6.55 rounds to 7
+      {12, 11, 14},    // beyond the total: the bottom
   };
   for (const Case& c : cases) {
     Rolagem(5, 15, 70, c.position, c.total);
     EXPECT_EQ(static_cast<int>(names.Number("YPOS")), c.row) << c.position;
     EXPECT_EQ(backend_->Char(c.row, 70), kThumb);
   }
+  // At the beginning of the table the thumb is at the top, past its end at
+  // the bottom, whatever the position says.
+  ASSERT_TRUE(area().GoTop().ok());
+  ASSERT_TRUE(area().Skip(-1).ok());
+  ASSERT_TRUE(area().Bof());
+  Rolagem(5, 15, 70, 50, 100);
+  EXPECT_EQ(static_cast<int>(names.Number("YPOS")), 6);
+  ASSERT_TRUE(area().GoBottom().ok());
+  ASSERT_TRUE(area().Skip(1).ok());
+  ASSERT_TRUE(area().Eof());
+  Rolagem(5, 15, 70, 50, 100);
+  EXPECT_EQ(static_cast<int>(names.Number("YPOS")), 14);
 }
 
 // The pick list, its scroll bar and its skip routine as evaluated text calls
