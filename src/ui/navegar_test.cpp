@@ -263,6 +263,30 @@ TEST_F(NavegarTest, FilterBuilderDifferentFromANumber) {
   EXPECT_EQ(seen.code, "000003");  // 000002 holds 3.00
 }
 
+// Without the quick-search box the browse and its scroll bar take the whole
+// inside of the window: the bar in column r - 1 from row t + 1 to b - 1.
+TEST_F(NavegarTest, CompactLayoutScrollBar) {
+  WriteItens();
+  NavegarArgs a = Itens();
+  a.no_search = true;
+  struct Case {
+    std::vector<int> keys;
+    int thumb;
+  };
+  const std::vector<Case> cases = {{{term::kKeyEsc}, 4},
+                                   {{term::kKeyCtrlPgDn, term::kKeyEsc}, 19}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(TheWorkAreas().Current()->GoTop().ok());
+    Browse(a, c.keys);
+    std::string bar;
+    for (int row = 2; row <= 21; ++row) bar += backend_->Char(row, 78);
+    std::string want = std::string(1, '\xc4') + '\x1e' + std::string(16, ' ') + '\x1f' + ' ';
+    want[c.thumb - 2] = '\xb2';
+    EXPECT_EQ(bar, want);
+    EXPECT_EQ(backend_->ColourAt(3, 78), "N/W*");
+  }
+}
+
 TEST_F(NavegarTest, OrderChooserBrowsesThroughACopyOfTheChosenOrder) {
   WriteItens();
   Seen seen;
