@@ -237,13 +237,19 @@ TEST_F(NavegarTest, FilterBuilderDifferentFromANumber) {
   NavegarArgs a = Itens();
   a.print_routine = Spy(&seen);
   // The key line (row 22) names the field while the comparisons are
-  // chosen.
+  // chosen; the comparisons' list opens downwards from the field (row 19)
+  // to the last row.
   std::vector<std::string> key_lines;
+  std::vector<std::string> lists;
   term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
     key_lines.push_back(backend_->Text(22));
+    std::string list;
+    for (int row = 14; row <= 24; ++row) list += backend_->Text(row, 22, 11) + "|";
+    lists.push_back(list);
   });
   std::vector<int> keys = {term::kKeyF3, term::kKeyDown, term::kKeyDown, term::kKeyDown,
-                           term::kKeyEnter, term::kKeyF10};  // VALOR
+                           term::kKeyEnter,  // VALOR
+                           ' ', term::kKeyF10, ' '};
   for (int i = 0; i < 6; ++i) keys.push_back(term::kKeyDown);
   keys.push_back(term::kKeyEnter);  // diferente
   keys.insert(keys.end(), {'3', term::kKeyEnter, term::kKeyF10, term::kKeyEsc, term::kKeyDown,
@@ -254,10 +260,24 @@ TEST_F(NavegarTest, FilterBuilderDifferentFromANumber) {
     const size_t left = (80 - text.size()) / 2;
     return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
   };
-  EXPECT_EQ(key_lines,
-            (std::vector<std::string>{
-                centred("ESCOLHA: Campo VALOR seja =, >, >=, <, <= ou diferente de"),
-                centred("FILTRO: VALOR # 3 e... insira um valor ou tecle [ESC]")}));
+  ASSERT_EQ(key_lines.size(), 2u);
+  // Columns 22 to 32 of the key line hold the open list.
+  const std::string choose = centred("ESCOLHA: Campo VALOR seja =, >, >=, <, <= ou diferente de");
+  EXPECT_EQ(key_lines[0].substr(0, 22) + key_lines[0].substr(33),
+            choose.substr(0, 22) + choose.substr(33));
+  EXPECT_EQ(key_lines[1], centred("FILTRO: VALOR # 3 e... insira um valor ou tecle [ESC]"));
+  // Rows 14 to 24 at columns 22 to 32 while the list is open: the list's
+  // frame from row 20 to row 24 and its first three entries.
+  std::vector<std::string> rows;
+  for (size_t start = 0; start < lists[0].size();) {
+    size_t end = lists[0].find('|', start);
+    rows.push_back(lists[0].substr(start, end - start).substr(0, 4));
+    start = end + 1;
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "    ", "\xc4\xc4\xc4\xc4", "\xc4\xc4\xc4\xc4", "\xc4\xc4\xc4\xc4",
+                      "Cond", "    ", "\xda\xc4\xc4\xc4", "\xb3=  ", "\xb3>  ", "\xb3>= ",
+                      "\xc0\xc4\xc4\xc4"}));
   EXPECT_EQ(seen.total, kRows - 1);
   EXPECT_EQ(seen.order_key, "VALOR");
   EXPECT_EQ(seen.code, "000003");  // 000002 holds 3.00
