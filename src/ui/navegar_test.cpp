@@ -749,6 +749,21 @@ TEST_F(RightsTest, WindowKeyLineAndHintsAreWhereTheScreenExpectsThem) {
   EXPECT_NE(backend_->Text(24).find("DIGITE O NOME"), std::string::npos);
 }
 
+// The cells take the window's dark colour, the highlighted cell its light
+// colour, whatever colour is in force when the browse starts.
+TEST_F(RightsTest, CellsInTheWindowsColours) {
+  Prepare(true, true, true);
+  NavegarArgs a = Args({});
+  a.light = "GR+/B";
+  a.dark = "W/B";
+  term::TheScreen().SetColor("N/G");
+  Browse(a, {term::kKeyDown, term::kKeyEsc});
+  std::string seen;
+  for (int row = 6; row <= 8; ++row) seen += backend_->ColourAt(row, 2) + " ";
+  EXPECT_EQ(seen, "W/B GR+/B W/B ");
+  EXPECT_EQ(backend_->Text(7, 2, 10), "BBB       ");
+}
+
 // A column without a hint leaves the message bar as it stands: the opening
 // notice, or the hint of the column shown last.
 TEST_F(RightsTest, AColumnWithoutAHintLeavesTheMessageBarAsItIs) {
