@@ -359,6 +359,22 @@ TEST(Graphic, BitmapScaledAtLineStartAndInMillimetres) {
   EXPECT_FALSE(m.Red(60, 109));
 }
 
+// The millimetres flag given as .F. keeps device pixels: 100, 200, 100 x 50
+// pixels scaled by 2 are 10, 20, 20 x 10 at 60 dpi.
+TEST(Graphic, BitmapWithMillimetresFalseIsInPixels) {
+  TempDir dir;
+  WriteFileBytes(dir / "logo.bmp", SolidBmp(4, 3, 255, 0, 0));
+  Rendered r = RenderPdf(
+      dir, "[*BMP('" + (dir / "logo.bmp") + "',{100,200,100,50},2,.F.)]", false);
+  Raster img = Rasterise(dir, r.pdf, 60);
+  EXPECT_TRUE(img.Red(11, 21));
+  EXPECT_TRUE(img.Red(28, 28));
+  EXPECT_FALSE(img.Red(8, 25));
+  EXPECT_FALSE(img.Red(32, 25));
+  EXPECT_FALSE(img.Red(20, 18));
+  EXPECT_FALSE(img.Red(20, 32));
+}
+
 TEST(Graphic, ABitmapIsReadOncePerJob) {
   // A letterhead logo on two pages; the file is replaced by a blue picture
   // while the job runs, after the first page: the job keeps the picture it
