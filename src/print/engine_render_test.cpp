@@ -270,6 +270,24 @@ TEST(Graphic, BarcodesDecodeFromTheRenderedPage) {
   EXPECT_NE(text.find("567895"), std::string::npos) << text;
 }
 
+// A label is written with EAN-8 and EAN-13 symbols only.
+TEST(Graphic, BarcodeLabelOnlyForEanSymbols) {
+  TempDir dir;
+  const std::string spool =
+      "[*CB('789123456789',{300,600},'EAN13',2,.T.,1,'ROTULOTREZE')]\r\n"
+      "[*CB('1234567',{300,1400},'EAN8',2,.F.,1,'ROTULOOITO')]\r\n"
+      "[*CB('ABC123',{300,2200},'CODE39',2,.T.,1,'ROTULOTRINTAENOVE')]\r\n"
+      "fim";
+  std::vector<std::string> alerts;
+  Rendered r = RenderPdf(dir, spool, false, &alerts);
+  EXPECT_TRUE(alerts.empty());
+  const std::string text = Tool({"pdftotext", r.pdf, "-"});
+  EXPECT_NE(text.find("ROTULOTREZE"), std::string::npos) << text;
+  EXPECT_NE(text.find("ROTULOOITO"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ROTULOTRINTAENOVE"), std::string::npos) << text;
+  EXPECT_NE(text.find("ABC123"), std::string::npos) << text;
+}
+
 // Text runs of page 1 as pdftohtml sees them: (text, markup around it, top,
 // height).
 struct TextRun {
