@@ -17,6 +17,7 @@
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "ui/browser_test_util.h"
+#include "ui/editing.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 
@@ -791,6 +792,20 @@ TEST_F(RightsTest, AColumnWithoutAHintLeavesTheMessageBarAsItIs) {
     EXPECT_EQ(backend_->Text(24), bar(c.shown));
     EXPECT_EQ(backend_->ColourAt(24, 0), "W+/BG");
   }
+}
+
+// APAGAR evaluated by a screen after its table was closed asks nothing and
+// deletes nothing.
+TEST_F(RightsTest, DeleteWithoutAnOpenTableDoesNothing) {
+  Prepare(true, true, true);
+  tui::Browse browse(4, 2, 16, 58);
+  ASSERT_TRUE(TheWorkAreas().CloseAll().ok());
+  ASSERT_EQ(TheWorkAreas().Current(), nullptr);
+  const std::string before = backend_->Dump();
+  Apagar(browse, {"NOME"}, 1, term::kKeyDel);
+  EXPECT_EQ(backend_->Dump(), before);
+  ASSERT_TRUE(AbreDbf("T", "T"));
+  EXPECT_EQ(LiveCount(), 3);
 }
 
 TEST_F(RightsTest, ContextIsReachableFromEvaluatedText) {
