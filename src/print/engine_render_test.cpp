@@ -288,6 +288,28 @@ TEST(Graphic, BarcodeLabelOnlyForEanSymbols) {
   EXPECT_NE(text.find("ABC123"), std::string::npos) << text;
 }
 
+// The EAN-13 digits below the symbol: the first at x - 4p, the next six
+// 8p + p after it, the last six 4p after those (p = 10, the pitch in force;
+// device pixels of 1/600 inch, so 9p is 10.8 and 4p 4.8 points).
+TEST(Graphic, Ean13DigitsInThreeGroupsAtTheirDistances) {
+  TempDir dir;
+  Rendered r = RenderPdf(dir, "[*CB('789123456789',{300,600},'EAN13',2)]\r\nfim", false);
+  const std::string html = Tool({"pdftotext", "-bbox", r.pdf, "-"});
+  auto box = [&](const std::string& word) {
+    const size_t at = html.find(">" + word + "</word>");
+    EXPECT_NE(at, std::string::npos) << word << html;
+    const size_t open = html.rfind("<word", at);
+    auto number = [&](const char* name) {
+      const size_t p = html.find(std::string(name) + "=\"", open);
+      return std::stod(html.substr(p + std::string(name).size() + 2));
+    };
+    return std::pair<double, double>{number("xMin"), number("xMax")};
+  };
+  const auto first = box("7"), middle = box("891234"), last = box("567895");
+  EXPECT_NEAR(middle.first - first.second, 10.8, 0.3);
+  EXPECT_NEAR(last.first - middle.second, 4.8, 0.3);
+}
+
 // Text runs of page 1 as pdftohtml sees them: (text, markup around it, top,
 // height).
 struct TextRun {
