@@ -155,5 +155,26 @@ TEST_F(WindowKitRoutinesTest, EachRoutineTakesItsArgumentsInOrder) {
   }
 }
 
+// RAN(max) with no usable maximum (not a number, or below 1) draws from 1
+// to 100.
+TEST_F(WindowKitRoutinesTest, RanWithoutAUsableMaximumDrawsUpTo100) {
+  for (const Value& max : {Value::Text("x"), Value(), N(0), N(0.5), N(-5)}) {
+    ResetRanSeed();
+    int highest = 0;
+    for (int i = 0; i < 50; ++i) {
+      base::Clock::Advance(0.37);
+      std::vector<Value> args = {max};
+      Result<Value> r = expr::Interpreter::Get().registry().Call("RAN", args);
+      ASSERT_TRUE(r.ok());
+      const double n = r->number();
+      ASSERT_GE(n, 1) << Shown(max);
+      ASSERT_LE(n, 100) << Shown(max);
+      EXPECT_EQ(n, static_cast<int>(n));
+      highest = std::max(highest, static_cast<int>(n));
+    }
+    EXPECT_GT(highest, 50) << Shown(max);
+  }
+}
+
 }  // namespace
 }  // namespace vendarim::ui
