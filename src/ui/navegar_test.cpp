@@ -873,6 +873,42 @@ TEST_F(RightsTest, MemoEditorLayout) {
             "N/W N/W N/W N/W W+/W W+/W W+/W N/W W+/W W+/W W+/W N/W N/W ");
 }
 
+// NAVEGAR from text with every argument in its place: colours, pictures,
+// the compact layout, hints, no key line, paint only, footers.
+TEST_F(RightsTest, NavegarFromTextWithEveryArgument) {
+  Prepare(true, true, true);
+  backend_->FeedKeys({});
+  auto r = expr::Evaluate(
+      "NAVEGAR(2, 0, 20, 60, 'TITULO', 'GR+/B', 'W/B', {'NOME'}, {'NOME'}, {'@R X-X'}, {}, "
+      "{'.T.'}, {'.T.'}, 'W+/W,N/W', , .T., {'DICA'}, .T., .T., {'TOTAL;LINHA 2'})");
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_TRUE(r->logical());
+  // The outer box ends 2 footer lines above the bottom (row 18); compact:
+  // the browse from row 3, column 1, down to row 20 with its footers; no
+  // key line on row 21.
+  std::vector<std::string> rows;
+  for (int row = 2; row <= 21; ++row) rows.push_back(backend_->Text(row, 0, 8));
+  const std::string v = "\xb3", h(7, '\xc4');
+  const std::vector<std::string> want = {
+      "\xda\xc4TITULO", v + "NOME   ", v + h, v + "A-A    ", v + "B-B    ", v + "C-C    ",
+      v + "       ", v + "       ", v + "       ", v + "       ", v + "       ", v + "       ",
+      v + "       ", v + "       ", v + "       ", v + "       ", "\xc0" + h, " TOTAL  ",
+      " LINHA 2", "        "};
+  EXPECT_EQ(rows, want);
+  EXPECT_EQ(backend_->ColourAt(2, 0), "GR+/B");
+  EXPECT_EQ(backend_->ColourAt(5, 1), "GR+/B");  // the highlighted cell
+  EXPECT_EQ(backend_->ColourAt(6, 1), "W/B");
+  EXPECT_NE(backend_->Text(24).find("OBSERVE AS DICAS"), std::string::npos);
+  // Not painted only: the entry condition .F. keeps the cell from being
+  // edited.
+  backend_->FeedKeys({term::kKeyEnter, 'X', term::kKeyEnter, term::kKeyEsc});
+  r = expr::Evaluate(
+      "NAVEGAR(2, 0, 20, 60, 'TITULO', 'GR+/B', 'W/B', {'NOME'}, {'NOME'}, {'@!'}, {}, "
+      "{'.T.'}, {'.F.'}, 'W+/W,N/W', , .T., {'DICA'}, .T., .F., {'TOTAL;LINHA 2'})");
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_EQ(Text("NOME"), "AAA       ");
+}
+
 TEST_F(RightsTest, MemoColumnIsEditedInItsBox) {
   Prepare(true, true, true);
   testing::WriteTable(dir_, "M", {{"NOME", 'C', 10, 0}, {"OBS", 'M', 10, 0}},
