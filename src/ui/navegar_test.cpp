@@ -308,6 +308,26 @@ TEST_F(NavegarTest, CompactLayoutScrollBar) {
   }
 }
 
+// The order chooser's window "Classificação" in W+/G with the orders as
+// entries, the one in force highlighted in GR+/R.
+TEST_F(NavegarTest, OrderChooserWindow) {
+  WriteItens();
+  std::vector<std::string> seen;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+    for (int row = 10; row <= 13; ++row) {
+      seen.push_back(backend_->Text(row, 25, 24) + "|" + backend_->ColourAt(row, 27));
+    }
+  });
+  Browse(Itens(), {term::kKeyF4, term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  const std::string v = "\xb3";
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "\xda" + std::string(9, '\xc4') + "\xb4 Classifica\x87\xc6|W+/G",
+                      v + "CODIGO: CODIGO         " + "|GR+/R",
+                      v + "NOME: NOME             " + "|W+/G",
+                      "\xc0" + std::string(23, '\xc4') + "|W+/G"}));
+}
+
 TEST_F(NavegarTest, OrderChooserBrowsesThroughACopyOfTheChosenOrder) {
   WriteItens();
   Seen seen;
@@ -763,6 +783,39 @@ TEST_F(RightsTest, CellsInTheWindowsColours) {
   for (int row = 6; row <= 8; ++row) seen += backend_->ColourAt(row, 2) + " ";
   EXPECT_EQ(seen, "W/B GR+/B W/B ");
   EXPECT_EQ(backend_->Text(7, 2, 10), "BBB       ");
+}
+
+// The sunken boxes: top and left edges in "N/" + the dark colour's
+// background, bottom and right edges in that background + "+/" + it.
+TEST_F(RightsTest, SunkenBoxesEdgeColours) {
+  Prepare(true, true, true);
+  NavegarArgs a = Args({});
+  a.dark = "N/B";
+  a.paint_only = true;
+  Navegar(a);
+  std::string seen;
+  // Inner box rows 3 to 16 (its bottom row is the browse's last), "Busca
+  // Rápida" box rows 17 to 19, columns 1 to 59.
+  for (auto [row, col] : std::vector<std::pair<int, int>>{
+           {3, 10}, {10, 1}, {5, 59}, {10, 59}, {17, 10}, {18, 1}, {19, 10}, {18, 59}}) {
+    seen += backend_->ColourAt(row, col) + " ";
+  }
+  EXPECT_EQ(seen, "N/B N/B B+/B B+/B N/B N/B B+/B B+/B ");
+}
+
+// The filter builder gives the key line back as it found it, every cell.
+TEST_F(RightsTest, FilterBuilderGivesTheKeyLineBack) {
+  Prepare(true, true, true);
+  NavegarArgs a = Args({});
+  a.paint_only = true;
+  Navegar(a);
+  std::string before;
+  for (int col = 0; col < 80; ++col) before += backend_->Text(21, col, 1) + backend_->ColourAt(21, col);
+  a.paint_only = false;
+  Browse(a, {term::kKeyF3, term::kKeyEsc, term::kKeyEnter, term::kKeyEsc});
+  std::string after;
+  for (int col = 0; col < 80; ++col) after += backend_->Text(21, col, 1) + backend_->ColourAt(21, col);
+  EXPECT_EQ(after, before);
 }
 
 // A column without a hint leaves the message bar as it stands: the opening
