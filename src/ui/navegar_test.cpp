@@ -305,6 +305,8 @@ TEST_F(NavegarTest, CompactLayoutScrollBar) {
     want[c.thumb - 2] = '\xb2';
     EXPECT_EQ(bar, want);
     EXPECT_EQ(backend_->ColourAt(3, 78), "N/W*");
+    // No search text: the browse's rows reach the window's bottom.
+    EXPECT_EQ(backend_->Text(19, 1, 6), c.thumb == 4 ? "000015" : "009999");
   }
 }
 
@@ -812,7 +814,12 @@ TEST_F(RightsTest, FilterBuilderGivesTheKeyLineBack) {
   std::string before;
   for (int col = 0; col < 80; ++col) before += backend_->Text(21, col, 1) + backend_->ColourAt(21, col);
   a.paint_only = false;
-  Browse(a, {term::kKeyF3, term::kKeyEsc, term::kKeyEnter, term::kKeyEsc});
+  // Esc at the field list clears the filter, saying so.
+  std::string alert;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) { alert = backend_->Dump(); });
+  Browse(a, {term::kKeyF3, term::kKeyEsc, term::kKeyF10, term::kKeyEnter, term::kKeyEsc});
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  EXPECT_NE(alert.find("FILTRO SERÁ LIMPO!"_cp), std::string::npos);
   std::string after;
   for (int col = 0; col < 80; ++col) after += backend_->Text(21, col, 1) + backend_->ColourAt(21, col);
   EXPECT_EQ(after, before);
