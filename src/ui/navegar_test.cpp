@@ -191,6 +191,9 @@ TEST_F(NavegarTest, FilterConditionsQuoteTypedTextAsLiterals) {
     EXPECT_EQ(FilterCondition("OBJETO", c.type, c.op1, c.v1, c.op2, c.v2),
               c.want);
   }
+  // No expression, no condition.
+  EXPECT_EQ(FilterCondition("", 'C', "CONTEM", Value::Text("abc")), "");
+  EXPECT_EQ(FilterCondition("", 'N', ">", Value::Number(5)), "");
   // Whatever is typed, the condition is a literal test: it compiles, and an
   // attempt to smuggle code in only looks for that text.
   expr::Names::PrivateFrame frame(Names());
@@ -785,6 +788,13 @@ TEST_F(RightsTest, CellsInTheWindowsColours) {
   for (int row = 6; row <= 8; ++row) seen += backend_->ColourAt(row, 2) + " ";
   EXPECT_EQ(seen, "W/B GR+/B W/B ");
   EXPECT_EQ(backend_->Text(7, 2, 10), "BBB       ");
+  // The default colours: light "W+/W", dark "N/W" (the outer box's bottom
+  // and right edges are dark).
+  Browse(Args({}), {term::kKeyDown, term::kKeyEsc});
+  seen.clear();
+  for (int row = 6; row <= 8; ++row) seen += backend_->ColourAt(row, 2) + " ";
+  seen += backend_->ColourAt(20, 30) + " " + backend_->ColourAt(10, 60);
+  EXPECT_EQ(seen, "N/W W+/W N/W N/W N/W");
 }
 
 // The sunken boxes: top and left edges in "N/" + the dark colour's
