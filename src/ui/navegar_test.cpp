@@ -775,6 +775,28 @@ TEST_F(RightsTest, WindowKeyLineAndHintsAreWhereTheScreenExpectsThem) {
   EXPECT_NE(backend_->Text(24).find("DIGITE O NOME"), std::string::npos);
 }
 
+// With an action list the row entry edits the current record and appends
+// nothing: left with Esc at once, every record stays. APAGAR asks with
+// "Sim" and "Não".
+TEST_F(RightsTest, RowEntryOnTheCurrentRecordAndTheDeleteQuestion) {
+  Prepare(true, true, true);
+  Browse(Args({Value(), Value(), Value()}), {term::kKeyIns, term::kKeyEsc, term::kKeyEsc});
+  EXPECT_EQ(LiveCount(), 3);
+  ASSERT_TRUE(TheWorkAreas().Current()->GoTop().ok());
+  EXPECT_EQ(Text("NOME"), "AAA       ");
+  std::string question;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) { question = backend_->Dump(); });
+  Browse(Args({}), {term::kKeyDel, term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  EXPECT_NE(question.find("Confirma remover este registro do arquivo?"), std::string::npos);
+  const size_t sim = question.find(" Sim ");
+  const size_t nao = question.find(" Não "_cp);
+  ASSERT_NE(sim, std::string::npos) << question;
+  ASSERT_NE(nao, std::string::npos) << question;
+  EXPECT_LT(sim, nao);
+  EXPECT_EQ(LiveCount(), 3);
+}
+
 // The cells take the window's dark colour, the highlighted cell its light
 // colour, whatever colour is in force when the browse starts.
 TEST_F(RightsTest, CellsInTheWindowsColours) {
