@@ -900,6 +900,19 @@ TEST_F(RightsTest, DeleteWithoutAnOpenTableDoesNothing) {
   EXPECT_EQ(LiveCount(), 3);
 }
 
+// The memo editor asked for a column that names no field (a screen's own
+// insert routine passing a computed column) opens nothing and writes
+// nothing.
+TEST_F(RightsTest, MemoEditorOfAColumnWithoutAFieldDoesNothing) {
+  Prepare(true, true, true);
+  tui::Browse browse(4, 2, 16, 58);
+  const std::string before = backend_->Dump();
+  EditarMemo(browse, {"1+1"}, {"SOMA"}, 1, term::kKeyEnter, {}, {});
+  EXPECT_EQ(backend_->Dump(), before);
+  EXPECT_EQ(LiveCount(), 3);
+  EXPECT_EQ(Text("NOME"), "AAA       ");
+}
+
 TEST_F(RightsTest, ContextIsReachableFromEvaluatedText) {
   Prepare(true, true, true);
   NavegarArgs a = Args({});
