@@ -195,16 +195,21 @@ TEST_F(EngineCupsTest, DotMatrixRawJobTakesTheCopies) {
         return Value::Text("TXT");
       });
   PrintCall call;
-  call.file = Spool("Nota\r\nDORVA.CFG[0CPI][3COPIAS]");
+  // A spool name of its own: the scheduler may hold the jobs of earlier
+  // tests, and a job is named after its spool file.
+  const std::string name = "TEL77.STM";
+  call.file = tmp_ / name;
+  WriteFileBytes(call.file, "Nota\r\nDORVA.CFG[0CPI][3COPIAS]");
   call.switch_text = "/P:";
   Dorva(call, 0, 0);
   std::map<std::string, std::string> attrs;
   bool done = false;
   for (int id = 1; id < 10 && !done; ++id) {
     done = cups_->WaitCompleted(id, &attrs) &&
-           attrs["job-printer-uri"].find("Matrix") != std::string::npos;
+           attrs["job-printer-uri"].find("Matrix") != std::string::npos &&
+           attrs["job-name"].find(name) != std::string::npos;
   }
-  ASSERT_TRUE(done);
+  ASSERT_TRUE(done) << name;
   EXPECT_EQ(attrs["document-format-supplied"], "application/vnd.cups-raw");
   EXPECT_EQ(attrs["copies"], "3");
 }
