@@ -179,6 +179,41 @@ TEST_F(EngineCupsTest, DotMatrixJobSendsTheEscapesAsARawJob) {
             "F [B]");
 }
 
+// The copies of the settings line go with a dot-matrix printer's raw job.
+TEST_F(EngineCupsTest, DotMatrixRawJobTakesTheCopies) {
+  const std::string table = data_ / "PRINTER.DBF";
+  ASSERT_TRUE(dbf::Table::Create(table, PrinterTable()).ok());
+  auto& areas = ui::TheWorkAreas();
+  ASSERT_TRUE(areas.Use(table, "PRN").ok());
+  dbf::WorkArea* prn = areas.Find("PRN");
+  ASSERT_TRUE(prn->Append().ok());
+  ASSERT_TRUE(prn->PutField("IMPRESS", Value::Text("Matrix")).ok());
+  ASSERT_TRUE(prn->Commit().ok());
+  expr::Interpreter::Get().registry().Register(
+      "TROCAPRN", [](expr::Args) -> Result<Value> {
+        DirectDotMatrix({"", "Matrix"});
+        return Value::Text("TXT");
+      });
+  PrintCall call;
+  // A spool name of its own: the scheduler may hold the jobs of earlier
+  // tests, and a job is named after its spool file.
+  const std::string name = "TEL77.STM";
+  call.file = tmp_ / name;
+  WriteFileBytes(call.file, "Nota\r\nDORVA.CFG[0CPI][3COPIAS]");
+  call.switch_text = "/P:";
+  Dorva(call, 0, 0);
+  std::map<std::string, std::string> attrs;
+  bool done = false;
+  for (int id = 1; id < 10 && !done; ++id) {
+    done = cups_->WaitCompleted(id, &attrs) &&
+           attrs["job-printer-uri"].find("Matrix") != std::string::npos &&
+           attrs["job-name"].find(name) != std::string::npos;
+  }
+  ASSERT_TRUE(done) << name;
+  EXPECT_EQ(attrs["document-format-supplied"], "application/vnd.cups-raw");
+  EXPECT_EQ(attrs["copies"], "3");
+}
+
 TEST_F(EngineCupsTest, OwnPdfDestinationWithoutDesktopNamesTheFile) {
   PrintCall call;
   call.file = Spool("Visualizacao\r\n");

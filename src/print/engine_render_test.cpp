@@ -270,6 +270,46 @@ TEST(Graphic, BarcodesDecodeFromTheRenderedPage) {
   EXPECT_NE(text.find("567895"), std::string::npos) << text;
 }
 
+// A label is written with EAN-8 and EAN-13 symbols only.
+TEST(Graphic, BarcodeLabelOnlyForEanSymbols) {
+  TempDir dir;
+  const std::string spool =
+      "[*CB('789123456789',{300,600},'EAN13',2,.T.,1,'ROTULOTREZE')]\r\n"
+      "[*CB('1234567',{300,1400},'EAN8',2,.F.,1,'ROTULOOITO')]\r\n"
+      "[*CB('ABC123',{300,2200},'CODE39',2,.T.,1,'ROTULOTRINTAENOVE')]\r\n"
+      "fim";
+  std::vector<std::string> alerts;
+  Rendered r = RenderPdf(dir, spool, false, &alerts);
+  EXPECT_TRUE(alerts.empty());
+  const std::string text = Tool({"pdftotext", r.pdf, "-"});
+  EXPECT_NE(text.find("ROTULOTREZE"), std::string::npos) << text;
+  EXPECT_NE(text.find("ROTULOOITO"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ROTULOTRINTAENOVE"), std::string::npos) << text;
+  EXPECT_NE(text.find("ABC123"), std::string::npos) << text;
+}
+
+// The EAN-13 digits below the symbol: the first at x - 4p, the next six
+// 8p + p after it, the last six 4p after those (p = 10, the pitch in force;
+// device pixels of 1/600 inch, so 9p is 10.8 and 4p 4.8 points).
+TEST(Graphic, Ean13DigitsInThreeGroupsAtTheirDistances) {
+  TempDir dir;
+  Rendered r = RenderPdf(dir, "[*CB('789123456789',{300,600},'EAN13',2)]\r\nfim", false);
+  const std::string html = Tool({"pdftotext", "-bbox", r.pdf, "-"});
+  auto box = [&](const std::string& word) {
+    const size_t at = html.find(">" + word + "</word>");
+    EXPECT_NE(at, std::string::npos) << word << html;
+    const size_t open = html.rfind("<word", at);
+    auto number = [&](const char* name) {
+      const size_t p = html.find(std::string(name) + "=\"", open);
+      return std::stod(html.substr(p + std::string(name).size() + 2));
+    };
+    return std::pair<double, double>{number("xMin"), number("xMax")};
+  };
+  const auto first = box("7"), middle = box("891234"), last = box("567895");
+  EXPECT_NEAR(middle.first - first.second, 10.8, 0.3);
+  EXPECT_NEAR(last.first - middle.second, 4.8, 0.3);
+}
+
 // Text runs of page 1 as pdftohtml sees them: (text, markup around it, top,
 // height).
 struct TextRun {
@@ -357,6 +397,22 @@ TEST(Graphic, BitmapScaledAtLineStartAndInMillimetres) {
   EXPECT_FALSE(m.Red(60, 45));
   EXPECT_FALSE(m.Red(144, 60));
   EXPECT_FALSE(m.Red(60, 109));
+}
+
+// The millimetres flag given as .F. keeps device pixels: 100, 200, 100 x 50
+// pixels scaled by 2 are 10, 20, 20 x 10 at 60 dpi.
+TEST(Graphic, BitmapWithMillimetresFalseIsInPixels) {
+  TempDir dir;
+  WriteFileBytes(dir / "logo.bmp", SolidBmp(4, 3, 255, 0, 0));
+  Rendered r = RenderPdf(
+      dir, "[*BMP('" + (dir / "logo.bmp") + "',{100,200,100,50},2,.F.)]", false);
+  Raster img = Rasterise(dir, r.pdf, 60);
+  EXPECT_TRUE(img.Red(11, 21));
+  EXPECT_TRUE(img.Red(28, 28));
+  EXPECT_FALSE(img.Red(8, 25));
+  EXPECT_FALSE(img.Red(32, 25));
+  EXPECT_FALSE(img.Red(20, 18));
+  EXPECT_FALSE(img.Red(20, 32));
 }
 
 TEST(Graphic, ABitmapIsReadOncePerJob) {

@@ -19,6 +19,9 @@ vendarim_test(NAME print_front_end_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/device_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/front_end_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/report_context_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/front_end_moved_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/front_end_closing_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/front_end_menu_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/text_export_test.cpp
   LIBS vnd_print_front vnd_sheet_testing vnd_testpeers ${VND_CUPS_LIB} vnd_runtime_test_util)
 

@@ -4,5 +4,5 @@ target_include_directories(vnd_print_markup PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vnd_print_markup PUBLIC vnd_base)
 
 vendarim_test(NAME print_markup_test LABEL fast
-  SOURCES markup_test.cpp
+  SOURCES markup_test.cpp markup_table_test.cpp
   LIBS vnd_print_markup)

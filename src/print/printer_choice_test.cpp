@@ -142,6 +142,17 @@ TEST_F(PrinterChoiceTest, InTheListANameIsNotCutBeforeItsParenthesis) {
   EXPECT_EQ(names().Text("NOMEXXX"), "");
 }
 
+// Mode 4: a listed printer that a PRINTER.DBF row names is a dot-matrix
+// job; not on a parallel port, its data goes as a raw job to that printer.
+TEST_F(PrinterChoiceTest, InTheListAPrinterWithARowIsADotMatrixJob) {
+  Printers({"LX300"});
+  PrinterTable({{"EPSON", "LX300", "ESC/P"}});
+  Feed({term::kKeyDown, term::kKeyEnter});
+  EXPECT_EQ(Choose(Value::Number(4)), "TXT");
+  EXPECT_EQ(names().Text("NOMEXXX"), "LX300");
+  EXPECT_EQ(PrnImpress(), "LX300");
+}
+
 TEST_F(PrinterChoiceTest, ModeAskedFirstGraphicChoosesWithoutDetection) {
   Printers({"LX300"});
   PrinterTable({{"EPSON", "LX300", "ESC/P"}});

@@ -215,6 +215,37 @@ TEST_F(ViewerScreenTest, RLeavesTheModeToThePrinterChoice) {
   EXPECT_TRUE(printed_[0].args[2].is_nil());
 }
 
+// DORVA(file, switch, mode, pitch, settings, , , , rows, columns) under its
+// name: the screen first takes the rows and columns given (rows alone: 80
+// columns), which the viewer gives back when it ends; without a switch the
+// file goes to the viewer and is gone after.
+TEST_F(ViewerScreenTest, DorvaUnderItsNameViewsTheFileAtTheGivenSize) {
+  RegisterPrintEngine(expr::Interpreter::Get().registry());
+  struct Case {
+    Value rows, cols;
+    int want_rows, want_cols;
+  };
+  const Case cases[] = {{Value::Number(43), Value::Number(132), 43, 132},
+                        {Value::Text("43"), Value(), 43, 80},
+                        {Value::Number(25), Value::Text("80"), 25, 80}};
+  for (const Case& c : cases) {
+    WriteFileBytes(spool_, "[B]Primeira[\\B] linha");
+    shots_ = 0;
+    probe_ = [&] { EXPECT_EQ(backend_->Text(3, 1, 14), "Primeira linha"); };
+    Feed({kShot, term::kKeyEsc});
+    std::vector<Value> args = {
+        Value::Text(spool_), Value::Text(""), Value(), Value::Text("0"),
+        Value::ArrayOf({Value::Number(0), Value::Logical(false)}), Value(), Value(), Value(),
+        c.rows, c.cols};
+    ASSERT_TRUE(expr::Interpreter::Get().registry().Call("DORVA", args).ok());
+    EXPECT_EQ(shots_, 1) << c.want_rows << "x" << c.want_cols;
+    EXPECT_EQ(term::TheScreen().Rows(), c.want_rows);
+    EXPECT_EQ(term::TheScreen().Cols(), c.want_cols);
+    EXPECT_FALSE(std::filesystem::exists(spool_));
+    EXPECT_TRUE(printed_.empty());
+  }
+}
+
 // Output 1 goes to the own PDF destination; when the PDF cannot be shown (no
 // desktop, or the desktop's opener fails) the clerk sees the report in the
 // viewer all the same, and no PDF is left behind.

@@ -92,10 +92,13 @@ TEST_F(CgcAlertTest, WrongDigitsAlertWithTheLabel) {
   };
   for (const Case& c : cases) {
     shown_.clear();
+    const int bells = backend_->bells();
     backend_->FeedKeys({term::kKeyF10, term::kKeyEnter});
     EXPECT_FALSE(Cgc(c.document));
     EXPECT_NE(shown_.find(base::Utf8ToCp850(c.message)), std::string::npos) << shown_;
     EXPECT_EQ(backend_->PendingKeys(), 0);
+    // The short tone before the alert (a bell, with sound off for tests).
+    EXPECT_EQ(backend_->bells(), bells + 1) << c.document;
   }
 }
 

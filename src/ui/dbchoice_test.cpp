@@ -125,12 +125,90 @@ TEST_F(DbChoiceTest, ThumbRowFollowsThePosition) {
       {100, 100, 14},  // the last
       {51, 100, 10},   // 4.08 rounds to 4
       {57, 100, 11},   // 4.56 rounds to 5
+      {1, 11, 6},      // 0.73 would round to 1: the first position is row 6
+      {9, 11, 13},     // 6.55 rounds to 7
+      {12, 11, 14},    // beyond the total: the bottom
   };
   for (const Case& c : cases) {
     Rolagem(5, 15, 70, c.position, c.total);
     EXPECT_EQ(static_cast<int>(names.Number("YPOS")), c.row) << c.position;
     EXPECT_EQ(backend_->Char(c.row, 70), kThumb);
   }
+  // At the beginning of the table the thumb is at the top, past its end at
+  // the bottom, whatever the position says.
+  ASSERT_TRUE(area().GoTop().ok());
+  ASSERT_TRUE(area().Skip(-1).ok());
+  ASSERT_TRUE(area().Bof());
+  Rolagem(5, 15, 70, 50, 100);
+  EXPECT_EQ(static_cast<int>(names.Number("YPOS")), 6);
+  ASSERT_TRUE(area().GoBottom().ok());
+  ASSERT_TRUE(area().Skip(1).ok());
+  ASSERT_TRUE(area().Eof());
+  Rolagem(5, 15, 70, 50, 100);
+  EXPECT_EQ(static_cast<int>(names.Number("YPOS")), 14);
+}
+
+// The pick list, its scroll bar and its skip routine as evaluated text calls
+// them, with every argument in its place.
+TEST_F(DbChoiceTest, RoutinesUnderTheirNamesTakeTheirArgumentsInOrder) {
+  MakeTable(Rows(12), {1});
+  expr::Registry& registry = expr::Interpreter::Get().registry();
+  RegisterDbChoice(registry);
+  auto& names = expr::Interpreter::Get().names();
+
+  // ROLAGEM(t, -, b, c, -, position, total, -).
+  ASSERT_TRUE(area().Skip(1).ok());
+  std::vector<Value> bar = {Value::Number(5),  Value::Number(1),   Value::Number(15),
+                            Value::Number(70), Value::Number(2),   Value::Number(57),
+                            Value::Number(100), Value::Number(3)};
+  ASSERT_TRUE(registry.Call("ROLAGEM", bar).ok());
+  EXPECT_EQ(static_cast<int>(names.Number("YPOS")), 11);
+  std::string column;
+  for (int row = 5; row <= 15; ++row) column += backend_->Char(row, 70);
+  EXPECT_EQ(column, std::string(1, kArrowUp) + "     " + std::string(1, kThumb) + "   " +
+                        std::string(1, kArrowDown));
+
+  // SKIPTB(n, {position}): the records skipped, the position moved in place.
+  ASSERT_TRUE(area().GoTop().ok());
+  Value position = Value::ArrayOf({Value::Number(1)});
+  std::vector<Value> skip = {Value::Number(3), position};
+  Result<Value> moved = registry.Call("SKIPTB", skip);
+  ASSERT_TRUE(moved.ok());
+  EXPECT_EQ(moved->number(), 3);
+  EXPECT_EQ(position.array()[0].number(), 4);
+  EXPECT_EQ(FieldText("CODIGO"), "005");  // 002 is deleted
+
+  // DBCHOICE(top, left, bottom, right, title, -, -, titles, columns,
+  // pictures, actions, -).
+  ASSERT_TRUE(area().GoTop().ok());
+  backend_->FeedKeys({term::kKeyDown, kShot, term::kKeyEnter});
+  std::vector<Value> pick = {
+      Value::Number(10), Value::Number(10), Value::Number(18), Value::Number(65),
+      Value::Text("ESCOLHA:"), Value(), Value(),
+      Value::ArrayOf({Value::Text("COD   NOME")}),
+      Value::ArrayOf({Value::Text("CODIGO+' \xB3 '+NOME")}),
+      Value::ArrayOf({Value::Text("@!")}), Value::ArrayOf({}), Value()};
+  Result<Value> key = registry.Call("DBCHOICE", pick);
+  ASSERT_TRUE(key.ok());
+  EXPECT_EQ(key->number(), term::kKeyEnter);
+  EXPECT_EQ(FieldText("CODIGO"), "003");
+  ASSERT_EQ(shots_.size(), 1u);
+  std::vector<std::string> rows;
+  for (size_t start = 0; start < shots_[0].size();) {
+    size_t end = shots_[0].find('\n', start);
+    if (end == std::string::npos) end = shots_[0].size();
+    rows.push_back(shots_[0].substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_GE(rows.size(), 19u);
+  // The window over rows 10 to 18, columns 10 to 65, its title on top; the
+  // browse from column 12 with the heading and the rows.
+  EXPECT_EQ(rows[10].substr(10, 56).find("ESCOLHA:"), 24u) << rows[10];  // 21 lines, "┤ "
+  EXPECT_EQ(rows[10][10], '\xDA');
+  EXPECT_EQ(rows[18][65], '\xD9');
+  EXPECT_EQ(rows[11].substr(12, 10), "COD   NOME");
+  EXPECT_EQ(rows[12].substr(12, 14), "001 \xB3 NOME 001");
+  EXPECT_EQ(rows[13].substr(12, 14), "003 \xB3 NOME 003");
 }
 
 }  // namespace

@@ -75,17 +75,17 @@ Value ReadField(const FieldRef& f) {
 }
 
 // Lock (which re-reads the record), assign only this field, unlock, commit.
-bool WriteField(const FieldRef& f, const Value& value) {
+// A user who gives the lock up loses the edit; nobody needs telling.
+void WriteField(const FieldRef& f, const Value& value) {
   dbf::WorkAreas& areas = TheWorkAreas();
   dbf::WorkArea* area = areas.AreaAt(f.area);
-  if (area == nullptr || area->Eof()) return false;
+  if (area == nullptr || area->Eof()) return;
   dbf::ScopedSelect sel(areas, f.area);
-  if (!LockReg()) return false;
+  if (!LockReg()) return;
   Report(area->PutField(f.field, value));
   Report(area->Unlock());
   Report(area->Commit());
   ++cell_writes;
-  return true;
 }
 
 bool IsEmptyValue(const Value& v) {

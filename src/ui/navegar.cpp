@@ -546,9 +546,7 @@ void Browser::FilterBuilder() {
     DeskBoxCor(t_ + 1, l_ + 1, b - 5, r_ - 1, sunken_light_, sunken_dark_);
   FrameCor(b - 4, l + 1, b - 1, r_ - 1, "Filtragem de dados", 3, sunken_light_,
            sunken_dark_);
-  browse_->SetBottom(b - 6);
-  browse_->Configure();
-  browse_->RefreshAll();
+  browse_->SetBottom(b - 6);  // lays the browse out anew and redraws it all
   browse_->Stabilize();
   s.SayColour(b - 3, l + 2, "Campo filtrado", sunken_light_);
   s.SayColour(b - 3, l + 22, "Condição#1"_cp, sunken_light_);

@@ -17,6 +17,7 @@
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "ui/browser_test_util.h"
+#include "ui/editing.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 
@@ -175,6 +176,13 @@ TEST_F(NavegarTest, FilterConditionsQuoteTypedTextAsLiterals) {
       {'N', ">", Value::Number(100), "<=", Value::Number(0),
        "OBJETO>100 .AND. OBJETO<=0"},
       {'N', "#", Value::Number(7), "", Value(), "OBJETO#7"},
+      {'N', "=", Value::Number(5), ">=", Value::Number(2), "OBJETO=5 .AND. OBJETO>=2"},
+      {'N', "<", Value::Number(12), "#", Value::Number(0), "OBJETO<12 .AND. OBJETO#0"},
+      {'D', "=", Value::FromDate(base::Date::FromYmd(2026, 1, 31)), "", Value(),
+       "DTOS(OBJETO)='20260131'"},
+      {'D', "<=", Value::FromDate(base::Date::FromYmd(2026, 1, 31)), ">",
+       Value::FromDate(base::Date::FromYmd(2025, 12, 1)),
+       "DTOS(OBJETO)<='20260131' .AND. DTOS(OBJETO)>'20251201'"},
       {'D', ">=", Value::FromDate(base::Date::FromYmd(2026, 5, 4)), "<",
        Value::FromDate(base::Date()), "DTOS(OBJETO)>='20260504'"},
       {'N', "DROP", Value::Number(1), "", Value(), ""},
@@ -183,6 +191,9 @@ TEST_F(NavegarTest, FilterConditionsQuoteTypedTextAsLiterals) {
     EXPECT_EQ(FilterCondition("OBJETO", c.type, c.op1, c.v1, c.op2, c.v2),
               c.want);
   }
+  // No expression, no condition.
+  EXPECT_EQ(FilterCondition("", 'C', "CONTEM", Value::Text("abc")), "");
+  EXPECT_EQ(FilterCondition("", 'N', ">", Value::Number(5)), "");
   // Whatever is typed, the condition is a literal test: it compiles, and an
   // attempt to smuggle code in only looks for that text.
   expr::Names::PrivateFrame frame(Names());
@@ -220,6 +231,106 @@ TEST_F(NavegarTest, FilterBuilderNarrowsToAValueWithAQuote) {
   EXPECT_EQ(seen.code, "001000");
   // The order in force at the start is back.
   EXPECT_EQ(TheWorkAreas().Current()->OrdName(), "CODIGO");
+}
+
+// The sixth comparison, "diferente", keeps every record but those equal to
+// the value typed.
+TEST_F(NavegarTest, FilterBuilderDifferentFromANumber) {
+  WriteItens();
+  Seen seen;
+  NavegarArgs a = Itens();
+  a.print_routine = Spy(&seen);
+  // The key line (row 22) names the field while the comparisons are
+  // chosen; the comparisons' list opens downwards from the field (row 19)
+  // to the last row.
+  std::vector<std::string> key_lines;
+  std::vector<std::string> lists;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+    key_lines.push_back(backend_->Text(22));
+    std::string list;
+    for (int row = 14; row <= 24; ++row) list += backend_->Text(row, 22, 11) + "|";
+    lists.push_back(list);
+  });
+  std::vector<int> keys = {term::kKeyF3, term::kKeyDown, term::kKeyDown, term::kKeyDown,
+                           term::kKeyEnter,  // VALOR
+                           ' ', term::kKeyF10, ' '};
+  for (int i = 0; i < 6; ++i) keys.push_back(term::kKeyDown);
+  keys.push_back(term::kKeyEnter);  // diferente
+  keys.insert(keys.end(), {'3', term::kKeyEnter, term::kKeyF10, term::kKeyEsc, term::kKeyDown,
+                           term::kKeyF2, term::kKeyEsc});
+  Browse(a, keys);
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  auto centred = [](const std::string& text) {
+    const size_t left = (80 - text.size()) / 2;
+    return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
+  };
+  ASSERT_EQ(key_lines.size(), 2u);
+  // Columns 22 to 32 of the key line hold the open list.
+  const std::string choose = centred("ESCOLHA: Campo VALOR seja =, >, >=, <, <= ou diferente de");
+  EXPECT_EQ(key_lines[0].substr(0, 22) + key_lines[0].substr(33),
+            choose.substr(0, 22) + choose.substr(33));
+  EXPECT_EQ(key_lines[1], centred("FILTRO: VALOR # 3 e... insira um valor ou tecle [ESC]"));
+  // Rows 14 to 24 at columns 22 to 32 while the list is open: the list's
+  // frame from row 20 to row 24 and its first three entries.
+  std::vector<std::string> rows;
+  for (size_t start = 0; start < lists[0].size();) {
+    size_t end = lists[0].find('|', start);
+    rows.push_back(lists[0].substr(start, end - start).substr(0, 4));
+    start = end + 1;
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "    ", "\xc4\xc4\xc4\xc4", "\xc4\xc4\xc4\xc4", "\xc4\xc4\xc4\xc4",
+                      "Cond", "    ", "\xda\xc4\xc4\xc4", "\xb3=  ", "\xb3>  ", "\xb3>= ",
+                      "\xc0\xc4\xc4\xc4"}));
+  EXPECT_EQ(seen.total, kRows - 1);
+  EXPECT_EQ(seen.order_key, "VALOR");
+  EXPECT_EQ(seen.code, "000003");  // 000002 holds 3.00
+}
+
+// Without the quick-search box the browse and its scroll bar take the whole
+// inside of the window: the bar in column r - 1 from row t + 1 to b - 1.
+TEST_F(NavegarTest, CompactLayoutScrollBar) {
+  WriteItens();
+  NavegarArgs a = Itens();
+  a.no_search = true;
+  struct Case {
+    std::vector<int> keys;
+    int thumb;
+  };
+  const std::vector<Case> cases = {{{term::kKeyEsc}, 4},
+                                   {{term::kKeyCtrlPgDn, term::kKeyEsc}, 19}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(TheWorkAreas().Current()->GoTop().ok());
+    Browse(a, c.keys);
+    std::string bar;
+    for (int row = 2; row <= 21; ++row) bar += backend_->Char(row, 78);
+    std::string want = std::string(1, '\xc4') + '\x1e' + std::string(16, ' ') + '\x1f' + ' ';
+    want[c.thumb - 2] = '\xb2';
+    EXPECT_EQ(bar, want);
+    EXPECT_EQ(backend_->ColourAt(3, 78), "N/W*");
+    // No search text: the browse's rows reach the window's bottom.
+    EXPECT_EQ(backend_->Text(19, 1, 6), c.thumb == 4 ? "000015" : "009999");
+  }
+}
+
+// The order chooser's window "Classificação" in W+/G with the orders as
+// entries, the one in force highlighted in GR+/R.
+TEST_F(NavegarTest, OrderChooserWindow) {
+  WriteItens();
+  std::vector<std::string> seen;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+    for (int row = 10; row <= 13; ++row) {
+      seen.push_back(backend_->Text(row, 25, 24) + "|" + backend_->ColourAt(row, 27));
+    }
+  });
+  Browse(Itens(), {term::kKeyF4, term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  const std::string v = "\xb3";
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "\xda" + std::string(9, '\xc4') + "\xb4 Classifica\x87\xc6|W+/G",
+                      v + "CODIGO: CODIGO         " + "|GR+/R",
+                      v + "NOME: NOME             " + "|W+/G",
+                      "\xc0" + std::string(23, '\xc4') + "|W+/G"}));
 }
 
 TEST_F(NavegarTest, OrderChooserBrowsesThroughACopyOfTheChosenOrder) {
@@ -665,6 +776,144 @@ TEST_F(RightsTest, WindowKeyLineAndHintsAreWhereTheScreenExpectsThem) {
   EXPECT_NE(backend_->Text(24).find("DIGITE O NOME"), std::string::npos);
 }
 
+// With an action list the row entry edits the current record and appends
+// nothing: left with Esc at once, every record stays. APAGAR asks with
+// "Sim" and "Não".
+TEST_F(RightsTest, RowEntryOnTheCurrentRecordAndTheDeleteQuestion) {
+  Prepare(true, true, true);
+  Browse(Args({Value(), Value(), Value()}), {term::kKeyIns, term::kKeyEsc, term::kKeyEsc});
+  EXPECT_EQ(LiveCount(), 3);
+  ASSERT_TRUE(TheWorkAreas().Current()->GoTop().ok());
+  EXPECT_EQ(Text("NOME"), "AAA       ");
+  std::string question;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) { question = backend_->Dump(); });
+  Browse(Args({}), {term::kKeyDel, term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  EXPECT_NE(question.find("Confirma remover este registro do arquivo?"), std::string::npos);
+  const size_t sim = question.find(" Sim ");
+  const size_t nao = question.find(" Não "_cp);
+  ASSERT_NE(sim, std::string::npos) << question;
+  ASSERT_NE(nao, std::string::npos) << question;
+  EXPECT_LT(sim, nao);
+  EXPECT_EQ(LiveCount(), 3);
+}
+
+// The cells take the window's dark colour, the highlighted cell its light
+// colour, whatever colour is in force when the browse starts.
+TEST_F(RightsTest, CellsInTheWindowsColours) {
+  Prepare(true, true, true);
+  NavegarArgs a = Args({});
+  a.light = "GR+/B";
+  a.dark = "W/B";
+  term::TheScreen().SetColor("N/G");
+  Browse(a, {term::kKeyDown, term::kKeyEsc});
+  std::string seen;
+  for (int row = 6; row <= 8; ++row) seen += backend_->ColourAt(row, 2) + " ";
+  EXPECT_EQ(seen, "W/B GR+/B W/B ");
+  EXPECT_EQ(backend_->Text(7, 2, 10), "BBB       ");
+  // The default colours: light "W+/W", dark "N/W" (the outer box's bottom
+  // and right edges are dark).
+  Browse(Args({}), {term::kKeyDown, term::kKeyEsc});
+  seen.clear();
+  for (int row = 6; row <= 8; ++row) seen += backend_->ColourAt(row, 2) + " ";
+  seen += backend_->ColourAt(20, 30) + " " + backend_->ColourAt(10, 60);
+  EXPECT_EQ(seen, "N/W W+/W N/W N/W N/W");
+}
+
+// The sunken boxes: top and left edges in "N/" + the dark colour's
+// background, bottom and right edges in that background + "+/" + it.
+TEST_F(RightsTest, SunkenBoxesEdgeColours) {
+  Prepare(true, true, true);
+  NavegarArgs a = Args({});
+  a.dark = "N/B";
+  a.paint_only = true;
+  Navegar(a);
+  std::string seen;
+  // Inner box rows 3 to 16 (its bottom row is the browse's last), "Busca
+  // Rápida" box rows 17 to 19, columns 1 to 59.
+  for (auto [row, col] : std::vector<std::pair<int, int>>{
+           {3, 10}, {10, 1}, {5, 59}, {10, 59}, {17, 10}, {18, 1}, {19, 10}, {18, 59}}) {
+    seen += backend_->ColourAt(row, col) + " ";
+  }
+  EXPECT_EQ(seen, "N/B N/B B+/B B+/B N/B N/B B+/B B+/B ");
+}
+
+// The filter builder gives the key line back as it found it, every cell.
+TEST_F(RightsTest, FilterBuilderGivesTheKeyLineBack) {
+  Prepare(true, true, true);
+  NavegarArgs a = Args({});
+  a.paint_only = true;
+  Navegar(a);
+  std::string before;
+  for (int col = 0; col < 80; ++col) before += backend_->Text(21, col, 1) + backend_->ColourAt(21, col);
+  a.paint_only = false;
+  // Esc at the field list clears the filter, saying so.
+  std::string alert;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) { alert = backend_->Dump(); });
+  Browse(a, {term::kKeyF3, term::kKeyEsc, term::kKeyF10, term::kKeyEnter, term::kKeyEsc});
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  EXPECT_NE(alert.find("FILTRO SERÁ LIMPO!"_cp), std::string::npos);
+  std::string after;
+  for (int col = 0; col < 80; ++col) after += backend_->Text(21, col, 1) + backend_->ColourAt(21, col);
+  EXPECT_EQ(after, before);
+}
+
+// A column without a hint leaves the message bar as it stands: the opening
+// notice, or the hint of the column shown last.
+TEST_F(RightsTest, AColumnWithoutAHintLeavesTheMessageBarAsItIs) {
+  Prepare(true, true, true);
+  NavegarArgs a = Args({});
+  a.titles = {"NOME", "LETRA"};
+  a.columns = {"NOME", "LEFT(NOME, 1)"};
+  a.hints = {"", "A PRIMEIRA LETRA"};
+  const std::string notice = "OBSERVE AS DICAS DE PREENCHIMENTO DOS CAMPOS AQUI NESTA LINHA";
+  auto bar = [](const std::string& text) {
+    const size_t left = (80 - text.size()) / 2;
+    return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
+  };
+  struct Case {
+    std::vector<int> keys;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {{term::kKeyDown, term::kKeyEsc}, notice},
+      {{term::kKeyRight, term::kKeyEsc}, "A PRIMEIRA LETRA"},
+      {{term::kKeyRight, term::kKeyLeft, term::kKeyDown, term::kKeyEsc}, "A PRIMEIRA LETRA"},
+  };
+  for (const Case& c : cases) {
+    Browse(a, c.keys);
+    EXPECT_EQ(backend_->Text(24), bar(c.shown));
+    EXPECT_EQ(backend_->ColourAt(24, 0), "W+/BG");
+  }
+}
+
+// APAGAR evaluated by a screen after its table was closed asks nothing and
+// deletes nothing.
+TEST_F(RightsTest, DeleteWithoutAnOpenTableDoesNothing) {
+  Prepare(true, true, true);
+  tui::Browse browse(4, 2, 16, 58);
+  ASSERT_TRUE(TheWorkAreas().CloseAll().ok());
+  ASSERT_EQ(TheWorkAreas().Current(), nullptr);
+  const std::string before = backend_->Dump();
+  Apagar(browse, {"NOME"}, 1, term::kKeyDel);
+  EXPECT_EQ(backend_->Dump(), before);
+  ASSERT_TRUE(AbreDbf("T", "T"));
+  EXPECT_EQ(LiveCount(), 3);
+}
+
+// The memo editor asked for a column that names no field (a screen's own
+// insert routine passing a computed column) opens nothing and writes
+// nothing.
+TEST_F(RightsTest, MemoEditorOfAColumnWithoutAFieldDoesNothing) {
+  Prepare(true, true, true);
+  tui::Browse browse(4, 2, 16, 58);
+  const std::string before = backend_->Dump();
+  EditarMemo(browse, {"1+1"}, {"SOMA"}, 1, term::kKeyEnter, {}, {});
+  EXPECT_EQ(backend_->Dump(), before);
+  EXPECT_EQ(LiveCount(), 3);
+  EXPECT_EQ(Text("NOME"), "AAA       ");
+}
+
 TEST_F(RightsTest, ContextIsReachableFromEvaluatedText) {
   Prepare(true, true, true);
   NavegarArgs a = Args({});
@@ -683,6 +932,87 @@ TEST_F(RightsTest, NavegarFromText) {
   ASSERT_TRUE(r.ok()) << r.status().ToString();
   EXPECT_TRUE(r->logical());
   EXPECT_EQ(Text("NOME"), "BBB       ");
+}
+
+// The memo editor inside the browse window (rows 2 to 20, columns 0 to 60):
+// a sunken box naming the record over rows 3 to 5, a sunken box for the
+// memo over rows 6 to 19 with the keys on its bottom edge, a line along
+// row 20.
+TEST_F(RightsTest, MemoEditorLayout) {
+  Prepare(true, true, true);
+  testing::WriteTable(dir_, "M", {{"NOME", 'C', 10, 0}, {"OBS", 'M', 10, 0}},
+                      {{Value::Text("AAA"), Value::Text("old")}});
+  ASSERT_TRUE(AbreDbf("M", "M"));
+  NavegarArgs a = Args({});
+  a.titles = {"NOME", "OBS"};
+  a.columns = {"NOME", "OBS"};
+  std::vector<std::string> rows;
+  std::string colours;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+    for (int row = 3; row <= 20; ++row) rows.push_back(backend_->Text(row, 1, 59));
+    for (auto [row, col] : std::vector<std::pair<int, int>>{
+             {3, 1}, {3, 10}, {4, 1}, {5, 1}, {5, 10}, {5, 59}, {4, 59}, {3, 59}, {3, 4},
+             {4, 2}, {6, 1}, {6, 20}, {10, 1}, {19, 1}, {19, 20}, {19, 59}, {10, 59},
+             {6, 59}, {6, 4}, {19, 31}, {19, 45}, {20, 1}, {20, 59}}) {
+      colours += backend_->ColourAt(row, col) + " ";
+    }
+  });
+  Browse(a, {term::kKeyRight, term::kKeyEnter, term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  ASSERT_EQ(rows.size(), 18u);
+  auto box = [](char left, char fill, char right) {
+    return std::string(1, left) + std::string(57, fill) + std::string(1, right);
+  };
+  std::vector<std::string> want(18, box('\xb3', ' ', '\xb3'));
+  want[0] = box('\xda', '\xc4', '\xbf').replace(2, 6, " NOME ");
+  want[1].replace(1, 10, "AAA       ");
+  want[2] = box('\xc0', '\xc4', '\xd9');
+  want[3] = box('\xda', '\xc4', '\xbf').replace(2, 5, " OBS ");
+  want[4].replace(1, 3, "old");
+  want[16] = box('\xc0', '\xc4', '\xd9').replace(30, 12, "Ctrl+W=Grava").replace(44, 7, "Esc=Sai");
+  want[17] = std::string(59, '\xc4');
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(rows[i], want[i]) << "row " << i + 3;
+  // Top and left edges and three corners dark, bottom and right edges and
+  // the bottom-right corner light, titles and keys light, the line dark.
+  EXPECT_EQ(colours,
+            "N/W N/W N/W N/W W+/W W+/W W+/W N/W W+/W N/W "
+            "N/W N/W N/W N/W W+/W W+/W W+/W N/W W+/W W+/W W+/W N/W N/W ");
+}
+
+// NAVEGAR from text with every argument in its place: colours, pictures,
+// the compact layout, hints, no key line, paint only, footers.
+TEST_F(RightsTest, NavegarFromTextWithEveryArgument) {
+  Prepare(true, true, true);
+  backend_->FeedKeys({});
+  auto r = expr::Evaluate(
+      "NAVEGAR(2, 0, 20, 60, 'TITULO', 'GR+/B', 'W/B', {'NOME'}, {'NOME'}, {'@R X-X'}, {}, "
+      "{'.T.'}, {'.T.'}, 'W+/W,N/W', , .T., {'DICA'}, .T., .T., {'TOTAL;LINHA 2'})");
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_TRUE(r->logical());
+  // The outer box ends 2 footer lines above the bottom (row 18); compact:
+  // the browse from row 3, column 1, down to row 20 with its footers; no
+  // key line on row 21.
+  std::vector<std::string> rows;
+  for (int row = 2; row <= 21; ++row) rows.push_back(backend_->Text(row, 0, 8));
+  const std::string v = "\xb3", h(7, '\xc4');
+  const std::vector<std::string> want = {
+      "\xda\xc4TITULO", v + "NOME   ", v + h, v + "A-A    ", v + "B-B    ", v + "C-C    ",
+      v + "       ", v + "       ", v + "       ", v + "       ", v + "       ", v + "       ",
+      v + "       ", v + "       ", v + "       ", v + "       ", "\xc0" + h, " TOTAL  ",
+      " LINHA 2", "        "};
+  EXPECT_EQ(rows, want);
+  EXPECT_EQ(backend_->ColourAt(2, 0), "GR+/B");
+  EXPECT_EQ(backend_->ColourAt(5, 1), "GR+/B");  // the highlighted cell
+  EXPECT_EQ(backend_->ColourAt(6, 1), "W/B");
+  EXPECT_NE(backend_->Text(24).find("OBSERVE AS DICAS"), std::string::npos);
+  // Not painted only: the entry condition .F. keeps the cell from being
+  // edited.
+  backend_->FeedKeys({term::kKeyEnter, 'X', term::kKeyEnter, term::kKeyEsc});
+  r = expr::Evaluate(
+      "NAVEGAR(2, 0, 20, 60, 'TITULO', 'GR+/B', 'W/B', {'NOME'}, {'NOME'}, {'@!'}, {}, "
+      "{'.T.'}, {'.F.'}, 'W+/W,N/W', , .T., {'DICA'}, .T., .F., {'TOTAL;LINHA 2'})");
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_EQ(Text("NOME"), "AAA       ");
 }
 
 TEST_F(RightsTest, MemoColumnIsEditedInItsBox) {

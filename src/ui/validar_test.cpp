@@ -91,6 +91,51 @@ TEST_F(ValidarTest, LookUpWindowTakesTheChosenKey) {
   EXPECT_EQ(area().OrdNumber(), 1);
 }
 
+// The look-up window as a whole: the raised box over rows 7 to 21, columns
+// 5 to 75 with its title, the sunken browse box over rows 8 to 17, the
+// "Busca Rápida" box over rows 18 to 20 with its title at the right, the
+// browse of the fields under their titles over rows 9 to 16, columns 8 to
+// 72.
+TEST_F(ValidarTest, LookUpWindowLayout) {
+  Feed({'S', kShot, kEsc});
+  Run("ZETA      ", "@!", 1);
+  ASSERT_EQ(shots_.size(), 1u);
+  std::vector<std::string> rows;
+  for (size_t start = 0; start < shots_[0].size();) {
+    size_t end = shots_[0].find('\n', start);
+    if (end == std::string::npos) end = shots_[0].size();
+    rows.push_back(shots_[0].substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_GE(rows.size(), 22u);
+  auto line = [](char left, char fill, char right, int width) {
+    return std::string(1, left) + std::string(width - 2, fill) + std::string(1, right);
+  };
+  const char kTl = '\xda', kTr = '\xbf', kBl = '\xc0', kBr = '\xd9', kH = '\xc4', kV = '\xb3';
+  std::vector<std::string> want(15);
+  want[0] = line(kTl, kH, kTr, 71).replace(2, 23, "PESQUISA BANCO DE DADOS");
+  want[1] = kV + line(kTl, kH, kTr, 69) + kV;
+  for (int r = 2; r <= 9; ++r) want[r] = kV + line(kV, ' ', kV, 69) + kV;
+  want[10] = kV + line(kBl, kH, kBr, 69) + kV;
+  want[11] = kV + line(kTl, kH, kTr, 69).replace(53, 14, " Busca Rápida "_cp) + kV;
+  want[12] = kV + line(kV, ' ', kV, 69) + kV;
+  want[13] = kV + line(kBl, kH, kBr, 69) + kV;
+  want[14] = line(kBl, kH, kBr, 71);
+  // The browse's own rows: the headings (no separator line under them)
+  // and the records, columns apart by a blank.
+  auto cells = [](const std::string& a, const std::string& b) {
+    std::string row = a + " " + b;
+    return row + std::string(65 - row.size(), ' ');
+  };
+  want[2].replace(3, 65, cells("C\xa2" "digo", "Nome                "));
+  want[3].replace(3, 65, cells("001   ", "ALFA                "));
+  want[4].replace(3, 65, cells("002   ", "BETA                "));
+  want[5].replace(3, 65, cells("010   ", "GAMA                "));
+  for (int r = 0; r < 15; ++r) {
+    EXPECT_EQ(rows[7 + r].substr(5, 71), want[r]) << "row " << 7 + r;
+  }
+}
+
 // Leaving the look-up window with Esc chooses nothing: the field stays as
 // it was (neither trimmed nor zero-filled) and the answer is whether the
 // caller allows a field without a key, for an empty field and for a code
