@@ -65,7 +65,7 @@ TEST_F(MovedOutputWindowTest, WaitingBoxMovesWithTheWindow) {
     colours = backend_->ColourAt(25, 48) + " " + backend_->ColourAt(27, 98) + " " +
               backend_->ColourAt(26, 58);
   };
-  Feed({'2', kShot, term::kKeyEnter});
+  Feed({'2', kShot});
   Open();
   Close();
   ASSERT_EQ(seen.size(), 14u);
