@@ -104,6 +104,105 @@ class ConfigTest : public companies::testing::WebFixture {
   dbf::WorkArea* ug_ = nullptr;
 };
 
+// The form's rows 2 to 41 as the institution sees them over a filled
+// record: every box with its title, every label at its place, every value
+// one column after its label in its width (the long ones cut by their
+// pictures, the secrets as asterisks), and the colour of every cell.
+class FormCanvas {
+ public:
+  FormCanvas() : rows_(43, std::string(80, ' ')) {}
+  void Box(int top, int bottom, const std::string& title) {
+    rows_[top] = "\xda\xc4" + title;
+    rows_[top].resize(79, '\xc4');
+    rows_[top] += '\xbf';
+    for (int r = top + 1; r < bottom; ++r) {
+      rows_[r][0] = '\xb3';
+      rows_[r][79] = '\xb3';
+    }
+    rows_[bottom] = "\xc0" + std::string(78, '\xc4') + "\xd9";
+  }
+  void Put(int row, int col, const std::string& text) {
+    rows_[row].replace(col, text.size(), text);
+  }
+  const std::string& Row(int r) const { return rows_[r]; }
+
+ private:
+  std::vector<std::string> rows_;
+};
+
+// A text padded with blanks (or cut) to `width`.
+std::string Cell(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// The colours of a row as "column:colour" where each run starts.
+std::string ColourRuns(const shell::testing::Snapshot& s, int row) {
+  std::string runs, last;
+  for (int c = 0; c < s.screen_cols; ++c) {
+    const std::string colour = s.Colour(row, c);
+    if (colour == last) continue;
+    runs += (runs.empty() ? "" : " ") + std::to_string(c) + ":" + colour;
+    last = colour;
+  }
+  return runs;
+}
+
+// The colours of the form's rows 2 to 41 with NOME being edited: labels
+// and boxes in "W+/W", the field being edited in the form's second colour,
+// the other fields unselected, the boxes' shadow.
+void ExpectFormColours(const shell::testing::Snapshot& s) {
+  struct Run {
+    int row;
+    std::string runs;  // "column:colour" where each run starts
+  } colours[] = {
+      {2, "0:W+/W"},
+      {3, "0:W+/W 7:W/N 67:W+/W 79:N+/W"},
+      {4, "0:W+/W 18:N/W 78:W+/W 79:N+/W"},
+      {5, "0:W+/W 34:N/W 48:W+/W 79:N+/W"},
+      {6, "0:W+/W 11:N/W 51:W+/W 79:N+/W"},
+      {7, "0:W+/W 14:N/W 34:W+/W 79:N+/W"},
+      {8, "0:W+/W 9:N/W 29:W+/W 79:N+/W"},
+      {9, "0:W+/W 9:N/W 24:W+/W 29:N/W 31:W+/W 37:N/W 47:W+/W 79:N+/W"},
+      {10, "0:W+/W 1:N+/W"},
+      {11, "0:W+/W"},
+      {12, "0:W+/W 11:N/W 26:W+/W 32:N/W 47:W+/W 55:N/W 79:N+/W"},
+      {13, "0:W+/W 1:N+/W"},
+      {14, "0:W+/W"},
+      {15, "0:W+/W 10:N/W 40:W+/W 43:N/W 46:W+/W 49:N/W 52:W+/W 79:N+/W"},
+      {16, "0:W+/W 1:N+/W"},
+      {17, "0:W+/W"},
+      {18, "0:W+/W 16:N/W 21:W+/W 28:N/W 38:W+/W 45:N/W 46:W+/W 53:N/W "
+           "59:W+/W 79:N+/W"},
+      {19, "0:W+/W 35:N/W 70:W+/W 79:N+/W"},
+      {20, "0:W+/W 1:N+/W"},
+      {21, "0:W+/W"},
+      {22, "0:W+/W 79:N+/W"},
+      {23, "0:W+/W 1:N+/W"},
+      {24, "0:W+/W"},
+      {25, "0:W+/W 16:N/W 66:W+/W 79:N+/W"},
+      {26, "0:W+/W 16:N/W 21:W+/W 79:N+/W"},
+      {27, "0:W+/W 1:N+/W"},
+      {28, "0:W+/W"},
+      {29, "0:W+/W 15:N/W 65:W+/W 74:N/W 79:N+/W"},
+      {30, "0:W+/W 14:N/W 64:W+/W 79:N+/W"},
+      {31, "0:W+/W 12:N/W 27:W+/W 79:N+/W"},
+      {32, "0:W+/W 16:N/W 66:W+/W 79:N+/W"},
+      {33, "0:W+/W 1:N+/W"},
+      {34, "0:W+/W"},
+      {35, "0:W+/W 1:N/W 74:W+/W 79:N+/W"},
+      {36, "0:W+/W 1:N+/W"},
+      {37, "0:W+/W"},
+      {38, "0:W+/W"},
+      {39, "0:W+/W"},
+      {40, "0:W+/W"},
+      {41, "0:W+/W"},
+  };
+  for (const Run& run : colours) {
+    EXPECT_EQ(ColourRuns(s, run.row), run.runs) << "row " << run.row;
+  }
+}
+
 TEST_F(ConfigTest, FirstRunAsksTheCnpjAndFillsTheInstitutionFromTheService) {
   std::string reply = CompanyReply();
   // An address in capitals from the service is stored in lower case.
@@ -124,6 +223,7 @@ TEST_F(ConfigTest, FirstRunAsksTheCnpjAndFillsTheInstitutionFromTheService) {
   const auto& form = snapshots_[1];
   EXPECT_EQ(form.Text(5, 1, 24), "CNPJ: 11.222.333/0001-81");
   EXPECT_EQ(form.Text(3, 1, 29), "NOME: PADARIA PÃO QUENTE LTDA"_cp);
+  ExpectFormColours(form);
   EXPECT_EQ(Stored("CNPJ"), "11222333000181");
   EXPECT_EQ(Stored("NOME"), "PADARIA PÃO QUENTE LTDA"_cp);
   EXPECT_EQ(Stored("FILIAL"), "Padaria Pão Quente"_cp);
@@ -294,38 +394,6 @@ TEST_F(ConfigTest, EscOutsideTheFirstRunLeavesTheRecordUnchanged) {
   EXPECT_EQ(Stored("EMAILCGU"), "portal@cgu.gov.br");
 }
 
-// The form's rows 2 to 41 as the institution sees them over a filled
-// record: every box with its title, every label at its place, every value
-// one column after its label in its width (the long ones cut by their
-// pictures, the secrets as asterisks), and the colour of every cell.
-class FormCanvas {
- public:
-  FormCanvas() : rows_(43, std::string(80, ' ')) {}
-  void Box(int top, int bottom, const std::string& title) {
-    rows_[top] = "\xda\xc4" + title;
-    rows_[top].resize(79, '\xc4');
-    rows_[top] += '\xbf';
-    for (int r = top + 1; r < bottom; ++r) {
-      rows_[r][0] = '\xb3';
-      rows_[r][79] = '\xb3';
-    }
-    rows_[bottom] = "\xc0" + std::string(78, '\xc4') + "\xd9";
-  }
-  void Put(int row, int col, const std::string& text) {
-    rows_[row].replace(col, text.size(), text);
-  }
-  const std::string& Row(int r) const { return rows_[r]; }
-
- private:
-  std::vector<std::string> rows_;
-};
-
-// A text padded with blanks (or cut) to `width`.
-std::string Cell(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 TEST_F(ConfigTest, TheWholeFormShowsEveryBoxLabelAndStoredValue) {
   const std::string nome =
       "PREFEITURA MUNICIPAL DE SAO JOAO DO OESTE - SECRETARIA DE ADMINISTRACAO";
@@ -415,64 +483,7 @@ TEST_F(ConfigTest, TheWholeFormShowsEveryBoxLabelAndStoredValue) {
     EXPECT_EQ(s.rows[r], want.Row(r)) << "row " << r;
   }
 
-  // Colours: labels and boxes in "W+/W", the field being edited (NOME) in
-  // the form's second colour, the other fields unselected, the shadow.
-  struct Run {
-    int row;
-    std::string runs;  // "column:colour" where each run starts
-  } colours[] = {
-      {2, "0:W+/W"},
-      {3, "0:W+/W 7:W/N 67:W+/W 79:N+/W"},
-      {4, "0:W+/W 18:N/W 78:W+/W 79:N+/W"},
-      {5, "0:W+/W 34:N/W 48:W+/W 79:N+/W"},
-      {6, "0:W+/W 11:N/W 51:W+/W 79:N+/W"},
-      {7, "0:W+/W 14:N/W 34:W+/W 79:N+/W"},
-      {8, "0:W+/W 9:N/W 29:W+/W 79:N+/W"},
-      {9, "0:W+/W 9:N/W 24:W+/W 29:N/W 31:W+/W 37:N/W 47:W+/W 79:N+/W"},
-      {10, "0:W+/W 1:N+/W"},
-      {11, "0:W+/W"},
-      {12, "0:W+/W 11:N/W 26:W+/W 32:N/W 47:W+/W 55:N/W 79:N+/W"},
-      {13, "0:W+/W 1:N+/W"},
-      {14, "0:W+/W"},
-      {15, "0:W+/W 10:N/W 40:W+/W 43:N/W 46:W+/W 49:N/W 52:W+/W 79:N+/W"},
-      {16, "0:W+/W 1:N+/W"},
-      {17, "0:W+/W"},
-      {18, "0:W+/W 16:N/W 21:W+/W 28:N/W 38:W+/W 45:N/W 46:W+/W 53:N/W "
-           "59:W+/W 79:N+/W"},
-      {19, "0:W+/W 35:N/W 70:W+/W 79:N+/W"},
-      {20, "0:W+/W 1:N+/W"},
-      {21, "0:W+/W"},
-      {22, "0:W+/W 79:N+/W"},
-      {23, "0:W+/W 1:N+/W"},
-      {24, "0:W+/W"},
-      {25, "0:W+/W 16:N/W 66:W+/W 79:N+/W"},
-      {26, "0:W+/W 16:N/W 21:W+/W 79:N+/W"},
-      {27, "0:W+/W 1:N+/W"},
-      {28, "0:W+/W"},
-      {29, "0:W+/W 15:N/W 65:W+/W 74:N/W 79:N+/W"},
-      {30, "0:W+/W 14:N/W 64:W+/W 79:N+/W"},
-      {31, "0:W+/W 12:N/W 27:W+/W 79:N+/W"},
-      {32, "0:W+/W 16:N/W 66:W+/W 79:N+/W"},
-      {33, "0:W+/W 1:N+/W"},
-      {34, "0:W+/W"},
-      {35, "0:W+/W 1:N/W 74:W+/W 79:N+/W"},
-      {36, "0:W+/W 1:N+/W"},
-      {37, "0:W+/W"},
-      {38, "0:W+/W"},
-      {39, "0:W+/W"},
-      {40, "0:W+/W"},
-      {41, "0:W+/W"},
-  };
-  for (const Run& run : colours) {
-    std::string got, last;
-    for (int c = 0; c < 80; ++c) {
-      const std::string colour = s.Colour(run.row, c);
-      if (colour == last) continue;
-      got += (got.empty() ? "" : " ") + std::to_string(c) + ":" + colour;
-      last = colour;
-    }
-    EXPECT_EQ(got, run.runs) << "row " << run.row;
-  }
+  ExpectFormColours(s);
 }
 
 // The hint of each field on the bottom row, in "W+/BG", while that field is
@@ -800,6 +811,17 @@ TEST_F(InstalacaoTest, KeepsTheFolderCaseAndTheNextStartFindsIt) {
             "INSTALAÇÃO/CONFIGURAÇÃO DO SISTEMA"_cp);
   EXPECT_EQ(snapshots_[0].Text(3, 1, 6), "PASTA:");
   EXPECT_TRUE(snapshots_[0].Shows("DIRETÓRIO DOS BANCOS DE DADOS"_cp));
+  // The folder's box in the installation's colour, the field in its second
+  // colour while it is being edited.
+  FormCanvas folder_box;
+  folder_box.Box(2, 4, "DIRETÓRIO DOS BANCOS DE DADOS"_cp);
+  folder_box.Put(3, 1, "PASTA:");
+  for (int r = 2; r <= 4; ++r) {
+    EXPECT_EQ(snapshots_[0].rows[r], folder_box.Row(r)) << "row " << r;
+  }
+  EXPECT_EQ(ColourRuns(snapshots_[0], 2), "0:W+/W");
+  EXPECT_EQ(ColourRuns(snapshots_[0], 3), "0:W+/W 8:W/N 78:W+/W 79:N+/W");
+  EXPECT_EQ(ColourRuns(snapshots_[0], 4), "0:W+/W 1:N+/W");
   struct stat st {};
   EXPECT_EQ(::stat((folder + "/UNIDADE.DBF").c_str(), &st), 0);
   EXPECT_EQ(runtime::ReadDataFolderPref(), folder);
@@ -818,6 +840,11 @@ TEST_F(InstalacaoTest, TheFormShowsTheInstallationsFrame) {
   ui::TheWorkAreas().set_default_dir(data_ / "Vazia");
   ASSERT_EQ(::mkdir((data_ / "Vazia").c_str(), 0777), 0);
   ASSERT_TRUE(term::TheScreen().SetMode(43, 80).ok());
+  // The start-up's screen before the installation, given back after it.
+  term::TheScreen().SetColor("GR+/B");
+  term::TheScreen().Say(20, 5, "TELA DE ENTRADA");
+  std::vector<std::string> before_rows;
+  for (int r = 0; r < 43; ++r) before_rows.push_back(backend_->Text(r));
   Keys(folder + "\r");
   Keys({term::kKeyF12});  // the CNPJ window
   Keys("11222333000181\r");
@@ -843,6 +870,10 @@ TEST_F(InstalacaoTest, TheFormShowsTheInstallationsFrame) {
   }
   EXPECT_EQ(snapshots_[0].Text(11, 12, 5), "CNPJ:");
   EXPECT_EQ(snapshots_[1].Text(22, 1, 18), "LOG IN: SUPERVISOR");
+  for (int r = 0; r < 43; ++r) {
+    EXPECT_EQ(backend_->Text(r), before_rows[r]) << "row " << r;
+  }
+  EXPECT_EQ(backend_->ColourAt(20, 5), "GR+/B");
   (void)ui::TheWorkAreas().CloseAll();
 }
 
