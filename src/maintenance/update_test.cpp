@@ -264,7 +264,26 @@ TEST_F(UpdateTest, ASignedArchiveInstallsAndTheVersionRises) {
   for (const auto& [name, bytes] : folder) {
     EXPECT_NE(name.rfind("ATUALIZA", 0), 0u) << name;
   }
+  // With the version raised every table is closed: the main menu opens the
+  // access tables again at its next pass.
+  for (const char* alias : {"UG", "GU", "US"}) {
+    EXPECT_EQ(ui::TheWorkAreas().Find(alias), nullptr) << alias;
+  }
   EXPECT_DOUBLE_EQ(DataVersion(), 1.6);
+}
+
+// The archive of an earlier attempt is deleted before the new download
+// starts, also when the new one then fails.
+TEST_F(UpdateTest, AnEarlierArchiveGoesBeforeTheDownload) {
+  Publish("1.6");
+  WriteFileBytes(prog_ / "vendarim.zip", "archive of an earlier attempt");
+  // The new version's alert, "Sim", then the failure (nothing listed).
+  Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
+  CheckVer(false);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("FALHA NO DOWNLOAD"));
+  EXPECT_FALSE(os::FileExists(prog_ / "vendarim.zip"));
+  EXPECT_DOUBLE_EQ(DataVersion(), 1.59);
 }
 
 TEST_F(UpdateTest, RefusedArchivesChangeNothing) {
