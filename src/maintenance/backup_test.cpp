@@ -306,6 +306,46 @@ TEST_F(BackupTest, ProgressOfAnEmptyFileIsComplete) {
   EXPECT_TRUE(snapshots_[0].Shows("VAZIO.ZIP: "));
 }
 
+// PBAKBAR's whole row: the percentage in three characters and "%", as many
+// full blocks as the whole part of 20 x position / count over 20 light
+// ones, the file name, blanks to the end; a count of zero is 0 %.
+TEST_F(BackupTest, ZipProgressLineFillsItsWholeRow) {
+  struct Case {
+    int position, count;
+    std::string pct;
+    int blocks;
+  } cases[] = {{0, 4, "  0%", 0},  {1, 4, " 25%", 5},  {2, 3, " 66%", 13},
+               {4, 4, "100%", 20}, {0, 0, "  0%", 0}, {7, 7, "100%", 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.position) + " of " + std::to_string(c.count));
+    PBakBar(10, "CADASTRO.DBF", c.position, c.count);
+    std::string want = c.pct + " " + std::string(c.blocks, '\xDB') +
+                       std::string(20 - c.blocks, '\xB0') + " CADASTRO.DBF";
+    want.resize(80, ' ');
+    EXPECT_EQ(backend_->Text(10), want);
+  }
+}
+
+// FTPPROGRESS called by name (the FTP client's callback) draws the bar of
+// the transfer under way: its file's name, the share of the size done.
+TEST_F(BackupTest, TransferProgressCalledByNameNamesTheTransfer) {
+  ASSERT_TRUE(FtpProgress(0, 400, "BACKUP13R.ZIP"));
+  auto& registry = expr::Interpreter::Get().registry();
+  RegisterBackupRoutines(registry);
+  std::vector<Value> args = {Value::Number(100), Value::Number(400), Value(),
+                             Value::Number(400)};
+  auto drawn = registry.Call("FTPPROGRESS", args);
+  ASSERT_TRUE(drawn.ok()) << drawn.status().ToString();
+  EXPECT_TRUE(drawn->is_logical() && drawn->logical());
+  const std::string label = "BACKUP13R.ZIP: ";
+  const int width = 79 - static_cast<int>(label.size()) - 10;
+  const int full = width / 4;
+  EXPECT_EQ(backend_->Text(19).substr(5, label.size() + width),
+            label + std::string(full, '\xDB') + std::string(width - full, '\xB1'));
+  EXPECT_NE(backend_->Text(18).find("25%"), std::string::npos)
+      << backend_->Text(18);
+}
+
 void SetFileDate(const std::string& path, int year, int month, int day) {
   std::tm tm{};
   tm.tm_year = year - 1900;
