@@ -1212,7 +1212,10 @@ TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
                                       "registro 1 está em uso em outra estação."_cp
                                     : not_made));
     EXPECT_EQ(said.Text(at + 1, 0, 80), WholeRow(c.last_line));
-    // The wait's lines are gone; no success is claimed.
+    // The wait's lines are gone, the held table's progress line above them
+    // stays; no success is claimed.
+    EXPECT_EQ(said.Text(row - 1, 0, 80), waiting.Text(row - 1, 0, 80));
+    EXPECT_EQ(said.Text(row - 2, 0, 80), WholeRow("Nível de compressão zip: 9"_cp));
     EXPECT_FALSE(said.Shows("Aguardando"));
     EXPECT_FALSE(said.Shows("Backup bem sucedido!"));
     EXPECT_FALSE(os::FileExists(Path("BAK/BACKUP04.ZIP")));
