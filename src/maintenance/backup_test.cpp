@@ -278,6 +278,33 @@ TEST_F(BackupTest, DamagedOrForeignArchivesLeaveTheTablesAsTheyWere) {
   EXPECT_NE(::stat((work_.path() + "/../USUARIOS.DBF").c_str(), &st), 0);
 }
 
+// Every record's memo must lie inside the memo file, the last record's
+// too: an archive whose memo file was cut short is refused whole.
+TEST_F(BackupTest, AMemoPastTheEndOfItsFileIsRefused) {
+  const std::string text(300, 'm');
+  AddRecord("VEDADAS", "VED", {{"MOTIVOS", Value::Text(text)}});
+  (void)ui::TheWorkAreas().CloseAll();
+  const off_t kept = static_cast<off_t>(testpeers::ReadFileBytes(Path("VEDADAS.FPT")).size());
+  AddRecord("VEDADAS", "VED", {{"MOTIVOS", Value::Text(text)}});
+  (void)ui::TheWorkAreas().CloseAll();
+  const auto live = Tables();
+  TempDir src;
+  std::vector<std::string> files;
+  for (const std::string& f : BackupFiles(dir_, "")) {
+    const std::string name = f.substr(f.rfind('/') + 1);
+    testpeers::WriteFileBytes(src / name, testpeers::ReadFileBytes(f));
+    files.push_back(src / name);
+  }
+  // The second (last) record's memo block is past the end of the file.
+  ASSERT_EQ(::truncate((src / "VEDADAS.FPT").c_str(), kept), 0);
+  ASSERT_TRUE(archive::CreateZip(work_ / "cut-memo.zip", files, 9).ok());
+  RestoreOutcome r = RestoreArchive(work_ / "cut-memo.zip", "", "");
+  EXPECT_FALSE(r.status.ok());
+  EXPECT_TRUE(r.files.empty());
+  EXPECT_TRUE(Tables() == live);
+  EXPECT_FALSE(StagingLeft());
+}
+
 TEST_F(BackupTest, RestoreIsRefusedWhileAnotherProcessHasATableOpen) {
   const std::string zip = MakeArchive(work_ / "good.zip", "");
   AddGroup("002", true, false, false, false, false);
