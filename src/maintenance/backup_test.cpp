@@ -1297,6 +1297,17 @@ TEST_F(BackupTest, TheDailyLogLeavesNothingOfTheRowsItWritesOver) {
       EXPECT_EQ(text.rfind("Espaço livre em disco: "_cp, 0), 0u);
       EXPECT_NE(text.find(" MB "), std::string::npos);
       EXPECT_EQ(text.find('x'), std::string::npos) << text;
+      // The same bytes in megabytes, with two decimals when not whole.
+      const std::string prefix = "Espaço livre em disco: "_cp;
+      const uint64_t bytes = std::stoull(shot.Text(row - 1, 0, 80).substr(prefix.size()));
+      char mb[64];
+      if (bytes % (1024 * 1024) == 0) {
+        std::snprintf(mb, sizeof mb, "%llu",
+                      static_cast<unsigned long long>(bytes / (1024 * 1024)));
+      } else {
+        std::snprintf(mb, sizeof mb, "%.2f", bytes / (1024.0 * 1024.0));
+      }
+      EXPECT_EQ(text, WholeRow(prefix + mb + " MB"));
     } else {
       EXPECT_EQ(shot.Text(row, 0, 80), WholeRow(lines[i]));
     }
