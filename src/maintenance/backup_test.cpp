@@ -353,6 +353,37 @@ TEST_F(BackupTest, ZipProgressLineFillsItsWholeRow) {
   }
 }
 
+// PRESBAR: the file on row 17, the window's title the percentage, on row
+// 19 the share done in full blocks over 60 "▒" in "W+/BG"; at the last
+// file the whole bar and "Restauração completa!".
+TEST_F(BackupTest, UnzipProgressWindowShowsTheShareDone) {
+  struct Case {
+    int position, count;
+    std::string title, row17;
+    int blocks;
+  } cases[] = {
+      {1, 4, "25%", "Restaurando: USUARIOS.DBF", 15},
+      {2, 3, "66%", "Restaurando: USUARIOS.DBF", 40},
+      {4, 4, "100%", "Restauração completa!"_cp, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    term::TheScreen().Clear();
+    PResBar("USUARIOS.DBF", c.position, c.count);
+    EXPECT_EQ(backend_->Text(17).substr(9, c.row17.size() + 15),
+              c.row17 + std::string(15, ' '));
+    EXPECT_EQ(backend_->ColourAt(17, 9), "W+/W");
+    EXPECT_NE(backend_->Text(18).find(c.title), std::string::npos)
+        << backend_->Text(18);
+    EXPECT_EQ(backend_->Text(19).substr(9, 62),
+              "\xB3" + std::string(c.blocks, '\xDB') +
+                  std::string(60 - c.blocks, '\xB1') + " ");
+    for (int col = 10; col < 70; ++col) {
+      EXPECT_EQ(backend_->ColourAt(19, col), "W+/BG") << col;
+    }
+  }
+}
+
 // FTPPROGRESS called by name (the FTP client's callback) draws the bar of
 // the transfer under way: its file's name, the share of the size done.
 TEST_F(BackupTest, TransferProgressCalledByNameNamesTheTransfer) {
