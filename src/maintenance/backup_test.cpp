@@ -916,6 +916,21 @@ TEST_F(BackupTest, RestoredFilesKeepTheirModesUnderAnyUmask) {
   }
 }
 
+// A data folder left without any table (a new machine) takes the archive
+// whole: every table, memo and index file back as archived.
+TEST_F(BackupTest, ADataFolderWithoutTablesTakesTheArchiveWhole) {
+  (void)ui::TheWorkAreas().CloseAll();
+  const auto archived = Tables();
+  const std::string zip = MakeArchive(work_ / "good.zip", "");
+  for (const std::string& f : Files()) {
+    if (f.find('.') != std::string::npos) ASSERT_EQ(::unlink(Path(f).c_str()), 0) << f;
+  }
+  RestoreOutcome r = RestoreArchive(zip, "", "");
+  ASSERT_TRUE(r.status.ok()) << r.status.ToString();
+  EXPECT_TRUE(Tables() == archived);
+  EXPECT_FALSE(StagingLeft());
+}
+
 // The groups table restored without its index over a folder with three
 // groups: the index is built again from the one restored row, so a new
 // group is found under its own code only.
