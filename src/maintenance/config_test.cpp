@@ -104,10 +104,9 @@ class ConfigTest : public companies::testing::WebFixture {
   dbf::WorkArea* ug_ = nullptr;
 };
 
-// The form's rows 2 to 41 as the institution sees them over a filled
-// record: every box with its title, every label at its place, every value
-// one column after its label in its width (the long ones cut by their
-// pictures, the secrets as asterisks), and the colour of every cell.
+// A screen of 43 blank rows of 80 columns to draw the expected boxes and
+// texts on, as the window kit draws them (single-line box, title after the
+// top-left corner and one line).
 class FormCanvas {
  public:
   FormCanvas() : rows_(43, std::string(80, ' ')) {}
@@ -394,6 +393,10 @@ TEST_F(ConfigTest, EscOutsideTheFirstRunLeavesTheRecordUnchanged) {
   EXPECT_EQ(Stored("EMAILCGU"), "portal@cgu.gov.br");
 }
 
+// The form's rows 2 to 41 as the institution sees them over a filled
+// record: every box with its title, every label at its place, every value
+// one column after its label in its width (the long ones cut by their
+// pictures, the secrets as asterisks), and the colour of every cell.
 TEST_F(ConfigTest, TheWholeFormShowsEveryBoxLabelAndStoredValue) {
   const std::string nome =
       "PREFEITURA MUNICIPAL DE SAO JOAO DO OESTE - SECRETARIA DE ADMINISTRACAO";
