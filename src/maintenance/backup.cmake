@@ -25,7 +25,7 @@ vendarim_test(NAME maintenance_restore_journal_test LABEL slow
 
 vendarim_test(NAME maintenance_config_test LABEL peers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_test.cpp
-  LIBS vnd_maintenance vnd_menu vnd_company_test_util)
+  LIBS vnd_maintenance vnd_menu vnd_company_test_util vnd_runtime_test_util)
 
 vendarim_test(NAME maintenance_update_test LABEL peers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/update_test.cpp

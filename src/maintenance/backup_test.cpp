@@ -278,6 +278,33 @@ TEST_F(BackupTest, DamagedOrForeignArchivesLeaveTheTablesAsTheyWere) {
   EXPECT_NE(::stat((work_.path() + "/../USUARIOS.DBF").c_str(), &st), 0);
 }
 
+// Every record's memo must lie inside the memo file, the last record's
+// too: an archive whose memo file was cut short is refused whole.
+TEST_F(BackupTest, AMemoPastTheEndOfItsFileIsRefused) {
+  const std::string text(300, 'm');
+  AddRecord("VEDADAS", "VED", {{"MOTIVOS", Value::Text(text)}});
+  (void)ui::TheWorkAreas().CloseAll();
+  const off_t kept = static_cast<off_t>(testpeers::ReadFileBytes(Path("VEDADAS.FPT")).size());
+  AddRecord("VEDADAS", "VED", {{"MOTIVOS", Value::Text(text)}});
+  (void)ui::TheWorkAreas().CloseAll();
+  const auto live = Tables();
+  TempDir src;
+  std::vector<std::string> files;
+  for (const std::string& f : BackupFiles(dir_, "")) {
+    const std::string name = f.substr(f.rfind('/') + 1);
+    testpeers::WriteFileBytes(src / name, testpeers::ReadFileBytes(f));
+    files.push_back(src / name);
+  }
+  // The second (last) record's memo block is past the end of the file.
+  ASSERT_EQ(::truncate((src / "VEDADAS.FPT").c_str(), kept), 0);
+  ASSERT_TRUE(archive::CreateZip(work_ / "cut-memo.zip", files, 9).ok());
+  RestoreOutcome r = RestoreArchive(work_ / "cut-memo.zip", "", "");
+  EXPECT_FALSE(r.status.ok());
+  EXPECT_TRUE(r.files.empty());
+  EXPECT_TRUE(Tables() == live);
+  EXPECT_FALSE(StagingLeft());
+}
+
 TEST_F(BackupTest, RestoreIsRefusedWhileAnotherProcessHasATableOpen) {
   const std::string zip = MakeArchive(work_ / "good.zip", "");
   AddGroup("002", true, false, false, false, false);
@@ -304,6 +331,77 @@ TEST_F(BackupTest, ProgressOfAnEmptyFileIsComplete) {
   EXPECT_TRUE(snapshots_[0].Shows("100%"));
   EXPECT_TRUE(snapshots_[0].Shows("Transferência completa!"_cp));
   EXPECT_TRUE(snapshots_[0].Shows("VAZIO.ZIP: "));
+}
+
+// PBAKBAR's whole row: the percentage in three characters and "%", as many
+// full blocks as the whole part of 20 x position / count over 20 light
+// ones, the file name, blanks to the end; a count of zero is 0 %.
+TEST_F(BackupTest, ZipProgressLineFillsItsWholeRow) {
+  struct Case {
+    int position, count;
+    std::string pct;
+    int blocks;
+  } cases[] = {{0, 4, "  0%", 0},  {1, 4, " 25%", 5},  {2, 3, " 66%", 13},
+               {4, 4, "100%", 20}, {0, 0, "  0%", 0}, {7, 7, "100%", 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.position) + " of " + std::to_string(c.count));
+    PBakBar(10, "CADASTRO.DBF", c.position, c.count);
+    std::string want = c.pct + " " + std::string(c.blocks, '\xDB') +
+                       std::string(20 - c.blocks, '\xB0') + " CADASTRO.DBF";
+    want.resize(80, ' ');
+    EXPECT_EQ(backend_->Text(10), want);
+  }
+}
+
+// PRESBAR: the file on row 17, the window's title the percentage, on row
+// 19 the share done in full blocks over 60 "▒" in "W+/BG"; at the last
+// file the whole bar and "Restauração completa!".
+TEST_F(BackupTest, UnzipProgressWindowShowsTheShareDone) {
+  struct Case {
+    int position, count;
+    std::string title, row17;
+    int blocks;
+  } cases[] = {
+      {1, 4, "25%", "Restaurando: USUARIOS.DBF", 15},
+      {2, 3, "66%", "Restaurando: USUARIOS.DBF", 40},
+      {4, 4, "100%", "Restauração completa!"_cp, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    term::TheScreen().Clear();
+    PResBar("USUARIOS.DBF", c.position, c.count);
+    EXPECT_EQ(backend_->Text(17).substr(9, c.row17.size() + 15),
+              c.row17 + std::string(15, ' '));
+    EXPECT_EQ(backend_->ColourAt(17, 9), "W+/W");
+    EXPECT_NE(backend_->Text(18).find(c.title), std::string::npos)
+        << backend_->Text(18);
+    EXPECT_EQ(backend_->Text(19).substr(9, 62),
+              "\xB3" + std::string(c.blocks, '\xDB') +
+                  std::string(60 - c.blocks, '\xB1') + " ");
+    for (int col = 10; col < 70; ++col) {
+      EXPECT_EQ(backend_->ColourAt(19, col), "W+/BG") << col;
+    }
+  }
+}
+
+// FTPPROGRESS called by name (the FTP client's callback) draws the bar of
+// the transfer under way: its file's name, the share of the size done.
+TEST_F(BackupTest, TransferProgressCalledByNameNamesTheTransfer) {
+  ASSERT_TRUE(FtpProgress(0, 400, "BACKUP13R.ZIP"));
+  auto& registry = expr::Interpreter::Get().registry();
+  RegisterBackupRoutines(registry);
+  std::vector<Value> args = {Value::Number(100), Value::Number(400), Value(),
+                             Value::Number(400)};
+  auto drawn = registry.Call("FTPPROGRESS", args);
+  ASSERT_TRUE(drawn.ok()) << drawn.status().ToString();
+  EXPECT_TRUE(drawn->is_logical() && drawn->logical());
+  const std::string label = "BACKUP13R.ZIP: ";
+  const int width = 79 - static_cast<int>(label.size()) - 10;
+  const int full = width / 4;
+  EXPECT_EQ(backend_->Text(19).substr(5, label.size() + width),
+            label + std::string(full, '\xDB') + std::string(width - full, '\xB1'));
+  EXPECT_NE(backend_->Text(18).find("25%"), std::string::npos)
+      << backend_->Text(18);
 }
 
 void SetFileDate(const std::string& path, int year, int month, int day) {
@@ -818,6 +916,21 @@ TEST_F(BackupTest, RestoredFilesKeepTheirModesUnderAnyUmask) {
   }
 }
 
+// A data folder left without any table (a new machine) takes the archive
+// whole: every table, memo and index file back as archived.
+TEST_F(BackupTest, ADataFolderWithoutTablesTakesTheArchiveWhole) {
+  (void)ui::TheWorkAreas().CloseAll();
+  const auto archived = Tables();
+  const std::string zip = MakeArchive(work_ / "good.zip", "");
+  for (const std::string& f : Files()) {
+    if (f.find('.') != std::string::npos) ASSERT_EQ(::unlink(Path(f).c_str()), 0) << f;
+  }
+  RestoreOutcome r = RestoreArchive(zip, "", "");
+  ASSERT_TRUE(r.status.ok()) << r.status.ToString();
+  EXPECT_TRUE(Tables() == archived);
+  EXPECT_FALSE(StagingLeft());
+}
+
 // The groups table restored without its index over a folder with three
 // groups: the index is built again from the one restored row, so a new
 // group is found under its own code only.
@@ -1172,7 +1285,10 @@ TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
                                       "registro 1 está em uso em outra estação."_cp
                                     : not_made));
     EXPECT_EQ(said.Text(at + 1, 0, 80), WholeRow(c.last_line));
-    // The wait's lines are gone; no success is claimed.
+    // The wait's lines are gone, the held table's progress line above them
+    // stays; no success is claimed.
+    EXPECT_EQ(said.Text(row - 1, 0, 80), waiting.Text(row - 1, 0, 80));
+    EXPECT_EQ(said.Text(row - 2, 0, 80), WholeRow("Nível de compressão zip: 9"_cp));
     EXPECT_FALSE(said.Shows("Aguardando"));
     EXPECT_FALSE(said.Shows("Backup bem sucedido!"));
     EXPECT_FALSE(os::FileExists(Path("BAK/BACKUP04.ZIP")));
@@ -1227,6 +1343,17 @@ TEST_F(BackupTest, TheDailyLogLeavesNothingOfTheRowsItWritesOver) {
       EXPECT_EQ(text.rfind("Espaço livre em disco: "_cp, 0), 0u);
       EXPECT_NE(text.find(" MB "), std::string::npos);
       EXPECT_EQ(text.find('x'), std::string::npos) << text;
+      // The same bytes in megabytes, with two decimals when not whole.
+      const std::string prefix = "Espaço livre em disco: "_cp;
+      const uint64_t bytes = std::stoull(shot.Text(row - 1, 0, 80).substr(prefix.size()));
+      char mb[64];
+      if (bytes % (1024 * 1024) == 0) {
+        std::snprintf(mb, sizeof mb, "%llu",
+                      static_cast<unsigned long long>(bytes / (1024 * 1024)));
+      } else {
+        std::snprintf(mb, sizeof mb, "%.2f", bytes / (1024.0 * 1024.0));
+      }
+      EXPECT_EQ(text, WholeRow(prefix + mb + " MB"));
     } else {
       EXPECT_EQ(shot.Text(row, 0, 80), WholeRow(lines[i]));
     }

@@ -18,6 +18,7 @@
 #include "runtime/data_folder_pref.h"
 #include "runtime/frame.h"
 #include "runtime/public_state.h"
+#include "runtime/record_test_util.h"
 #include "runtime/settings_secret.h"
 #include "peers/peer.h"
 #include "ui/error_dialog.h"
@@ -103,6 +104,104 @@ class ConfigTest : public companies::testing::WebFixture {
   dbf::WorkArea* ug_ = nullptr;
 };
 
+// A screen of 43 blank rows of 80 columns to draw the expected boxes and
+// texts on, as the window kit draws them (single-line box, title after the
+// top-left corner and one line).
+class FormCanvas {
+ public:
+  FormCanvas() : rows_(43, std::string(80, ' ')) {}
+  void Box(int top, int bottom, const std::string& title) {
+    rows_[top] = "\xda\xc4" + title;
+    rows_[top].resize(79, '\xc4');
+    rows_[top] += '\xbf';
+    for (int r = top + 1; r < bottom; ++r) {
+      rows_[r][0] = '\xb3';
+      rows_[r][79] = '\xb3';
+    }
+    rows_[bottom] = "\xc0" + std::string(78, '\xc4') + "\xd9";
+  }
+  void Put(int row, int col, const std::string& text) {
+    rows_[row].replace(col, text.size(), text);
+  }
+  const std::string& Row(int r) const { return rows_[r]; }
+
+ private:
+  std::vector<std::string> rows_;
+};
+
+// A text padded with blanks (or cut) to `width`.
+std::string Cell(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// The colours of a row as "column:colour" where each run starts.
+std::string ColourRuns(const shell::testing::Snapshot& s, int row) {
+  std::string runs, last;
+  for (int c = 0; c < s.screen_cols; ++c) {
+    const std::string colour = s.Colour(row, c);
+    if (colour == last) continue;
+    runs += (runs.empty() ? "" : " ") + std::to_string(c) + ":" + colour;
+    last = colour;
+  }
+  return runs;
+}
+
+// The colours of the form's rows 2 to 41 with NOME being edited: labels
+// and boxes in "W+/W", the field being edited in the form's second colour,
+// the other fields unselected, the boxes' shadow.
+void ExpectFormColours(const shell::testing::Snapshot& s) {
+  struct Run {
+    int row;
+    std::string runs;  // "column:colour" where each run starts
+  } colours[] = {
+      {2, "0:W+/W"},
+      {3, "0:W+/W 7:W/N 67:W+/W 79:N+/W"},
+      {4, "0:W+/W 18:N/W 78:W+/W 79:N+/W"},
+      {5, "0:W+/W 34:N/W 48:W+/W 79:N+/W"},
+      {6, "0:W+/W 11:N/W 51:W+/W 79:N+/W"},
+      {7, "0:W+/W 14:N/W 34:W+/W 79:N+/W"},
+      {8, "0:W+/W 9:N/W 29:W+/W 79:N+/W"},
+      {9, "0:W+/W 9:N/W 24:W+/W 29:N/W 31:W+/W 37:N/W 47:W+/W 79:N+/W"},
+      {10, "0:W+/W 1:N+/W"},
+      {11, "0:W+/W"},
+      {12, "0:W+/W 11:N/W 26:W+/W 32:N/W 47:W+/W 55:N/W 79:N+/W"},
+      {13, "0:W+/W 1:N+/W"},
+      {14, "0:W+/W"},
+      {15, "0:W+/W 10:N/W 40:W+/W 43:N/W 46:W+/W 49:N/W 52:W+/W 79:N+/W"},
+      {16, "0:W+/W 1:N+/W"},
+      {17, "0:W+/W"},
+      {18, "0:W+/W 16:N/W 21:W+/W 28:N/W 38:W+/W 45:N/W 46:W+/W 53:N/W "
+           "59:W+/W 79:N+/W"},
+      {19, "0:W+/W 35:N/W 70:W+/W 79:N+/W"},
+      {20, "0:W+/W 1:N+/W"},
+      {21, "0:W+/W"},
+      {22, "0:W+/W 79:N+/W"},
+      {23, "0:W+/W 1:N+/W"},
+      {24, "0:W+/W"},
+      {25, "0:W+/W 16:N/W 66:W+/W 79:N+/W"},
+      {26, "0:W+/W 16:N/W 21:W+/W 79:N+/W"},
+      {27, "0:W+/W 1:N+/W"},
+      {28, "0:W+/W"},
+      {29, "0:W+/W 15:N/W 65:W+/W 74:N/W 79:N+/W"},
+      {30, "0:W+/W 14:N/W 64:W+/W 79:N+/W"},
+      {31, "0:W+/W 12:N/W 27:W+/W 79:N+/W"},
+      {32, "0:W+/W 16:N/W 66:W+/W 79:N+/W"},
+      {33, "0:W+/W 1:N+/W"},
+      {34, "0:W+/W"},
+      {35, "0:W+/W 1:N/W 74:W+/W 79:N+/W"},
+      {36, "0:W+/W 1:N+/W"},
+      {37, "0:W+/W"},
+      {38, "0:W+/W"},
+      {39, "0:W+/W"},
+      {40, "0:W+/W"},
+      {41, "0:W+/W"},
+  };
+  for (const Run& run : colours) {
+    EXPECT_EQ(ColourRuns(s, run.row), run.runs) << "row " << run.row;
+  }
+}
+
 TEST_F(ConfigTest, FirstRunAsksTheCnpjAndFillsTheInstitutionFromTheService) {
   std::string reply = CompanyReply();
   // An address in capitals from the service is stored in lower case.
@@ -123,6 +222,7 @@ TEST_F(ConfigTest, FirstRunAsksTheCnpjAndFillsTheInstitutionFromTheService) {
   const auto& form = snapshots_[1];
   EXPECT_EQ(form.Text(5, 1, 24), "CNPJ: 11.222.333/0001-81");
   EXPECT_EQ(form.Text(3, 1, 29), "NOME: PADARIA PÃO QUENTE LTDA"_cp);
+  ExpectFormColours(form);
   EXPECT_EQ(Stored("CNPJ"), "11222333000181");
   EXPECT_EQ(Stored("NOME"), "PADARIA PÃO QUENTE LTDA"_cp);
   EXPECT_EQ(Stored("FILIAL"), "Padaria Pão Quente"_cp);
@@ -291,6 +391,247 @@ TEST_F(ConfigTest, EscOutsideTheFirstRunLeavesTheRecordUnchanged) {
   Keys({term::kKeyCtrlW});
   EXPECT_TRUE(Config());
   EXPECT_EQ(Stored("EMAILCGU"), "portal@cgu.gov.br");
+}
+
+// The form's rows 2 to 41 as the institution sees them over a filled
+// record: every box with its title, every label at its place, every value
+// one column after its label in its width (the long ones cut by their
+// pictures, the secrets as asterisks), and the colour of every cell.
+TEST_F(ConfigTest, TheWholeFormShowsEveryBoxLabelAndStoredValue) {
+  const std::string nome =
+      "PREFEITURA MUNICIPAL DE SAO JOAO DO OESTE - SECRETARIA DE ADMINISTRACAO";
+  SetField("CNPJ", Value::Text("11222333000181"));
+  SetField("NOME", Value::Text(nome));
+  SetField("FILIAL", Value::Text("SECRETARIA DE ADMINISTRACAO"));
+  SetField("IE", Value::Text("12345678901234"));
+  SetField("ENDERECO", Value::Text("Rua das Flores, 123"));
+  SetField("COMPLEMENT", Value::Text("Sala 2"));
+  SetField("BAIRRO", Value::Text("Centro"));
+  SetField("CIDADE", Value::Text("Curitiba"));
+  SetField("UF", Value::Text("PR"));
+  SetField("CEP", Value::Text("80010000"));
+  SetField("TELEFONE", Value::Text("(41) 3333-4444"));
+  SetField("FAX", Value::Text("(41) 3333-5555"));
+  SetField("EMAIL", Value::Text("contato@prefeitura.pr.gov.br"));
+  SetField("LOGOTIPO", Value::Text("logo.bmp"));
+  SetField("LOGOW", Value::Number(120));
+  SetField("LOGOH", Value::Number(80));
+  SetField("ORGAOSUP", Value::Text("56000"));
+  SetField("ORGAO", Value::Text("5610100001"));
+  SetField("TIPORGAO", Value::Text("2"));
+  SetField("UASG", Value::Text("560001"));
+  SetField("EMAILCGU", Value::Text("portal@cgu.gov.br"));
+  SetField("SMTP", Value::Text("smtp.prefeitura.pr.gov.br"));
+  SetField("PORTA", Value::Number(587));
+  SetField("FTPSERVER", Value::Text("ftp.prefeitura.pr.gov.br"));
+  SetField("FTPPORT", Value::Number(2121));
+  SetField("FTPUSER", Value::Text("backup"));
+  Protected("FTPPASS", "segredo1", 15);
+  SetField("FTPFOLDER", Value::Text("/backups"));
+  Protected("CHAVEAPI", std::string(36, 'c') + "-" + std::string(36, '2'), 73);
+  SetField("CNPJALL", Value::Logical(true));
+  Keys({term::kKeyF12, term::kKeyEsc});
+  EXPECT_TRUE(Config());
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& s = snapshots_[0];
+
+  FormCanvas want;
+  want.Box(2, 10, "ENDEREÇO DA INSTITUIÇÃO (ÓRGÃO)"_cp);
+  want.Put(3, 1, "NOME: " + nome.substr(0, 60));
+  want.Put(4, 1, "FANTASIA/FILIAL: " + Cell("SECRETARIA DE ADMINISTRACAO", 60));
+  want.Put(5, 1, "CNPJ: 11.222.333/0001-81");
+  want.Put(5, 30, "IE: 12345678901234");
+  want.Put(6, 1, "ENDEREÇO: "_cp + Cell("Rua das Flores, 123", 40));
+  want.Put(7, 1, "COMPLEMENTO: " + Cell("Sala 2", 20));
+  want.Put(8, 1, "BAIRRO: " + Cell("Centro", 20));
+  want.Put(9, 1, "CIDADE: " + Cell("Curitiba", 15));
+  want.Put(9, 25, "UF: PR");
+  want.Put(9, 32, "CEP: 80.010-000");
+  want.Box(11, 13, "CONTATOS DA INSTITUIÇÃO"_cp);
+  want.Put(12, 1, "TELEFONE: (41) 3333-4444 ");
+  want.Put(12, 27, "FAX: (41) 3333-5555 ");
+  want.Put(12, 48, "EMAIL: contato@prefeitura.pr.go");
+  want.Box(14, 16,
+           "ARQUIVO DE IMAGEM BITMAP (.BMP) DO LOGOTIPO DA INSTITUIÇÃO"_cp);
+  want.Put(15, 1, "ARQUIVO: " + Cell("logo.bmp", 30));
+  want.Put(15, 43, "120");
+  want.Put(15, 47, "x  80");
+  want.Put(15, 53, "pixels");
+  want.Box(17, 20, "CÓDIGOS DE IDENTIFICAÇÃO DO ÓRGÃO FORNECIDOS PELO CGU"_cp);
+  want.Put(18, 1, "ÓRGÃO SUPERIOR 56000"_cp);
+  want.Put(18, 22, "ÓRGÃO 5610100001"_cp);
+  want.Put(18, 40, "TIPO 2");
+  want.Put(18, 48, "UASG 560001");
+  want.Put(19, 1, "Email do Portal da Transparência: "_cp +
+                      Cell("portal@cgu.gov.br", 35));
+  want.Box(21, 23, "LOG IN DO USUÁRIO ADMINISTRADOR"_cp);
+  want.Put(22, 1, "LOG IN: SUPERVISOR");
+  want.Box(24, 27, "SERVIDOR DE EMAILS");
+  want.Put(25, 1, "Servidor SMTP: " + Cell("smtp.prefeitura.pr.gov.br", 50));
+  want.Put(26, 1, "Porta........:   587");
+  want.Box(28, 33, "SERVIDOR FTP");
+  want.Put(29, 1, "Servidor FTP: " + Cell("ftp.prefeitura.pr.gov.br", 50));
+  want.Put(29, 67, "Porta:  2121");
+  want.Put(30, 1, "Usuário FTP: "_cp + Cell("backup", 50));
+  want.Put(31, 1, "Senha FTP: " + Cell("********", 15));
+  want.Put(32, 1, "Diretório FTP: "_cp + Cell("/backups", 50));
+  want.Box(34, 36, "CHAVE API do CNPJá!"_cp);
+  want.Put(35, 1, std::string(73, '*'));
+  want.Box(37, 40, "Consultar dados cadastrais do CNPJ:");
+  want.Put(38, 1,
+           "( ) Dos Vencedores (recomendado para o plano grátis com 30 "
+           "consultas/dia)."_cp);
+  want.Put(39, 1, "(*) Todas as empresas (recomendado para planos pagos).");
+  for (int r = 2; r <= 41; ++r) {
+    EXPECT_EQ(s.rows[r], want.Row(r)) << "row " << r;
+  }
+
+  ExpectFormColours(s);
+}
+
+// The hint of each field on the bottom row, in "W+/BG", while that field is
+// being edited; a field without a hint leaves the row blank.
+TEST_F(ConfigTest, EachFieldShowsItsHintOnTheBottomRow) {
+  SetField("CNPJ", Value::Text("11222333000181"));
+  const std::string key_hint = "Obtenha uma Chave API no site: "_cp +
+                               runtime::CurrentSettings().cnpj_site +
+                               " e coloque ela aqui";
+  const std::vector<std::string> hints = {
+      "Nome da instituição matriz."_cp,
+      "Nome unidade gestora.",
+      "Inscrição Estadual."_cp,
+      "Endereço desta instituição"_cp,
+      "Complemento do endereço desta instituição"_cp,
+      "Bairro onde está localizado esta Instituição"_cp,
+      "",
+      "Unidade Federativa onde está localizada esta Instituição"_cp,
+      "Código de Endereçamento Postal (CEP) desta Instituição"_cp,
+      "",
+      "",
+      "Email p/ enviar os arquivos ao Portal da Transparência"_cp,
+      "Nome da imagem com extensão, deve estar aqui mesma pasta. Exemplo: "
+      "logo.bmp"_cp,
+      "Largura (width) da imagem em pixels",
+      "Altura (height) da imagem em pixels",
+      "Código do órgão superior ao órgão. Ex.: 56000 Min. das Cidades"_cp,
+      "Código do órgão. Ex.: 56101 MCIDADES"_cp,
+      "Tipo do órgão. Ex.: 2"_cp,
+      "Unidade responsável p/ licitação. Ex.: 560001 Coordenação-Geral de "
+      "Licitações"_cp,
+      "Email p/ enviar os arquivos ao Portal da Transparência"_cp,
+      "Essa informação é necessária para que o sistema possa enviar emails "
+      "[opcional]"_cp,
+      "Informe qual é a porta utilizada pelo servidor SMTP"_cp,
+      "Nome do servidor FTP para backups remotos",
+      "Porta do servidor FTP",
+      "Nome do usuário da conta FTP"_cp,
+      "Senha do usuário da conta FTP"_cp,
+      "Diretório criado no servidor FTP onde os backups ficarão guardados"_cp,
+      key_hint,
+      "Selecione com o cursor ou pressionando a tecla V ou T",
+  };
+  for (size_t i = 0; i < hints.size(); ++i) {
+    if (i > 0) Keys({term::kKeyDown});
+    Keys({term::kKeyF12});
+  }
+  Keys({term::kKeyEsc});
+  EXPECT_TRUE(Config());
+  ASSERT_EQ(snapshots_.size(), hints.size());
+  for (size_t i = 0; i < hints.size(); ++i) {
+    const std::string row = base::RightTrim(snapshots_[i].rows[42]);
+    EXPECT_EQ(row, hints[i]) << "field " << i;
+    if (!hints[i].empty()) {
+      EXPECT_EQ(snapshots_[i].Colour(42, 0), "W+/BG") << "field " << i;
+    }
+  }
+}
+
+// Every field typed into the form lands in the settings record as typed
+// (the portal's mailbox in lower case, the secrets protected), the radio
+// group's second button as CNPJALL true, and every other field of the
+// record stays as it was.
+TEST_F(ConfigTest, EveryTypedFieldIsStoredAndTheRestOfTheRecordKept) {
+  SetField("CNPJ", Value::Text("11222333000181"));
+  SetField("ARQUIVOS", Value::Text("ARQ.TXT"));
+  SetField("BACKUP", Value::Text("BAK"));
+  SetField("APELIDO", Value::Text("PREF"));
+  const auto before = runtime::testing::LiveRecords(dir_, "UNIDADE.DBF");
+  ASSERT_EQ(before.size(), 1u);
+  const std::string key = std::string(36, 'd') + "-" + std::string(36, '3');
+  const std::vector<std::pair<std::string, std::string>> typed = {
+      {"NOME", "Prefeitura de Teste"},
+      {"FILIAL", "Secretaria"},
+      {"IE", "998877"},
+      {"ENDERECO", "Rua Um, 10"},
+      {"COMPLEMENT", "Sala 3"},
+      {"BAIRRO", "Centro"},
+      {"CIDADE", "Londrina"},
+      {"UF", "pr"},
+      {"CEP", "86010000"},
+      {"TELEFONE", "(43) 3333-4444"},
+      {"FAX", "(43) 3333-5555"},
+      {"EMAIL", "Contato@Pref.br"},
+      {"LOGOTIPO", "logo.bmp"},
+      {"LOGOW", "120"},
+      {"LOGOH", "80"},
+      {"ORGAOSUP", "56000"},
+      {"ORGAO", "5610100001"},
+      {"TIPORGAO", "2"},
+      {"UASG", "560001"},
+      {"EMAILCGU", "PORTAL@CGU.GOV.BR"},
+      {"SMTP", "smtp.pref.br"},
+      {"PORTA", "587"},
+      {"FTPSERVER", "ftp.pref.br"},
+      {"FTPPORT", "2121"},
+      {"FTPUSER", "backup"},
+      {"FTPPASS", "s3nha"},
+      {"FTPFOLDER", "/bak"},
+      {"CHAVEAPI", key},
+  };
+  for (const auto& [field, text] : typed) Keys(text + "\r");
+  Keys("T");
+  Keys({term::kKeyCtrlW});
+  EXPECT_TRUE(Config());
+  const auto after = runtime::testing::LiveRecords(dir_, "UNIDADE.DBF");
+  ASSERT_EQ(after.size(), 1u);
+  runtime::testing::ExpectedRecord want;
+  for (size_t i = 0; i < before[0].fields.size(); ++i) {
+    want.emplace_back(before[0].fields[i].name, before[0].values[i]);
+  }
+  want = runtime::testing::Joined(
+      want, {{"NOME", "Prefeitura de Teste"},
+             {"FILIAL", "Secretaria"},
+             {"IE", "998877"},
+             {"ENDERECO", "Rua Um, 10"},
+             {"COMPLEMENT", "Sala 3"},
+             {"BAIRRO", "Centro"},
+             {"CIDADE", "Londrina"},
+             {"UF", "PR"},
+             {"CEP", "86010000"},
+             {"TELEFONE", "(43) 3333-4444"},
+             {"FAX", "(43) 3333-5555"},
+             {"EMAIL", "Contato@Pref.br"},
+             {"LOGOTIPO", "logo.bmp"},
+             {"LOGOW", 120},
+             {"LOGOH", 80},
+             {"ORGAOSUP", "56000"},
+             {"ORGAO", "5610100001"},
+             {"TIPORGAO", "2"},
+             {"UASG", "560001"},
+             {"EMAILCGU", "portal@cgu.gov.br"},
+             {"SMTP", "smtp.pref.br"},
+             {"PORTA", 587},
+             {"FTPSERVER", "ftp.pref.br"},
+             {"FTPPORT", 2121},
+             {"FTPUSER", "backup"},
+             {"FTPPASS", runtime::testing::Expected::Any()},
+             {"FTPFOLDER", "/bak"},
+             {"CHAVEAPI", runtime::testing::Expected::Any()},
+             {"CNPJALL", true}});
+  EXPECT_TRUE(runtime::testing::RecordIs(after[0], want));
+  EXPECT_EQ(runtime::RevealSetting(StoredRaw("FTPPASS"), "FTPPASS"), "s3nha");
+  EXPECT_EQ(runtime::RevealSetting(StoredRaw("CHAVEAPI"), "CHAVEAPI"), key);
+  EXPECT_EQ(Bytes("UNIDADE.DBF").find("s3nha"), std::string::npos);
 }
 
 // The form stores only for a group with the change right: a clerk of a
@@ -473,6 +814,17 @@ TEST_F(InstalacaoTest, KeepsTheFolderCaseAndTheNextStartFindsIt) {
             "INSTALAÇÃO/CONFIGURAÇÃO DO SISTEMA"_cp);
   EXPECT_EQ(snapshots_[0].Text(3, 1, 6), "PASTA:");
   EXPECT_TRUE(snapshots_[0].Shows("DIRETÓRIO DOS BANCOS DE DADOS"_cp));
+  // The folder's box in the installation's colour, the field in its second
+  // colour while it is being edited.
+  FormCanvas folder_box;
+  folder_box.Box(2, 4, "DIRETÓRIO DOS BANCOS DE DADOS"_cp);
+  folder_box.Put(3, 1, "PASTA:");
+  for (int r = 2; r <= 4; ++r) {
+    EXPECT_EQ(snapshots_[0].rows[r], folder_box.Row(r)) << "row " << r;
+  }
+  EXPECT_EQ(ColourRuns(snapshots_[0], 2), "0:W+/W");
+  EXPECT_EQ(ColourRuns(snapshots_[0], 3), "0:W+/W 8:W/N 78:W+/W 79:N+/W");
+  EXPECT_EQ(ColourRuns(snapshots_[0], 4), "0:W+/W 1:N+/W");
   struct stat st {};
   EXPECT_EQ(::stat((folder + "/UNIDADE.DBF").c_str(), &st), 0);
   EXPECT_EQ(runtime::ReadDataFolderPref(), folder);
@@ -491,6 +843,11 @@ TEST_F(InstalacaoTest, TheFormShowsTheInstallationsFrame) {
   ui::TheWorkAreas().set_default_dir(data_ / "Vazia");
   ASSERT_EQ(::mkdir((data_ / "Vazia").c_str(), 0777), 0);
   ASSERT_TRUE(term::TheScreen().SetMode(43, 80).ok());
+  // The start-up's screen before the installation, given back after it.
+  term::TheScreen().SetColor("GR+/B");
+  term::TheScreen().Say(20, 5, "TELA DE ENTRADA");
+  std::vector<std::string> before_rows;
+  for (int r = 0; r < 43; ++r) before_rows.push_back(backend_->Text(r));
   Keys(folder + "\r");
   Keys({term::kKeyF12});  // the CNPJ window
   Keys("11222333000181\r");
@@ -516,6 +873,10 @@ TEST_F(InstalacaoTest, TheFormShowsTheInstallationsFrame) {
   }
   EXPECT_EQ(snapshots_[0].Text(11, 12, 5), "CNPJ:");
   EXPECT_EQ(snapshots_[1].Text(22, 1, 18), "LOG IN: SUPERVISOR");
+  for (int r = 0; r < 43; ++r) {
+    EXPECT_EQ(backend_->Text(r), before_rows[r]) << "row " << r;
+  }
+  EXPECT_EQ(backend_->ColourAt(20, 5), "GR+/B");
   (void)ui::TheWorkAreas().CloseAll();
 }
 

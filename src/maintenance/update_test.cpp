@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "archive/zip_archive.h"
+#include "base/clock.h"
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
 #include "net/ftp.h"
@@ -261,7 +264,26 @@ TEST_F(UpdateTest, ASignedArchiveInstallsAndTheVersionRises) {
   for (const auto& [name, bytes] : folder) {
     EXPECT_NE(name.rfind("ATUALIZA", 0), 0u) << name;
   }
+  // With the version raised every table is closed: the main menu opens the
+  // access tables again at its next pass.
+  for (const char* alias : {"UG", "GU", "US"}) {
+    EXPECT_EQ(ui::TheWorkAreas().Find(alias), nullptr) << alias;
+  }
   EXPECT_DOUBLE_EQ(DataVersion(), 1.6);
+}
+
+// The archive of an earlier attempt is deleted before the new download
+// starts, also when the new one then fails.
+TEST_F(UpdateTest, AnEarlierArchiveGoesBeforeTheDownload) {
+  Publish("1.6");
+  WriteFileBytes(prog_ / "vendarim.zip", "archive of an earlier attempt");
+  // The new version's alert, "Sim", then the failure (nothing listed).
+  Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
+  CheckVer(false);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("FALHA NO DOWNLOAD"));
+  EXPECT_FALSE(os::FileExists(prog_ / "vendarim.zip"));
+  EXPECT_DOUBLE_EQ(DataVersion(), 1.59);
 }
 
 TEST_F(UpdateTest, RefusedArchivesChangeNothing) {
@@ -572,7 +594,77 @@ TEST_F(UpdateTest, HelpDownloadsTheManualAndOpensItThroughTheLauncher) {
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_TRUE(snapshots_[0].Shows(
       "O arquivo não existe. Não foi possível fazer o download"_cp));
+  EXPECT_NE(snapshots_[0].rows[24].find(
+                " - Problema na conexão com a internet"_cp),
+            std::string::npos)
+      << snapshots_[0].rows[24];
   EXPECT_FALSE(os::FileExists(prog_ / "aberto"));
+}
+
+// The server's manual against the local copy: the listed time moves back
+// three hours, and times less than two minutes apart count as equal. The
+// download is offered only for a newer manual; the local one is opened
+// either way.
+TEST_F(UpdateTest, HelpOffersOnlyANewerManual) {
+  const std::string remote = ftp_root_ / "root/vendarim/manual.pdf";
+  WriteFileBytes(remote, "%PDF-1.4 novo");
+  // Yesterday at 13:00 on the server: 10:00 here.
+  const time_t day = std::time(nullptr) / 86400 * 86400 - 86400;
+  const time_t listed = day + 13 * 3600;
+  // The listing gives the day without its year: the program's clock on
+  // today tells which year it is.
+  std::tm today{};
+  const time_t now = day + 86400;
+  gmtime_r(&now, &today);
+  base::Clock::SetFixed(
+      base::Date::FromYmd(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday),
+      12 * 3600);
+  timeval tv[2] = {{listed, 0}, {listed, 0}};
+  ASSERT_EQ(::utimes(remote.c_str(), tv), 0);
+  const std::string opener = prog_ / "abre.sh";
+  WriteFileBytes(opener,
+                 "#!/bin/sh\necho \"$@\" > \"" + (prog_ / "aberto") + "\"\n");
+  ASSERT_EQ(::chmod(opener.c_str(), 0755), 0);
+  SetManualLauncherForTesting(opener);
+  const char* old_tz = std::getenv("TZ");
+  const std::string saved_tz = old_tz ? old_tz : "";
+  ::setenv("TZ", "UTC0", 1);
+  ::tzset();
+  struct Case {
+    const char* name;
+    time_t local;
+    bool offered;
+  } cases[] = {
+      {"local copy of 10:01 the same day", day + 10 * 3600 + 60, false},
+      {"local copy of 9:58 the same day", day + 9 * 3600 + 58 * 60, true},
+      {"local copy of two days before", day - 2 * 86400 + 12 * 3600, true},
+      {"local copy of a later day", day + 86400 + 8 * 3600, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(prog_ / "manual.pdf", "%PDF-1.4 local");
+    timeval lt[2] = {{c.local, 0}, {c.local, 0}};
+    ASSERT_EQ(::utimes((prog_ / "manual.pdf").c_str(), lt), 0);
+    ::unlink((prog_ / "aberto").c_str());
+    snapshots_.clear();
+    // Offered: "Não" keeps the local copy.
+    if (c.offered) Keys({term::kKeyF12, term::kKeyEsc});
+    Help();
+    if (c.offered) {
+      ASSERT_EQ(snapshots_.size(), 1u);
+      EXPECT_TRUE(snapshots_[0].Shows(
+          "Há uma nova versão do manual, baixar agora?"_cp));
+    } else {
+      EXPECT_EQ(snapshots_.size(), 0u);
+      EXPECT_NE(backend_->Text(24).find("Você já tem o manual mais recente!"_cp),
+                std::string::npos)
+          << backend_->Text(24);
+    }
+    EXPECT_EQ(ReadFileBytes("manual.pdf"), "%PDF-1.4 local");
+    EXPECT_EQ(ReadFileBytes(prog_ / "aberto"), "manual.pdf\n");
+  }
+  if (old_tz) ::setenv("TZ", saved_tz.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
 }
 
 }  // namespace
