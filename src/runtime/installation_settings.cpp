@@ -275,19 +275,18 @@ Result<InstallationSettings> InstallationSettings::Load(const std::string& path)
 
 Result<InstallationSettings> InstallationSettings::LoadOrCreate(
     const std::string& data_folder) {
-  std::string path = PathFor(data_folder);
-  auto loaded = Load(path);
-  if (loaded.ok() || loaded.status().code() != StatusCode::kNotFound) {
-    return loaded;
-  }
-  VND_ASSIGN_OR_RETURN(os::IniFile ini, NewFile());
-  Status st = ini.SaveNew(path, kFileMode);
+  VND_ASSIGN_OR_RETURN(InstallationSettings held, LoadOrDefaults(data_folder));
+  if (held.stored) return held;
+  Status st = held.ini.SaveNew(held.path, kFileMode);
   // Another workstation may have written it first: its key is just as new.
-  Result<InstallationSettings> made =
-      st.code() == StatusCode::kAlreadyExists ? Load(path) : FromIni(std::move(ini), path);
-  if (!st.ok() && st.code() != StatusCode::kAlreadyExists) return st;
-  if (made.ok()) made->created = true;
-  return made;
+  if (st.code() == StatusCode::kAlreadyExists) {
+    Result<InstallationSettings> theirs = Load(held.path);
+    if (theirs.ok()) theirs->created = true;
+    return theirs;
+  }
+  if (!st.ok()) return st;
+  held.stored = true;
+  return held;
 }
 
 Result<InstallationSettings> InstallationSettings::LoadOrDefaults(
