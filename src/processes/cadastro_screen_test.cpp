@@ -47,6 +47,12 @@ TEST_F(CadastroTest, TheFormOpensTheActivityTablesItself) {
   ASSERT_EQ(pro.size(), 1u);
   EXPECT_EQ(pro[0].Get("GRUPO").number(), 1);
   EXPECT_EQ(pro[0].Get("SUBGRUPO").number(), 1);
+  // The first progress row carries the whole process key.
+  std::vector<Row> pos = Live("POSICAO");
+  ASSERT_EQ(pos.size(), 1u);
+  for (const char* f : {"MODALIDADE", "ANO", "NUMERO", "COMPL"})
+    EXPECT_EQ(pos[0].Get(f), pro[0].Get(f)) << f;
+  EXPECT_EQ(pos[0].Get("ANO").text(), "2026");
 }
 
 // The form opens its tables at entry, under the aliases the routines it

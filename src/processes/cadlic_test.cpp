@@ -231,5 +231,23 @@ TEST_F(CadlicTest, PegaFillsTheOuterFieldAndEndsTheOuterRead) {
   EXPECT_EQ(ui::TheWorkAreas().Current()->OrdName(), "CNPJ");
 }
 
+// A key without a process is refused with "NÃO EXISTE!"; after a list is
+// left, the key form comes back alone on a cleared screen.
+TEST_F(CadlicTest, MissingKeyIsRefusedAndTheKeyFormComesBackClean) {
+  Login("003");
+  Run(Cadlic, {term::kKeyDown, term::kKeyDown, term::kKeyEnter, '9',
+               term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+               term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_TRUE(Shows(0, "NÃO EXISTE!"));
+  std::vector<int> keys = Convite1();
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyF10, term::kKeyEsc});
+  Run(Cadlic, keys);
+  ASSERT_EQ(shots_.size(), 2u);
+  EXPECT_EQ(Row(1, 2), "┌───────┤ PROCESSO LICITATÓRIO ├────────┐");
+  EXPECT_EQ(Row(1, 3), "│ ModalidadeCONVITE                    \x1F│");
+  EXPECT_EQ(Row(1, 6), "");
+}
+
 }  // namespace
 }  // namespace vendarim::processes

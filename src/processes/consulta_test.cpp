@@ -306,5 +306,22 @@ TEST_F(ConsultaTest, UserOfABlankCodeNamesNobody) {
   EXPECT_EQ(base::AllTrim(User("002")), "BIA");
 }
 
+// The detail window writes each winner from column 2 and each participant
+// from column 42, from row 10 down.
+TEST_F(ConsultaTest, DetailWritesWinnersAndParticipantsInTheirColumns) {
+  AddProcess(Modality("DISPENSA"), "2026", 9);
+  AddCompany("11222333000181", "PADARIA");
+  AddCompany("11444777000161", "OUTRA EMPRESA");
+  AddRow("2026", 9, "11222333000181", 1, 100);
+  AddRow("2026", 9, "11444777000161", 0, 0);
+  RunDetail(1);
+  ASSERT_EQ(snapshots_.size(), 2u);
+  const auto& s = snapshots_[0];
+  EXPECT_EQ(s.Text(10, 2, 8), "PADARIA ");
+  EXPECT_EQ(s.Text(10, 42, 14), "OUTRA EMPRESA ");
+  EXPECT_EQ(s.Text(11, 2, 8), "        ");
+  EXPECT_EQ(s.Text(11, 42, 14), "              ");
+}
+
 }  // namespace
 }  // namespace vendarim::processes::testing

@@ -671,5 +671,15 @@ TEST_F(EmpresasTest, InsShowsTheHintOfTheCurrentColumn) {
   }
 }
 
+// A CNPJ refused for its length sounds one tone and says why.
+TEST_F(EmpresasTest, AShortEditedCnpjSoundsOneTone) {
+  Keys({term::kKeyF12, term::kKeyEnter});
+  int bells = backend_->bells();
+  EXPECT_FALSE(PartCnpj("11.444.777/0001-6 "));
+  EXPECT_EQ(backend_->bells(), bells + 1);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("Digite um CNPJ válido!"_cp));
+}
+
 }  // namespace
 }  // namespace vendarim::processes
