@@ -5,6 +5,8 @@
 
 #include "processes/cadlic.h"
 
+#include <cstdio>
+
 #include "base/cp850.h"
 #include "processes/screen_test_util.h"
 #include "tui/get.h"
@@ -247,6 +249,18 @@ TEST_F(CadlicTest, MissingKeyIsRefusedAndTheKeyFormComesBackClean) {
   EXPECT_EQ(Row(1, 2), "┌───────┤ PROCESSO LICITATÓRIO ├────────┐");
   EXPECT_EQ(Row(1, 3), "│ ModalidadeCONVITE                    \x1F│");
   EXPECT_EQ(Row(1, 6), "");
+}
+
+// When the register cannot be opened the screen says so and does not run:
+// no key form follows the message.
+TEST_F(CadlicTest, WithoutTheRegisterTheScreenDoesNotRun) {
+  Login("003");
+  for (const char *f : {"/CADASTRO.DBF", "/CADASTRO.CDX", "/CADASTRO.FPT"})
+    std::remove((dir_ + f).c_str());
+  Run(Cadlic, {term::kKeyF10});
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_TRUE(Shows(0, "Não foi possível abrir a tabela CADASTRO (CRC)."));
+  EXPECT_EQ(backend_->starved_reads(), 0);
 }
 
 }  // namespace

@@ -521,5 +521,19 @@ TEST_F(PosicaoTest, HistoryHoldsOnlyTheRowsOfTheWholeKey) {
                         "      │                    │");
 }
 
+// The key entry's modality list in its colours: the caption with its hot
+// letter, the current modality with the focus.
+TEST_F(PosicaoTest, ModalityListInItsColours) {
+  Login("001");
+  std::vector<std::string> colours;
+  term::TheKeyboard().SetKey(term::kKeyF11, [&](int) {
+    for (int c : {2, 3, 12})
+      colours.push_back(backend_->ColourAt(3, c));
+  });
+  Run({term::kKeyF11, term::kKeyEsc});
+  term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
+  EXPECT_EQ(colours, (std::vector<std::string>{"GR+/W", "W+/W", "W/N"}));
+}
+
 } // namespace
 } // namespace vendarim::processes
