@@ -21,8 +21,12 @@ void ExpectRows(const shell::testing::Snapshot& s,
 
 // The activity group and subgroup tables are opened by the form itself:
 // the codes typed show their names, and the process is saved with them.
+// Read 3 starts over the lots already stored under the key, and only
+// those.
 TEST_F(CadastroTest, TheFormOpensTheActivityTablesItself) {
   AddActivity(1, "MATERIAL DE CONSUMO", 1, "PAPELARIA");
+  AddLot(Modality("DISPENSA") + "2026001 ", 1, "LOTE JA GRAVADO");
+  AddLot(Modality("DISPENSA") + "2026002 ", 1, "LOTE DE OUTRO");
   ASSERT_TRUE(ui::TheWorkAreas().Close("GRP").ok());
   ASSERT_TRUE(ui::TheWorkAreas().Close("SGR").ok());
   // A DISPENSA as proposed, with nothing typed up to the lots answer (no
@@ -30,6 +34,7 @@ TEST_F(CadastroTest, TheFormOpensTheActivityTablesItself) {
   // and estimate; saved.
   std::vector<int> keys(6, kKeyEnter);    // read 1
   keys.insert(keys.end(), 4, kKeyEnter);   // read 2
+  keys.push_back(kKeyF12);                 // read 3 starts
   keys.insert(keys.end(), 12, kKeyEnter);  // read 3 up to the definition
   keys.insert(keys.end(), {'N', kKeyEnter, '0', '1', kKeyEnter, '0', '1',
                            kKeyEnter});
@@ -37,12 +42,24 @@ TEST_F(CadastroTest, TheFormOpensTheActivityTablesItself) {
   keys.insert(keys.end(), {kKeyEnter, kKeyEnter, kKeyF12, 'S',
                            term::kKeyEsc});
   RunCadastro(keys);
-  ASSERT_EQ(snapshots_.size(), 1u);
-  EXPECT_NE(snapshots_[0].rows[24].find("MATERIAL DE CONSUMO"),
+  ASSERT_EQ(snapshots_.size(), 2u);
+  // As read 3 starts: the lots already stored under the key, and the
+  // basis window with its fields in place.
+  ExpectRows(snapshots_[0], {
+      {15, "│┌─Lotes da licitação─────────────────────────────────────────────────────────┐│"},
+      {16, "││Lote   Descrição do objeto         Qtd.         R$ ESTIMADO    DEFINIÇÃO    ││"},
+      {18, "││  1  │ LOTE JA GRAVADO           │          0 │         0,00 │              ││"},
+      {19, "││     │                           │            │              │              ││"},
+      {31, "┌─FUNDAMENTAÇÃO DA DISPENSA────────────────────────────────────────────────────┐"},
+      {32, "│                                                                              │"},
+      {33, "│ Responsável:                                       CPF:    .   .   -         │"},
+      {34, "└──────────────────────────────────────────────────────────────────────────────┘"},
+  });
+  EXPECT_NE(snapshots_[1].rows[24].find("MATERIAL DE CONSUMO"),
             std::string::npos)
-      << base::Cp850ToUtf8(snapshots_[0].rows[24]);
-  EXPECT_NE(snapshots_[0].rows[25].find("PAPELARIA"), std::string::npos)
-      << base::Cp850ToUtf8(snapshots_[0].rows[25]);
+      << base::Cp850ToUtf8(snapshots_[1].rows[24]);
+  EXPECT_NE(snapshots_[1].rows[25].find("PAPELARIA"), std::string::npos)
+      << base::Cp850ToUtf8(snapshots_[1].rows[25]);
   std::vector<Row> pro = Live("PROCESSO");
   ASSERT_EQ(pro.size(), 1u);
   EXPECT_EQ(pro[0].Get("GRUPO").number(), 1);
