@@ -115,6 +115,11 @@ TEST_F(AlteraTest, EditCounterRefusesTheEarlierLoad) {
     }
     child_status = WaitChild(pid);
   });
+  // The users table stands on the logged-in user, as the main menu leaves
+  // it: the refusal must find the other user itself.
+  ASSERT_TRUE(ui::TheWorkAreas().Find("US")->SetOrder("CODIGO").ok());
+  ASSERT_TRUE(
+      ui::TheWorkAreas().Find("US")->Seek(Value::Text("001")).ok());
   std::vector<int> keys = KeyEntry();
   keys.insert(keys.end(), {term::kKeyF11, term::kKeyEsc, 'S', term::kKeyF12,
                            term::kKeyEnter});
@@ -280,6 +285,55 @@ TEST_F(AlteraTest, FormLayout) {
   EXPECT_TRUE(confirm.Shows("Sim"));
   EXPECT_TRUE(confirm.Shows("Deleta"));
   EXPECT_TRUE(confirm.Shows("Sai"));
+}
+
+// A key without a process is refused with "NÃO EXISTE!" and asked again:
+// the number typed next opens that process.
+TEST_F(AlteraTest, AMissingKeyIsAskedAgain) {
+  std::vector<int> keys = {term::kKeyEnter, '7', term::kKeyEnter,
+                           term::kKeyEnter, term::kKeyEnter, term::kKeyF12,
+                           term::kKeyEnter, term::kKeyEnter, term::kKeyCtrlY,
+                           '5', term::kKeyEnter, term::kKeyEnter,
+                           term::kKeyEnter, term::kKeyEsc, 'S', term::kKeyEsc};
+  RunAltera(keys);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("NÃO EXISTE!"_cp));
+  EXPECT_EQ(Process().Get("SIGN").number(), 1);
+  EXPECT_EQ(term::TheScreen().Rows(), 25);
+}
+
+// A PREGÃO's proposal guarantee cannot be entered: the space typed on
+// the first box reached checks the contract guarantee.
+TEST_F(AlteraTest, APregaoSkipsTheProposalGuarantee) {
+  AddActivity(1, "MATERIAL DE CONSUMO", 1, "PAPELARIA");
+  AddProcess(Modality("PREGÃO ELETRÔNICO"), "2026", 9);
+  dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
+  ASSERT_TRUE(pro->Lock().ok());
+  for (auto& [f, v] : std::vector<std::pair<std::string, Value>>{
+           {"SRP", Value::Text("N")}, {"IMEDIATA", Value::Text("N")},
+           {"GRUPO", Value::Number(1)}, {"SUBGRUPO", Value::Number(1)},
+           {"TIPO", Value::Text("MENOR PREÇO"_cp)}, {"SIGN", Value::Number(0)}})
+    ASSERT_TRUE(pro->PutField(f, v).ok()) << f;
+  ASSERT_TRUE(pro->Unlock().ok());
+  ASSERT_TRUE(pro->Commit().ok());
+  std::vector<int> keys = {'P', 'P', term::kKeyEnter, '9', term::kKeyEnter,
+                           term::kKeyEnter, term::kKeyEnter};
+  // Every field up to the guarantees as loaded, then a space on the box
+  // the cursor reaches.
+  keys.insert(keys.end(), 21, term::kKeyEnter);
+  // The space, Enter past the last field, "Sim", Esc at the key entry.
+  keys.insert(keys.end(), {' ', term::kKeyF12, term::kKeyEnter,
+                           term::kKeyEnter, term::kKeyEsc});
+  RunAltera(keys);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(28, 2, 3), "[ ]");
+  EXPECT_EQ(snapshots_[0].Text(29, 2, 3), "[X]");
+  Row p;
+  for (auto& r : Live("PROCESSO"))
+    if (r.Get("NUMERO").number() == 9) p = r;
+  EXPECT_FALSE(p.Get("GRTPROP").logical());
+  EXPECT_TRUE(p.Get("GRTCTR").logical());
+  EXPECT_EQ(p.Get("SIGN").number(), 1);
 }
 
 class CascadeTest : public AlteraTest {

@@ -17,3 +17,7 @@ vendarim_test(NAME processes_cadastro_test LABEL fast
 vendarim_test(NAME processes_cadastro_multiuser_test LABEL slow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/cadastro_multiuser_test.cpp
   LIBS vnd_cadastro vnd_menu vnd_schema_test_util vnd_dbf_test_util)
+
+vendarim_test(NAME processes_cadastro_screen_test LABEL fast
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/cadastro_screen_test.cpp
+  LIBS vnd_cadastro vnd_menu vnd_schema_test_util)

@@ -5,6 +5,8 @@
 
 #include "processes/cadlic.h"
 
+#include <cstdio>
+
 #include "base/cp850.h"
 #include "processes/screen_test_util.h"
 #include "tui/get.h"
@@ -229,6 +231,36 @@ TEST_F(CadlicTest, PegaFillsTheOuterFieldAndEndsTheOuterRead) {
   // The current work area and CRC's order are as they were.
   EXPECT_EQ(ui::TheWorkAreas().Current()->alias(), "CRC");
   EXPECT_EQ(ui::TheWorkAreas().Current()->OrdName(), "CNPJ");
+}
+
+// A key without a process is refused with "NÃO EXISTE!"; after a list is
+// left, the key form comes back alone on a cleared screen.
+TEST_F(CadlicTest, MissingKeyIsRefusedAndTheKeyFormComesBackClean) {
+  Login("003");
+  Run(Cadlic, {term::kKeyDown, term::kKeyDown, term::kKeyEnter, '9',
+               term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+               term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_TRUE(Shows(0, "NÃO EXISTE!"));
+  std::vector<int> keys = Convite1();
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyF10, term::kKeyEsc});
+  Run(Cadlic, keys);
+  ASSERT_EQ(shots_.size(), 2u);
+  EXPECT_EQ(Row(1, 2), "┌───────┤ PROCESSO LICITATÓRIO ├────────┐");
+  EXPECT_EQ(Row(1, 3), "│ ModalidadeCONVITE                    \x1F│");
+  EXPECT_EQ(Row(1, 6), "");
+}
+
+// When the register cannot be opened the screen says so and does not run:
+// no key form follows the message.
+TEST_F(CadlicTest, WithoutTheRegisterTheScreenDoesNotRun) {
+  Login("003");
+  for (const char *f : {"/CADASTRO.DBF", "/CADASTRO.CDX", "/CADASTRO.FPT"})
+    std::remove((dir_ + f).c_str());
+  Run(Cadlic, {term::kKeyF10});
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_TRUE(Shows(0, "Não foi possível abrir a tabela CADASTRO (CRC)."));
+  EXPECT_EQ(backend_->starved_reads(), 0);
 }
 
 }  // namespace

@@ -272,5 +272,55 @@ TEST_F(ConsultaTest, EnterOnAProcessShowsItsNewestProgress) {
   EXPECT_FALSE(snapshots_[1].Shows("Andamento do Processo"));
 }
 
+// Mode 4 opens the specialities, groups and subgroups itself when nothing
+// before it has.
+TEST_F(ConsultaTest, SpecialitiesOpenTheirOwnTables) {
+  AddActivity(3, "INFORMATICA", 7, "SUPRIMENTOS");
+  AddCompany("11222333000181", "PADARIA");
+  AddRecord("ESPECIAL", "ESP",
+            {{"CNPJ", Value::Text("11222333000181")},
+             {"GRUPO", Value::Number(3)},
+             {"SUBGRUPO", Value::Number(7)}});
+  for (const char* alias : {"ESP", "GRP", "SGR"})
+    ASSERT_TRUE(ui::TheWorkAreas().Close(alias).ok()) << alias;
+  RunConsulta(4, {term::kKeyF12, term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& e = snapshots_[0];
+  int row = -1;
+  for (int r = 0; r < e.screen_rows; ++r)
+    if (e.rows[r].find("INFORMATICA") != std::string::npos) row = r;
+  ASSERT_GE(row, 0);
+  EXPECT_NE(e.rows[row].find("SUPRIMENTOS"), std::string::npos);
+  EXPECT_NE(e.rows[row].find("PADARIA"), std::string::npos);
+}
+
+// USER of a blank code is "INEXISTENTE" even while a users record has no
+// code yet (a user being inserted on another workstation): the audit
+// column of a row nobody has changed never names anybody.
+TEST_F(ConsultaTest, UserOfABlankCodeNamesNobody) {
+  AddNamedUser("002", "BIA", "BIA SOUZA", "COMPRAS");
+  AddNamedUser("   ", "NOVO", "NOVO USUARIO", "COMPRAS");
+  EXPECT_EQ(User("   "), "INEXISTENTE");
+  EXPECT_EQ(User(""), "INEXISTENTE");
+  EXPECT_EQ(base::AllTrim(User("002")), "BIA");
+}
+
+// The detail window writes each winner from column 2 and each participant
+// from column 42, from row 10 down.
+TEST_F(ConsultaTest, DetailWritesWinnersAndParticipantsInTheirColumns) {
+  AddProcess(Modality("DISPENSA"), "2026", 9);
+  AddCompany("11222333000181", "PADARIA");
+  AddCompany("11444777000161", "OUTRA EMPRESA");
+  AddRow("2026", 9, "11222333000181", 1, 100);
+  AddRow("2026", 9, "11444777000161", 0, 0);
+  RunDetail(1);
+  ASSERT_EQ(snapshots_.size(), 2u);
+  const auto& s = snapshots_[0];
+  EXPECT_EQ(s.Text(10, 2, 8), "PADARIA ");
+  EXPECT_EQ(s.Text(10, 42, 14), "OUTRA EMPRESA ");
+  EXPECT_EQ(s.Text(11, 2, 8), "        ");
+  EXPECT_EQ(s.Text(11, 42, 14), "              ");
+}
+
 }  // namespace
 }  // namespace vendarim::processes::testing

@@ -431,7 +431,7 @@ void InsParts(tui::Browse& browse) {
   dbf::WorkArea* crc = areas.Find("CRC");
   if (emp == nullptr || pro == nullptr || crc == nullptr || pro->Eof()) return;
   const ui::BrowserContext* c = ui::CurrentBrowserContext();
-  if (c != nullptr) ui::MsgRoda(ui::ContextAt(c->hints, browse.col_pos() - 1));
+  if (c != nullptr) ui::MsgRoda(ui::ContextAt(c->hints, browse.col_pos()));
   dbf::ScopedSelect sel(areas, emp->number());
   ui::Insere();
   for (const char* f : {"MODALIDADE", "NUMERO", "ANO", "COMPL"})

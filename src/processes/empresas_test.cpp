@@ -733,5 +733,49 @@ TEST_F(EmpresasTest, InsertedRowCarriesTheProcessComplement) {
   EXPECT_EQ(rows[0].Get("COMPL").text(), "B");
 }
 
+// Ins starts the CNPJ entry under the hint of the column the cursor stands
+// on: the first one when Ins is the browse's first key (not the browse's
+// opening line), the third after two steps right.
+TEST_F(EmpresasTest, InsShowsTheHintOfTheCurrentColumn) {
+  struct Case {
+    int rights;
+    const char* hint;
+  } cases[] = {
+      {0, "Preencha o CNPJ do participante ou vencedor conforme as propostas "
+          "dos licitantes"},
+      {2, "Número do ítem ou do lote pertinente à contratação (>0) ou "
+          "participação (=0)"},
+  };
+  AddProcess("DISPENSA", 3, "N", 6);
+  for (const Case& c : cases) {
+    snapshots_.clear();
+    std::vector<int> keys = Key(0, "3");
+    keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter});
+    keys.insert(keys.end(), c.rights, term::kKeyRight);
+    keys.push_back(term::kKeyIns);
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys(keys);
+    // A minute later, while the entry waits for the first digit.
+    double at = base::Clock::Seconds();
+    backend_->FeedKeyAt(at + 60, term::kKeyF12);
+    for (int i = 1; i <= 3; ++i)
+      backend_->FeedKeyAt(at + 60 + i, term::kKeyEsc);
+    Empresas();
+    term::TheKeyboard().Clear();
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_EQ(Bar(snapshots_[0]), base::Utf8ToCp850(c.hint)) << c.rights;
+  }
+}
+
+// A CNPJ refused for its length sounds one tone and says why.
+TEST_F(EmpresasTest, AShortEditedCnpjSoundsOneTone) {
+  Keys({term::kKeyF12, term::kKeyEnter});
+  int bells = backend_->bells();
+  EXPECT_FALSE(PartCnpj("11.444.777/0001-6 "));
+  EXPECT_EQ(backend_->bells(), bells + 1);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("Digite um CNPJ válido!"_cp));
+}
+
 }  // namespace
 }  // namespace vendarim::processes

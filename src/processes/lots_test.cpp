@@ -158,6 +158,18 @@ TEST_F(LotsTest, EnterOnTheDefinitionOpensTheListAtTheCell) {
   EXPECT_EQ(Live("LOTES")[0].Get("DEFINICAO").text(), "OBRA    ");
 }
 
+// Enter on a cell shows that column's hint on the message bar in bright
+// white on cyan while the cell is edited.
+TEST_F(LotsTest, EnterShowsTheColumnsHintWhileTheCellIsEdited) {
+  AddLot(key_, 1, "A");
+  Browse({kKeyRight, kKeyEnter, kKeyF12, kKeyEsc, term::kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& s = snapshots_[0];
+  EXPECT_EQ(base::AllTrim(s.Text(42, 0, 80)), "Descrição do objeto desse lote"_cp);
+  EXPECT_EQ(s.Colour(42, 0), "W+/BG");
+  EXPECT_EQ(s.Colour(42, 79), "W+/BG");
+}
+
 TEST_F(LotsTest, EnterAndEscRewritesTheSameValueAndStampsTheRecord) {
   AddLot(key_, 1, "PAPEL");
   SetUserField("001", "NOME", "SUPERVISOR");

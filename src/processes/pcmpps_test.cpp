@@ -105,6 +105,10 @@ TEST_F(PcmppsTest, FormsAndTheRequestsItems) {
   EXPECT_EQ(Row(0, 4),
             "│Nº     / 2026                          ││          "
             "                           │");
+  EXPECT_EQ(Row(0, 5),
+            "└───────────────────────────────────────┘└──────────────────"
+            "───────────────────┘");
+  EXPECT_EQ(Row(0, 6), "");
   // Number 1 opens 001A, the only process with that number; the request
   // form shows its sector, PI and ND.
   EXPECT_EQ(Row(1, 3),

@@ -486,5 +486,54 @@ TEST_F(PosicaoTest, F2PrintsTheHistoryOfTheProcess) {
   rmdir(temp.c_str());
 }
 
+// The history shows the rows of the process's whole key only: rows of the
+// same number under another modality or another year stay out.
+TEST_F(PosicaoTest, HistoryHoldsOnlyTheRowsOfTheWholeKey) {
+  {
+    dbf::WorkAreas areas;
+    areas.set_default_dir(dir_);
+    ASSERT_TRUE(areas.Use("POSICAO", "P2").ok());
+    dbf::WorkArea *a = areas.Current();
+    for (auto [modality, year] :
+         {std::pair{"CONVITE", "2026"}, {"DISPENSA", "2025"}}) {
+      ASSERT_TRUE(a->Append(true).ok());
+      ASSERT_TRUE(a->PutField("MODALIDADE", Value::Text(modality)).ok());
+      ASSERT_TRUE(a->PutField("ANO", Value::Text(year)).ok());
+      ASSERT_TRUE(a->PutField("NUMERO", Value::Number(7)).ok());
+      ASSERT_TRUE(a->PutField("DATA", D(2026, 3, 3)).ok());
+      ASSERT_TRUE(a->PutField("HORA", Value::Text("11:00")).ok());
+      ASSERT_TRUE(
+          a->PutField("HISTORICO", Value::Text("DE OUTRA CHAVE")).ok());
+      ASSERT_TRUE(a->Unlock().ok());
+    }
+    (void)areas.CloseAll();
+  }
+  Login("001");
+  std::vector<int> keys = Dispensa7();
+  keys.insert(keys.end(), {term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
+  Run(keys);
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_EQ(Row(0, 9), "│02/03/26 │ 09:00 │ AUTUAÇÃO DO PROCESSO LICITATÓRIO."
+                       "     │                    │");
+  EXPECT_EQ(Row(0, 10), "│05/03/26 │ 10:30 │ ACOSTAR DOCUMENTOS PENDENTES    "
+                        "      │ COMPRAS            │");
+  EXPECT_EQ(Row(0, 11), "│         │       │                                 "
+                        "      │                    │");
+}
+
+// The key entry's modality list in its colours: the caption with its hot
+// letter, the current modality with the focus.
+TEST_F(PosicaoTest, ModalityListInItsColours) {
+  Login("001");
+  std::vector<std::string> colours;
+  term::TheKeyboard().SetKey(term::kKeyF11, [&](int) {
+    for (int c : {2, 3, 12})
+      colours.push_back(backend_->ColourAt(3, c));
+  });
+  Run({term::kKeyF11, term::kKeyEsc});
+  term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
+  EXPECT_EQ(colours, (std::vector<std::string>{"GR+/W", "W+/W", "W/N"}));
+}
+
 } // namespace
 } // namespace vendarim::processes

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "base/cp850.h"
 #include "expr/interpreter.h"
 #include "schema/schema_check.h"
@@ -199,6 +201,50 @@ TEST_F(TrocaSenTest, RegisteredForText) {
   auto r = expr::Interpreter::Get().registry().Call("TROCASEN", args);
   ASSERT_TRUE(r.ok());
   EXPECT_FALSE(r->logical());
+}
+
+// The dialog as drawn: the framed window from row 10, column 20 to row 15,
+// column 60, each prompt on its row from column 22 with its field one
+// column after it, one star per typed character.
+TEST_F(TrocaSenTest, DialogDrawsEachPromptInItsPlace) {
+  Store("velha");
+  Feed({{'v', 'e', kShot}, Line("lha"), {'n', kShot}, Line("ova"),
+        {'n', 'o', 'v', 'a', kShot, kEnter}, {kEnter}});
+  EXPECT_FALSE(TrocaSen());
+  EXPECT_EQ(Stored(), Cipher("nova"));
+  const char* frame[] = {
+      "┌──────────┤ TROCA DE SENHA ├───────────┐",
+      "│ Senha.....: **                        │",
+      "│                                       │",
+      "│                                       │",
+      "│                                       │",
+      "└───────────────────────────────────────┘",
+      "┌──────────┤ TROCA DE SENHA ├───────────┐",
+      "│ Senha.....: *****                     │",
+      "│ Nova senha: *                         │",
+      "│                                       │",
+      "│                                       │",
+      "└───────────────────────────────────────┘",
+      "┌──────────┤ TROCA DE SENHA ├───────────┐",
+      "│ Senha.....: *****                     │",
+      "│ Nova senha: ****                      │",
+      "│ Redigite..: ****                      │",
+      "│                                       │",
+      "└───────────────────────────────────────┘",
+  };
+  ASSERT_EQ(shots_.size(), 3u);
+  for (size_t n = 0; n < 3; ++n) {
+    std::stringstream lines(shots_[n]);
+    std::string line;
+    for (int r = 0; r < 10; ++r) std::getline(lines, line);
+    for (int r = 0; r < 6; ++r) {
+      std::getline(lines, line);
+      line.resize(80, ' ');
+      EXPECT_EQ(base::Cp850ToUtf8(line.substr(20, 41)), frame[n * 6 + r])
+          << n << " " << r + 10;
+    }
+  }
+  EXPECT_EQ(backend_->PendingKeys(), 0);
 }
 
 }  // namespace
