@@ -11,9 +11,11 @@
 
 #include <string>
 
+#include "base/clock.h"
 #include "contracts/routines.h"
 #include "expr/interpreter.h"
 #include "reports/report_test_util.h"
+#include "term/keys.h"
 #include "ui/navegar.h"
 
 namespace vendarim::contracts::testing {
@@ -38,6 +40,17 @@ class ContractTablesTest : public reports::testing::ReportTest {
                                        const reports::testing::Fields& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+  }
+
+  // Esc at the in-use box, then the screen left: the keys are timed after
+  // the lock's first attempts, which a key typed ahead would cut short (F12
+  // saves, Esc answers the box, two more Esc leave the browse and the screen).
+  void SaveThenEscAtTheInUseBox() {
+    const double t0 = base::Clock::Seconds();
+    backend_->FeedKeyAt(t0 + 30, term::kKeyF12);
+    backend_->FeedKeyAt(t0 + 31, term::kKeyEsc);
+    backend_->FeedKeyAt(t0 + 40, term::kKeyEsc);
+    backend_->FeedKeyAt(t0 + 41, term::kKeyEsc);
   }
 
   void Orders() {

@@ -197,13 +197,7 @@ TEST_F(OdcodsTest, AnOrderHeldByAnotherStationKeepsItsValueAfterEsc) {
   Keys({term::kKeyBackspace, term::kKeyBackspace, term::kKeyBackspace,
         term::kKeyBackspace, term::kKeyBackspace});
   Type("40000");
-  // The box, then Esc: timed after the lock's first attempts, which a key
-  // typed ahead would cut short. Then the browse and the prompt are left.
-  const double t0 = base::Clock::Seconds();
-  backend_->FeedKeyAt(t0 + 30, kKeyF12);
-  backend_->FeedKeyAt(t0 + 31, kKeyEsc);
-  backend_->FeedKeyAt(t0 + 40, kKeyEsc);
-  backend_->FeedKeyAt(t0 + 41, kKeyEsc);
+  SaveThenEscAtTheInUseBox();
   Odcods();
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_TRUE(snapshots_[0].Shows("Espere ou volte mais tarde!"));
