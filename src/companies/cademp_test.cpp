@@ -16,6 +16,7 @@
 #include "term/key_script_check.h"
 #include "term/keys.h"
 #include "tui/read.h"
+#include "ui/navegar.h"
 #include "ui/record_helpers.h"
 
 namespace vendarim::companies {
@@ -104,6 +105,8 @@ TEST_F(CadempTest, NewCompanyFromTheMenu) {
   EXPECT_EQ(form.Text(8, 68, 10), "  .   -   ");
   EXPECT_EQ(form.Text(11, 1, 20), "NATUREZA JURÍDICA..:"_cp);
   EXPECT_EQ(form.Text(13, 50, 9), "FUNDAÇÃO:"_cp);
+  EXPECT_EQ(form.Text(13, 1, 67),
+            "CAPITAL SOCIAL.....:               0,00          FUNDAÇÃO:   /  /  "_cp);
   EXPECT_EQ(form.Text(16, 43, 7), "CELULAR");
   EXPECT_EQ(form.Text(16, 51, 14), "(  )     -    ");
   EXPECT_NE(form.rows[2].find("IDENTIFICAÇÃO E ENDEREÇO DA EMPRESA"_cp),
@@ -115,11 +118,43 @@ TEST_F(CadempTest, NewCompanyFromTheMenu) {
   EXPECT_EQ(Bar(form), "Cadastre a empresa");
   EXPECT_TRUE(snapshots_[1].Shows("CONFIRMA O CADASTRO DESTA EMPRESA?"));
 
-  auto live = Live("CADASTRO");
+  // The whole record: what was typed, every other field of the form
+  // written empty (the capital 0, the date empty).
+  auto live = runtime::testing::LiveRecords(dir_, "CADASTRO");
   ASSERT_EQ(live.size(), 1u);
-  EXPECT_EQ(FieldText(live[0], "CNPJ"), kCnpj);
-  EXPECT_EQ(FieldText(live[0], "RAZAO"), "PADARIA NOVA");
-  EXPECT_EQ(FieldText(live[0], "FANTASIA"), "PNOVA");
+  EXPECT_TRUE(runtime::testing::RecordIs(
+      live[0],
+      runtime::testing::Joined(
+          runtime::testing::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+          {{"RAZAO", "PADARIA NOVA"},
+           {"FANTASIA", "PNOVA"},
+           {"CNPJ", kCnpj},
+           {"IESTADUAL", ""},
+           {"IMUNICIPAL", ""},
+           {"ENDERECO", ""},
+           {"BAIRRO", ""},
+           {"CIDADE", ""},
+           {"COMPLEMENT", ""},
+           {"UF", ""},
+           {"CEP", ""},
+           {"NATUREZA", ""},
+           {"ATIVIDADE", ""},
+           {"FUNDACAO", base::Date()},
+           {"CAPITAL", 0},
+           {"CONTATO", ""},
+           {"CELULAR", ""},
+           {"TELEFONE", ""},
+           {"FAX", ""},
+           {"EMAIL1", ""},
+           {"EMAIL2", ""},
+           {"WEBSITE", ""},
+           {"UCONTRATO", base::Date()},
+           {"PEDIDOCRC", base::Date()},
+           {"RESPOSTAPC", base::Date()},
+           {"EMISSAOCRC", base::Date()},
+           {"GRUPO", 0},
+           {"SUBGRUPO", 0},
+           {"SIGN", 0}})));
   // The second pass shows the stored values.
   EXPECT_EQ(snapshots_[2].Text(4, 16, 12), "PADARIA NOVA");
   EXPECT_EQ(Bar(snapshots_[2]),
@@ -506,10 +541,17 @@ TEST_F(CadempTest, SpecialitiesInsertKeepsAddingRowsUntilEsc) {
                {"NOMESGRP", Value::Text(sub == 7 ? "LIMPEZA" : "ESCRITORIO")}});
   }
   // Two rows typed, the third left with Esc at once; the list shows the
-  // names of the group and the subgroup.
-  Run(kCnpj, {term::kKeyPgDn, "S", term::kKeyIns, "3", term::kKeyEnter, "7",
-              term::kKeyEnter, "3", term::kKeyEnter, "8", term::kKeyEnter,
-              term::kKeyEsc, term::kKeyF12, term::kKeyEsc, term::kKeyEsc});
+  // names of the group and the subgroup. The first row's group 9 does not
+  // exist: the check says so, and "Sim" at "Pesquisa?" lists the groups,
+  // where Enter picks 3. The second row's subgroup 9 is not one of the
+  // group's: "Sim" lists the group's subgroups, where the second (8) is
+  // picked.
+  Run(kCnpj, {term::kKeyPgDn, "S", term::kKeyIns, "9", term::kKeyEnter,
+              term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, "7",
+              term::kKeyEnter, "3", term::kKeyEnter, "9", term::kKeyEnter,
+              term::kKeyEnter, term::kKeyEnter, term::kKeyDown,
+              term::kKeyEnter, term::kKeyEsc, term::kKeyF12, term::kKeyEsc,
+              term::kKeyEsc});
   auto rows = Live("ESPECIAL");
   ASSERT_EQ(rows.size(), 2u);
   std::vector<std::string> pairs;
@@ -652,6 +694,86 @@ TEST_F(CadempTest, TheWholeFormOfARegisteredCompany) {
   for (int r = 2; r <= 41; ++r)
     EXPECT_EQ(base::Cp850ToUtf8(form.rows[r]), expected[r - 2]) << "row " << r;
   EXPECT_EQ(Bar(form), "Dados desta empresa cadastrada podem ser editados");
+}
+
+// The form's five windows and the message that says whether the company is
+// registered are up before the lists are filled in: while the specialities
+// list draws its first row, the partners' window below it is still the
+// bare window drawn with the form, and the message bar says what step 2
+// found (a deleted company's specialities stay, so a company that is not
+// registered may still have rows).
+TEST_F(CadempTest, TheWindowsAndTheMessageAreUpWhileTheListsAreDrawn) {
+  AddRecord("GRUPOS", "GRP",
+            {{"GRUPO", Value::Number(3)}, {"NOMEGRP", Value::Text("MATERIAIS")}});
+  AddRecord("ESPECIAL", "ESP",
+            {{"CNPJ", Value::Text(kCnpj)},
+             {"GRUPO", Value::Number(3)},
+             {"SUBGRUPO", Value::Number(7)}});
+  // SHOWGRP names the group of each specialities row as it is drawn.
+  expr::Interpreter::Get().registry().Register(
+      "SHOWGRP", [this](expr::Args a) -> Result<Value> {
+        if (snapshots_.empty()) TakeSnapshot();
+        return Value::Text(
+            ShowGrp(a.empty() ? 0 : static_cast<int>(a[0].number())));
+      });
+  struct Case {
+    bool registered;
+    const char *message;
+  } cases[] = {{false, "Cadastre a empresa"},
+               {true, "Dados desta empresa cadastrada podem ser editados"}};
+  for (const Case &c : cases) {
+    if (c.registered) AddPadaria();
+    snapshots_.clear();
+    Run(kCnpj, {term::kKeyEsc});
+    ASSERT_EQ(snapshots_.size(), 1u) << c.message;
+    const auto &shown = snapshots_[0];
+    EXPECT_EQ(Bar(shown), c.message);
+    // Rows 29 to 40: the partners' window, every cell and colour.
+    const std::string title = "┤ Cadastro de Sócios  ├";
+    std::string dashes_left, dashes_right;
+    for (int i = 0; i < 27; ++i) dashes_left += "─";
+    for (int i = 0; i < 28; ++i) dashes_right += "─";
+    std::string bottom;
+    for (int i = 0; i < 78; ++i) bottom += "─";
+    for (int r = 29; r <= 40; ++r) {
+      std::string expected =
+          r == 29   ? "┌" + dashes_left + title + dashes_right + "┐"
+          : r == 40 ? "└" + bottom + "┘"
+                    : "│" + std::string(78, ' ') + "│";
+      EXPECT_EQ(base::Cp850ToUtf8(shown.Text(r, 0, 80)), expected)
+          << c.message << " row " << r;
+      for (int col = 0; col < 80; ++col)
+        EXPECT_EQ(shown.Colour(r, col), "W+/BG") << r << "," << col;
+    }
+  }
+}
+
+// Run-time text may name INSGRP in a browse of the specialities while the
+// company register is not open: there is no company to write for, the
+// walk still runs, and Esc in its first cell leaves no row behind.
+TEST_F(CadempTest, InsgrpWithoutTheCompanyRegisterOpen) {
+  dbf::WorkAreas &areas = ui::TheWorkAreas();
+  if (areas.Find("CRC") != nullptr) ASSERT_TRUE(areas.Close("CRC").ok());
+  ASSERT_TRUE(ui::AbreDbf("ESPECIAL", "ESP"));
+  ASSERT_TRUE(areas.SelectAlias("ESP").ok());
+  ui::NavegarArgs a;
+  a.top = 2, a.left = 0, a.bottom = 20, a.right = 79;
+  a.titles = {"GRP", "SUB"};
+  a.columns = {"GRUPO", "SUBGRUPO"};
+  a.pictures = {"99", "99"};
+  a.no_search = true;
+  a.actions = {ui::MakeAction([](expr::Args args) {
+                 (void)expr::Interpreter::Get().registry().Call(
+                     "INSGRP", args);
+               }),
+               Value(), Value(), Value()};
+  Keys({term::kKeyIns, term::kKeyEsc, term::kKeyEsc});
+  ui::Navegar(a);
+  term::testing::ExpectEveryKeyRead();
+  // The row the walk appended was taken out again.
+  auto stored = runtime::testing::StoredRecords(dir_, "ESPECIAL");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_TRUE(stored[0].deleted);
 }
 
 // The frame is drawn under the screen's own name.

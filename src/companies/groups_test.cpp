@@ -110,6 +110,14 @@ protected:
   std::string ColourAt(int row, int col) {
     return colours_.at(static_cast<size_t>(row * 80 + col));
   }
+  // The colour of every cell shown now, row by row.
+  std::vector<std::string> Colours() const {
+    std::vector<std::string> out;
+    for (int r = 0; r < backend_->rows(); ++r)
+      for (int c = 0; c < backend_->cols(); ++c)
+        out.push_back(backend_->ColourAt(r, c));
+    return out;
+  }
   // Live rows of a table as "GG" or "GG.SS NAME" in record order.
   std::vector<std::string> Rows(const char *alias) {
     dbf::WorkArea *a = ui::TheWorkAreas().Find(alias);
@@ -159,6 +167,12 @@ using Codes = std::vector<std::string>;
 TEST_F(GroupsTest, GroupsBrowseGolden) {
   WriteGroups(dir_, {{1, "SERVICOS"}, {2, "MATERIAL"}}, {});
   Login("001");
+  // What the caller had on the screen: every row written, in its colour.
+  term::Screen &s = term::TheScreen();
+  for (int r = 0; r < 25; ++r)
+    s.SayColour(r, 0, std::string(80, static_cast<char>('A' + r)), "GR+/R");
+  const std::string before_text = backend_->Dump();
+  const std::vector<std::string> before_colours = Colours();
   Run(1, {term::kKeyF10, term::kKeyEsc});
   EXPECT_EQ(Row(2), "┌─GRUPOS DE ATIVIDADE ECONÔMICA──────────────────────────"
                     "──────────────────────┐");
@@ -170,8 +184,9 @@ TEST_F(GroupsTest, GroupsBrowseGolden) {
                     "                      │");
   EXPECT_EQ(Row(24), "      Cadastre grupos: SERVIÇOS, MATERIAL, CONSTRUTORAS, "
                      "INSTALADORAS ETC.");
-  // The screen comes back as it was.
-  EXPECT_EQ(backend_->Text(2, 0, 1), " ");
+  // The screen comes back as it was, every cell and colour.
+  EXPECT_EQ(backend_->Dump(), before_text);
+  EXPECT_EQ(Colours(), before_colours);
 }
 
 TEST_F(GroupsTest, SubgroupsBrowseGolden) {
@@ -275,8 +290,13 @@ TEST_F(GroupsTest, NewSubgroupNumbersWithinItsGroup) {
   Login("001");
   // Group 1 continues after 5; group 3 (no subgroups) starts at 1 although
   // other groups have subgroups.
-  Run(2, {term::kKeyIns, '1', term::kKeyEnter, 'c', 'a', 'b', 'o',
-          term::kKeyEnter, term::kKeyEsc});
+  Run(2, {term::kKeyIns, term::kKeyF10, '1', term::kKeyEnter, 'c', 'a', 'b',
+          'o', term::kKeyEnter, term::kKeyEsc});
+  // The group code is read as two digits on the new row's first cell (the
+  // row sorts first while its code is 0), the column lines beside it kept.
+  EXPECT_EQ(At(5, 0, 30), "│ 0  │ NÃO CADASTRADO  │  0  │");
+  for (int c = 0; c < 4; ++c)
+    EXPECT_EQ(ColourAt(5, c), c == 1 || c == 2 ? "N+/W*" : "W+/W") << c;
   Run(2, {term::kKeyIns, '3', term::kKeyEnter, term::kKeyF10, 'p',
           term::kKeyEnter, term::kKeyEsc});
   EXPECT_NE(shown_.find("Informe o objeto dos fornecedores desse subgrupo"),
@@ -305,13 +325,13 @@ TEST_F(GroupsTest, NewSubgroupOfAnUnknownGroup) {
 class CheckTest : public GroupsTest {
 protected:
   Value Form(const std::string &valid, std::vector<int> keys,
-             Value start = Value::Number(0)) {
+             Value start = Value::Number(0), int row = 5) {
     Value v = start;
     term::TheKeyboard().Clear();
     backend_->FeedKeys(keys);
     {
       tui::SavedGets saved;
-      tui::Get get(5, 10, tui::BindValue(&v));
+      tui::Get get(row, 10, tui::BindValue(&v));
       get.SetPicture("99");
       get.SetValid(valid);
       tui::AddGet(std::move(get));
@@ -331,13 +351,21 @@ TEST_F(CheckTest, ValgrpListShowsThreeGroupsAndScrolls) {
                   term::kKeyDown, term::kKeyDown, term::kKeyDown, term::kKeyF10,
                   term::kKeyEnter});
   EXPECT_EQ(v.number(), 4);
+  // The picked group's code on its field and its name one blank after it.
+  EXPECT_EQ(backend_->Text(5, 0, 20), "           4 D      ");
   // The field ends at column 11; the window spans from two to forty
   // columns right of it, from the cursor row, three list rows.
   EXPECT_EQ(Row(5).substr(13), "┌───────┤ ESCOLHA C/ <ENTER> ├────────┐");
   EXPECT_EQ(Row(6).substr(13), "│02-B                                 │");
   EXPECT_EQ(Row(8).substr(13), "│04-D                                 │");
   EXPECT_EQ(Row(9).substr(13), "└─────────────────────────────────────┘");
-  EXPECT_EQ(ColourAt(5, 13), "W/B");
+  // The window and its list in "W/B"; the highlighted group in "N/W".
+  for (int r = 5; r <= 9; ++r) {
+    for (int c = 13; c <= 51; ++c) {
+      bool bar = r == 8 && c > 13 && c < 51;
+      EXPECT_EQ(ColourAt(r, c), bar ? "N/W" : "W/B") << r << "," << c;
+    }
+  }
   // Esc in the list refuses; "Não" accepts the unknown code.
   backend_->FeedKeys({term::kKeyEnter, term::kKeyEnter, term::kKeyEsc});
   EXPECT_FALSE(ValGrp(Value::Number(9), false));
@@ -405,6 +433,38 @@ TEST_F(CheckTest, Valsub2PicksTheThirdSubgroupAndDrawsTheScrollBar) {
   EXPECT_EQ(ColourAt(7, 52), "W/N");
   EXPECT_EQ(ColourAt(8, 52), "N/W");
   EXPECT_EQ(ColourAt(5, 20), "W+/BG");
+}
+
+// A field near the bottom of the screen: the list of five subgroups is cut
+// so that it ends on the third last screen row, and scrolls.
+TEST_F(CheckTest, Valsub2ListEndsOnTheThirdLastRow) {
+  WriteGroups(dir_, {{1, "A"}},
+              {{1, 1, "AREIA"},
+               {1, 2, "BRITA"},
+               {1, 3, "CAL"},
+               {1, 4, "GESSO"},
+               {1, 5, "CIMENTO"}});
+  ASSERT_TRUE(ui::AbreDbf("SUBGRUPO", "SGR"));
+  term::Screen &s = term::TheScreen();
+  for (int r = 19; r < 24; ++r) s.SayColour(r, 0, std::string(80, '.'), "W/N");
+  Value v = Form("VALSUB2(GETACTIVE(),.F.,,,1)",
+                 {'9', term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+                  term::kKeyDown, term::kKeyDown, term::kKeyF10,
+                  term::kKeyEnter},
+                 Value::Number(0), 20);
+  EXPECT_EQ(v.number(), 3);
+  // Rows 20 to 23 from column 12: the window two columns right of the
+  // cursor with two list rows (21 and 22, the third last), and the screen
+  // around it untouched.
+  const char *expected[] = {
+      ".┌─┤ SELECIONE O SUBGRUPO COM <ENTER> ├─┐.........................",
+      ".│02-BRITA                              \x18.........................",
+      ".│03-CAL                                \x19.........................",
+      ".└──────────────────────────────────────┘.........................",
+  };
+  for (int r = 20; r <= 23; ++r)
+    EXPECT_EQ(At(r, 12, 66), expected[r - 20]) << "row " << r;
+  EXPECT_EQ(Row(24), "");
 }
 
 TEST_F(CheckTest, Valsub2JumpsByTheTypedCharacterButNotByZero) {
@@ -493,6 +553,13 @@ TEST_F(GroupsTest, AbarraThumbRow) {
           << c.item << " row " << r;
       EXPECT_EQ(backend_->ColourAt(r, 48), r == c.row ? "W/N" : "N+/B");
     }
+  }
+  // A list without items: the track alone, no thumb.
+  frame.Declare("AGRUPOS", Value::ArrayOf(std::vector<Value>{}));
+  EXPECT_EQ(Abarra(static_cast<int>(tui::ChoiceMode::kIdle), 0), 2);
+  for (int r = 6; r <= 13; ++r) {
+    EXPECT_EQ(backend_->Text(r, 48, 1), "▒"_cp) << "row " << r;
+    EXPECT_EQ(backend_->ColourAt(r, 48), "N+/B");
   }
 }
 
