@@ -252,6 +252,48 @@ TEST_F(TermosTest, InsertAmendmentStoresTypedValuesAndDropsAbandonedRows) {
   EXPECT_EQ(At(1, 6, 59, 3), "30%");
 }
 
+// An amendment row left with Esc keeps whatever was typed into it: its
+// number alone, or its kind alone, is enough to keep the row.
+TEST_F(TermosTest, AmendmentLeftAfterItsNumberOrKindIsKept) {
+  Login("003");
+  std::vector<int> keys = Contract("00226");
+  keys.push_back(' ');  // the no-amendment notice
+  keys.push_back(term::kKeyIns);
+  for (int k : Keys("00326")) keys.push_back(k);  // TA, left by its last digit
+  keys.push_back(term::kKeyEsc);                  // at the kind
+  keys.push_back(term::kKeyIns);
+  keys.push_back(term::kKeyEnter);  // TA: none
+  for (int k : {int('A'), term::kKeyEnter}) keys.push_back(k);
+  keys.push_back(term::kKeyEsc);  // at the date
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
+  Run(&Termos, keys);
+  std::vector<runtime::testing::StoredRecord> stored;
+  for (auto& r : runtime::testing::LiveRecords(dir_, "TERMOS"))
+    if (r.values[0].text() == "00226") stored.push_back(r);
+  ASSERT_EQ(stored.size(), 2u);
+  const struct {
+    const char* ta;
+    const char* toua;
+  } kept[] = {{"00326", ""}, {"", "A"}};
+  for (size_t i = 0; i < 2; ++i)
+    EXPECT_TRUE(runtime::testing::RecordIs(
+        stored[i],
+        runtime::testing::Joined(
+            runtime::testing::AuditStamp("003",
+                                         base::Date::FromYmd(2026, 5, 4)),
+            {{"CTR", "00226"},
+             {"TA", kept[i].ta},
+             {"TOUA", kept[i].toua},
+             {"DATA", base::Date::FromYmd(2026, 5, 4)},
+             {"TIPO", ""},
+             {"VALOR", 0},
+             {"ATUALIZADO", 0},
+             {"PRAZO", base::Date()},
+             {"OBJETO", ""},
+             {"SIGN", 0}})))
+        << i;
+}
+
 TEST_F(TermosTest, InsertGuaranteeWithTheKindList) {
   Login("001");
   std::vector<int> keys = Contract("00126");
