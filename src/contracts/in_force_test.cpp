@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/date.h"
@@ -205,6 +206,36 @@ TEST_F(InForceTest, RowFieldsAndExecutedShare) {
   EXPECT_EQ(FieldText(w, "ND"), "339030");
   EXPECT_EQ(FieldNumber(w, "EXECUTADO"), 333);
   EXPECT_EQ(FieldNumber(w, "ESTAGIO"), 33.33);
+  DropWorkTable(t);
+}
+
+// The object order weighs the first 100 characters of the object: two
+// objects that differ only after them keep the order they were listed in.
+TEST_F(InForceTest, ObjectOrderWeighsTheFirstHundredCharacters) {
+  const std::string common(100, 'M');
+  for (auto [n, ctr, tail] : {std::tuple{1, "00126", "Z"}, {2, "00226", "A"},
+                              {3, "00326", "B"}}) {
+    Winner(n, ctr, 1, D(2026, 1, 2), D(2026, 12, 31), 100 * n);
+    dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
+    ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("PRO").ok());
+    ASSERT_TRUE(pro->SetOrder(0).ok());
+    ASSERT_TRUE(pro->GoBottom().ok());
+    ASSERT_TRUE(ui::LockReg());
+    ASSERT_TRUE(pro->PutField("OBJETO", expr::Value::Text(
+                                            n == 3 ? "L" + common : common + tail))
+                    .ok());
+    ASSERT_TRUE(pro->Unlock().ok());
+    ASSERT_TRUE(pro->Commit().ok());
+  }
+  OpenSources();
+  WorkTable t = BuildInForce("TEMP2");
+  dbf::WorkArea* w = ui::TheWorkAreas().Find("TEMP2");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->SetOrder("OBJETO").ok());
+  std::vector<std::string> order;
+  for (Status s = w->GoTop(); s.ok() && !w->Eof(); s = w->Skip())
+    order.push_back(FieldText(w, "CTR"));
+  EXPECT_EQ(order, (std::vector<std::string>{"00326", "00126", "00226"}));
   DropWorkTable(t);
 }
 
