@@ -240,6 +240,38 @@ TEST_F(ContractReportsTest, PrntaPrintsTableTextsAsTyped) {
   EXPECT_EQ(text.find("ì"), std::string::npos);
 }
 
+// The amendments block of the sheet (from its title to the legend), in
+// the readable form of the goldens.
+std::string AmendmentBlock(const std::string& readable) {
+  size_t from = readable.find("[BIU]TERMOS ADITIVOS DO CONTRATO");
+  size_t to = readable.find("[*CPI(25)]T=Termo Aditivo");
+  if (from == std::string::npos || to == std::string::npos) return readable;
+  return readable.substr(from, to - from);
+}
+
+// An object's reference is taken from its first line at the sheet's line
+// width of 79: a first word followed by one too long for that line is
+// the whole reference; the note prints the object whole.
+TEST_F(ContractReportsTest, PrntaObjectReferenceIsCutAtTheLineWidth) {
+  SheetData();
+  const std::string object = std::string(30, 'A') + " " + std::string(49, 'B');
+  Add("TERMOS", "TA",
+      {{"CTR", T("01226")},
+       {"TOUA", T("T")},
+       {"DATA", D(2026, 4, 20)},
+       {"TIPO", T("O")},
+       {"OBJETO", Value::Memo(object)}});
+  ASSERT_TRUE(SeekWinnerRow(Area("EMP"), "01226"));
+  std::string block = AmendmentBlock(Readable(Spool([] { Prnta(); })));
+  const std::string line =
+      "\n   T        20/04/26   O            0,00                       " +
+      std::string(30, 'A') + "[SOB]3[\\SOB]\n";
+  EXPECT_NE(block.find(line), std::string::npos) << block;
+  EXPECT_NE(block.find("\n[*CPI(23)][SOB]3[\\SOB]" + object + "\n"),
+            std::string::npos)
+      << block;
+}
+
 TEST_F(ContractReportsTest, ContratoInEachOrdering) {
   ReportData();
   for (int ordering = 1; ordering <= 6; ++ordering) {
