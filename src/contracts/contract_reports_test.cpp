@@ -11,6 +11,7 @@
 #include "contracts/contract_tables_fixture.h"
 #include "contracts/contrato.h"
 #include "contracts/prnta.h"
+#include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "schema/catalogue.h"
 #include "term/keys.h"
@@ -270,6 +271,31 @@ TEST_F(ContractReportsTest, PrntaObjectReferenceIsCutAtTheLineWidth) {
   EXPECT_NE(block.find("\n[*CPI(23)][SOB]3[\\SOB]" + object + "\n"),
             std::string::npos)
       << block;
+}
+
+// An amendment whose object cannot be read (its memo file was cut short
+// behind it) prints its line without a reference and without a note; the
+// other amendments print as ever.
+TEST_F(ContractReportsTest, PrntaAmendmentWithAnUnreadableObject) {
+  SheetData();
+  auto fpt = dbf::FindFileAnyCase(dir_ + "/TERMOS.FPT");
+  ASSERT_TRUE(fpt.ok());
+  const auto size = std::filesystem::file_size(*fpt);
+  Add("TERMOS", "TA",
+      {{"CTR", T("01226")},
+       {"TOUA", T("T")},
+       {"DATA", D(2026, 4, 20)},
+       {"TIPO", T("O")},
+       {"OBJETO", Value::Memo("TROCA DAS CANETAS")}});
+  std::filesystem::resize_file(*fpt, size);
+  ASSERT_TRUE(SeekWinnerRow(Area("EMP"), "01226"));
+  std::string block = AmendmentBlock(Readable(Spool([] { Prnta(); })));
+  EXPECT_NE(block.find("\n   T        20/04/26   O            0,00" +
+                       std::string(23, ' ') + "\n"),
+            std::string::npos)
+      << block;
+  EXPECT_NE(block.find("[SOB]2[\\SOB]\n"), std::string::npos) << block;
+  EXPECT_EQ(block.find("[SOB]3[\\SOB]"), std::string::npos) << block;
 }
 
 TEST_F(ContractReportsTest, ContratoInEachOrdering) {
