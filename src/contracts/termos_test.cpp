@@ -73,6 +73,22 @@ TEST_F(TermosTest, ContractScreenGolden) {
   int guarantee = Find(1, "SEGURO GARANTIA");
   EXPECT_GT(guarantee, 29);
   EXPECT_NE(cells_[1].rows[guarantee].find("15/01/26"), std::string::npos);
+  // Both browses whole: headings, rules and rows.
+  const std::vector<std::string> amendments = {
+      "┌─TERMOS ADITIVOS DO CONTRATO Nº 001/26────────────────────────────────────────┐",
+      "│TA       *   DATA       TIPO   R$ ATUALIZADO    +/- VALOR        VIGÊNCIA     │",
+      "│───────┼───┼──────────┼──────┼────────────────┼────────────────┼─────────     ┤",
+      "│001/26 │ T │ 01/03/26 │ A    │       1.100,00 │         100,00 │   /  /       │",
+      "│   /   │ A │ 01/04/26 │ P    │           0,00 │           0,00 │ 31/03/27     │"};
+  for (size_t i = 0; i < amendments.size(); ++i)
+    EXPECT_EQ(Row(0, 14 + static_cast<int>(i)), amendments[i]) << i;
+  const std::vector<std::string> guarantees = {
+      "┌─GARANTIAS DO CONTRATO Nº 001/26──────────────────────────────────────────────┐",
+      "│EMISSÃO    MODALIDADE        R$ VALOR         INÍCIO     FIM                  │",
+      "│─────────┼─────────────────┼────────────────┼──────────┼─────────             ┤",
+      "│15/01/26 │ SEGURO GARANTIA │          50,00 │ 15/01/26 │ 15/01/27             │"};
+  for (size_t i = 0; i < guarantees.size(); ++i)
+    EXPECT_EQ(Row(1, 29 + static_cast<int>(i)), guarantees[i]) << i;
   EXPECT_EQ(backend_->rows(), 25);  // back to 25 by 80
 }
 
