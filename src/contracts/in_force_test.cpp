@@ -13,6 +13,7 @@
 
 #include "base/date.h"
 #include "contracts/contract_tables_fixture.h"
+#include "dbf/structure.h"
 #include "dbf/work_areas.h"
 #include "reports/report_fields.h"
 #include "ui/record_helpers.h"
@@ -206,6 +207,17 @@ TEST_F(InForceTest, RowFieldsAndExecutedShare) {
   EXPECT_EQ(FieldText(w, "ND"), "339030");
   EXPECT_EQ(FieldNumber(w, "EXECUTADO"), 333);
   EXPECT_EQ(FieldNumber(w, "ESTAGIO"), 33.33);
+  // The work table's fields: the contract number and PI as wide as the
+  // source tables hold them.
+  const dbf::Structure fields = {
+      {"PROCESSO", 'C', 10, 0}, {"OBJETO", 'C', 255, 0},
+      {"CNPJ", 'C', 14, 0},     {"EMPRESA", 'C', 40, 0},
+      {"CTR", 'C', 5, 0},       {"VALOR", 'N', 15, 2},
+      {"VIGEINI", 'D', 8, 0},   {"VIGEFIM", 'D', 8, 0},
+      {"PI", 'C', 11, 0},       {"ND", 'C', 6, 0},
+      {"EXTRATO", 'D', 8, 0},   {"EXECUTADO", 'N', 15, 0},
+      {"ESTAGIO", 'N', 6, 2}};
+  EXPECT_EQ(w->structure(), fields);
   DropWorkTable(t);
 }
 
