@@ -163,6 +163,29 @@ TEST_F(TermosTest, WithoutGuaranteeTheAmendmentsTakeTheLowerPart) {
   EXPECT_EQ(Find(1, "GARANTIAS DO CONTRATO"), -1);
 }
 
+// A winner row whose process record is missing: the process code still
+// comes from the winner row's own process key; date and object stay blank.
+TEST_F(TermosTest, ContractWithoutItsProcessRecordShowsItsProcessCode) {
+  std::vector<Fields> winners = Read("EMPRESAS");
+  Fields orphan = winners[1];  // of DL 003/26
+  orphan["CTR"] = T("00326");
+  orphan["NUMERO"] = N(77);
+  winners.push_back(orphan);
+  Write(dir_, "EMPRESAS", winners);
+  Login("001");
+  std::vector<int> keys = Contract("00326");
+  keys.push_back(' ');  // the no-amendment notice
+  keys.push_back(term::kKeyF10);
+  // No process, so no guarantee demanded: the amendments browse, then the
+  // prompt.
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
+  Run(&Termos, keys);
+  ASSERT_EQ(cells_.size(), 1u);
+  EXPECT_EQ(At(0, 3, 69, 10), "DL 077/26 ");
+  EXPECT_EQ(At(0, 3, 57, 8), "  /  /  ");
+  EXPECT_EQ(At(0, 6, 1, 54), std::string(54, ' '));
+}
+
 TEST_F(TermosTest, UnknownContract) {
   Login("001");
   std::vector<int> keys = Contract("00999");
