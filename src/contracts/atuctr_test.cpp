@@ -256,7 +256,8 @@ TEST_F(AtuCtrTest, WalkStoppedByAnUnreadableAmendmentKeepsTheSignedValues) {
   ASSERT_TRUE(dbf.ok());
   // Half of the second amendment, the one with the value, is cut away.
   const auto size = std::filesystem::file_size(*dbf);
-  const auto record = ui::TheWorkAreas().Find("TA")->table().layout().record_len;
+  const auto record =
+      ui::TheWorkAreas().Find("TA")->table().layout().record_len;
   std::filesystem::resize_file(*dbf, size - 1 - record / 2);
   std::vector<std::string> reported;
   tui::SetErrorHandler(

@@ -233,9 +233,8 @@ TEST_F(InForceTest, ObjectOrderWeighsTheFirstHundredCharacters) {
     ASSERT_TRUE(pro->SetOrder(0).ok());
     ASSERT_TRUE(pro->GoBottom().ok());
     ASSERT_TRUE(ui::LockReg());
-    ASSERT_TRUE(pro->PutField("OBJETO", expr::Value::Text(
-                                            n == 3 ? "L" + common : common + tail))
-                    .ok());
+    const std::string object = n == 3 ? "L" + common : common + tail;
+    ASSERT_TRUE(pro->PutField("OBJETO", expr::Value::Text(object)).ok());
     ASSERT_TRUE(pro->Unlock().ok());
     ASSERT_TRUE(pro->Commit().ok());
   }
