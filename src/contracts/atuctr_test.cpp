@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/clock.h"
 #include "base/date.h"
 #include "base/number.h"
 #include "contracts/screen_test_util.h"
 #include "dbf/work_areas.h"
+#include "dbf/table.h"
 #include "expr/interpreter.h"
+#include "tui/read.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 
@@ -239,6 +243,31 @@ TEST_F(AtuCtrTest, DeadlineTagFollowsTheDailyRebuild) {
   ContractState s = AtuCtr("00126", true);
   EXPECT_EQ(s.vigencia_atual, Ymd(2026, 12, 31));  // the signed end
   EXPECT_TRUE(AtuCtr("00126").vigencia_atual.empty());
+}
+
+// An amendment that cannot be read (the table file cut short under an
+// open station): the walk for the current value stops there with the
+// error shown, and the contract keeps the values it was signed with.
+TEST_F(AtuCtrTest, WalkStoppedByAnUnreadableAmendmentKeepsTheSignedValues) {
+  Amendments({{"00126", Ymd(2026, 4, 1), 0, base::Date()},
+              {"00126", Ymd(2026, 3, 1), 1300, base::Date()}});
+  ASSERT_TRUE(ui::AbreDbf("TERMOS", "TA"));
+  auto dbf = dbf::FindFileAnyCase(dir_ + "/TERMOS.DBF");
+  ASSERT_TRUE(dbf.ok());
+  // Half of the second amendment, the one with the value, is cut away.
+  const auto size = std::filesystem::file_size(*dbf);
+  const auto record =
+      ui::TheWorkAreas().Find("TA")->table().layout().record_len;
+  std::filesystem::resize_file(*dbf, size - 1 - record / 2);
+  std::vector<std::string> reported;
+  tui::SetErrorHandler(
+      [&reported](const Status& s) { reported.push_back(s.ToString()); });
+  ContractState s = AtuCtr("00126", true);
+  tui::SetErrorHandler([](const Status& s) { ADD_FAILURE() << s.ToString(); });
+  EXPECT_FALSE(reported.empty());
+  EXPECT_EQ(base::ToCents(s.valor_atual), 100000);
+  EXPECT_EQ(s.vigencia_atual, Ymd(2026, 12, 31));
+  EXPECT_EQ(base::ToCents(s.valor_inicial), 100000);
 }
 
 }  // namespace

@@ -82,6 +82,11 @@ TEST_F(ConsultationsTest, ContratosListsTheContractsInForce) {
 
 TEST_F(ConsultationsTest, ContaShowsEachAmendmentWithItsObject) {
   long before = Records("TERMOS", "TA");
+  // Reached from the menu, the screen opens the winner rows, processes and
+  // managers itself.
+  for (const char* alias : {"EMP", "PRO", "GES"})
+    if (ui::TheWorkAreas().Find(alias) != nullptr)
+      ASSERT_TRUE(ui::TheWorkAreas().Close(alias).ok());
   Keys({kKeyF12, kKeyIns, kKeyDel, kKeyEnter, kKeyEsc});
   Conta();
   ASSERT_EQ(snapshots_.size(), 1u);
@@ -90,6 +95,8 @@ TEST_F(ConsultationsTest, ContaShowsEachAmendmentWithItsObject) {
   EXPECT_TRUE(s.Shows("CONSULTA TERMOS ADITIVOS"));
   EXPECT_TRUE(s.Shows("│012/26 │ AQUISIÇÃO DE CANETAS  "_cp));
   EXPECT_TRUE(s.Shows("│ 001/26 │ 01/03/26 │ A    │       1.200,00 │"_cp));
+  for (const char* alias : {"TA", "EMP", "PRO", "GES"})
+    EXPECT_EQ(ui::TheWorkAreas().Find(alias), nullptr) << alias;
   EXPECT_EQ(Records("TERMOS", "TA"), before);
   EXPECT_EQ(term::TheScreen().Cols(), 80);
 }

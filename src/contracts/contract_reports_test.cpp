@@ -11,6 +11,7 @@
 #include "contracts/contract_tables_fixture.h"
 #include "contracts/contrato.h"
 #include "contracts/prnta.h"
+#include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "schema/catalogue.h"
 #include "term/keys.h"
@@ -238,6 +239,63 @@ TEST_F(ContractReportsTest, PrntaPrintsTableTextsAsTyped) {
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("ì"), std::string::npos);
+}
+
+// The amendments block of the sheet (from its title to the legend), in
+// the readable form of the goldens.
+std::string AmendmentBlock(const std::string& readable) {
+  size_t from = readable.find("[BIU]TERMOS ADITIVOS DO CONTRATO");
+  size_t to = readable.find("[*CPI(25)]T=Termo Aditivo");
+  if (from == std::string::npos || to == std::string::npos) return readable;
+  return readable.substr(from, to - from);
+}
+
+// An object's reference is taken from its first line at the sheet's line
+// width of 79: a first word followed by one too long for that line is
+// the whole reference; the note prints the object whole.
+TEST_F(ContractReportsTest, PrntaObjectReferenceIsCutAtTheLineWidth) {
+  SheetData();
+  const std::string object = std::string(30, 'A') + " " + std::string(49, 'B');
+  Add("TERMOS", "TA",
+      {{"CTR", T("01226")},
+       {"TOUA", T("T")},
+       {"DATA", D(2026, 4, 20)},
+       {"TIPO", T("O")},
+       {"OBJETO", Value::Memo(object)}});
+  ASSERT_TRUE(SeekWinnerRow(Area("EMP"), "01226"));
+  std::string block = AmendmentBlock(Readable(Spool([] { Prnta(); })));
+  const std::string line =
+      "\n   T        20/04/26   O            0,00                       " +
+      std::string(30, 'A') + "[SOB]3[\\SOB]\n";
+  EXPECT_NE(block.find(line), std::string::npos) << block;
+  EXPECT_NE(block.find("\n[*CPI(23)][SOB]3[\\SOB]" + object + "\n"),
+            std::string::npos)
+      << block;
+}
+
+// An amendment whose object cannot be read (its memo file was cut short
+// behind it) prints its line without a reference and without a note; the
+// other amendments print as ever.
+TEST_F(ContractReportsTest, PrntaAmendmentWithAnUnreadableObject) {
+  SheetData();
+  auto fpt = dbf::FindFileAnyCase(dir_ + "/TERMOS.FPT");
+  ASSERT_TRUE(fpt.ok());
+  const auto size = std::filesystem::file_size(*fpt);
+  Add("TERMOS", "TA",
+      {{"CTR", T("01226")},
+       {"TOUA", T("T")},
+       {"DATA", D(2026, 4, 20)},
+       {"TIPO", T("O")},
+       {"OBJETO", Value::Memo("TROCA DAS CANETAS")}});
+  std::filesystem::resize_file(*fpt, size);
+  ASSERT_TRUE(SeekWinnerRow(Area("EMP"), "01226"));
+  std::string block = AmendmentBlock(Readable(Spool([] { Prnta(); })));
+  EXPECT_NE(block.find("\n   T        20/04/26   O            0,00" +
+                       std::string(23, ' ') + "\n"),
+            std::string::npos)
+      << block;
+  EXPECT_NE(block.find("[SOB]2[\\SOB]\n"), std::string::npos) << block;
+  EXPECT_EQ(block.find("[SOB]3[\\SOB]"), std::string::npos) << block;
 }
 
 TEST_F(ContractReportsTest, ContratoInEachOrdering) {

@@ -1,8 +1,9 @@
 #pragma once
 // Fixture of the contract screens and reports: the report fixture (data
 // folder made by the schema check, supervisor logged in, clock fixed at
-// 04/05/2026 10:00:00) with these routines registered and a small set of
-// processes, winner rows, amendments and orders:
+// 04/05/2026 10:00:00) with these routines registered, every error the
+// screens report failing the test (the program would show it in the error
+// dialog), and a small set of processes, winner rows, amendments and orders:
 //   PE 012/26: contract 012/26, 1.000,00 from 01/02/26 to 31/12/26, an
 //              amendment that updates it to 1.200,00; one order of 300,00.
 //   DL 020/26 (SRP): ata 005/26 of lot 001 (900,00 for 7 units) with one
@@ -16,6 +17,7 @@
 #include "expr/interpreter.h"
 #include "reports/report_test_util.h"
 #include "term/keys.h"
+#include "tui/read.h"
 #include "ui/navegar.h"
 
 namespace vendarim::contracts::testing {
@@ -27,6 +29,12 @@ class ContractTablesTest : public reports::testing::ReportTest {
     auto& registry = expr::Interpreter::Get().registry();
     ui::RegisterBrowser(registry);
     RegisterContracts(registry);
+    tui::SetErrorHandler(
+        [](const Status& s) { ADD_FAILURE() << s.ToString(); });
+  }
+  void TearDown() override {
+    tui::SetErrorHandler(nullptr);
+    ReportTest::TearDown();
   }
 
   static reports::testing::Fields ProcessKey(const char* modality, int number,

@@ -12,6 +12,7 @@
 #include "base/cp850.h"
 #include "base/number.h"
 #include "contracts/screen_test_util.h"
+#include "expr/interpreter.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "ui/record_helpers.h"
@@ -167,6 +168,19 @@ TEST_F(ExeCtrTest, SupervisorGroupIsAdmitted) {
                 term::kKeyEsc, term::kKeyEsc});
   ASSERT_EQ(cells_.size(), 1u);
   EXPECT_GE(Find(0, "Estágio de execução do contrato 002/26"), 6);
+}
+
+// A working year that no contract crosses gives an empty list, where
+// Enter opens nothing.
+TEST_F(ExeCtrTest, EnterOnAnEmptyListOpensNothing) {
+  Login("001");  // the supervisor group would be admitted to any contract
+  expr::Interpreter::Get().names().SetPublic("XANO", Value::Text("2020"));
+  Run(&ExeCtr, {term::kKeyEnter, term::kKeyF10, term::kKeyEsc});
+  ASSERT_EQ(cells_.size(), 1u);
+  EXPECT_EQ(Find(0, "Lista de Contratos que cruzam o Exercício 2020"), 2);
+  EXPECT_EQ(Find(0, "Estágio de execução do contrato"), -1);
+  EXPECT_EQ(Find(0, "Você não trabalha na licitação"), -1);
+  EXPECT_EQ(Positions().size(), 3u);
 }
 
 TEST_F(ExeCtrTest, DeleteIsOffInTheContractList) {

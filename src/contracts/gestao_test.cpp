@@ -166,11 +166,12 @@ TEST_F(GestaoTest, PickList) {
   keys.push_back('S');              // "Pesquisa?" Sim
   keys.push_back(term::kKeyF10);
   keys.push_back(term::kKeyDown);
+  keys.push_back(term::kKeyF10);
   keys.push_back(term::kKeyEnter);
   keys.push_back(term::kKeyEsc);  // role: the walk ends
   keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
   Run(&Gestao, keys);
-  ASSERT_EQ(cells_.size(), 1u);
+  ASSERT_EQ(cells_.size(), 2u);
   int top = Find(0, "USUÁRIOS CADASTRADOS");
   ASSERT_GT(top, 8);
   const std::string& heading = cells_[0].rows[top + 1];
@@ -187,6 +188,24 @@ TEST_F(GestaoTest, PickList) {
   ASSERT_NE(up, std::string::npos);
   EXPECT_LE(up, 79u);
   EXPECT_EQ(cells_[0].rows[top + 2][up], '\xdb');  // the thumb
+  // The bar from the heading to the last list row, as drawn and after Down
+  // to the second of the six users: ABARRA moves the thumb a third of the
+  // track down.
+  const std::vector<std::pair<std::string, std::string>> bars[] = {
+      {{"\x18", "N/W"}, {"█", "W/N"}, {"▒", "N+/B"}, {"▒", "N+/B"},
+       {"▒", "N+/B"}, {"\x19", "N/W"}},
+      {{"\x18", "N/W"}, {"▒", "N+/B"}, {"█", "W/N"}, {"▒", "N+/B"},
+       {"▒", "N+/B"}, {"\x19", "N/W"}}};
+  for (size_t shot = 0; shot < 2; ++shot) {
+    EXPECT_EQ(Find(shot, "USUÁRIOS CADASTRADOS"), top) << shot;
+    for (size_t i = 0; i < bars[shot].size(); ++i) {
+      const int r = top + 1 + static_cast<int>(i), c = static_cast<int>(up);
+      EXPECT_EQ(std::string(1, cells_[shot].rows[r][up]),
+                base::Utf8ToCp850(bars[shot][i].first))
+          << shot << "," << r;
+      EXPECT_EQ(ColourAt(shot, r, c), bars[shot][i].second) << shot << "," << r;
+    }
+  }
   EXPECT_GE(Find(0,
                  "Selecione o gestor ou fiscal na lista acima e tecle "
                  "<Enter> ou <Esc> para sair"),

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/date.h"
 #include "contracts/contract_tables_fixture.h"
+#include "dbf/structure.h"
 #include "dbf/work_areas.h"
 #include "reports/report_fields.h"
 #include "ui/record_helpers.h"
@@ -205,6 +207,46 @@ TEST_F(InForceTest, RowFieldsAndExecutedShare) {
   EXPECT_EQ(FieldText(w, "ND"), "339030");
   EXPECT_EQ(FieldNumber(w, "EXECUTADO"), 333);
   EXPECT_EQ(FieldNumber(w, "ESTAGIO"), 33.33);
+  // The work table's fields: the contract number and PI as wide as the
+  // source tables hold them.
+  const dbf::Structure fields = {
+      {"PROCESSO", 'C', 10, 0}, {"OBJETO", 'C', 255, 0},
+      {"CNPJ", 'C', 14, 0},     {"EMPRESA", 'C', 40, 0},
+      {"CTR", 'C', 5, 0},       {"VALOR", 'N', 15, 2},
+      {"VIGEINI", 'D', 8, 0},   {"VIGEFIM", 'D', 8, 0},
+      {"PI", 'C', 11, 0},       {"ND", 'C', 6, 0},
+      {"EXTRATO", 'D', 8, 0},   {"EXECUTADO", 'N', 15, 0},
+      {"ESTAGIO", 'N', 6, 2}};
+  EXPECT_EQ(w->structure(), fields);
+  DropWorkTable(t);
+}
+
+// The object order weighs the first 100 characters of the object: two
+// objects that differ only after them keep the order they were listed in.
+TEST_F(InForceTest, ObjectOrderWeighsTheFirstHundredCharacters) {
+  const std::string common(100, 'M');
+  for (auto [n, ctr, tail] : {std::tuple{1, "00126", "Z"}, {2, "00226", "A"},
+                              {3, "00326", "B"}}) {
+    Winner(n, ctr, 1, D(2026, 1, 2), D(2026, 12, 31), 100 * n);
+    dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
+    ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("PRO").ok());
+    ASSERT_TRUE(pro->SetOrder(0).ok());
+    ASSERT_TRUE(pro->GoBottom().ok());
+    ASSERT_TRUE(ui::LockReg());
+    const std::string object = n == 3 ? "L" + common : common + tail;
+    ASSERT_TRUE(pro->PutField("OBJETO", expr::Value::Text(object)).ok());
+    ASSERT_TRUE(pro->Unlock().ok());
+    ASSERT_TRUE(pro->Commit().ok());
+  }
+  OpenSources();
+  WorkTable t = BuildInForce("TEMP2");
+  dbf::WorkArea* w = ui::TheWorkAreas().Find("TEMP2");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->SetOrder("OBJETO").ok());
+  std::vector<std::string> order;
+  for (Status s = w->GoTop(); s.ok() && !w->Eof(); s = w->Skip())
+    order.push_back(FieldText(w, "CTR"));
+  EXPECT_EQ(order, (std::vector<std::string>{"00326", "00126", "00226"}));
   DropWorkTable(t);
 }
 

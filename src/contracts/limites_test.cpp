@@ -8,6 +8,8 @@
 
 #include "base/cp850.h"
 #include "base/number.h"
+#include "dbf/work_areas.h"
+#include "ui/tables.h"
 
 namespace vendarim::contracts {
 namespace {
@@ -234,6 +236,15 @@ TEST(LimitesTest, LegalLimit) {
   EXPECT_EQ(LegalLimit("SERVIÇO"_cp), 25);
   EXPECT_EQ(LegalLimit("MATERIAL"), 25);
   EXPECT_EQ(LegalLimit(""), 25);
+}
+
+// The typed value is always accepted, also where there are no amendments
+// to weigh it against.
+TEST(LimitesTest, WithoutTheAmendmentsTableTheValueIsAccepted) {
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
+  if (areas.Find("TA") != nullptr) ASSERT_TRUE(areas.Close("TA").ok());
+  EXPECT_TRUE(Limites(false));
+  EXPECT_TRUE(Limites(true));
 }
 
 }  // namespace

@@ -240,7 +240,21 @@ TEST_F(OdcodsTest, RecordNumbersAreNotContracts) {
   Keys({kKeyF12, kKeyEnter, kKeyEsc});
   Odcods();
   ASSERT_EQ(snapshots_.size(), 4u);
-  EXPECT_TRUE(snapshots_[0].Shows("Ata de Registro de Preços"_cp));
+  // The whole alert: both lines of the message, cut at the box's width.
+  const std::vector<std::string> alert = {
+      "╔══════════════════════════════════════════════════════════╗",
+      "║       Este é o nº de uma Ata de Registro de Preços       ║",
+      "║ Informe o nº de um contrato oriundo da ata (Contratos de ║",
+      "║                          SRP).                           ║",
+      "║                                                          ║",
+      "║                            Ok                            ║",
+      "╚══════════════════════════════════════════════════════════╝"};
+  for (int r = 0; r < 7; ++r)
+    EXPECT_EQ(snapshots_[0].Text(9 + r, 10, 60), base::Utf8ToCp850(alert[r]))
+        << r;
+  for (int r = 10; r <= 12; ++r)
+    for (int c = 10; c < 70; ++c)
+      EXPECT_EQ(snapshots_[0].Colour(r, c), "W+/R") << r << "," << c;
   EXPECT_EQ(snapshots_[1].Text(4, 2, 9), "R$ 300,00");
   EXPECT_EQ(snapshots_[1].Text(3, 14, 5), "SRP=S");
   EXPECT_EQ(snapshots_[1].Text(8, 1, 24), "LOTE 002, TONER COLORIDO");

@@ -154,6 +154,30 @@ TEST_F(SrpTest, AnInsertLeftWithEscBeforeAValueLeavesNoRow) {
   EXPECT_EQ(std::get<0>(rows[0]), "00726");
 }
 
+// While a cell is entered the footers show the totals of the other rows;
+// an insert left at once shows the totals of all the ata's contracts
+// again.
+TEST_F(SrpTest, AnInsertLeftAtOnceShowsTheTotalsOfAllContracts) {
+  Process("020");
+  Keys({kKeyEnter});  // lot 001: contract 007/26, 2 units, 257,14
+  Keys({term::kKeyRight, term::kKeyRight, term::kKeyRight, kKeyEnter,
+        kKeyEsc});  // the quantity cell entered and left as it was
+  Keys({kKeyF12, kKeyIns, kKeyEsc, kKeyF12, kKeyEsc, kKeyEsc});
+  Srp();
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("Total:             0"));
+  EXPECT_TRUE(snapshots_[0].Shows("Saldo:             7"));
+  EXPECT_TRUE(snapshots_[0].Shows("Total: R$          0,00"));
+  EXPECT_TRUE(snapshots_[0].Shows("Saldo: R$        900,00"));
+  EXPECT_TRUE(snapshots_[1].Shows("Total:             2"));
+  EXPECT_TRUE(snapshots_[1].Shows("Saldo:             5"));
+  EXPECT_TRUE(snapshots_[1].Shows("Total: R$        257,14"));
+  EXPECT_TRUE(snapshots_[1].Shows("Saldo: R$        642,86"));
+  auto rows = ContractsOf("00526");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], std::make_tuple(std::string("00726"), 2.0, 257.14));
+}
+
 TEST_F(SrpTest, RefusedProcesses) {
   Add("PROCESSO", "PRO", With(ProcessKey("DISPENSA", 30), {{"SRP", T("n")}}));
   Process("030");

@@ -73,6 +73,22 @@ TEST_F(TermosTest, ContractScreenGolden) {
   int guarantee = Find(1, "SEGURO GARANTIA");
   EXPECT_GT(guarantee, 29);
   EXPECT_NE(cells_[1].rows[guarantee].find("15/01/26"), std::string::npos);
+  // Both browses whole: headings, rules and rows.
+  const std::vector<std::string> amendments = {
+      "┌─TERMOS ADITIVOS DO CONTRATO Nº 001/26────────────────────────────────────────┐",
+      "│TA       *   DATA       TIPO   R$ ATUALIZADO    +/- VALOR        VIGÊNCIA     │",
+      "│───────┼───┼──────────┼──────┼────────────────┼────────────────┼─────────     ┤",
+      "│001/26 │ T │ 01/03/26 │ A    │       1.100,00 │         100,00 │   /  /       │",
+      "│   /   │ A │ 01/04/26 │ P    │           0,00 │           0,00 │ 31/03/27     │"};
+  for (size_t i = 0; i < amendments.size(); ++i)
+    EXPECT_EQ(Row(0, 14 + static_cast<int>(i)), amendments[i]) << i;
+  const std::vector<std::string> guarantees = {
+      "┌─GARANTIAS DO CONTRATO Nº 001/26──────────────────────────────────────────────┐",
+      "│EMISSÃO    MODALIDADE        R$ VALOR         INÍCIO     FIM                  │",
+      "│─────────┼─────────────────┼────────────────┼──────────┼─────────             ┤",
+      "│15/01/26 │ SEGURO GARANTIA │          50,00 │ 15/01/26 │ 15/01/27             │"};
+  for (size_t i = 0; i < guarantees.size(); ++i)
+    EXPECT_EQ(Row(1, 29 + static_cast<int>(i)), guarantees[i]) << i;
   EXPECT_EQ(backend_->rows(), 25);  // back to 25 by 80
 }
 
@@ -145,6 +161,29 @@ TEST_F(TermosTest, WithoutGuaranteeTheAmendmentsTakeTheLowerPart) {
   EXPECT_EQ(At(1, 12, 41, 21), "FISCAL NÃO CADASTRADO");
   EXPECT_EQ(Find(1, "TERMOS ADITIVOS DO CONTRATO Nº 002/26"), 14);
   EXPECT_EQ(Find(1, "GARANTIAS DO CONTRATO"), -1);
+}
+
+// A winner row whose process record is missing: the process code still
+// comes from the winner row's own process key; date and object stay blank.
+TEST_F(TermosTest, ContractWithoutItsProcessRecordShowsItsProcessCode) {
+  std::vector<Fields> winners = Read("EMPRESAS");
+  Fields orphan = winners[1];  // of DL 003/26
+  orphan["CTR"] = T("00326");
+  orphan["NUMERO"] = N(77);
+  winners.push_back(orphan);
+  Write(dir_, "EMPRESAS", winners);
+  Login("001");
+  std::vector<int> keys = Contract("00326");
+  keys.push_back(' ');  // the no-amendment notice
+  keys.push_back(term::kKeyF10);
+  // No process, so no guarantee demanded: the amendments browse, then the
+  // prompt.
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
+  Run(&Termos, keys);
+  ASSERT_EQ(cells_.size(), 1u);
+  EXPECT_EQ(At(0, 3, 69, 10), "DL 077/26 ");
+  EXPECT_EQ(At(0, 3, 57, 8), "  /  /  ");
+  EXPECT_EQ(At(0, 6, 1, 54), std::string(54, ' '));
 }
 
 TEST_F(TermosTest, UnknownContract) {
@@ -250,6 +289,48 @@ TEST_F(TermosTest, InsertAmendmentStoresTypedValuesAndDropsAbandonedRows) {
   // 600 over 2000: 30 % against the 25 % limit; a warning, never a refusal.
   EXPECT_EQ(At(0, 6, 59, 3), "30%");
   EXPECT_EQ(At(1, 6, 59, 3), "30%");
+}
+
+// An amendment row left with Esc keeps whatever was typed into it: its
+// number alone, or its kind alone, is enough to keep the row.
+TEST_F(TermosTest, AmendmentLeftAfterItsNumberOrKindIsKept) {
+  Login("003");
+  std::vector<int> keys = Contract("00226");
+  keys.push_back(' ');  // the no-amendment notice
+  keys.push_back(term::kKeyIns);
+  for (int k : Keys("00326")) keys.push_back(k);  // TA, left by its last digit
+  keys.push_back(term::kKeyEsc);                  // at the kind
+  keys.push_back(term::kKeyIns);
+  keys.push_back(term::kKeyEnter);  // TA: none
+  for (int k : {int('A'), term::kKeyEnter}) keys.push_back(k);
+  keys.push_back(term::kKeyEsc);  // at the date
+  keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
+  Run(&Termos, keys);
+  std::vector<runtime::testing::StoredRecord> stored;
+  for (auto& r : runtime::testing::LiveRecords(dir_, "TERMOS"))
+    if (r.values[0].text() == "00226") stored.push_back(r);
+  ASSERT_EQ(stored.size(), 2u);
+  const struct {
+    const char* ta;
+    const char* toua;
+  } kept[] = {{"00326", ""}, {"", "A"}};
+  for (size_t i = 0; i < 2; ++i)
+    EXPECT_TRUE(runtime::testing::RecordIs(
+        stored[i],
+        runtime::testing::Joined(
+            runtime::testing::AuditStamp("003",
+                                         base::Date::FromYmd(2026, 5, 4)),
+            {{"CTR", "00226"},
+             {"TA", kept[i].ta},
+             {"TOUA", kept[i].toua},
+             {"DATA", base::Date::FromYmd(2026, 5, 4)},
+             {"TIPO", ""},
+             {"VALOR", 0},
+             {"ATUALIZADO", 0},
+             {"PRAZO", base::Date()},
+             {"OBJETO", ""},
+             {"SIGN", 0}})))
+        << i;
 }
 
 TEST_F(TermosTest, InsertGuaranteeWithTheKindList) {
