@@ -171,6 +171,48 @@ TEST_F(MailMessageTest, MalformedAddressesNeverReachTheServer) {
   EXPECT_FALSE(IsMailAddress("x@" + std::string(64, 'a') + ".com"));
 }
 
+// Addresses at the edges of what is accepted: every digit in the local
+// part, the longest address (254 characters: a 64-character local part and
+// three full labels) goes out as typed, one character more is refused
+// before any connection.
+TEST_F(MailMessageTest, AddressesAtTheLimitsArriveAsTyped) {
+  StartSmtp(false);
+  const std::string longest = std::string(64, 'v') + "@" +
+                              std::string(63, 'a') + "." +
+                              std::string(63, 'b') + "." + std::string(61, 'c');
+  ASSERT_EQ(longest.size(), 254u);
+  struct Case {
+    std::string address;
+    bool sent;
+  } const kCases[] = {
+      {"loja0@example.com", true},
+      {"0123456789@example.com", true},
+      {"z9@example.com", true},
+      {longest, true},
+      {longest + "c", false},
+  };
+  int delivered = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(IsMailAddress(c.address), c.sent);
+    MailMessage m = Message();
+    m.to = {c.address};
+    m.cc.clear();
+    Status st = SendMessage(smtp_->Account(), m);
+    if (!c.sent) {
+      EXPECT_EQ(st.code(), StatusCode::kInvalidArgument) << st.ToString();
+      continue;
+    }
+    ASSERT_TRUE(st.ok()) << st.ToString();
+    ++delivered;
+    ASSERT_EQ(smtp_->Delivered(), delivered);
+    EXPECT_EQ(
+        ReadFileBytes(spool_ / (std::to_string(delivered) + ".env")),
+        "compras@example.org\n" + c.address + "\n");
+  }
+  EXPECT_EQ(smtp_->Delivered(), 4);
+}
+
 TEST_F(MailMessageTest, EveryRefusalIsAFailure) {
   StartSmtp(false);
   // Wrong password: the log-in is refused, nothing is delivered.
@@ -287,6 +329,15 @@ TEST(MailTextTest, DateHeaderOfALocalTime) {
        "Sat, 31 Jul 2026 00:07:09 +0530"},
       {3, 1, 2, 126, 9, 5, 0, -(9 * 3600 + 1800),
        "Wed, 01 Mar 2026 09:05:00 -0930"},
+      {2, 17, 1, 126, 8, 30, 15, -3 * 3600, "Tue, 17 Feb 2026 08:30:15 -0300"},
+      {4, 2, 3, 126, 11, 1, 2, -3 * 3600, "Thu, 02 Apr 2026 11:01:02 -0300"},
+      {5, 29, 4, 126, 12, 0, 0, 0, "Fri, 29 May 2026 12:00:00 +0000"},
+      {2, 30, 5, 126, 13, 45, 0, 3600, "Tue, 30 Jun 2026 13:45:00 +0100"},
+      {2, 4, 7, 126, 14, 10, 59, -3 * 3600, "Tue, 04 Aug 2026 14:10:59 -0300"},
+      {1, 7, 8, 126, 15, 20, 30, -3 * 3600, "Mon, 07 Sep 2026 15:20:30 -0300"},
+      {1, 12, 9, 126, 16, 0, 1, -3 * 3600, "Mon, 12 Oct 2026 16:00:01 -0300"},
+      {5, 20, 10, 126, 17, 59, 59, -2 * 3600,
+       "Fri, 20 Nov 2026 17:59:59 -0200"},
   };
   for (const Case& c : cases) {
     std::tm tm{};

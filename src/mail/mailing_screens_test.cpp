@@ -65,6 +65,21 @@ std::vector<Value> Speciality(const char* cnpj, int group, int subgroup) {
                           {"SUBGRUPO", N(subgroup)}});
 }
 
+// The process DISPENSA 001/2026 with its group and subgroup.
+std::vector<Value> DispensaProcess(int group, int subgroup) {
+  return Row("PROCESSO", {{"MODALIDADE", T("DISPENSA")},
+                          {"TIPO", T("MENOR PREÇO"_cp)},
+                          {"NUMERO", N(1)},
+                          {"COMPL", T(" ")},
+                          {"ANO", T("2026")},
+                          {"OBJETO", T("CAFÉ E AÇÚCAR"_cp)},
+                          {"PI", T("PI0001")},
+                          {"ND", T("339030")},
+                          {"FULCRO", T("ART. 75, II")},
+                          {"GRUPO", N(group)},
+                          {"SUBGRUPO", N(subgroup)}});
+}
+
 class MailingScreensTest : public ui::testing::BrowserTest {
  protected:
   void SetUp() override {
@@ -95,20 +110,7 @@ class MailingScreensTest : public ui::testing::BrowserTest {
                                              {"SMTP", T("127.0.0.1")},
                                              {"PORTA", N(smtp_.port())},
                                              {"CNPJ", T("00394460005887")}})});
-    ui::testing::WriteTable(
-        dir_, "PROCESSO", StructureOf("PROCESSO"),
-        {Row("PROCESSO", {{"MODALIDADE", T("DISPENSA")},
-                          {"TIPO", T("MENOR PREÇO"_cp)},
-                          {"NUMERO", N(1)},
-                          {"COMPL", T(" ")},
-                          {"ANO", T("2026")},
-                          {"OBJETO", T("CAFÉ E AÇÚCAR"_cp)},
-                          {"PI", T("PI0001")},
-                          {"ND", T("339030")},
-                          {"FULCRO", T("ART. 75, II")},
-                          {"GRUPO", N(1)},
-                          {"SUBGRUPO", N(2)}})},
-        {{"PROC", "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL"}});
+    WriteProcess(1, 2);
     auto company = [](const char* cnpj, const char* razao, const char* e1,
                       const char* e2) {
       return Row("CADASTRO", {{"CNPJ", T(cnpj)},
@@ -164,6 +166,11 @@ class MailingScreensTest : public ui::testing::BrowserTest {
   void TearDown() override {
     term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
     BrowserTest::TearDown();
+  }
+  void WriteProcess(int group, int subgroup) {
+    ui::testing::WriteTable(dir_, "PROCESSO", StructureOf("PROCESSO"),
+                            {DispensaProcess(group, subgroup)},
+                            {{"PROC", "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL"}});
   }
   // The process prompt for DISPENSA 001/2026.
   std::vector<int> ProcessKeys() {
@@ -639,6 +646,69 @@ TEST_F(MailingGoldenTest, CotacaoScreensAndMessage) {
   ASSERT_EQ(smtp_.Delivered(), 2);
   ExpectScreens("cotacao");
   ExpectFirstMessage("cotacao");
+}
+
+// A process without its group or its subgroup: the message is prepared
+// (form and body) before the refusal, nothing is sent, no log is written
+// and the prompt comes back.
+TEST_F(MailingGoldenTest, CotacaoRefusesAnUnclassifiedProcessAfterTheBody) {
+  struct Case {
+    int group, subgroup;
+  } const kCases[] = {{0, 2}, {1, 0}, {0, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.group) + "/" + std::to_string(c.subgroup));
+    pictures_.clear();
+    // The tables the last case left open are read anew.
+    ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
+    WriteProcess(c.group, c.subgroup);
+    Feed(ProcessKeys());
+    SenderKeys();
+    Feed({term::kKeyF9, term::kKeyAltS});   // the body
+    Feed({term::kKeyF9, term::kKeyEnter});  // the refusal
+    Feed({term::kKeyF9});                   // the prompt again
+    Finish();
+    Cotacao();
+    EXPECT_EQ(smtp_.Delivered(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/COTACAO.LOG"));
+    ExpectScreens("cotacao_unclassified");
+  }
+}
+
+// Rows deleted from the supplier list are not mailed; the message row
+// still counts every speciality row of the process.
+TEST_F(MailingGoldenTest, CotacaoMailsTheListAsCut) {
+  auto company = [](const char* cnpj, const char* razao, const char* e1) {
+    return Row("CADASTRO", {{"CNPJ", T(cnpj)},
+                            {"RAZAO", T(razao)},
+                            {"FANTASIA", T(razao)},
+                            {"EMAIL1", T(e1)}});
+  };
+  ui::testing::WriteTable(
+      dir_, "CADASTRO", StructureOf("CADASTRO"),
+      {company("11222333000181", "ALFA LTDA", "vendas@alfa.com.br"),
+       company("33444555000102", "GAMA ME", "gama@gama.com.br"),
+       company("77888999000106", "ZETA LTDA", "zeta@zeta.com.br")},
+      {{"CNPJ", "CNPJ"}});
+  ui::testing::WriteTable(
+      dir_, "ESPECIAL", StructureOf("ESPECIAL"),
+      {Speciality("77888999000106", 1, 2), Speciality("33444555000102", 1, 2),
+       Speciality("11222333000181", 1, 2)},
+      {{"CNPJ", "CNPJ+STRZERO(GRUPO,2)+STRZERO(SUBGRUPO,2)"}});
+  Feed(ProcessKeys());
+  SenderKeys();
+  Feed({term::kKeyAltS});                                   // the body
+  Feed({term::kKeyF9, term::kKeyDown, term::kKeyDel});      // GAMA ME
+  Feed({term::kKeyF9, term::kKeyEnter});                    // "Sim"
+  Feed({term::kKeyF9, term::kKeyEsc, 'S'});                 // the list; send
+  Feed({term::kKeyF9});                                     // the result
+  Finish();
+  Cotacao();
+  ExpectScreens("cotacao_cut");
+  ASSERT_EQ(smtp_.Delivered(), 2);
+  EXPECT_EQ(ReadFileBytes(spool_ / "1.env"),
+            "compras@example.org\nvendas@alfa.com.br\ncompras@example.org\n");
+  EXPECT_EQ(ReadFileBytes(spool_ / "2.env"),
+            "compras@example.org\nzeta@zeta.com.br\ncompras@example.org\n");
 }
 
 // EMAILIC with an attachment named without its folder (the data folder is
