@@ -497,6 +497,27 @@ TEST(Graphic, BitmapWithMillimetresFalseIsInPixels) {
   EXPECT_FALSE(img.Red(20, 32));
 }
 
+// Without a width or a height the bitmap keeps its own, in device pixels,
+// times the scale: 60 x 40 by 5 is 300 x 200 pixels, 30 x 20 at 60 dpi; a
+// width of 200 given, 1000 x 200, 100 x 20.
+TEST(Graphic, BitmapWithoutASizeKeepsItsOwn) {
+  TempDir dir;
+  WriteFileBytes(dir / "logo.bmp", SolidBmp(60, 40, 255, 0, 0));
+  const struct {
+    std::string list;
+    int width, height;
+  } cases[] = {{",", 30, 20}, {",{,,200}", 100, 20}};
+  for (const auto& c : cases) {
+    Rendered r = RenderPdf(
+        dir, "[*BMP('" + (dir / "logo.bmp") + "'" + c.list + ",5)]", false);
+    Raster img = Rasterise(dir, r.pdf, 60);
+    EXPECT_TRUE(img.Red(1, 1)) << c.list;
+    EXPECT_TRUE(img.Red(c.width - 2, c.height - 2)) << c.list;
+    EXPECT_FALSE(img.Red(c.width + 2, c.height / 2)) << c.list;
+    EXPECT_FALSE(img.Red(c.width / 2, c.height + 2)) << c.list;
+  }
+}
+
 TEST(Graphic, ABitmapIsReadOncePerJob) {
   // A letterhead logo on two pages; the file is replaced by a blue picture
   // while the job runs, after the first page: the job keeps the picture it

@@ -104,6 +104,10 @@ TEST_F(ViewerScreenTest, LayoutKeyLineAndTextAt43x132) {
     ASSERT_EQ(backend_->cols(), 132);
     EXPECT_EQ(backend_->Char(2, 0), '\xda');
     EXPECT_EQ(backend_->Char(40, 131), '\xd9');
+    // The box and the cleared screen in the viewer's standard colour.
+    for (auto [r, c] : {std::pair{2, 0}, {2, 60}, {20, 0}, {40, 0}, {0, 5},
+                        {42, 100}})
+      EXPECT_EQ(backend_->ColourAt(r, c), "W/B") << r << "," << c;
     EXPECT_EQ(backend_->Char(3, 131), '\x1e');
     EXPECT_EQ(backend_->Char(39, 131), '\x1f');
     EXPECT_EQ(backend_->ColourAt(3, 131), "N/W");
