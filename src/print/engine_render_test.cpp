@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,87 @@ TEST(Graphic, StyleOpenersReplaceEachOtherAndSuperscriptRises) {
   EXPECT_EQ(runs[5].height, runs[3].height);
 }
 
+// A word's box as pdftotext -bbox gives it, in points from the page's top
+// left: xMin, yMin, xMax, yMax.
+std::array<double, 4> WordBox(const std::string& html,
+                              const std::string& word) {
+  const size_t at = html.find(">" + word + "</word>");
+  EXPECT_NE(at, std::string::npos) << word << html;
+  if (at == std::string::npos) return {0, 0, 0, 0};
+  const size_t open = html.rfind("<word", at);
+  std::array<double, 4> box{};
+  const char* names[] = {"xMin", "yMin", "xMax", "yMax"};
+  for (int i = 0; i < 4; ++i) {
+    const size_t p = html.find(std::string(names[i]) + "=\"", open);
+    box[i] = std::stod(html.substr(p + std::string(names[i]).size() + 2));
+  }
+  return box;
+}
+
+// Right: flush with the right edge; centre: centred between the printable
+// origin and the right edge; left: from the origin. The alignment stays in
+// force on the following lines until another token changes it. (Portrait A4
+// with no hardware margin: 595.28 points wide.)
+TEST(Graphic, AlignmentPlacesEachPieceOnThePage) {
+  TempDir dir;
+  Rendered r = RenderPdf(dir,
+                         "[R]direita\r\n"
+                         "outra\r\n"
+                         "[C]centro\r\n"
+                         "[L]esquerda",
+                         false);
+  const std::string html = Tool({"pdftotext", "-bbox", r.pdf, "-"});
+  constexpr double kWidth = 595.28;
+  for (const char* word : {"direita", "outra"}) {
+    const auto box = WordBox(html, word);
+    EXPECT_NEAR(box[2], kWidth, 0.5) << word;
+    EXPECT_GT(box[0], kWidth / 2) << word;
+  }
+  const auto centre = WordBox(html, "centro");
+  EXPECT_NEAR((centre[0] + centre[2]) / 2, kWidth / 2, 0.5);
+  EXPECT_NEAR(WordBox(html, "esquerda")[0], 0, 0.5);
+}
+
+// Underline: a rule under the word as wide as the word. A bold or italic
+// token, opener or closer, leaves the underline as it is; "[\U]" and the
+// closers that name U end it.
+TEST(Graphic, UnderlineOnlyWhereAnUnderlineTokenSetsIt) {
+  TempDir dir;
+  Rendered r = RenderPdf(dir,
+                         "[U]um [\\B]dois [I]tres [\\U]quatro\r\n"
+                         "[U][B]cinco [\\BU]seis\r\n"
+                         "[BIU]sete [\\BI]oito [\\IU]nove",
+                         false);
+  const std::string html = Tool({"pdftotext", "-bbox", r.pdf, "-"});
+  constexpr int kDpi = 144;  // two pixels per point
+  Raster img = Rasterise(dir, r.pdf, kDpi);
+  auto dark = [&](int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * img.w + x) * 3;
+    return static_cast<unsigned char>(img.rgb[at]) < 128;
+  };
+  // A pixel row in the word's lower half or just under it, dark across the
+  // whole word.
+  auto underlined = [&](const std::string& word) {
+    const auto box = WordBox(html, word);
+    const int left = static_cast<int>(box[0] * 2) + 2;
+    const int right = static_cast<int>(box[2] * 2) - 2;
+    for (int y = static_cast<int>(box[1] + box[3]);
+         y <= static_cast<int>(box[3] * 2) + 8 && y < img.h; ++y) {
+      int x = left;
+      while (x <= right && dark(x, y)) ++x;
+      if (x > right) return true;
+    }
+    return false;
+  };
+  const std::pair<const char*, bool> expected[] = {
+      {"um", true},    {"dois", true}, {"tres", true}, {"quatro", false},
+      {"cinco", true}, {"seis", false}, {"sete", true}, {"oito", true},
+      {"nove", false}};
+  for (const auto& [word, under] : expected) {
+    EXPECT_EQ(underlined(word), under) << word;
+  }
+}
+
 TEST(Graphic, UnknownBarcodeTypeAlertsAndThePageGoesOn) {
   TempDir dir;
   std::vector<std::string> alerts;
@@ -413,6 +495,27 @@ TEST(Graphic, BitmapWithMillimetresFalseIsInPixels) {
   EXPECT_FALSE(img.Red(32, 25));
   EXPECT_FALSE(img.Red(20, 18));
   EXPECT_FALSE(img.Red(20, 32));
+}
+
+// Without a width or a height the bitmap keeps its own, in device pixels,
+// times the scale: 60 x 40 by 5 is 300 x 200 pixels, 30 x 20 at 60 dpi; a
+// width of 200 given, 1000 x 200, 100 x 20.
+TEST(Graphic, BitmapWithoutASizeKeepsItsOwn) {
+  TempDir dir;
+  WriteFileBytes(dir / "logo.bmp", SolidBmp(60, 40, 255, 0, 0));
+  const struct {
+    std::string list;
+    int width, height;
+  } cases[] = {{",", 30, 20}, {",{,,200}", 100, 20}};
+  for (const auto& c : cases) {
+    Rendered r = RenderPdf(
+        dir, "[*BMP('" + (dir / "logo.bmp") + "'" + c.list + ",5)]", false);
+    Raster img = Rasterise(dir, r.pdf, 60);
+    EXPECT_TRUE(img.Red(1, 1)) << c.list;
+    EXPECT_TRUE(img.Red(c.width - 2, c.height - 2)) << c.list;
+    EXPECT_FALSE(img.Red(c.width + 2, c.height / 2)) << c.list;
+    EXPECT_FALSE(img.Red(c.width / 2, c.height + 2)) << c.list;
+  }
 }
 
 TEST(Graphic, ABitmapIsReadOncePerJob) {
@@ -486,8 +589,11 @@ TEST(Graphic, ALineWiderThanThePageIsCondensedNotCut) {
 
 TEST(Graphic, PageOverflowFollowsTheLineHeight) {
   // A4 is 7015 pixels high: 70 lines at 6 per inch, 93 at 8, 140 at 12.
+  // An object token without its ")", or cut by the line's end, still takes
+  // its argument.
   const std::pair<std::string, int> cases[] = {
-      {"", 3}, {"[LS8]", 2}, {"[*LS(12)]", 2}, {"[LS4]", 4}};
+      {"", 3},          {"[LS8]", 2},        {"[*LS(12)]", 2},
+      {"[LS4]", 4},     {"[*LS(12]", 2},     {"[*LS(12", 2}};
   for (const auto& [first, pages] : cases) {
     TempDir dir;
     std::string spool = first + "\r\n";

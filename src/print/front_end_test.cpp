@@ -8,6 +8,7 @@
 #include "print/front_end_test_util.h"
 #include "print/markup.h"
 #include "print/report_context.h"
+#include "ui/screen_golden_test_util.h"
 
 namespace vendarim::print {
 namespace {
@@ -257,6 +258,11 @@ TEST_F(OutputWindowTest, ScreenGoesToThePdfPrinterWithoutSettingsLine) {
 }
 
 TEST_F(OutputWindowTest, OtherPrinterNamedByTheOpeningCall) {
+  // The screen the report was started from.
+  term::TheScreen().SayColour(2, 3, "Contratos assinados", "GR+/B");
+  const std::string before = ui::testing::ScreenPictureOf(*backend_);
+  std::string shown;
+  at_handover_ = [&] { shown = backend_->Text(8, 0); };
   Call({Value::Number(1),
         Value::Number(3),
         Value::Text("LASER"),
@@ -267,6 +273,46 @@ TEST_F(OutputWindowTest, OtherPrinterNamedByTheOpeningCall) {
   ASSERT_EQ(handed_.size(), 1u);
   EXPECT_EQ(handed_[0].args[1].text(), "/P:LASER");
   EXPECT_EQ(handed_[0].args[2].number(), 4);
+  // The printer's name stands on the screen while the engine prints; the
+  // closing call then gives back the screen the opening call found.
+  EXPECT_EQ(shown, std::string(25, ' ') + "IMPRESSORA: LASER" +
+                       std::string(80 - 25 - 17, ' '));
+  EXPECT_EQ(ui::testing::ScreenPictureOf(*backend_), before);
+}
+
+TEST_F(OutputWindowTest, ACaptureFileThatCannotBeCreatedIsSaidAndCancels) {
+  // A temporary folder that does not exist, its name longer than the 70
+  // characters of the message's second line.
+  const std::string missing =
+      temp_ + "ausente/" + std::string(70, 'X') + "/";
+  names().SetPublic("XTEMP", Value::Text(missing));
+  // The message box: the first 70 characters of the system's reason (here
+  // all of them the folder's name), in "W+/R" with its shadow.
+  probe_ = [this, missing] {
+    const std::string inner[] = {
+        std::string(34, ' ') + "ALERTA!" + std::string(34, ' '),
+        "N\xc6o foi poss\xa1vel criar o arquivo de impress\xc6o:" +
+            std::string(75 - 46, ' '),
+        missing.substr(0, 70) + std::string(5, ' '),
+        std::string(75, '\xc4')};
+    const std::string edges[][2] = {
+        {"\xda", "\xbf"}, {"\xb3", "\xb3"}, {"\xb3", "\xb3"}, {"\xc0", "\xd9"}};
+    for (int r = 10; r <= 13; ++r) {
+      EXPECT_EQ(backend_->Text(r, 1, 78),
+                " " + edges[r - 10][0] + inner[r - 10] + edges[r - 10][1])
+          << "row " << r;
+      for (int c = 2; c <= 78; ++c)
+        EXPECT_EQ(backend_->ColourAt(r, c), "W+/R") << r << "," << c;
+      EXPECT_EQ(backend_->ColourAt(r, 79), r == 10 ? "W/N" : "N+/N") << r;
+    }
+  };
+  Feed({'2', kShot});
+  EXPECT_EQ(Open(), 0);
+  EXPECT_EQ(shots_, 1);
+  WriteReport();
+  Close();
+  EXPECT_TRUE(handed_.empty());
+  EXPECT_FALSE(ThePrinterDevice().is_open());
 }
 
 TEST_F(OutputWindowTest, CancelledOutputCapturesAndDiscards) {

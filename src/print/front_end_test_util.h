@@ -3,8 +3,8 @@
 // and XTEMP of the test's own, no printer scheduler (CUPS_SERVER points at
 // a closed port), RELATORIO, LERTEXTO and TROCAPRN registered, and a DORVA
 // that keeps what it was handed (the arguments and the spool bytes) and
-// deletes the spool as the engine does. F10 runs `probe_` while the program
-// waits for a key.
+// deletes the spool as the engine does (running `at_handover_` first). F10
+// runs `probe_` while the program waits for a key.
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
@@ -60,6 +60,7 @@ class PrintScreenTest : public ::testing::Test {
       std::string file =
           args.size() > 0 && args[0].is_text() ? args[0].text() : "";
       h.bytes = testpeers::ReadFileBytes(file);
+      if (at_handover_) at_handover_();
       ::unlink(file.c_str());
       handed_.push_back(std::move(h));
       return expr::Value();
@@ -124,6 +125,8 @@ class PrintScreenTest : public ::testing::Test {
   term::HeadlessBackend* backend_ = nullptr;
   std::vector<Handed> handed_;
   std::function<void()> probe_;
+  // Runs when DORVA is called: the screen as the engine finds it.
+  std::function<void()> at_handover_;
   int shots_ = 0;
   // The names the start-up and the login leave (user 001, year 2026).
   std::optional<runtime::testing::StartupNames> startup_names_;

@@ -163,6 +163,30 @@ TEST(SettingsLine, ParsedBackFully) {
   EXPECT_EQ(s.copies, 2);
 }
 
+// The margin group's numbers in order (top, bottom, left, right); the ones
+// it leaves out or leaves empty count as 0.
+TEST(SettingsLine, MarginGroupFewerOrEmptyNumbers) {
+  const struct {
+    std::string line;
+    int top, bottom, left, right;
+  } cases[] = {
+      {"DORVA.CFG[0CPI][1,2,3,4MARGEM][1COPIAS]", 1, 2, 3, 4},
+      {"DORVA.CFG[0CPI][5,3MARGEM][1COPIAS]", 5, 3, 0, 0},
+      {"DORVA.CFG[7MARGEM]", 7, 0, 0, 0},
+      {"DORVA.CFG[2,4,6MARGEM]", 2, 4, 6, 0},
+      {"DORVA.CFG[,,2,MARGEM]", 0, 0, 2, 0},
+  };
+  for (const auto& c : cases) {
+    auto s = ParseSettingsLine(c.line);
+    ASSERT_TRUE(s.margins) << c.line;
+    EXPECT_EQ(s.margins->top, c.top) << c.line;
+    EXPECT_EQ(s.margins->bottom, c.bottom) << c.line;
+    EXPECT_EQ(s.margins->left, c.left) << c.line;
+    EXPECT_EQ(s.margins->right, c.right) << c.line;
+  }
+  EXPECT_FALSE(ParseSettingsLine("DORVA.CFG[0CPI][1COPIAS]").margins);
+}
+
 struct ParseCase {
   std::string line;
   std::optional<int> pitch;

@@ -102,6 +102,29 @@ TEST_F(PrinterChoiceTest, ListOfPrintersWindowAndChoice) {
     EXPECT_EQ(backend_->Text(12, 21, 5), "PDF  ");
     EXPECT_EQ(backend_->Text(13, 21, 5), "JATO ");
     EXPECT_EQ(backend_->Text(14, 21, 5), "LASER");
+    // The whole window with its shadow: three names in rows 12 to 14 (the
+    // fourth waits below the mark), the bottom edge on row 15 untouched.
+    auto name = [](const std::string& n) {
+      return "\xb3" + n + std::string(39 - n.size(), ' ');
+    };
+    const std::string rows[] = {
+        "\xda" + std::string(8, '\xc4') + " Escolha a impressora: " +
+            std::string(8, '\xc4') + "\xbf",
+        name("PDF") + "\xb3", name("JATO") + "\xb3", name("LASER") + "\x1f",
+        "\xc0" + std::string(39, '\xc4') + "\xd9"};
+    for (int r = 11; r <= 15; ++r) {
+      EXPECT_EQ(backend_->Text(r, 20, 41), rows[r - 11]) << "row " << r;
+      for (int c = 20; c <= 60; ++c) {
+        const bool bar = r == 12 && c >= 21 && c <= 59;
+        const bool mark = r == 14 && c == 60;
+        EXPECT_EQ(backend_->ColourAt(r, c), bar || mark ? "N/W" : "W+/BG")
+            << r << "," << c;
+      }
+    }
+    for (int r = 12; r <= 16; ++r) {
+      for (int c = r == 16 ? 22 : 61; c <= 62; ++c)
+        EXPECT_EQ(backend_->ColourAt(r, c), "N+/N") << r << "," << c;
+    }
   };
   Feed({kShot, term::kKeyDown, term::kKeyDown, term::kKeyEnter});
   EXPECT_EQ(Choose(Value::Number(4)), "LASER");

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "base/cp850.h"
@@ -102,6 +108,52 @@ TEST(SaveCaptureTest, AMissingFolderFailsAndKeepsNothing) {
       SaveCapture(dir / "TEL3.STM", dir / "none/REL.TXT", SaveFormat::kText)
           .code(),
       StatusCode::kIoError);
+}
+
+// A disk that refuses the bytes half way (here a file size limit in a
+// process of its own): the reason names the file being written, the old
+// file stays whole and nothing is left beside it.
+TEST(SaveCaptureTest, AFailedWriteNamesTheFileAndKeepsTheOldOne) {
+  TempDir dir;
+  WriteFileBytes(dir / "TEL4.STM", std::string(5000, 'a'));
+  WriteFileBytes(dir / "REL.STM", "antigo");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const Status st =
+        SaveCapture(dir / "TEL4.STM", dir / "REL.STM", SaveFormat::kRaw);
+    const std::string m = st.message();
+    const bool sent = write(fds[1], m.data(), m.size()) ==
+                      static_cast<ssize_t>(m.size());
+    _exit(sent && st.code() == StatusCode::kIoError ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string message;
+  char buf[512];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+    message.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << message;
+  // "<target>.<8 capitals>.tmp: <the system's reason>"
+  const std::string head = dir / "REL.STM.";
+  const std::string tail = std::string(".tmp: ") + strerror(EFBIG);
+  ASSERT_EQ(message.size(), head.size() + 8 + tail.size()) << message;
+  EXPECT_EQ(message.substr(0, head.size()), head);
+  EXPECT_EQ(message.substr(head.size() + 8), tail);
+  for (char c : message.substr(head.size(), 8)) EXPECT_TRUE(isupper(c)) << c;
+  EXPECT_EQ(ReadFileBytes(dir / "REL.STM"), "antigo");
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path()))
+    files += e.is_regular_file();
+  EXPECT_EQ(files, 2);
 }
 
 }  // namespace

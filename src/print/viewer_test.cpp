@@ -104,6 +104,10 @@ TEST_F(ViewerScreenTest, LayoutKeyLineAndTextAt43x132) {
     ASSERT_EQ(backend_->cols(), 132);
     EXPECT_EQ(backend_->Char(2, 0), '\xda');
     EXPECT_EQ(backend_->Char(40, 131), '\xd9');
+    // The box and the cleared screen in the viewer's standard colour.
+    for (auto [r, c] : {std::pair{2, 0}, {2, 60}, {20, 0}, {40, 0}, {0, 5},
+                        {42, 100}})
+      EXPECT_EQ(backend_->ColourAt(r, c), "W/B") << r << "," << c;
     EXPECT_EQ(backend_->Char(3, 131), '\x1e');
     EXPECT_EQ(backend_->Char(39, 131), '\x1f');
     EXPECT_EQ(backend_->ColourAt(3, 131), "N/W");
@@ -145,6 +149,46 @@ TEST_F(ViewerScreenTest, LayoutKeyLineAndTextAt43x132) {
   term::TheKeyboard().Inkey(0.0);
   EXPECT_TRUE(f5_fired);
   EXPECT_FALSE(std::filesystem::exists(spool_));
+}
+
+// While the text is loaded: the progress window at rows 16 to 18, columns
+// 15 to 65, its bar of 45 "▒" filled with "█" (45 / lines x line, fraction
+// dropped) and the percentage in three digits at column 61, all in "W+/G".
+// Every state row 17 takes, from the empty bar until the viewer's screen
+// replaces it.
+TEST_F(ViewerScreenTest, ProgressWindowWhileTheTextIsLoaded) {
+  WriteFileBytes(spool_, "um\r\ndois\r\ntres\r\nquatro");
+  const std::string shade(45, '\xb1');
+  std::vector<std::string> states;
+  bool watching = false, done = false;
+  backend_->WatchPresents([&] {
+    if (done || backend_->rows() != 43) return;
+    const std::string row = backend_->Text(17, 15, 51);
+    if (!watching) watching = row.substr(1, 45) == shade;
+    if (!watching) return;
+    if (row[1] != '\xb1' && row[1] != '\xdb') {
+      done = true;
+      return;
+    }
+    std::string state = row;
+    for (int c = 15; c <= 65; ++c) {
+      if (backend_->ColourAt(17, c) != "W+/G")
+        state += " " + std::to_string(c) + ":" + backend_->ColourAt(17, c);
+    }
+    if (states.empty() || states.back() != state) states.push_back(state);
+  });
+  Feed({term::kKeyEsc});
+  View();
+  backend_->WatchPresents(nullptr);
+  auto state = [&](int blocks, const std::string& percent) {
+    return "\xb3" + std::string(blocks, '\xdb') + shade.substr(blocks) +
+           percent + "\xb3";
+  };
+  const std::vector<std::string> expected = {
+      state(0, "    "),  state(0, " 25%"),  state(11, " 25%"),
+      state(11, " 50%"), state(22, " 50%"), state(22, " 75%"),
+      state(33, " 75%"), state(33, "100%"), state(45, "100%")};
+  EXPECT_EQ(states, expected);
 }
 
 TEST_F(ViewerScreenTest, F5FreezesUpToTheCurrentColumnAndBack) {

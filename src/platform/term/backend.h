@@ -118,6 +118,13 @@ class HeadlessBackend : public Backend {
     wait_watcher_ = std::move(watcher);
   }
 
+  // Called after every Present, once the cells hold what it showed: a test
+  // sees a screen the program shows only for a moment (a progress bar drawn
+  // over while no key is read).
+  void WatchPresents(std::function<void()> watcher) {
+    present_watcher_ = std::move(watcher);
+  }
+
   // The starved reads of every headless backend not told EscWhenKeysRunOut,
   // since the last take: how many, and the screen (UTF-8) at the first.
   struct StarvedReads {
@@ -180,6 +187,7 @@ class HeadlessBackend : public Backend {
   bool esc_when_keys_run_out_ = false;
   std::vector<int> meant_to_stay_;
   std::function<void(double)> wait_watcher_;
+  std::function<void()> present_watcher_;
   double idle_waited_ = 0;  // fixed-clock seconds, see starved_reads()
 
   // A read past the script: counted, recorded, answered with Esc.

@@ -119,6 +119,7 @@ void HeadlessBackend::Present(const std::vector<Cell>& cells, int rows,
       cells_[i] = cells[i];
     }
   }
+  if (present_watcher_) present_watcher_();
 }
 
 void HeadlessBackend::SetCursor(int row, int col, CursorShape shape) {

@@ -261,6 +261,21 @@ TEST_F(ScreenTest, DispBeginHoldsChangesUntilTheOutermostEnd) {
   EXPECT_EQ(headless_->Text(0, 0, 4), "held");
 }
 
+TEST_F(ScreenTest, APresentWatcherSeesEveryScreenShown) {
+  std::vector<std::string> seen;
+  headless_->WatchPresents(
+      [&] { seen.push_back(headless_->Text(0, 0, 4)); });
+  screen_->Say(0, 0, "um");
+  screen_->Say(0, 0, "dois");
+  screen_->DispBegin();
+  screen_->Say(0, 0, "tres");
+  screen_->Say(0, 0, "four");
+  screen_->DispEnd();
+  headless_->WatchPresents(nullptr);
+  screen_->Say(0, 0, "cinco");
+  EXPECT_EQ(seen, (std::vector<std::string>{"um  ", "dois", "four"}));
+}
+
 TEST_F(ScreenTest, CursorTitleAndBlink) {
   EXPECT_EQ(screen_->SetCursor(CursorShape::kNone), CursorShape::kNormal);
   EXPECT_EQ(headless_->cursor_shape(), CursorShape::kNone);
