@@ -245,6 +245,19 @@ size_t ReportTest::ExpectNumberedPages(const std::string& name,
   return pages.size();
 }
 
+std::string ReportTest::PdfPagesText(const std::function<void()>& report) {
+  std::string out;
+  for (const std::string& page : PdfPages(PdfText(report))) {
+    std::istringstream in(page);
+    for (std::string line; std::getline(in, line);) {
+      line.erase(line.find_last_not_of(" \t\r") + 1);
+      out += line + "\n";
+    }
+    out += "<FF>\n";
+  }
+  return out;
+}
+
 std::string ReportTest::Readable(const std::string& spool) {
   std::string out;
   for (size_t i = 0; i < spool.size(); ++i) {

@@ -10,7 +10,8 @@
 // readable (code page 850 shown as UTF-8, CR LF as a line end, a page
 // change as "<FF>", other control bytes as "<xx>"). Run the test with
 // VENDARIM_UPDATE_GOLDENS=1 to write the goldens afresh, then review the
-// difference with git.
+// difference with git. Goldens of printed pages (PdfPagesText) are kept as
+// reports/goldens/<name>.pdf.txt and compared the same way.
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,10 @@ class ReportTest : public shell::testing::MenuFixture {
   // counting 1, 2, 3 ... Returns the number of pages.
   size_t ExpectNumberedPages(const std::string& name,
                              const std::function<void()>& report);
+  // The pages a reader sees: `report` run to PDF (as PdfText), each page's
+  // lines as pdftotext lays them out, trailing blanks cut, and "<FF>" where
+  // a page ends.
+  std::string PdfPagesText(const std::function<void()>& report);
 
   // The readable form of a spool.
   static std::string Readable(const std::string& spool);

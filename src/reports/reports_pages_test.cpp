@@ -15,6 +15,7 @@
 #include "reports/progress_reports.h"
 #include "reports/reports_fixture.h"
 #include "reports/year_reports.h"
+#include "ui/screen_golden_test_util.h"
 #include "ui/tables.h"
 
 namespace vendarim::reports {
@@ -219,6 +220,71 @@ INSTANTIATE_TEST_SUITE_P(NumberedReports, ReportPagesTest,
                                      : '_';
                            return name;
                          });
+
+// Reports run after each step of a growing fixture, so that a block falls
+// on each of the rows around a page's foot; every run's pages as a reader
+// sees them, under a line naming the step.
+class PageFootTest : public YearReportsTest {
+ protected:
+  std::string Pages(int from, int to, const std::function<void(int)>& step,
+                    const std::function<void()>& report) {
+    std::string out;
+    for (int n = 1; n < from; ++n) step(n);
+    for (int n = from; n <= to; ++n) {
+      step(n);
+      out += "==== " + std::to_string(n) + "\n" + PdfPagesText(report);
+    }
+    return out;
+  }
+};
+
+// RLTSCONC's list of expense natures on a page of 34 rows: after the row
+// that brings LL to 29 the page turns and the list goes on under its
+// heading again; a row that leaves LL at 28 stays. One realised invitation
+// per nature, each with one winner: 6 natures end the list on row 27 (no
+// turn), 7 turn it after the sixth nature (row 28), 8 after the fifth.
+TEST_F(PageFootTest, RltsconcNaturesTurnThePageAtTheirLimit) {
+  Add("CADASTRO", "CRC",
+      {{"RAZAO", T("PAPELARIA BETA")}, {"CNPJ", T("55666777000188")}});
+  auto step = [this](int n) {
+    const std::string nd = "3390" + std::to_string(10 + n);
+    Process("CONVITE", "2026", n, 1, D(2026, 3, n), D(2026, 4, n),
+            {{"ND", T(nd.c_str())}});
+    Bid("CONVITE", "2026", n, 1, "55666777000188", 100.0 * n);
+  };
+  ui::testing::ExpectScreenGolden(
+      std::string(VENDARIM_REPORT_GOLDENS) + "/rltsconc_natures.pdf.txt",
+      Pages(6, 8, step, [] { RltSconc(); }));
+}
+
+// RLTAUDI at a change of modality writes the totals of the modality that
+// ends, an empty row, the new modality's heading and the first process's
+// title as one block, which must stand above the note at the page's foot
+// (row 66 of the 67 rows of the PDF's A4 page). After the letterhead and
+// the first heading (row 13), a realised invitation (5 rows with its
+// winner) and ten deserted ones (4 rows each) bring the change to row 58,
+// where the block of 8 rows (two status totals) ends on row 65; a second
+// winning lot of the realised one brings it to row 59, where the block
+// would take the note's row and the page turns first.
+TEST_F(PageFootTest, RltaudiModalityChangeStaysAboveTheNote) {
+  Add("CADASTRO", "CRC",
+      {{"RAZAO", T("PAPELARIA BETA")}, {"CNPJ", T("55666777000188")}});
+  Process("CONVITE", "2026", 1, 1, D(2026, 3, 1), D(2026, 4, 1));
+  Bid("CONVITE", "2026", 1, 1, "55666777000188", 100);
+  for (int n = 2; n <= 11; ++n)
+    Process("CONVITE", "2026", n, 3, D(2026, 3, 1), D(2026, 4, 1));
+  Process("PREGÃO ELETRÔNICO", "2026", 1, 3, D(2026, 3, 1), D(2026, 4, 1));
+  AudiOptions o;
+  o.ini = Ymd(2026, 1, 1);
+  o.fim = Ymd(2026, 5, 4);
+  auto report = [o] { RltAudiFor(2, o); };
+  std::string pages = "==== change on row 58\n" + PdfPagesText(report);
+  Bid("CONVITE", "2026", 1, 2, "55666777000188", 200);
+  pages += "==== change on row 59\n" + PdfPagesText(report);
+  ui::testing::ExpectScreenGolden(
+      std::string(VENDARIM_REPORT_GOLDENS) + "/rltaudi_modality_foot.pdf.txt",
+      pages);
+}
 
 }  // namespace
 }  // namespace vendarim::reports

@@ -18,6 +18,7 @@
 #include "reports/progress_reports.h"
 #include "reports/reports_fixture.h"
 #include "reports/year_reports.h"
+#include "ui/screen_golden_test_util.h"
 #include "ui/tables.h"
 
 namespace vendarim::reports {
@@ -297,6 +298,35 @@ TEST_F(ReportsPaperTest, TableTextPrintsAsWrittenAndTotalsInFull) {
     for (const char* t : c.totals)
       EXPECT_NE(paper.find(t), std::string::npos) << t;
   }
+}
+
+// RELTAS with no amendment in force prints its header, the legends and
+// its closing, and no count of amended contracts: the whole page.
+TEST_F(ReportsPaperTest, ReltasWithoutAmendmentInForcePage) {
+  Add("TERMOS", "TA",
+      {{"CTR", T("00126")},
+       {"TA", T("00126")},
+       {"TOUA", T("T")},
+       {"DATA", D(2026, 4, 25)},
+       {"TIPO", T("P")},
+       {"PRAZO", D(2026, 5, 3)}});  // ended yesterday
+  ui::testing::ExpectScreenGolden(
+      std::string(VENDARIM_REPORT_GOLDENS) + "/reltas_none.pdf.txt",
+      PdfPagesText([] { Reltas(); }));
+}
+
+// RLTSCONC names the winner from the company register; a winner missing
+// from it leaves the company column blank at its full width, so its value
+// stands under VALOR like the others: the whole page.
+TEST_F(ReportsPaperTest, RltsconcWinnerMissingFromTheRegisterPage) {
+  Add("CADASTRO", "CRC",
+      {{"RAZAO", T("PAPELARIA BETA")}, {"CNPJ", T(kOtherCnpj)}});
+  Process("CONVITE", "2026", 1, 1, D(2026, 4, 5), D(2026, 4, 20));
+  Bid("CONVITE", "2026", 1, 1, kOtherCnpj, 1500.5);
+  Bid("CONVITE", "2026", 1, 2, kFirmCnpj, 2750);  // not in the register
+  ui::testing::ExpectScreenGolden(
+      std::string(VENDARIM_REPORT_GOLDENS) + "/rltsconc_unregistered.pdf.txt",
+      PdfPagesText([] { RltSconc(); }));
 }
 
 }  // namespace
