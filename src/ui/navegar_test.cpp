@@ -16,7 +16,9 @@
 #include "expr/interpreter.h"
 #include "term/keys.h"
 #include "term/terminal.h"
+#include "runtime/record_test_util.h"
 #include "ui/browser_test_util.h"
+#include "ui/screen_golden_test_util.h"
 #include "ui/editing.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
@@ -689,19 +691,100 @@ TEST_F(RightsTest, NaturalOrderHasNoOrderChooserButFilters) {
   EXPECT_EQ(TheWorkAreas().Current()->OrdNumber(), 0);
 }
 
+// Enter on a cell and Enter again without a change writes the value back,
+// renewing the audit stamp, exactly when it is not empty, for text,
+// logical and date cells alike; an empty value confirmed unchanged is not
+// written, and a value erased in the cell is. The screen after the edit is
+// the screen before it, but for the erased cell.
 TEST_F(RightsTest, ConfirmedCellIsRewrittenOnlyWhenNotEmpty) {
+  using runtime::testing::AuditStamp;
+  using runtime::testing::ExpectedRecord;
+  using runtime::testing::Joined;
   Prepare(true, true, true);
-  testing::WriteTable(dir_, "S",
-                      {{"NOME", 'C', 10, 0}, {"LAST_USER", 'C', 3, 0}},
-                      {{Value::Text("ABC")}, {Value::Text("")}});
-  ASSERT_TRUE(AbreDbf("S", "S"));
-  NavegarArgs a = Args({});
-  Browse(a, {term::kKeyEnter, term::kKeyEnter, term::kKeyDown, term::kKeyEnter,
-             term::kKeyEnter, term::kKeyEsc});
-  ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
-  EXPECT_EQ(Text("LAST_USER"), "002");  // rewritten: the stamp is renewed
-  ASSERT_TRUE(TheWorkAreas().Current()->GoTo(2).ok());
-  EXPECT_EQ(Text("LAST_USER"), "   ");  // empty and unchanged: not written
+  const base::Date kMarch = base::Date::FromYmd(2026, 3, 10);
+  const base::Date kOld = base::Date::FromYmd(2025, 1, 2);
+  const ExpectedRecord old_stamp = {{"LAST_USER", "009"},
+                                    {"MUDANCA", kOld},
+                                    {"REDEUSU", "OUTRA"},
+                                    {"REDECOM", "MAQUINA9"}};
+  const ExpectedRecord new_stamp =
+      AuditStamp("002", base::Date::FromYmd(2026, 5, 4));
+  const ExpectedRecord full = {
+      {"NOME", "ABC"}, {"ATIVO", true}, {"DATA", kMarch}};
+  const ExpectedRecord empty = {
+      {"NOME", ""}, {"ATIVO", false}, {"DATA", base::Date()}};
+  struct Case {
+    const char* what;
+    int record;  // 1 holds values, 2 empty ones
+    int column;  // NOME, ATIVO, DATA
+    std::vector<int> typed;
+    bool written;
+    ExpectedRecord changed;
+  };
+  const std::vector<Case> cases = {
+      {"text", 1, 1, {}, true, {}},
+      {"empty text", 2, 1, {}, false, {}},
+      {"true", 1, 2, {}, true, {}},
+      {"false", 2, 2, {}, false, {}},
+      {"date", 1, 3, {}, true, {}},
+      {"empty date", 2, 3, {}, false, {}},
+      {"date erased", 1, 3, {term::kKeyCtrlY}, true, {{"DATA", base::Date()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)TheWorkAreas().Close("S");
+    std::remove((dir_ + "/S.DBF").c_str());
+    testing::WriteTable(
+        dir_, "S",
+        {{"NOME", 'C', 10, 0}, {"ATIVO", 'L', 1, 0}, {"DATA", 'D', 8, 0},
+         {"LAST_USER", 'C', 3, 0}, {"REDEUSU", 'C', 15, 0},
+         {"REDECOM", 'C', 15, 0}, {"MUDANCA", 'D', 8, 0}},
+        {{Value::Text("ABC"), Value::Logical(true), Value::FromDate(kMarch),
+          Value::Text("009"), Value::Text("OUTRA"), Value::Text("MAQUINA9"),
+          Value::FromDate(kOld)},
+         {Value::Text(""), Value::Logical(false), Value(), Value::Text("009"),
+          Value::Text("OUTRA"), Value::Text("MAQUINA9"),
+          Value::FromDate(kOld)}});
+    ASSERT_TRUE(AbreDbf("S", "S"));
+    NavegarArgs a = Args({});
+    a.titles = a.columns = {"NOME", "ATIVO", "DATA"};
+    std::vector<std::string> shots;
+    term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+      shots.push_back(testing::ScreenPictureOf(*backend_));
+    });
+    std::vector<int> keys(c.record - 1, term::kKeyDown);
+    keys.insert(keys.end(), c.column - 1, term::kKeyRight);
+    keys.insert(keys.end(), {term::kKeyF10, term::kKeyEnter});
+    keys.insert(keys.end(), c.typed.begin(), c.typed.end());
+    keys.insert(keys.end(), {term::kKeyEnter, term::kKeyF10, term::kKeyEsc});
+    Browse(a, keys);
+    term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+
+    auto stored = runtime::testing::StoredRecords(dir_, "S");
+    ASSERT_EQ(stored.size(), 2u);
+    for (int r = 1; r <= 2; ++r) {
+      ExpectedRecord want = Joined(r == 1 ? full : empty,
+                                   r == c.record && c.written ? new_stamp
+                                                              : old_stamp);
+      if (r == c.record) want = Joined(want, c.changed);
+      EXPECT_TRUE(runtime::testing::RecordIs(stored[r - 1], want))
+          << "record " << r;
+    }
+    ASSERT_EQ(shots.size(), 2u);
+    if (c.changed.empty()) {
+      EXPECT_EQ(shots[1], shots[0]);
+    } else {
+      // Only the erased date, on the first record's row (screen row 6),
+      // changes.
+      std::string want = shots[0];
+      size_t at = want.find(" 6|");
+      ASSERT_NE(at, std::string::npos);
+      size_t date = want.find("10/03/26", at);
+      ASSERT_NE(date, std::string::npos);
+      want.replace(date, 8, "  /  /  ");
+      EXPECT_EQ(shots[1], want);
+    }
+  }
 }
 
 TEST_F(RightsTest, RowEntryLeftAtTheThirdColumnKeepsTheFirstTwo) {

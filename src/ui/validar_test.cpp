@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cp850.h"
+#include "expr/compiler.h"
 #include "ui/validation_test_util.h"
 
 namespace vendarim::ui {
@@ -95,8 +96,15 @@ TEST_F(ValidarTest, LookUpWindowTakesTheChosenKey) {
 // 5 to 75 with its title, the sunken browse box over rows 8 to 17, the
 // "Busca Rápida" box over rows 18 to 20 with its title at the right, the
 // browse of the fields under their titles over rows 9 to 16, columns 8 to
-// 72.
+// 72; every cell's text and colour.
 TEST_F(ValidarTest, LookUpWindowLayout) {
+  std::vector<std::string> colours;  // of rows 7 to 21, columns 5 to 75
+  term::TheKeyboard().SetKey(kShot, [this, &colours](int) {
+    shots_.push_back(backend_->Dump());
+    for (int r = 7; r <= 21; ++r) {
+      for (int c = 5; c <= 75; ++c) colours.push_back(backend_->ColourAt(r, c));
+    }
+  });
   Feed({'S', kShot, kEsc});
   Run("ZETA      ", "@!", 1);
   ASSERT_EQ(shots_.size(), 1u);
@@ -133,6 +141,37 @@ TEST_F(ValidarTest, LookUpWindowLayout) {
   want[5].replace(3, 65, cells("010   ", "GAMA                "));
   for (int r = 0; r < 15; ++r) {
     EXPECT_EQ(rows[7 + r].substr(5, 71), want[r]) << "row " << 7 + r;
+  }
+
+  // Each box is cleared in its light colour "B+/B", its bottom and right
+  // edges (from the bottom-right corner) in the dark "N/B"; both titles in
+  // "W/B"; the browse in "W+/B" with the current cell, the first code, in
+  // "N/W".
+  std::vector<std::string> want_colours(15 * 71);
+  auto at = [&](int r, int c) -> std::string& {
+    return want_colours[(r - 7) * 71 + (c - 5)];
+  };
+  auto box = [&](int t, int l, int b, int r) {
+    for (int y = t; y <= b; ++y) {
+      for (int x = l; x <= r; ++x) at(y, x) = "B+/B";
+    }
+    for (int x = l + 1; x <= r; ++x) at(b, x) = "N/B";
+    for (int y = t + 1; y <= b; ++y) at(y, r) = "N/B";
+  };
+  box(7, 5, 21, 75);
+  box(8, 6, 17, 74);
+  box(18, 6, 20, 74);
+  for (int c = 7; c <= 29; ++c) at(7, c) = "W/B";    // PESQUISA BANCO DE DADOS
+  for (int c = 59; c <= 72; ++c) at(18, c) = "W/B";  // " Busca Rápida "
+  for (int r = 9; r <= 16; ++r) {
+    for (int c = 8; c <= 72; ++c) at(r, c) = c <= 13 && r == 10 ? "N/W" : "W+/B";
+  }
+  ASSERT_EQ(colours.size(), want_colours.size());
+  for (int r = 0; r < 15; ++r) {
+    std::vector<std::string> got(colours.begin() + r * 71, colours.begin() + (r + 1) * 71);
+    std::vector<std::string> want_row(want_colours.begin() + r * 71,
+                                      want_colours.begin() + (r + 1) * 71);
+    EXPECT_EQ(got, want_row) << "colours of row " << 7 + r;
   }
 }
 
@@ -177,6 +216,21 @@ TEST_F(ValidarTest, QuickSearchIsCaseSensitive) {
   EXPECT_NE(row19(shots_[0]).find("GAMA"), std::string::npos) << row19(shots_[0]);
   EXPECT_EQ(row19(shots_[1]).substr(13, 20), std::string(20, ' ')) << row19(shots_[1]);
   EXPECT_NE(row19(shots_[2]).find("BETA"), std::string::npos) << shots_[1] << shots_[2];
+}
+
+// The quick search called by text in a work area with no table: Enter and
+// Esc still end the browse.
+TEST_F(ValidarTest, QuickSearchEndsOnEnterOrEscWithoutATable) {
+  RegisterValidation(expr::Interpreter::Get().registry());
+  areas().SelectNumber(areas().FreeArea());
+  for (int key : {kEnter, kEsc}) {
+    SCOPED_TRACE(key);
+    Feed({key});
+    ASSERT_EQ(term::TheKeyboard().Inkey(), key);
+    auto r = expr::Evaluate("FPESQ(4, 1)");
+    ASSERT_TRUE(r.ok()) << r.status().ToString();
+    EXPECT_EQ(r->number(), 0);
+  }
 }
 
 TEST_F(ValidarTest, NumericFieldOnANumericKey) {
