@@ -24,6 +24,9 @@ vendarim_test(NAME ui_browser_test LABEL fast
           ${CMAKE_CURRENT_LIST_DIR}/audit_columns_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/browser_test_util.cpp
   LIBS vnd_browser vnd_schema vnd_runtime_test_util)
+# The whole-screen goldens of the browser tests.
+target_compile_definitions(ui_browser_test PRIVATE
+  VENDARIM_UI_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens")
 
 vendarim_test(NAME ui_browser_multiuser_test LABEL slow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/editing_multiuser_test.cpp

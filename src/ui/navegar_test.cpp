@@ -14,6 +14,7 @@
 #include "dbf/work_areas.h"
 #include "expr/compiler.h"
 #include "expr/interpreter.h"
+#include "runtime/record_test_util.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "runtime/record_test_util.h"
@@ -21,6 +22,7 @@
 #include "ui/screen_golden_test_util.h"
 #include "ui/editing.h"
 #include "ui/record_helpers.h"
+#include "ui/screen_golden_test_util.h"
 #include "ui/tables.h"
 
 namespace vendarim::ui {
@@ -33,6 +35,12 @@ using testing::BrowserTest;
 constexpr int kRows = 10000;
 
 expr::Names& Names() { return expr::Interpreter::Get().names(); }
+
+// Compares a whole screen (testing::ScreenPictureOf) with the golden `name`
+// in src/ui/goldens.
+void ExpectScreen(const std::string& picture, const std::string& name) {
+  testing::ExpectScreenGolden(std::string(VENDARIM_UI_GOLDENS) + "/" + name + ".txt", picture);
+}
 
 class NavegarTest : public BrowserTest {
  protected:
@@ -1116,6 +1124,181 @@ TEST_F(RightsTest, MemoColumnIsEditedInItsBox) {
   ASSERT_TRUE(TheWorkAreas().Current()->GoTo(1).ok());
   EXPECT_EQ(TheWorkAreas().Current()->GetField("OBS")->text(),
             "new ");  // typed over
+}
+
+// --- filters, orders and frozen columns seen on the screen ---
+
+// The three conditions of a text column: the browse then shows only the
+// records that meet the condition built, in the order of the filtered field,
+// under the filter box.
+TEST_F(RightsTest, FilterBuilderTextConditionsNarrowTheBrowse) {
+  Prepare(true, true, true);
+  testing::WriteTable(dir_, "F", {{"NOME", 'C', 10, 0}},
+                      {{Value::Text("CCC")},
+                       {Value::Text("")},
+                       {Value::Text("ABA")},
+                       {Value::Text("")},
+                       {Value::Text("BAB")}});
+  ASSERT_TRUE(AbreDbf("F", "F"));
+  struct Case {
+    std::string name;
+    std::vector<int> condition_keys;  // from the condition list on
+    std::string condition;
+    double total;
+  };
+  const std::vector<Case> cases = {
+      {"filter_contem", {term::kKeyDown, term::kKeyEnter, 'b', term::kKeyEnter},
+       "'B'$NOME", 2},
+      {"filter_vazio", {term::kKeyDown, term::kKeyDown, term::kKeyEnter}, "EMPTY(NOME)", 2},
+      {"filter_nao_vazio",
+       {term::kKeyDown, term::kKeyDown, term::kKeyDown, term::kKeyEnter}, "!EMPTY(NOME)", 3},
+  };
+  NavegarArgs a = Args({});
+  std::string condition, key;
+  double total = -1;
+  a.print_routine = MakeAction([&](expr::Args) {
+    condition = TheWorkAreas().Current()->OrdFor();
+    key = TheWorkAreas().Current()->OrdKey();
+    total = Names().Number("NTOTAL");
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(TheWorkAreas().Current()->GoTop().ok());
+    std::vector<int> keys = {term::kKeyF3, term::kKeyDown, term::kKeyEnter};  // NOME
+    keys.insert(keys.end(), c.condition_keys.begin(), c.condition_keys.end());
+    keys.insert(keys.end(), {term::kKeyF2, term::kKeyEsc});
+    Browse(a, keys);
+    EXPECT_EQ(condition, c.condition);
+    EXPECT_EQ(key, "UPPER(NOME)");
+    EXPECT_EQ(total, c.total);
+    ExpectScreen(testing::ScreenPictureOf(*backend_), c.name);
+  }
+}
+
+// A browse opened from a browse's action: F3 twice narrows the first filter
+// by the second, and the browse shows what meets both.
+TEST_F(RightsTest, NestedFilterTwiceNarrowsTheFirstFilter) {
+  Prepare(true, true, true);
+  testing::WriteTable(dir_, "U", {{"NOME", 'C', 10, 0}},
+                      {{Value::Text("XYZ")},
+                       {Value::Text("BAB")},
+                       {Value::Text("CAC")},
+                       {Value::Text("ABC")},
+                       {Value::Text("ABA")}});
+  ASSERT_TRUE(AbreDbf("U", "U"));
+  ASSERT_TRUE(TheWorkAreas().SelectAlias("T").ok());
+  std::string condition;
+  double total = -1;
+  std::string screen;
+  Value open_nested = MakeAction([&](expr::Args) {
+    expr::Names::PrivateFrame frame(Names());
+    frame.Declare("BPRN", MakeAction([&](expr::Args) {
+      condition = TheWorkAreas().Current()->OrdFor();
+      auto keys = TheWorkAreas().Current()->OrdKeyCount();
+      total = keys.ok() ? *keys : -1;
+    }));
+    ASSERT_TRUE(TheWorkAreas().SelectAlias("U").ok());
+    NavegarArgs n;
+    n.top = 4, n.left = 5, n.bottom = 18, n.right = 50;
+    n.title = "U";
+    n.titles = {"NOME"};
+    n.columns = {"NOME"};
+    Navegar2(n);
+    screen = testing::ScreenPictureOf(*backend_);
+    ASSERT_TRUE(TheWorkAreas().SelectAlias("T").ok());
+  });
+  Browse(Args({Value(), open_nested}),
+         {term::kKeyEnter,                                                  // the nested browse
+          term::kKeyF3, term::kKeyDown, term::kKeyEnter, 'a', term::kKeyEnter,  // contains A
+          term::kKeyF3, term::kKeyDown, term::kKeyEnter, 'b', term::kKeyEnter,  // and B
+          term::kKeyF2, term::kKeyEsc, term::kKeyEsc});
+  EXPECT_EQ(condition, "'B'$NOME .AND. 'A'$NOME");
+  EXPECT_EQ(total, 3);
+  ExpectScreen(screen, "nested_filter_twice");
+}
+
+// A browse opened from a browse's action gives its row entry the calling
+// screen's hints (AMESSAGE), with or without an action list.
+TEST_F(RightsTest, NestedRowEntryShowsTheCallingScreensHints) {
+  struct Case {
+    std::vector<Value> actions;
+    std::vector<std::string> names;  // of the live records afterwards
+  };
+  const std::vector<Case> cases = {
+      {{}, {"UUU       ", "NEW       "}},  // appends a record
+      {{Value(), Value(), Value()}, {"NEW       "}},  // edits the current one
+  };
+  const std::string hint = "O NOME COMO NO CADASTRO";
+  const size_t left = (80 - hint.size()) / 2;
+  const std::string bar =
+      std::string(left, ' ') + hint + std::string(80 - left - hint.size(), ' ');
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n++);
+    (void)TheWorkAreas().CloseAll();
+    Prepare(true, true, true);
+    testing::WriteTable(dir_, "U", {{"NOME", 'C', 10, 0}}, {{Value::Text("UUU")}});
+    ASSERT_TRUE(AbreDbf("U", "U"));
+    ASSERT_TRUE(TheWorkAreas().SelectAlias("T").ok());
+    std::vector<std::string> seen;
+    term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+      seen.push_back(backend_->Text(24) + "|" + backend_->ColourAt(24, 0));
+    });
+    Value open_nested = MakeAction([&](expr::Args) {
+      expr::Names::PrivateFrame frame(Names());
+      frame.Declare("AMESSAGE", Value::ArrayOf({Value::Text(hint)}));
+      ASSERT_TRUE(TheWorkAreas().SelectAlias("U").ok());
+      NavegarArgs nested;
+      nested.top = 5, nested.left = 5, nested.bottom = 15, nested.right = 50;
+      nested.titles = {"NOME"};
+      nested.columns = {"NOME"};
+      nested.actions = c.actions;
+      Navegar2(nested);
+      ASSERT_TRUE(TheWorkAreas().SelectAlias("T").ok());
+    });
+    Browse(Args({Value(), open_nested}),
+           {term::kKeyEnter, term::kKeyIns, term::kKeyF10, 'N', 'E', 'W', term::kKeyEnter,
+            term::kKeyEsc, term::kKeyEsc});
+    term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+    EXPECT_EQ(seen, std::vector<std::string>{bar + "|W+/BG"});
+    ASSERT_TRUE(TheWorkAreas().SelectAlias("U").ok());
+    std::vector<std::string> names;
+    for (const auto& r : runtime::testing::LiveRecords(dir_, "U")) names.push_back(r.values[0].text());
+    EXPECT_EQ(names, c.names);
+  }
+}
+
+// The order chooser's window is as tall as its entries need, down to row
+// 22 at most: of twelve orders it shows the first eleven.
+TEST_F(RightsTest, OrderChooserWindowEndsAtRowTwentyTwo) {
+  Prepare(true, true, true);
+  std::vector<std::pair<std::string, std::string>> tags;
+  for (int i = 1; i <= 12; ++i) {
+    char tag[8];
+    std::snprintf(tag, sizeof tag, "T%02d", i);
+    tags.push_back({tag, "NOME"});
+  }
+  testing::WriteTable(dir_, "O", {{"NOME", 'C', 10, 0}},
+                      {{Value::Text("AAA")}, {Value::Text("BBB")}}, tags);
+  ASSERT_TRUE(AbreDbf("O", "O"));
+  std::string screen;
+  term::TheKeyboard().SetKey(term::kKeyF10,
+                             [&](int) { screen = testing::ScreenPictureOf(*backend_); });
+  Browse(Args({}), {term::kKeyF4, term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  ExpectScreen(screen, "order_chooser_twelve");
+}
+
+// F5 in natural order: the frozen column's cells take the colour pair
+// reversed (light cells) and keep it while the browse stays where it is.
+TEST_F(RightsTest, FrozenColumnInNaturalOrderIsShownReversed) {
+  Prepare(true, true, true);
+  ASSERT_EQ(TheWorkAreas().Current()->OrdNumber(), 0);
+  NavegarArgs a = Args({});
+  a.titles = {"NOME", "LETRA"};
+  a.columns = {"NOME", "LEFT(NOME, 1)"};
+  Browse(a, {term::kKeyF5, term::kKeyEsc});
+  ExpectScreen(testing::ScreenPictureOf(*backend_), "freeze_natural_order");
 }
 
 }  // namespace
