@@ -35,8 +35,8 @@ struct ShownItem {
 
 struct ShownMenu {
   std::string name;
-  std::string path;  // keys typed from the main menu
-  int top, left;     // window corner
+  std::string path;              // keys typed from the main menu
+  int top, left, bottom, right;  // the framed window
   int row, col, width;
   std::vector<ShownItem> items;
 };
@@ -47,6 +47,8 @@ std::vector<ShownMenu> Menus() {
        "",
        3,
        1,
+       12,
+       20,
        4,
        3,
        16,
@@ -62,6 +64,8 @@ std::vector<ShownMenu> Menus() {
        "1",
        3,
        19,
+       16,
+       50,
        4,
        21,
        28,
@@ -84,6 +88,8 @@ std::vector<ShownMenu> Menus() {
        "2",
        4,
        19,
+       7,
+       35,
        5,
        20,
        14,
@@ -93,6 +99,8 @@ std::vector<ShownMenu> Menus() {
        "3",
        5,
        19,
+       9,
+       43,
        6,
        21,
        21,
@@ -106,6 +114,8 @@ std::vector<ShownMenu> Menus() {
        "4",
        6,
        19,
+       10,
+       42,
        7,
        21,
        20,
@@ -118,6 +128,8 @@ std::vector<ShownMenu> Menus() {
        "5",
        7,
        19,
+       15,
+       41,
        8,
        21,
        19,
@@ -132,6 +144,8 @@ std::vector<ShownMenu> Menus() {
        "52",
        9,
        40,
+       12,
+       57,
        10,
        41,
        15,
@@ -141,6 +155,8 @@ std::vector<ShownMenu> Menus() {
        "57",
        13,
        40,
+       17,
+       61,
        14,
        41,
        19,
@@ -151,6 +167,8 @@ std::vector<ShownMenu> Menus() {
        "6",
        8,
        19,
+       22,
+       37,
        9,
        20,
        16,
@@ -174,6 +192,8 @@ std::vector<ShownMenu> Menus() {
        "61",
        9,
        36,
+       13,
+       53,
        10,
        37,
        15,
@@ -184,6 +204,8 @@ std::vector<ShownMenu> Menus() {
        "611",
        9,
        52,
+       12,
+       67,
        10,
        53,
        13,
@@ -193,6 +215,8 @@ std::vector<ShownMenu> Menus() {
        "62",
        10,
        36,
+       13,
+       53,
        11,
        37,
        15,
@@ -202,6 +226,8 @@ std::vector<ShownMenu> Menus() {
        "63",
        10,
        36,
+       13,
+       59,
        11,
        37,
        21,
@@ -211,6 +237,8 @@ std::vector<ShownMenu> Menus() {
        "64",
        12,
        36,
+       16,
+       62,
        13,
        37,
        24,
@@ -221,6 +249,8 @@ std::vector<ShownMenu> Menus() {
        "6B",
        11,
        36,
+       20,
+       59,
        12,
        37,
        21,
@@ -236,6 +266,8 @@ std::vector<ShownMenu> Menus() {
        "8",
        11,
        19,
+       20,
+       39,
        12,
        21,
        17,
@@ -258,6 +290,25 @@ std::string TrimRight(std::string s) {
 
 class MenuTextTest : public MenuFixture, public ::testing::WithParamInterface<ShownMenu> {};
 
+// An item's text as its menu shows it: padded to the menu's width, with ">"
+// in the last column when it opens a further menu (code page 850).
+std::string ShownText(const ShownMenu& m, const ShownItem& item) {
+  std::string text = base::Utf8ToCp850(item.text);
+  if (item.more) {
+    text.resize(m.width - 1, ' ');
+    text += '>';
+  } else {
+    text.resize(m.width, ' ');
+  }
+  return text;
+}
+
+std::string Glyphs(const char* utf8, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += base::Utf8ToCp850(utf8);
+  return out;
+}
+
 TEST_P(MenuTextTest, ShowsEveryItemWithItsHintWhenHighlighted) {
   const ShownMenu& m = GetParam();
   Keys(base::Utf8ToCp850(m.path));
@@ -272,13 +323,7 @@ TEST_P(MenuTextTest, ShowsEveryItemWithItsHintWhenHighlighted) {
     SCOPED_TRACE(m.name + " item " + std::to_string(i + 1));
     const Snapshot& s = snapshots_[i];
     const ShownItem& item = m.items[i];
-    std::string text = base::Utf8ToCp850(item.text);
-    if (item.more) {
-      text.resize(m.width - 1, ' ');
-      text += '>';
-    } else {
-      text.resize(m.width, ' ');
-    }
+    const std::string text = ShownText(m, item);
     for (size_t j = 0; j < m.items.size(); ++j) {
       int row = m.row + static_cast<int>(j);
       if (j == i) {
@@ -291,6 +336,35 @@ TEST_P(MenuTextTest, ShowsEveryItemWithItsHintWhenHighlighted) {
     EXPECT_EQ(s.Text(m.top, m.left, 1), base::Utf8ToCp850("┌"));
     EXPECT_EQ(TrimRight(s.rows[24]), base::Utf8ToCp850(item.hint));
     EXPECT_EQ(s.Colour(24, 79), "W+/BG");
+
+    // The whole window, cell by cell: the frame and the blank fill in
+    // "W+/BG", every item's text in its place, only the highlighted one in
+    // "N/W" across the menu's width.
+    const int inner = m.right - m.left - 1;
+    for (int row = m.top; row <= m.bottom; ++row) {
+      SCOPED_TRACE("row " + std::to_string(row));
+      std::string want;
+      std::vector<std::string> colours(inner + 2, "W+/BG");
+      if (row == m.top) {
+        want = Glyphs("┌", 1) + Glyphs("─", inner) + Glyphs("┐", 1);
+      } else if (row == m.bottom) {
+        want = Glyphs("└", 1) + Glyphs("─", inner) + Glyphs("┘", 1);
+      } else {
+        std::string inside(inner, ' ');
+        const int k = row - m.row;
+        if (k >= 0 && k < static_cast<int>(m.items.size())) {
+          inside.replace(m.col - m.left - 1, m.width, ShownText(m, m.items[k]));
+          if (k == static_cast<int>(i)) {
+            for (int c = m.col; c < m.col + m.width; ++c) colours[c - m.left] = "N/W";
+          }
+        }
+        want = Glyphs("│", 1) + inside + Glyphs("│", 1);
+      }
+      EXPECT_EQ(base::Cp850ToUtf8(s.Text(row, m.left, inner + 2)), base::Cp850ToUtf8(want));
+      std::vector<std::string> shown;
+      for (int c = m.left; c <= m.right; ++c) shown.push_back(s.Colour(row, c));
+      EXPECT_EQ(shown, colours);
+    }
   }
 }
 
