@@ -21,9 +21,12 @@
 #include "base/clock.h"
 #include "base/cp850.h"
 #include "expr/interpreter.h"
+#include "dbf/work_area.h"
 #include "os/environment.h"
+#include "schema/schema_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
+#include "ui/tables.h"
 
 namespace vendarim::shell {
 namespace {
@@ -316,6 +319,76 @@ TEST_F(StartupTest, TheInstallationCheckLeavesTheLogAsItWas) {
   EXPECT_LT(folder, cleaning);
   // The banner is still there above the log.
   EXPECT_NE(log.find("v1.59"), std::string::npos);
+}
+
+// The login starts on the frame of its own name, with CCOR's colours in
+// force under the frame's standard W+/W: its fields take their enhanced and
+// unselected colours from that list.
+TEST_F(StartupTest, TheLoginStartsOnItsFrameWithTheStandardColoursInForce) {
+  mkdir((dir_ + "/data").c_str(), 0700);
+  mkdir((dir_ + "/tmp").c_str(), 0700);
+  std::string picture = dir_ + "/picture";
+  int rc = RunMain({{"VENDARIM", dir_ + "/data"}, {"TEMPQV", dir_ + "/tmp/"}},
+                   [&](term::HeadlessBackend& b) {
+    expr::Interpreter::Get().registry().Register("LOGIN", [&b, picture](expr::Args) {
+      std::ofstream(picture) << term::TheScreen().GetColor() << "\n"
+                             << b.Text(1) << "\n";
+      return Result<expr::Value>(expr::Value());
+    });
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Picture(), "W+/W,GR+/N,N/N,N/N,W+/BG\n" + std::string(32, ' ') + "LOGIN DO SISTEMA" +
+                           std::string(32, ' ') + "\n");
+}
+
+// The access tables are open when the login starts: the users table on its
+// first record, related to the groups table by the user's group, so that
+// the group follows whichever user the login finds.
+TEST_F(StartupTest, TheLoginFindsEachUserOnItsGroup) {
+  mkdir((dir_ + "/data").c_str(), 0700);
+  mkdir((dir_ + "/tmp").c_str(), 0700);
+  std::string picture = dir_ + "/picture";
+  int rc = RunMain({{"VENDARIM", dir_ + "/data"}, {"TEMPQV", dir_ + "/tmp/"}},
+                   [&](term::HeadlessBackend&) {
+    auto& registry = expr::Interpreter::Get().registry();
+    // In place of the schema check: the real one, then a second group and
+    // a user of it after the seeded supervisor (group 001).
+    registry.Register("CRIADBF", [](expr::Args) {
+      (void)schema::CriaDbf();
+      auto add = [](const char* alias,
+                    std::vector<std::pair<const char*, expr::Value>> fields) {
+        dbf::WorkArea* area = ui::TheWorkAreas().Find(alias);
+        if (area == nullptr || !area->Append().ok()) _exit(92);
+        for (const auto& [name, value] : fields) {
+          if (!area->PutField(name, value).ok()) _exit(93);
+        }
+        if (!area->Commit().ok() || !area->Unlock().ok()) _exit(94);
+      };
+      add("GU", {{"CODGRUPO", expr::Value::Text("002")},
+                 {"NOME", expr::Value::Text("COMPRAS")}});
+      add("US", {{"CODIGO", expr::Value::Text("002")},
+                 {"USUARIO", expr::Value::Text("MARIA")},
+                 {"NOME", expr::Value::Text("MARIA DAS DORES")},
+                 {"GRUPO", expr::Value::Text("002")},
+                 {"ATIVO", expr::Value::Logical(true)}});
+      return Result<expr::Value>(expr::Value());
+    });
+    // In place of the login: the user and group it starts on, then those
+    // after a move to the next user.
+    registry.Register("LOGIN", [picture](expr::Args) {
+      auto field = [](const char* alias, const char* name) {
+        auto v = ui::TheWorkAreas().Find(alias)->GetField(name);
+        return v.ok() && v->is_text() ? v->text() : std::string("?");
+      };
+      std::ofstream out(picture);
+      out << field("US", "CODIGO") << " " << field("GU", "CODGRUPO") << "\n";
+      (void)ui::TheWorkAreas().Find("US")->Skip(1);
+      out << field("US", "CODIGO") << " " << field("GU", "CODGRUPO") << "\n";
+      return Result<expr::Value>(expr::Value());
+    });
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Picture(), "001 001\n002 002\n");
 }
 
 }  // namespace
