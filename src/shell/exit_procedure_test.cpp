@@ -2,7 +2,14 @@
 
 #include "shell/exit_procedure.h"
 
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <fstream>
 #include <sstream>
@@ -88,6 +95,57 @@ TEST_F(ExitProcedureTest, UploadsTheErrorLogUnderItsRemoteNameAndDeletesIt) {
   // The farewell ends on the last row: the empty line after the contacts.
   EXPECT_EQ(backend_->Text(24), std::string(80, ' '));
   EXPECT_EQ(backend_->Text(23, 0, 14), "(61) 3333-4444");
+}
+
+// Brings up the loopback interface of a fresh network namespace.
+bool LoopbackUp() {
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return false;
+  ifreq ifr{};
+  std::strcpy(ifr.ifr_name, "lo");
+  bool up = ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
+  ifr.ifr_flags |= IFF_UP;
+  up = up && ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
+  close(fd);
+  return up;
+}
+
+// An account without a port goes to the FTP port, 21. That port is
+// privileged and may be taken on the machine, so the server and the exit
+// procedure run in a child with a network namespace of its own, where
+// 127.0.0.1:21 is the test's.
+TEST_F(ExitProcedureTest, AnAccountWithoutAPortUploadsToTheFtpPort) {
+  ASSERT_TRUE(os::MakeDirectories(server_root_ / "raiz/vendarim", 0755).ok());
+  constexpr int kNoNamespace = 90, kNoServer = 91;
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNET) != 0 || !LoopbackUp()) _exit(kNoNamespace);
+    int rc = 0;
+    {
+      testpeers::Peer ftp("ftp_server.py", {"--root", server_root_.path(), "--user", "vnd",
+                                            "--password", "segredo9", "--port", "21"});
+      if (ftp.Start()) {
+        Account(0);
+        RunExitProcedure();
+      } else {
+        rc = kNoServer;
+      }
+    }
+    _exit(rc);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoNamespace) {
+    GTEST_SKIP() << "no network namespace of its own here (needs root)";
+  }
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the FTP server did not start on port 21";
+  std::ifstream in(server_root_ / "raiz/vendarim/erros/_20260504_3600.log");
+  std::stringstream content;
+  content << in.rdbuf();
+  EXPECT_EQ(content.str(), "boom\n");
+  EXPECT_FALSE(os::FileExists("error.log"));
 }
 
 TEST_F(ExitProcedureTest, ServerDownKeepsTheLogAndSaysSo) {

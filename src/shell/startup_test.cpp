@@ -4,8 +4,11 @@
 
 #include "shell/startup.h"
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,9 +21,12 @@
 #include "base/clock.h"
 #include "base/cp850.h"
 #include "expr/interpreter.h"
+#include "dbf/work_area.h"
 #include "os/environment.h"
+#include "schema/schema_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
+#include "ui/tables.h"
 
 namespace vendarim::shell {
 namespace {
@@ -105,19 +111,26 @@ TEST_F(StartupTest, WithoutTempqvTheUsersPrivateFolderIsCreatedAndNamed) {
 }
 
 // Temporary files go under predictable names: a TEMPQV folder that another
-// user owns is refused as the default folder would be.
-TEST_F(StartupTest, ATempqvFolderOfAnotherUserIsRefused) {
+// user owns is refused as the default folder would be, and so is a plain
+// file in place of the folder.
+TEST_F(StartupTest, ATempqvFolderOfAnotherUserOrAFileIsRefused) {
+  enum Kind { kOwn, kPlainFile, kForeign };
   struct Case {
     const char* folder;
-    bool foreign;
-  } cases[] = {{"own", false}, {"foreign", true}};
+    Kind kind;
+  } cases[] = {{"own", kOwn}, {"file", kPlainFile}, {"foreign", kForeign}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     std::string temp = dir_ + "/" + c.folder;
-    mkdir(temp.c_str(), 0700);
-    if (c.foreign && chown(temp.c_str(), getuid() == 1 ? 2 : 1, -1) != 0) {
+    if (c.kind == kPlainFile) {
+      std::ofstream(temp) << "not a folder\n";
+    } else {
+      mkdir(temp.c_str(), 0700);
+    }
+    if (c.kind == kForeign && chown(temp.c_str(), getuid() == 1 ? 2 : 1, -1) != 0) {
       GTEST_SKIP() << "cannot give a folder to another user here";
     }
+    const bool refused = c.kind != kOwn;
     std::string picture = dir_ + "/picture";
     unlink(picture.c_str());
     int rc = RunMain({{"VENDARIM", dir_}, {"TEMPQV", temp + "/Q"}},
@@ -128,7 +141,7 @@ TEST_F(StartupTest, ATempqvFolderOfAnotherUserIsRefused) {
                              dump();
                              return Result<expr::Value>(expr::Value());
                            });
-                       if (c.foreign) {
+                       if (refused) {
                          term::TheKeyboard().SetKey(term::kKeyF10,
                                                     [dump](int) { dump(); });
                          b.FeedKeys({term::kKeyF10});
@@ -136,18 +149,71 @@ TEST_F(StartupTest, ATempqvFolderOfAnotherUserIsRefused) {
                      });
     EXPECT_EQ(rc, 0);
     std::string screen = Picture();
-    const std::string refused = "Pasta temporária indisponível:"_cp;
+    const std::string unavailable = "Pasta temporária indisponível:"_cp;
     const std::string reason = temp + "/ belongs to another user";
-    if (c.foreign) {
-      EXPECT_NE(screen.find(refused), std::string::npos) << base::Cp850ToUtf8(screen);
+    if (refused) {
+      EXPECT_NE(screen.find(unavailable), std::string::npos) << base::Cp850ToUtf8(screen);
       EXPECT_NE(screen.find(reason), std::string::npos) << base::Cp850ToUtf8(screen);
       EXPECT_EQ(screen.find("Verificando backup..."), std::string::npos);
     } else {
-      EXPECT_EQ(screen.find(refused), std::string::npos) << base::Cp850ToUtf8(screen);
+      EXPECT_EQ(screen.find(unavailable), std::string::npos) << base::Cp850ToUtf8(screen);
       EXPECT_NE(screen.find("Verificando backup..."), std::string::npos)
           << base::Cp850ToUtf8(screen);
     }
   }
+}
+
+// Gives the calling process a /tmp of its own (an empty tmpfs in a private
+// mount namespace) in which `keep`, a folder under the real /tmp, stays
+// reachable under its name. False where the process may not do so.
+bool OwnTmpKeeping(const std::string& keep) {
+  if (unshare(CLONE_NEWNS) != 0) return false;
+  // Nothing mounted from here on reaches the rest of the machine.
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  int kept = open(keep.c_str(), O_RDONLY | O_DIRECTORY);
+  if (kept < 0) return false;
+  bool ok = mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") == 0 &&
+            mkdir(keep.c_str(), 0700) == 0 &&
+            mount(("/proc/self/fd/" + std::to_string(kept)).c_str(), keep.c_str(), nullptr,
+                  MS_BIND, nullptr) == 0;
+  close(kept);
+  return ok;
+}
+
+// The default temporary folder is checked without following links: a link
+// in its place, even to a folder of the user's own, could be turned
+// elsewhere by whoever made it, so the start-up refuses it. The test runs
+// on a /tmp of its own, leaving the user's real folder alone.
+TEST_F(StartupTest, ALinkInPlaceOfTheDefaultTemporaryFolderIsRefused) {
+  mkdir((dir_ + "/data").c_str(), 0700);
+  constexpr int kNoOwnTmp = 77;
+  const std::string folder = "/tmp/vendarim-" + os::LoginName() + "/";
+  std::string picture = dir_ + "/picture";
+  int rc = RunMain({{"VENDARIM", dir_ + "/data"}}, [&](term::HeadlessBackend& b) {
+    if (!OwnTmpKeeping(dir_) || mkdir("/tmp/elsewhere", 0700) != 0 ||
+        symlink("/tmp/elsewhere", folder.substr(0, folder.size() - 1).c_str()) != 0) {
+      _exit(kNoOwnTmp);
+    }
+    auto dump = [&b, picture] { std::ofstream(picture) << b.Dump(); };
+    expr::Interpreter::Get().registry().Register("BACKUP", [dump](expr::Args) {
+      dump();
+      return Result<expr::Value>(expr::Value());
+    });
+    term::TheKeyboard().SetKey(term::kKeyF10, [dump](int) { dump(); });
+    b.FeedKeys({term::kKeyF10});
+  });
+  if (rc == kNoOwnTmp) GTEST_SKIP() << "no mount namespace of its own here (needs root)";
+  EXPECT_EQ(rc, 0);
+  const std::string screen = Picture();
+  for (std::string line : {"Variável de ambiente 'TEMPQV' não definida."_cp,
+                           "Pasta temporária indisponível:"_cp,
+                           folder + " belongs to another user"}) {
+    EXPECT_NE(screen.find(line), std::string::npos) << base::Cp850ToUtf8(line) << "\n"
+                                                    << base::Cp850ToUtf8(screen);
+  }
+  EXPECT_EQ(screen.find("Pasta padrão sendo usada"_cp), std::string::npos)
+      << base::Cp850ToUtf8(screen);
+  EXPECT_EQ(screen.find("Verificando backup..."), std::string::npos);
 }
 
 // Without VENDARIM the installation check settles the data folder: no
@@ -253,6 +319,76 @@ TEST_F(StartupTest, TheInstallationCheckLeavesTheLogAsItWas) {
   EXPECT_LT(folder, cleaning);
   // The banner is still there above the log.
   EXPECT_NE(log.find("v1.59"), std::string::npos);
+}
+
+// The login starts on the frame of its own name, with CCOR's colours in
+// force under the frame's standard W+/W: its fields take their enhanced and
+// unselected colours from that list.
+TEST_F(StartupTest, TheLoginStartsOnItsFrameWithTheStandardColoursInForce) {
+  mkdir((dir_ + "/data").c_str(), 0700);
+  mkdir((dir_ + "/tmp").c_str(), 0700);
+  std::string picture = dir_ + "/picture";
+  int rc = RunMain({{"VENDARIM", dir_ + "/data"}, {"TEMPQV", dir_ + "/tmp/"}},
+                   [&](term::HeadlessBackend& b) {
+    expr::Interpreter::Get().registry().Register("LOGIN", [&b, picture](expr::Args) {
+      std::ofstream(picture) << term::TheScreen().GetColor() << "\n"
+                             << b.Text(1) << "\n";
+      return Result<expr::Value>(expr::Value());
+    });
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Picture(), "W+/W,GR+/N,N/N,N/N,W+/BG\n" + std::string(32, ' ') + "LOGIN DO SISTEMA" +
+                           std::string(32, ' ') + "\n");
+}
+
+// The access tables are open when the login starts: the users table on its
+// first record, related to the groups table by the user's group, so that
+// the group follows whichever user the login finds.
+TEST_F(StartupTest, TheLoginFindsEachUserOnItsGroup) {
+  mkdir((dir_ + "/data").c_str(), 0700);
+  mkdir((dir_ + "/tmp").c_str(), 0700);
+  std::string picture = dir_ + "/picture";
+  int rc = RunMain({{"VENDARIM", dir_ + "/data"}, {"TEMPQV", dir_ + "/tmp/"}},
+                   [&](term::HeadlessBackend&) {
+    auto& registry = expr::Interpreter::Get().registry();
+    // In place of the schema check: the real one, then a second group and
+    // a user of it after the seeded supervisor (group 001).
+    registry.Register("CRIADBF", [](expr::Args) {
+      (void)schema::CriaDbf();
+      auto add = [](const char* alias,
+                    std::vector<std::pair<const char*, expr::Value>> fields) {
+        dbf::WorkArea* area = ui::TheWorkAreas().Find(alias);
+        if (area == nullptr || !area->Append().ok()) _exit(92);
+        for (const auto& [name, value] : fields) {
+          if (!area->PutField(name, value).ok()) _exit(93);
+        }
+        if (!area->Commit().ok() || !area->Unlock().ok()) _exit(94);
+      };
+      add("GU", {{"CODGRUPO", expr::Value::Text("002")},
+                 {"NOME", expr::Value::Text("COMPRAS")}});
+      add("US", {{"CODIGO", expr::Value::Text("002")},
+                 {"USUARIO", expr::Value::Text("MARIA")},
+                 {"NOME", expr::Value::Text("MARIA DAS DORES")},
+                 {"GRUPO", expr::Value::Text("002")},
+                 {"ATIVO", expr::Value::Logical(true)}});
+      return Result<expr::Value>(expr::Value());
+    });
+    // In place of the login: the user and group it starts on, then those
+    // after a move to the next user.
+    registry.Register("LOGIN", [picture](expr::Args) {
+      auto field = [](const char* alias, const char* name) {
+        auto v = ui::TheWorkAreas().Find(alias)->GetField(name);
+        return v.ok() && v->is_text() ? v->text() : std::string("?");
+      };
+      std::ofstream out(picture);
+      out << field("US", "CODIGO") << " " << field("GU", "CODGRUPO") << "\n";
+      (void)ui::TheWorkAreas().Find("US")->Skip(1);
+      out << field("US", "CODIGO") << " " << field("GU", "CODGRUPO") << "\n";
+      return Result<expr::Value>(expr::Value());
+    });
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Picture(), "001 001\n002 002\n");
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ the data connections send and receive at most about N bytes a second (a
 slow or hostile line); with --listed-size N every file is listed with N
 bytes whatever it holds (a listing that lies); with --announce N the size
 of every file is announced as N bytes (the SIZE reply); with --no-size
-SIZE is refused, so a download learns no size before it ends. Prints
+SIZE is refused, so a download learns no size before it ends; with
+--port N it listens on that port instead of a free one. Prints
 "PORT <n>" on its first line once it listens, then serves until killed.
 """
 import argparse
@@ -34,6 +35,7 @@ def main():
     ap.add_argument("--listed-size", type=int, default=-1)
     ap.add_argument("--announce", type=int, default=-1)
     ap.add_argument("--no-size", action="store_true")
+    ap.add_argument("--port", type=int, default=0)
     args = ap.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
@@ -94,7 +96,7 @@ def main():
     # pyftpdlib delays a refused login by 3 s against password guessing;
     # the clients' connection time-out is about that long, so keep it short.
     handler.auth_failed_timeout = 0.2
-    server = FTPServer(("127.0.0.1", 0), handler)
+    server = FTPServer(("127.0.0.1", args.port), handler)
     print("PORT %d" % server.address[1], flush=True)
     server.serve_forever(handle_exit=False)
 

@@ -14,7 +14,8 @@
 // independent of each other, so tests may run in parallel.
 //
 // Scripts: ftp_server.py (--root --user --password; --rate, --listed-size
-// and --announce make a slow or lying server), smtp_server.py
+// and --announce make a slow or lying server; --port a fixed port in place
+// of a free one), smtp_server.py
 // (--spool [--user --password]), pop3_server.py (--user --password --log),
 // http_server.py (--root, --tls for HTTPS with an untrusted certificate),
 // replies_server.py (--replies --log: prepared replies, requests recorded),
