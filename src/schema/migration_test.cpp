@@ -246,6 +246,41 @@ TEST_F(MigrationTest, AFailingCopyLeavesTheOldTableAndRemovesTheCopy) {
   ExpectNoWorkFiles();
 }
 
+TEST_F(MigrationTest, ATableDamagedBeforeItsExclusiveOpenEndsInTheErrorDialog) {
+  // The stored structure is read, then, while the backup step runs, the
+  // table's header is damaged (an unknown field type); the exclusive open
+  // that follows refuses it, and that ends the program through the error
+  // dialog, with nothing written beside the table.
+  WriteOldGrupos(3);
+  std::string damaged = Bytes("GRUPOS.DBF");
+  damaged[32 + 11] = 'X';  // the type of the first field
+  const std::string path = Path("GRUPOS.DBF");
+  ASSERT_EQ(chdir(dir_.c_str()), 0);  // error.log goes to the current folder
+  (void)ui::TheWorkAreas().CloseAll();
+  pid_t pid = fork();
+  if (pid == 0) {
+    ui::SetExitProcedure([] { _exit(3); });
+    expr::Interpreter::Get().registry().Register(
+        "ATUALIZABKP", [&](expr::Args) -> Result<Value> {
+          FILE* f = std::fopen(path.c_str(), "wb");
+          std::fwrite(damaged.data(), 1, damaged.size(), f);
+          std::fclose(f);
+          return Value();
+        });
+    backend_->FeedKeys({term::kKeyEnter});  // Ok at the notice
+    Atualiza(ToStructure(*FindTable("GRUPOS")), "GRUPOS", "", nullptr);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);  // the program ended
+  EXPECT_EQ(Bytes("GRUPOS.DBF"), damaged);
+  EXPECT_NE(Bytes("error.log").find("GRUPOS.DBF: field GRUPO has the unknown type X"),
+            std::string::npos);
+  ExpectNoWorkFiles();
+}
+
 TEST_F(MigrationTest, GivingUpAtAFailedRenameLeavesTheOldTable) {
   // The new structure has a memo file, and the memo file's name is taken by
   // a folder, so its rename fails; Esc at the alert gives up.
