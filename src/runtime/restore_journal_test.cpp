@@ -5,6 +5,7 @@
 
 #include "runtime/restore_journal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -12,12 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "expr/value.h"
 #include "os/files.h"
@@ -139,7 +143,7 @@ TEST_F(RestoreJournalTest, ALineWithoutATabMovesNothing) {
   char cwd[4096];
   const std::string back = getcwd(cwd, sizeof cwd) ? cwd : "/";
   ASSERT_EQ(chdir(dir_.c_str()), 0);
-  ASSERT_EQ(mkdir("RST1", 0700), 0);
+  EXPECT_EQ(mkdir("RST1", 0700), 0);
   Write("B.DBF", "old B");
   Write("C.DBF", "old C");
   Write("RST1/B.DBF", "new B");
@@ -161,7 +165,7 @@ TEST_F(RestoreJournalTest, AJournalThatCannotBeReadStaysForTheNextStart) {
   Stage();
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  const int lowest_free = dup(0);
+  const int lowest_free = open("/dev/null", O_RDONLY);
   ASSERT_GE(lowest_free, 0);
   close(lowest_free);
   rlimit tight = saved;
@@ -214,6 +218,33 @@ TEST_F(RestoreJournalTest, AFailureNamesTheFileOrFolder) {
     EXPECT_EQ(st.message(), c.what + " " + dir_ + c.path + ": " + c.why);
     EXPECT_FALSE(os::FileExists(RestoreJournalPath(dir_)));
   }
+}
+
+// What a restore killed before its journal existed leaves (its staging
+// folders "RESTAURA.<digits>" and the journal's beside file) goes; nothing
+// else of the folder does.
+TEST_F(RestoreJournalTest, OnlyTheLeftoversOfAKilledRestoreAreRemoved) {
+  for (const char* d : {"RESTAURA.123", "RESTAURA.7", "RESTAURA.12a", "RESTAURA.",
+                        "BAK"}) {
+    ASSERT_EQ(mkdir((dir_ + "/" + d).c_str(), 0700), 0) << d;
+  }
+  Write(dir_ + "/RESTAURA.123/A.DBF", "new A");
+  Write(dir_ + "/RESTAURA.TMP", "RESTAURA.123\n");
+  Write(dir_ + "/RESTAURA.99", "a file, not a staging folder");
+  Write(dir_ + "/A.DBF", "old A");
+  std::vector<std::string> staging = StagingFolders(dir_);
+  std::sort(staging.begin(), staging.end());
+  EXPECT_EQ(staging, (std::vector<std::string>{"RESTAURA.123", "RESTAURA.7"}));
+
+  RemoveOrphanStaging(dir_);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    left.push_back(e.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"A.DBF", "BAK", "RESTAURA.", "RESTAURA.12a",
+                                            "RESTAURA.99"}));
+  EXPECT_EQ(Read(dir_ + "/A.DBF"), "old A");
 }
 
 // Files are replaced under the hold: no form of the screen that asked for
