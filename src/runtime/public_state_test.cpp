@@ -43,6 +43,19 @@ TEST(PublicStateTest, InitialValues) {
   EXPECT_EQ(names.Text("CWAVTADA"), "ok.wav");
   EXPECT_EQ(names.Text("CWAVERRO"), "err.wav");
   EXPECT_EQ(names.Number("NDBFPORT"), 2812);
+  // The empty texts and the counters with no value exist from the start:
+  // a routine that reads one before its first assignment gets that value.
+  for (const char* name : {"XPATH", "XTEMP", "CRESPN", "CRESPC"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(names.Exists(name));
+    EXPECT_TRUE(names.Get(name).is_text());
+    EXPECT_EQ(names.Text(name), "");
+  }
+  for (const char* name : {"NPAG", "LL"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(names.Exists(name));
+    EXPECT_TRUE(names.Get(name).is_nil());
+  }
   SetStandardColours(names);
   EXPECT_EQ(names.Text("CCOR"), "N/W, GR+/N,,,W+/BG");
   EXPECT_EQ(names.Text("CCORLIST"), "R/W, N/W, W+/W, W/N, W+/W, W+/W, GR+/W, N/W+");
