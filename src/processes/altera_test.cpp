@@ -287,6 +287,27 @@ TEST_F(AlteraTest, FormLayout) {
   EXPECT_TRUE(confirm.Shows("Sai"));
 }
 
+// The edit form as the clerk leaves the activity group for the subgroup:
+// the whole screen, text and colours, with the code and name the group's
+// check wrote again in the form's colour.
+TEST_F(AlteraTest, FormAfterTheGroupCheck) {
+  AddActivity(3, "INFORMATICA", 7, "SUPRIMENTOS");
+  SetProcess({{"SRP", Value::Text("N")},
+              {"IMEDIATA", Value::Text("S")},
+              {"GRUPO", Value::Number(3)},
+              {"SUBGRUPO", Value::Number(7)}});
+  std::vector<int> keys = KeyEntry();
+  // Every field up to the group, then past it.
+  keys.insert(keys.end(), 20, term::kKeyEnter);
+  keys.insert(keys.end(), {term::kKeyF12, term::kKeyEsc, term::kKeyEsc,
+                           term::kKeyEsc});
+  RunAltera(keys);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(24, 2, 29), "Grupo........:  3 INFORMATICA");
+  ExpectScreenGolden(snapshots_[0], "altera_after_group");
+  EXPECT_EQ(Process().Get("SIGN").number(), 1);
+}
+
 // A key without a process is refused with "NÃO EXISTE!" and asked again:
 // the number typed next opens that process.
 TEST_F(AlteraTest, AMissingKeyIsAskedAgain) {

@@ -268,12 +268,15 @@ void ExpectRows(const shell::testing::Snapshot& s,
 TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
   SetUserField("001", "LOTACAO", "CPL");
   AddActivity(1, "MATERIAL DE CONSUMO", 1, "PAPELARIA");
-  std::vector<int> read3 = {'1', '2', '3', '4',       '5',      '2',
-                            '0', '2', '6', kKeyEnter, kKeyEnter};
+  // Every text field of read 3 typed (the codes in lower case): each
+  // one reaches its own field of the record.
+  std::vector<int> read3 = Type("123452026") + std::vector<int>{kKeyEnter} +
+                           Type("432102025") + std::vector<int>{kKeyEnter};
+  for (const char* typed :
+       {"GERENCIA", "2026ne0001", "pi123", "339030", "ps456", "339039"})
+    read3 = read3 + Type(typed) + std::vector<int>{kKeyEnter};
   read3 =
-      read3 + Type("GERENCIA") +
-      std::vector<int>{kKeyEnter, kKeyEnter, kKeyEnter,
-                       kKeyEnter, kKeyEnter, kKeyEnter} +
+      read3 +
       Type("CANETAS AZUIS") +
       // Estimate 1.500,00; quantity and definition as they are; no
       // lots (typed in lower case); group 01, subgroup 01; the contract guarantee checked.
@@ -297,10 +300,10 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
       {4, "│ SRP?S   DisputaN/A             Ano: 2026 Nº  1   Início: 04/05/26 Imediata?N│"},
       {5, "└──────────────────────────────────────────────────────────────────────────────┘"},
       {6, "┌─PROCESSO ADMINISTRATIVO──────────────────────────────────────────────────────┐"},
-      {7, "│ Nº 12345/2026      Protocolo      /     Requerente: GERENCIA                 │"},
+      {7, "│ Nº 12345/2026      Protocolo 43210/2025 Requerente: GERENCIA                 │"},
       {8, "└──────────────────────────────────────────────────────────────────────────────┘"},
       {9, "┌─DOTAÇÃO ORÇAMENTÁRIA─────────────────────────────────────────────────────────┐"},
-      {10, "│ Pré-empenho:              PI:            ND:        PI:            ND:       │"},
+      {10, "│ Pré-empenho: 2026NE0001   PI: PI123      ND: 339030 PI: PS456      ND: 339039│"},
       {11, "└──────────────────────────────────────────────────────────────────────────────┘"},
       {12, "┌─OBJETO───────────────────────────────────────────────────────────────────────┐"},
       {13, "│ Descrição: CANETAS AZUIS                                                     │"},
@@ -333,6 +336,8 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
   EXPECT_EQ(snapshots_[0].Colour(14, 71), "W+/BG");
   EXPECT_EQ(snapshots_[0].Colour(24, 2), "W+/W");
   EXPECT_EQ(snapshots_[0].Colour(24, 17), "W+/BG");
+  // The same screen whole, with the colour of every cell.
+  ExpectScreenGolden(snapshots_[0], "cadastro_confirmation");
   // After the save: a new empty form in read 1.
   // clang-format off
   ExpectRows(snapshots_[1], {
@@ -357,7 +362,7 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
   EXPECT_EQ(base::AllTrim(p.Get("DISPUTA").text()), "N/A");
   EXPECT_EQ(p.Get("IMEDIATA").text(), "N");
   EXPECT_EQ(p.Get("PROCESSO").text(), "      123452026");
-  EXPECT_EQ(p.Get("PROTOCOLO").text(), std::string(10, ' '));
+  EXPECT_EQ(p.Get("PROTOCOLO").text(), " 432102025");
   EXPECT_EQ(base::AllTrim(p.Get("REQUERENTE").text()), "GERENCIA");
   EXPECT_EQ(base::AllTrim(p.Get("OBJETO").text()), "CANETAS AZUIS");
   EXPECT_DOUBLE_EQ(p.Get("ESTIMADO").number(), 1500.0);
@@ -392,18 +397,18 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
                   {"IMEDIATA", "N"},
                   {"PROCESSO", "      123452026"},
                   {"DPROCESSO", Date()},
-                  {"PROTOCOLO", ""},
+                  {"PROTOCOLO", " 432102025"},
                   {"ESTIMADO", 1500},
                   {"OBJETO", "CANETAS AZUIS"},
                   {"DEFINICAO", "MATERIAL"},
                   {"FULCRO", ""},
-                  {"PREEMPENHO", ""},
+                  {"PREEMPENHO", "2026NE0001"},
                   {"QUANTIDADE", 1},
                   {"REQUERENTE", "GERENCIA"},
-                  {"PI", ""},
-                  {"PIPPS", ""},
-                  {"ND", ""},
-                  {"NDPPS", ""},
+                  {"PI", "PI123"},
+                  {"PIPPS", "PS456"},
+                  {"ND", "339030"},
+                  {"NDPPS", "339039"},
                   {"CONTA", ""},
                   {"RUBRICA", ""},
                   {"GRUPO", 1},
@@ -606,6 +611,67 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EntryCase{"RightCpf", "12345678909", false},
                       EntryCase{"WrongCpf", "12345678901", true}),
     [](const auto& info) { return info.param.name; });
+
+// Leaving the modality sets the price-registration answer the clerk finds
+// on reaching it: blank for the modalities that must be answered, "N" for
+// the others, again "N" when the modality is changed back.
+struct SrpCase {
+  const char* name;
+  std::vector<int> choice;  // keys on the modality field
+  const char* modality;     // shown, UTF-8
+  const char* srp;
+};
+
+class SrpTest : public CadastroTest,
+                public ::testing::WithParamInterface<SrpCase> {};
+
+TEST_P(SrpTest, TheModalitySetsThePriceRegistrationAnswer) {
+  // Past the modality, the type and the scope, to the answer.
+  RunCadastro(GetParam().choice +
+              std::vector<int>{kKeyEnter, kKeyEnter, kKeyEnter, kKeyF12,
+                               kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(3, 13, 20), Modality(GetParam().modality));
+  EXPECT_EQ(snapshots_[0].Text(4, 2, 5),
+            std::string("SRP?") + GetParam().srp);
+  EXPECT_TRUE(Live("PROCESSO").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SrpTest,
+    ::testing::Values(
+        SrpCase{"PregaoPresencial", {'P'}, "PREGÃO PRESENCIAL", " "},
+        SrpCase{"PregaoEletronico", {'P', 'P'}, "PREGÃO ELETRÔNICO", " "},
+        SrpCase{"Concorrencia", {'C', 'C'}, "CONCORRÊNCIA", " "},
+        SrpCase{"Convite", {'C'}, "CONVITE", "N"},
+        SrpCase{"AsProposed", {}, "DISPENSA", "N"},
+        SrpCase{"PregaoThenDispensa",
+                {'P', kKeyEnter, term::kKeyShiftTab, 'D'},
+                "DISPENSA",
+                "N"}),
+    [](const auto& info) { return info.param.name; });
+
+// The form's values are the screen's own: a routine that called it finds
+// its variables of the same names as it left them.
+TEST_F(CadastroTest, TheFormsValuesAreItsOwn) {
+  const std::vector<const char*> names = {
+      "CLICITA",   "CTIPO",      "CANO",     "CCOMPL",   "CNUMERO",
+      "CINTER",    "CSRP",       "CDISPUTA", "DINICIO",  "CIMEDIATA",
+      "CPROCESSO", "CPROTOCOLO", "CREQUER",  "CPREEMP",  "CPI",
+      "CND",       "CPIPPS",     "CNDPPS",   "COBJETO",  "NESTIMADO",
+      "NQTD",      "CDEF",       "CLOTES",   "NGRUPO",   "NSUBGRUPO",
+      "LGRTPROP",  "LGRTCTR",    "CFULCRO",  "NVALIDADE"};
+  expr::Names& vars = expr::Interpreter::Get().names();
+  expr::Names::PrivateFrame caller(vars);
+  for (const char* n : names) caller.Declare(n, Value::Text("DO CHAMADOR"));
+  // The form still starts from its own defaults.
+  RunCadastro({kKeyF12, kKeyEsc});
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].Text(3, 13, 20), Modality("DISPENSA"));
+  EXPECT_EQ(snapshots_[0].Text(4, 34, 9), "Ano: 2026");
+  for (const char* n : names)
+    EXPECT_EQ(vars.Get(n), Value::Text("DO CHAMADOR")) << n;
+}
 
 TEST_F(CadastroTest, AnotherWorkingYearLeavesTheStartDateEmpty) {
   expr::Interpreter::Get().names().Assign("XANO", Value::Text("2025"));

@@ -26,6 +26,7 @@
 #include "tui/read.h"
 #include "ui/navegar.h"
 #include "ui/record_helpers.h"
+#include "ui/screen_golden_test_util.h"
 #include "ui/tables.h"
 #include "ui/validar.h"
 
@@ -167,6 +168,16 @@ class CadastroTest : public shell::testing::MenuFixture {
     return out;
   }
 };
+
+// The whole snapshot, the text and the colour of every cell, against the
+// golden `name` in src/processes/testdata/screens.
+inline void ExpectScreenGolden(const shell::testing::Snapshot& s,
+                               const std::string& name) {
+  ui::testing::ExpectScreenGolden(
+      std::string(VENDARIM_SOURCE_DIR) + "/src/processes/testdata/screens/" +
+          name + ".txt",
+      ui::testing::ScreenPicture(s.rows, s.colours, s.screen_cols));
+}
 
 inline std::vector<int> operator+(std::vector<int> a,
                                   const std::vector<int>& b) {
