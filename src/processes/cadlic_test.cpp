@@ -125,6 +125,8 @@ TEST_F(CadlicTest, KeyFormAndTheListSharedByTheComplements) {
   EXPECT_EQ(Row(1, 7).rfind("││                   │", 0), 0u);
   EXPECT_EQ(Row(1, 24), " OBJETO: MATERIAL DE LIMPEZA - REPETIDA");
   EXPECT_EQ(Colour(1, 24, 1), "W+/BG");
+  // The whole screen of the list: rows 2 to 22 and the object's line.
+  ExpectShotGolden(1, "cadlic_list");
   // A CNPJ with right check digits that the register lacks is accepted.
   EXPECT_EQ(Row(2, 7),
             "││99.888.777/0001-00 │ NÃO CADASTRADA                            "

@@ -30,6 +30,7 @@
 #include "tui/read.h"
 #include "ui/navegar.h"
 #include "ui/record_helpers.h"
+#include "ui/screen_golden_test_util.h"
 #include "ui/tables.h"
 #include "ui/validar.h"
 
@@ -194,14 +195,8 @@ class EmpresasTest : public companies::testing::WebFixture {
     EXPECT_EQ(Requests().size(), requests);
     std::vector<Row> rows = Live("EMPRESAS");
     ASSERT_EQ(rows.size(), 1u);
-    std::map<std::string, std::string> got;
-    for (const auto& [field, value] : rows[0].values) {
-      if (field != "REDEUSU" && field != "REDECOM") got[field] = value.Describe();
-    }
-    auto text = [](std::string t, size_t width) {
-      t.resize(width, ' ');
-      return Value::Text(t).Describe();
-    };
+    std::map<std::string, std::string> got = Described(rows[0]);
+    auto text = Padded;
     const std::map<std::string, std::string> want = {
         {"MODALIDADE", text(Modality("DISPENSA"), 20)},
         {"NUMERO", "6"},
@@ -226,6 +221,20 @@ class EmpresasTest : public companies::testing::WebFixture {
         {"MUDANCA", Value::FromDate(base::Clock::Today()).Describe()},
     };
     EXPECT_EQ(got, want);
+  }
+  // Every field of a row read back, as Value::Describe() writes it, but the
+  // network user and computer names, which depend on the machine.
+  static std::map<std::string, std::string> Described(const Row& row) {
+    std::map<std::string, std::string> out;
+    for (const auto& [field, value] : row.values) {
+      if (field != "REDEUSU" && field != "REDECOM") out[field] = value.Describe();
+    }
+    return out;
+  }
+  // A text field's value as the table stores it (padded to its width).
+  static std::string Padded(std::string t, size_t width) {
+    t.resize(width, ' ');
+    return Value::Text(t).Describe();
   }
   // Puts EMP and PRO on the first rows of the process key.
   void StandOn(const char* modality, int number) {
@@ -611,6 +620,67 @@ TEST_F(EmpresasTest, InsertedWinnerIsRegisteredAndFetched) {
   Row company = Company(kPadaria);
   EXPECT_FALSE(FieldText(company, "ENDERECO").empty());
   ASSERT_EQ(Requests().size(), 1u);
+}
+
+// A participant the register lacks, with CNPJALL on: the company comes from
+// the web service and names the row, no name is asked; the insert walk then
+// stands on ITEM/LOTE with the browse as it was (CNPJ, name and item
+// columns), and an item 0 ends the row as a participation.
+TEST_F(EmpresasTest, ParticipantMissingFromTheRegisterIsFetchedWithCnpjAll) {
+  Replies({{"/office/11222333000181",
+            companies::testing::ReplyEntry(
+                200, companies::testing::CompanyReply())}});
+  dbf::WorkArea* ug = Area("UG");
+  ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("UG").ok());
+  ASSERT_TRUE(ug->GoTop().ok());
+  ASSERT_TRUE(ui::LockReg());
+  ASSERT_TRUE(ug->PutField("CNPJALL", Value::Logical(true)).ok());
+  ASSERT_TRUE(ug->Unlock().ok());
+  ASSERT_TRUE(ug->Commit().ok());
+  AddProcess("DISPENSA", 2, "N", 6);
+  std::vector<int> keys = Key(0, "2");
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter});  // status
+  keys.push_back(term::kKeyIns);
+  for (int c : Type(kPadaria)) keys.push_back(c);
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyF12, term::kKeyEnter,
+                           term::kKeyEsc, term::kKeyEsc});
+  Run(keys);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const Snapshot& item = snapshots_[0];
+  ui::testing::ExpectScreenGolden(
+      std::string(VENDARIM_SOURCE_DIR) +
+          "/src/processes/goldens/empresas_participant_item.txt",
+      ui::testing::ScreenPicture(item.rows, item.colours, item.screen_cols));
+  ASSERT_EQ(Requests().size(), 1u);
+  std::vector<Row> rows = Live("EMPRESAS");
+  ASSERT_EQ(rows.size(), 1u);
+  const std::string name = FieldText(Company(kPadaria), "RAZAO");
+  EXPECT_EQ(name, "PADARIA PÃO QUENTE LTDA"_cp);
+  const std::map<std::string, std::string> want = {
+      {"MODALIDADE", Padded(Modality("DISPENSA"), 20)},
+      {"NUMERO", "2"},
+      {"ANO", Padded("2026", 4)},
+      {"COMPL", Padded(" ", 1)},
+      {"EMPRESA", Padded(name, 40)},
+      {"CNPJ", Padded(kPadaria, 14)},
+      {"ITEMLOTE", "0"},
+      {"CONTRATADO", "0"},
+      {"PROPOSTA", "0"},
+      {"EXECUTADO", "0"},
+      {"SIGN", "0"},
+      {"DEXECUTADO", Value::FromDate(base::Date()).Describe()},
+      {"CONTRATO", Padded("", 5)},
+      {"TIPO", Padded("", 3)},
+      {"CTR", Padded("", 5)},
+      {"EMPENHO", Value::FromDate(base::Date()).Describe()},
+      {"VIGEINI", Value::FromDate(base::Date()).Describe()},
+      {"VIGEFIM", Value::FromDate(base::Date()).Describe()},
+      {"EXTRATOCTR", Value::FromDate(base::Date()).Describe()},
+      {"LAST_USER",
+       Padded(expr::Interpreter::Get().names().Text("XOPERADOR"), 3)},
+      {"MUDANCA", Value::FromDate(base::Clock::Today()).Describe()},
+  };
+  EXPECT_EQ(Described(rows[0]), want);
 }
 
 // The name prompt of an unregistered company can be left with Esc: no

@@ -257,6 +257,24 @@ TEST_F(LotsTest, DiscardKeepsASavedProcessLotsButNotTheOnesThisFormAdded) {
   EXPECT_EQ(LotsOf(key_), (L{{1, "DO PROCESSO SALVO"}}));
 }
 
+// When PRO cannot be searched by process key (open without its index
+// file), the key counts as saved: only the lots this form added go, the
+// stored ones are never removed on a guess.
+TEST_F(LotsTest, DiscardRemovesNoStoredLotWhenTheProcessesCannotBeSearched) {
+  AddLot(key_, 1, "GRAVADO ANTES");
+  ForgetNewLots();
+  Browse({kKeyIns, kKeyEnter, 'N', 'O', 'V', 'O', kKeyEnter, kKeyEsc,
+          term::kKeyEsc});
+  ASSERT_EQ(NewLots().size(), 1u);
+  dbf::WorkArea* pro = ui::TheWorkAreas().Find("PRO");
+  ASSERT_NE(pro, nullptr);
+  ASSERT_TRUE(pro->OrdBagClose(pro->OrdBag(1)).ok());
+  ASSERT_EQ(pro->OrdCount(), 0);
+  EXPECT_EQ(DiscardLots(key_), 1);
+  using L = std::vector<std::pair<int, std::string>>;
+  EXPECT_EQ(LotsOf(key_), (L{{1, "GRAVADO ANTES"}}));
+}
+
 TEST(ProcessKeyRules, KeyPartsArePaddedAndTheNumberHasThreeDigits) {
   struct Case {
     const char *modality, *year;

@@ -130,6 +130,9 @@ TEST_F(PcmppsTest, FormsAndTheRequestsItems) {
             "1.234,50      ││");
   EXPECT_EQ(Row(1, 11).rfind("││     │                                │", 0),
             0u);
+  // The whole screen of the request's browse: rows 6 to 22, the forms above
+  // and the frame around them.
+  ExpectShotGolden(1, "pcmpps_request_items");
 }
 
 TEST_F(PcmppsTest, InspcmAddsRowsUntilEsc) {

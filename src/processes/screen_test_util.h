@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cp850.h"
 #include "base/date.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
@@ -25,6 +26,7 @@
 #include "term/terminal.h"
 #include "ui/browser_test_util.h"
 #include "ui/record_helpers.h"
+#include "ui/screen_golden_test_util.h"
 #include "ui/tables.h"
 
 namespace vendarim::processes::testing {
@@ -135,6 +137,21 @@ class ScreenTest : public ui::testing::BrowserTest {
   }
   bool Shows(size_t shot, const std::string &utf8) const {
     return shots_.at(shot).text.find(utf8) != std::string::npos;
+  }
+  // Snapshot `shot` whole, every row's text and every cell's colour, against
+  // src/processes/goldens/<name>.txt (VENDARIM_UPDATE_GOLDENS=1 rewrites it).
+  void ExpectShotGolden(size_t shot, const std::string &name) const {
+    const Shot &s = shots_.at(shot);
+    std::vector<std::string> rows;
+    std::istringstream in(s.text);
+    for (std::string line; std::getline(in, line);)
+      rows.push_back(base::Utf8ToCp850(line));
+    // The text ends at its last non-blank row; the colours hold every row.
+    rows.resize(s.colours.size() / s.cols);
+    ui::testing::ExpectScreenGolden(
+        std::string(VENDARIM_SOURCE_DIR) + "/src/processes/goldens/" + name +
+            ".txt",
+        ui::testing::ScreenPicture(rows, s.colours, s.cols));
   }
   void Dump(size_t shot) const {
     std::printf("%s\n", shots_.at(shot).text.c_str());
