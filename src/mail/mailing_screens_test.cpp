@@ -65,6 +65,16 @@ std::vector<Value> Speciality(const char* cnpj, int group, int subgroup) {
                           {"SUBGRUPO", N(subgroup)}});
 }
 
+// A supplier of the register, its trade name the same as its name.
+std::vector<Value> Supplier(const char* cnpj, const char* razao, const char* e1,
+                            const char* e2 = "") {
+  return Row("CADASTRO", {{"CNPJ", T(cnpj)},
+                          {"RAZAO", T(razao)},
+                          {"FANTASIA", T(razao)},
+                          {"EMAIL1", T(e1)},
+                          {"EMAIL2", T(e2)}});
+}
+
 // The process DISPENSA 001/2026 with its group and subgroup.
 std::vector<Value> DispensaProcess(int group, int subgroup) {
   return Row("PROCESSO", {{"MODALIDADE", T("DISPENSA")},
@@ -111,22 +121,14 @@ class MailingScreensTest : public ui::testing::BrowserTest {
                                              {"PORTA", N(smtp_.port())},
                                              {"CNPJ", T("00394460005887")}})});
     WriteProcess(1, 2);
-    auto company = [](const char* cnpj, const char* razao, const char* e1,
-                      const char* e2) {
-      return Row("CADASTRO", {{"CNPJ", T(cnpj)},
-                              {"RAZAO", T(razao)},
-                              {"FANTASIA", T(razao)},
-                              {"EMAIL1", T(e1)},
-                              {"EMAIL2", T(e2)}});
-    };
     ui::testing::WriteTable(
         dir_, "CADASTRO", StructureOf("CADASTRO"),
-        {company("11222333000181", "ALFA LTDA", "vendas@alfa.com.br", ""),
-         company("22333444000190", "BETA SA", "beta@beta.com.br",
+        {Supplier("11222333000181", "ALFA LTDA", "vendas@alfa.com.br", ""),
+         Supplier("22333444000190", "BETA SA", "beta@beta.com.br",
                  "refused@beta.com.br"),
-         company("33444555000102", "GAMA ME", "gama@gama.com.br",
+         Supplier("33444555000102", "GAMA ME", "gama@gama.com.br",
                  "Contato@Gama.com.br"),
-         company("44555666000103", "DELTA EPP", "", "")},
+         Supplier("44555666000103", "DELTA EPP", "", "")},
         {{"CNPJ", "CNPJ"}});
     ui::testing::WriteTable(
         dir_, "ESPECIAL", StructureOf("ESPECIAL"),
@@ -281,17 +283,11 @@ TEST_F(MailingScreensTest, CotacaoSendsOnePerSupplierAndLogsTheRest) {
 // another subgroup of the same group, and one of the same subgroup number in
 // another group, get nothing.
 TEST_F(MailingScreensTest, CotacaoMailsOnlyTheProcesssGroupAndSubgroup) {
-  auto company = [](const char* cnpj, const char* razao, const char* e1) {
-    return Row("CADASTRO", {{"CNPJ", T(cnpj)},
-                            {"RAZAO", T(razao)},
-                            {"FANTASIA", T(razao)},
-                            {"EMAIL1", T(e1)}});
-  };
   ui::testing::WriteTable(
       dir_, "CADASTRO", StructureOf("CADASTRO"),
-      {company("11222333000181", "ALFA LTDA", "vendas@alfa.com.br"),
-       company("66777888000105", "EPSILON LTDA", "epsilon@epsilon.com.br"),
-       company("77888999000106", "ZETA LTDA", "zeta@zeta.com.br")},
+      {Supplier("11222333000181", "ALFA LTDA", "vendas@alfa.com.br"),
+       Supplier("66777888000105", "EPSILON LTDA", "epsilon@epsilon.com.br"),
+       Supplier("77888999000106", "ZETA LTDA", "zeta@zeta.com.br")},
       {{"CNPJ", "CNPJ"}});
   ui::testing::WriteTable(
       dir_, "ESPECIAL", StructureOf("ESPECIAL"),
@@ -677,17 +673,11 @@ TEST_F(MailingGoldenTest, CotacaoRefusesAnUnclassifiedProcessAfterTheBody) {
 // Rows deleted from the supplier list are not mailed; the message row
 // still counts every speciality row of the process.
 TEST_F(MailingGoldenTest, CotacaoMailsTheListAsCut) {
-  auto company = [](const char* cnpj, const char* razao, const char* e1) {
-    return Row("CADASTRO", {{"CNPJ", T(cnpj)},
-                            {"RAZAO", T(razao)},
-                            {"FANTASIA", T(razao)},
-                            {"EMAIL1", T(e1)}});
-  };
   ui::testing::WriteTable(
       dir_, "CADASTRO", StructureOf("CADASTRO"),
-      {company("11222333000181", "ALFA LTDA", "vendas@alfa.com.br"),
-       company("33444555000102", "GAMA ME", "gama@gama.com.br"),
-       company("77888999000106", "ZETA LTDA", "zeta@zeta.com.br")},
+      {Supplier("11222333000181", "ALFA LTDA", "vendas@alfa.com.br"),
+       Supplier("33444555000102", "GAMA ME", "gama@gama.com.br"),
+       Supplier("77888999000106", "ZETA LTDA", "zeta@zeta.com.br")},
       {{"CNPJ", "CNPJ"}});
   ui::testing::WriteTable(
       dir_, "ESPECIAL", StructureOf("ESPECIAL"),
