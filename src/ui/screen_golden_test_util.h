@@ -27,7 +27,7 @@ inline std::string ScreenPicture(const std::vector<std::string>& rows,
                                  const std::vector<std::string>& colours,
                                  int cols) {
   std::string out;
-  char num[16];
+  char num[32];
   for (size_t r = 0; r < rows.size(); ++r) {
     std::snprintf(num, sizeof num, "%2zu|", r);
     out += num + base::Cp850ToUtf8(rows[r]) + "|\n";
