@@ -7,4 +7,5 @@ set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_altera)
 
 vendarim_test(NAME processes_altera_test LABEL slow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/altera_test.cpp
-  LIBS vnd_altera vnd_menu vnd_schema_test_util vnd_dbf_test_util)
+  LIBS vnd_altera vnd_menu vnd_schema_test_util vnd_dbf_test_util
+       vnd_runtime_test_util)

@@ -12,6 +12,7 @@
 #include "dbf/dbf_test_util.h"
 #include "processes/cadastro_test_util.h"
 #include "processes/consulta.h"
+#include "runtime/record_test_util.h"
 #include "term/key_script_check.h"
 
 namespace vendarim::processes::testing {
@@ -229,6 +230,62 @@ TEST_F(AlteraTest, ResponsibleCpfMustPassItsCheckDigits) {
     EXPECT_EQ(Process().Get("RESPCPF").text(),
               c.refused ? std::string(11, ' ') : std::string(c.typed));
   }
+}
+
+// Confirming every field of the form unchanged saves the record as it was
+// loaded: each field the form shows comes back as the table held it; only
+// the edit counter and the user's stamp move on.
+TEST_F(AlteraTest, EveryFieldConfirmedUnchangedSavesTheRecordAsLoaded) {
+  AddActivity(3, "INFORMATICA", 7, "SUPRIMENTOS");
+  SetProcess({{"PROCESSO", Value::Text("       12342026")},
+              {"PROTOCOLO", Value::Text("  55552025")},
+              {"REQUERENTE", Value::Text("ALMOXARIFADO")},
+              {"PREEMPENHO", Value::Text("2026NE0007")},
+              {"PI", Value::Text("PI0001")},
+              {"ND", Value::Text("339030")},
+              {"PIPPS", Value::Text("PS0002")},
+              {"NDPPS", Value::Text("339039")},
+              {"FULCRO", Value::Text("ART. 75, II")},
+              {"RESPNOME", Value::Text("MARIA DA SILVA")},
+              {"RESPCPF", Value::Text("52998224725")},
+              {"SRP", Value::Text("N")},
+              {"IMEDIATA", Value::Text("S")},
+              {"GRUPO", Value::Number(3)},
+              {"SUBGRUPO", Value::Number(7)}});
+  LogInAs("002");
+  auto is_ours = [](const runtime::testing::StoredRecord& r) {
+    for (size_t i = 0; i < r.fields.size(); ++i)
+      if (r.fields[i].name == "NUMERO") return r.values[i].number() == 5;
+    return false;
+  };
+  runtime::testing::ExpectedRecord expected;
+  for (const auto& r : runtime::testing::LiveRecords(dir_, "PROCESSO")) {
+    if (!is_ours(r)) continue;
+    for (size_t i = 0; i < r.fields.size(); ++i)
+      expected.emplace_back(r.fields[i].name, r.values[i]);
+  }
+  ASSERT_FALSE(expected.empty());
+  std::vector<int> keys = KeyEntry();
+  // Every field of the form, the responsible's CPF the last one.
+  for (int i = 0; i < 26; ++i) keys.push_back(term::kKeyEnter);
+  keys.insert(keys.end(), {term::kKeyF12, 'S', term::kKeyEsc});
+  RunAltera(keys);
+  // The form as the confirmation finds it: the responsible's row shows
+  // what was loaded.
+  ASSERT_FALSE(snapshots_.empty());
+  EXPECT_EQ(snapshots_[0].Text(33, 0, 80),
+            "│ Responsável: "_cp + std::string("MARIA DA SILVA") +
+                std::string(19, ' ') + "  CPF........: 529.982.247-25  " +
+                "│"_cp);
+  int saved = 0;
+  for (const auto& r : runtime::testing::LiveRecords(dir_, "PROCESSO")) {
+    if (!is_ours(r)) continue;
+    ++saved;
+    EXPECT_TRUE(runtime::testing::RecordIs(
+        r, runtime::testing::Joined(expected, {{"SIGN", 1},
+                                               {"LAST_USER", "002"}})));
+  }
+  EXPECT_EQ(saved, 1);
 }
 
 // The edit form's windows, labels and stored values where the opening
