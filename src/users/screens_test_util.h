@@ -22,24 +22,33 @@
 
 namespace vendarim::users::testing {
 
+// The rights tables of `dir` written and opened as the users screens find
+// them (users related to their groups, the access log beside), and the
+// screens registered.
+inline void OpenRightsTables(const std::string& dir,
+                             const std::vector<ui::testing::User>& users,
+                             const std::vector<ui::testing::Group>& groups) {
+  ui::testing::WriteRights(dir, users, groups);
+  dbf::Structure ac;
+  for (const auto& f : schema::FindTable("ACESSO")->fields) {
+    ac.push_back({f.name, f.type, f.len, f.dec});
+  }
+  ui::testing::WriteTable(dir, "ACESSO", ac, {}, {{"CODISEC", "CODIGO+SECAO"}});
+  ASSERT_TRUE(ui::AbreDbf("GRUPOUS", "GU"));
+  ASSERT_TRUE(ui::AbreDbf("ACESSO", "AC"));
+  ASSERT_TRUE(ui::AbreDbf(std::string(schema::kUsersTable), "US"));
+  ASSERT_TRUE(ui::TheWorkAreas().Current()->SetRelation("GU", "GRUPO").ok());
+  RegisterUsersScreens(expr::Interpreter::Get().registry());
+}
+
 class UsersScreenTest : public ui::testing::BrowserTest {
  protected:
   static constexpr int kShot = term::kKeyF10;
 
   void Open(const std::vector<ui::testing::User>& users,
             const std::vector<ui::testing::Group>& groups) {
-    ui::testing::WriteRights(dir_, users, groups);
-    dbf::Structure ac;
-    for (const auto& f : schema::FindTable("ACESSO")->fields) {
-      ac.push_back({f.name, f.type, f.len, f.dec});
-    }
-    ui::testing::WriteTable(dir_, "ACESSO", ac, {},
-                            {{"CODISEC", "CODIGO+SECAO"}});
-    ASSERT_TRUE(ui::AbreDbf("GRUPOUS", "GU"));
-    ASSERT_TRUE(ui::AbreDbf("ACESSO", "AC"));
-    ASSERT_TRUE(ui::AbreDbf(std::string(schema::kUsersTable), "US"));
-    ASSERT_TRUE(ui::TheWorkAreas().Current()->SetRelation("GU", "GRUPO").ok());
-    RegisterUsersScreens(expr::Interpreter::Get().registry());
+    OpenRightsTables(dir_, users, groups);
+    if (HasFatalFailure()) return;
     term::TheKeyboard().SetKey(kShot, [this](int) {
       shots_.push_back(backend_->Dump());
       shot_colours_.emplace_back();

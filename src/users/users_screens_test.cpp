@@ -20,6 +20,7 @@
 #include "users/groups_screen.h"
 #include "users/mu_per.h"
 #include "ui/rights.h"
+#include "users/screens_test_util.h"
 #include "users/users_screen.h"
 #include "users/cipher.h"
 
@@ -33,18 +34,7 @@ class ScreensTest : public ui::testing::BrowserTest {
  protected:
   void Open(const std::vector<ui::testing::User>& users,
             const std::vector<ui::testing::Group>& groups) {
-    ui::testing::WriteRights(dir_, users, groups);
-    dbf::Structure ac;
-    for (const auto& f : schema::FindTable("ACESSO")->fields) {
-      ac.push_back({f.name, f.type, f.len, f.dec});
-    }
-    ui::testing::WriteTable(dir_, "ACESSO", ac, {},
-                            {{"CODISEC", "CODIGO+SECAO"}});
-    ASSERT_TRUE(ui::AbreDbf("GRUPOUS", "GU"));
-    ASSERT_TRUE(ui::AbreDbf("ACESSO", "AC"));
-    ASSERT_TRUE(ui::AbreDbf(std::string(schema::kUsersTable), "US"));
-    ASSERT_TRUE(ui::TheWorkAreas().Current()->SetRelation("GU", "GRUPO").ok());
-    RegisterUsersScreens(expr::Interpreter::Get().registry());
+    testing::OpenRightsTables(dir_, users, groups);
   }
   void Run(void (*screen)(), std::vector<int> keys) {
     backend_->FeedKeys(keys);
