@@ -30,6 +30,17 @@ using testpeers::RunProgram;
 using testpeers::TempDir;
 using testpeers::WriteFileBytes;
 
+dbf::Structure PrinterTable() {
+  dbf::Structure s = {
+      {"IMPRESS", 'C', 30}, {"EMPRESA", 'C', 20}, {"EMULA", 'C', 20}};
+  for (const char* f :
+       {"DRAFT", "CARTA", "CONDON", "CONDOFF", "C10PP", "C12PP", "DWIDEON",
+        "DWIDEOFF", "L6PP", "L8PP", "L12PP", "BOLDON", "BOLDOFF", "ITALON",
+        "ITALOFF", "SUBSCRON", "SUBSCROFF"})
+    s.push_back({f, 'C', 10});
+  return s;
+}
+
 class EngineCupsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -65,6 +76,31 @@ class EngineCupsTest : public ::testing::Test {
     term::TheKeyboard().SetKey(term::kKeyF10, {});
     (void)ui::TheWorkAreas().CloseAll();
     expr::Interpreter::Get().registry().Register("TROCAPRN", nullptr);
+  }
+
+  // PRINTER.DBF of the data folder open as PRN, on its one record: the
+  // dot-matrix printer "Matrix" with `escapes` (field, text) stored.
+  void MatrixPrinter(
+      const std::vector<std::pair<const char*, std::string>>& escapes) {
+    const std::string table = data_ / "PRINTER.DBF";
+    ASSERT_TRUE(dbf::Table::Create(table, PrinterTable()).ok());
+    auto& areas = ui::TheWorkAreas();
+    ASSERT_TRUE(areas.Use(table, "PRN").ok());
+    dbf::WorkArea* prn = areas.Find("PRN");
+    ASSERT_TRUE(prn->Append().ok());
+    ASSERT_TRUE(prn->PutField("IMPRESS", Value::Text("Matrix")).ok());
+    for (const auto& [field, text] : escapes)
+      ASSERT_TRUE(prn->PutField(field, Value::Text(text)).ok()) << field;
+    ASSERT_TRUE(prn->Commit().ok());
+  }
+  // The printer choice directs the job to "Matrix" on `port` and answers
+  // "TXT".
+  static void ChooseMatrix(std::string port) {
+    expr::Interpreter::Get().registry().Register(
+        "TROCAPRN", [port](expr::Args) -> Result<Value> {
+          DirectDotMatrix({port, "Matrix"});
+          return Value::Text("TXT");
+        });
   }
 
   std::string Spool(const std::string& text) {
@@ -126,39 +162,15 @@ TEST_F(EngineCupsTest, GraphicJobReachesTheQueueAsPdfWithOptions) {
       << info;  // A5 landscape
 }
 
-dbf::Structure PrinterTable() {
-  dbf::Structure s = {
-      {"IMPRESS", 'C', 30}, {"EMPRESA", 'C', 20}, {"EMULA", 'C', 20}};
-  for (const char* f :
-       {"DRAFT", "CARTA", "CONDON", "CONDOFF", "C10PP", "C12PP", "DWIDEON",
-        "DWIDEOFF", "L6PP", "L8PP", "L12PP", "BOLDON", "BOLDOFF", "ITALON",
-        "ITALOFF", "SUBSCRON", "SUBSCROFF"})
-    s.push_back({f, 'C', 10});
-  return s;
-}
 
 TEST_F(EngineCupsTest, DotMatrixJobSendsTheEscapesAsARawJob) {
-  const std::string table = data_ / "PRINTER.DBF";
-  ASSERT_TRUE(dbf::Table::Create(table, PrinterTable()).ok());
-  auto& areas = ui::TheWorkAreas();
-  ASSERT_TRUE(areas.Use(table, "PRN").ok());
-  dbf::WorkArea* prn = areas.Find("PRN");
-  ASSERT_TRUE(prn->Append().ok());
-  ASSERT_TRUE(prn->PutField("IMPRESS", Value::Text("Matrix")).ok());
-  ASSERT_TRUE(prn->PutField("DRAFT", Value::Text("\x1bx0")).ok());
-  ASSERT_TRUE(prn->PutField("BOLDON", Value::Text("\x1b"
-                                                  "E"))
-                  .ok());
-  ASSERT_TRUE(prn->PutField("BOLDOFF", Value::Text("\x1b"
-                                                   "F"))
-                  .ok());
-  ASSERT_TRUE(prn->Commit().ok());
-  // The printer choice directs the job and answers "TXT".
-  expr::Interpreter::Get().registry().Register(
-      "TROCAPRN", [](expr::Args) -> Result<Value> {
-        DirectDotMatrix({"", "Matrix"});
-        return Value::Text("TXT");
-      });
+  MatrixPrinter({{"DRAFT", "\x1bx0"},
+                 {"BOLDON", "\x1b"
+                            "E"},
+                 {"BOLDOFF", "\x1b"
+                             "F"}});
+  if (HasFatalFailure()) return;
+  ChooseMatrix("");
   PrintCall call;
   call.file = Spool("[B]Nota[\\B] " + EscapeData("[B]") +
                     "\r\nDORVA.CFG[0CPI][1COPIAS]");
@@ -181,19 +193,9 @@ TEST_F(EngineCupsTest, DotMatrixJobSendsTheEscapesAsARawJob) {
 
 // The copies of the settings line go with a dot-matrix printer's raw job.
 TEST_F(EngineCupsTest, DotMatrixRawJobTakesTheCopies) {
-  const std::string table = data_ / "PRINTER.DBF";
-  ASSERT_TRUE(dbf::Table::Create(table, PrinterTable()).ok());
-  auto& areas = ui::TheWorkAreas();
-  ASSERT_TRUE(areas.Use(table, "PRN").ok());
-  dbf::WorkArea* prn = areas.Find("PRN");
-  ASSERT_TRUE(prn->Append().ok());
-  ASSERT_TRUE(prn->PutField("IMPRESS", Value::Text("Matrix")).ok());
-  ASSERT_TRUE(prn->Commit().ok());
-  expr::Interpreter::Get().registry().Register(
-      "TROCAPRN", [](expr::Args) -> Result<Value> {
-        DirectDotMatrix({"", "Matrix"});
-        return Value::Text("TXT");
-      });
+  MatrixPrinter({});
+  if (HasFatalFailure()) return;
+  ChooseMatrix("");
   PrintCall call;
   // A spool name of its own: the scheduler may hold the jobs of earlier
   // tests, and a job is named after its spool file.
@@ -268,19 +270,9 @@ TEST_F(EngineCupsTest, MissingPausedOrRefusingPrinterAlertsAndDropsTheOutput) {
 // scheduler has.
 TEST_F(EngineCupsTest, MissingPortIsReportedAsTheMissingPort) {
   if (os::FileExists("/dev/lp0")) GTEST_SKIP() << "this machine has /dev/lp0";
-  const std::string table = data_ / "PRINTER.DBF";
-  ASSERT_TRUE(dbf::Table::Create(table, PrinterTable()).ok());
-  auto& areas = ui::TheWorkAreas();
-  ASSERT_TRUE(areas.Use(table, "PRN").ok());
-  dbf::WorkArea* prn = areas.Find("PRN");
-  ASSERT_TRUE(prn->Append().ok());
-  ASSERT_TRUE(prn->PutField("IMPRESS", Value::Text("Matrix")).ok());
-  ASSERT_TRUE(prn->Commit().ok());
-  expr::Interpreter::Get().registry().Register(
-      "TROCAPRN", [](expr::Args) -> Result<Value> {
-        DirectDotMatrix({"LPT1", "Matrix"});
-        return Value::Text("TXT");
-      });
+  MatrixPrinter({});
+  if (HasFatalFailure()) return;
+  ChooseMatrix("LPT1");
   backend_->FeedKeys({term::kKeyF10, term::kKeyEnter});
   PrintCall call;
   call.file = Spool("Nota\r\n");
