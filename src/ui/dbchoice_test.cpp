@@ -193,13 +193,7 @@ TEST_F(DbChoiceTest, RoutinesUnderTheirNamesTakeTheirArgumentsInOrder) {
   EXPECT_EQ(key->number(), term::kKeyEnter);
   EXPECT_EQ(FieldText("CODIGO"), "003");
   ASSERT_EQ(shots_.size(), 1u);
-  std::vector<std::string> rows;
-  for (size_t start = 0; start < shots_[0].size();) {
-    size_t end = shots_[0].find('\n', start);
-    if (end == std::string::npos) end = shots_[0].size();
-    rows.push_back(shots_[0].substr(start, end - start));
-    start = end + 1;
-  }
+  std::vector<std::string> rows = testing::DumpRows(shots_[0]);
   ASSERT_GE(rows.size(), 19u);
   // The window over rows 10 to 18, columns 10 to 65, its title on top; the
   // browse from column 12 with the heading and the rows.

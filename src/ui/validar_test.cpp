@@ -108,13 +108,7 @@ TEST_F(ValidarTest, LookUpWindowLayout) {
   Feed({'S', kShot, kEsc});
   Run("ZETA      ", "@!", 1);
   ASSERT_EQ(shots_.size(), 1u);
-  std::vector<std::string> rows;
-  for (size_t start = 0; start < shots_[0].size();) {
-    size_t end = shots_[0].find('\n', start);
-    if (end == std::string::npos) end = shots_[0].size();
-    rows.push_back(shots_[0].substr(start, end - start));
-    start = end + 1;
-  }
+  std::vector<std::string> rows = testing::DumpRows(shots_[0]);
   ASSERT_GE(rows.size(), 22u);
   auto line = [](char left, char fill, char right, int width) {
     return std::string(1, left) + std::string(width - 2, fill) + std::string(1, right);

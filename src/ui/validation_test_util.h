@@ -23,6 +23,18 @@
 
 namespace vendarim::ui::testing {
 
+// The rows of a screen dump, one string each, without their line ends.
+inline std::vector<std::string> DumpRows(const std::string& dump) {
+  std::vector<std::string> rows;
+  for (size_t start = 0; start < dump.size();) {
+    size_t end = dump.find('\n', start);
+    if (end == std::string::npos) end = dump.size();
+    rows.push_back(dump.substr(start, end - start));
+    start = end + 1;
+  }
+  return rows;
+}
+
 class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
