@@ -3,6 +3,9 @@
 add_library(vnd_maintenance
   ${CMAKE_CURRENT_LIST_DIR}/backup_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/backup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/backup_archive.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/backup_log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/backup_transfer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/restore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/config.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update.cpp

@@ -1,145 +1,27 @@
 #pragma once
-// BACKUP: the archive of the data folder (every table, memo and index file,
-// and the institution's logo) in the folder "BAK" of the data folder, once
-// a day at start-up and on demand, locally or uploaded by FTP; PBAKBAR and
-// FTPPROGRESS, the progress of zipping and of transfers.
+// BACKUP: the archive of the data folder in the folder "BAK" of the data
+// folder, once a day at start-up and on demand, locally or uploaded by FTP;
+// PBAKBAR, the progress of zipping. The archive itself is backup_archive.h,
+// the FTP side backup_transfer.h, the screen log backup_log.h.
 //
 // Invariants:
-//  1. An archive is written beside its name and renamed over it when whole
-//     (the archive layer), so a failed backup leaves yesterday's month-old
-//     archive of that day or nothing, never a partial one.
-//  2. Index files are rebuilt after the daily archive only while every
+//  1. Index files are rebuilt after the daily archive only while every
 //     table of the data folder is held exclusively (the maintenance
 //     protocol); with anybody else in, no index file is touched.
-//  3. An archive that leaves the machine is encrypted with AES-256 under
-//     the password the user typed; the password is never stored or shown.
-//  4. Both routines draw the screen frame with their name first; a manual
+//  2. Both routines draw the screen frame with their name first; a manual
 //     local backup's result stays until a key or a few seconds.
-//  5. Each table's .DBF, .FPT and .CDX go into the archive as one state:
-//     they are copied (reflinked where the file system can) into a staging
-//     folder of the temporary folder while the table is held still by its
-//     file lock (no append, no record or memo change) and its index byte
-//     shared (no index repair); the hold ends with the copy, and the copies
-//     are compressed outside it. Every lock is tried without waiting in the
-//     kernel; while a table is held elsewhere the caller is told which table
-//     and what the lock protocol can say of the holder (a record's number,
-//     a file lock, an exclusive open) between rounds of tries, and decides
-//     whether to go on (docs/locking.md, invariant 13).
-//  6. An upload goes only into the target folder: when entering it fails,
-//     nothing is sent and the failure is reported. A failed connection is
-//     reported too. The FTP client asks for TLS and uses it when the server
-//     offers it.
-//  7. Only the files of the catalogue's tables and the logo are archived,
-//     and the archive is checked by the restore's rule for its entries
-//     before it replaces the old one; a refused archive is not a success.
-//  8. What a killed backup leaves (its archive's temporaries in the backup
-//     folder, its staging folder in the temporary folder) belongs to a held
-//     temporary (os/held_temporary.h) and is removed by the next backup or
-//     start; a live backup's files are never taken.
 // Not thread-safe; the program has one thread.
 
-#include <cstdint>
-#include <functional>
-#include <utility>
 #include <string>
-#include <vector>
 
-#include "archive/zip_archive.h"
-#include "base/status.h"
 #include "expr/registry.h"
-#include "net/ftp.h"
+#include "maintenance/backup_archive.h"
+#include "maintenance/backup_transfer.h"
 
 namespace vendarim::maintenance {
 
-// True for the name of a file of one of the catalogue's tables
-// ("<table>.DBF", ".FPT" or ".CDX", whatever the case). The backup's choice
-// of files and the restore's check of an archive's entries go by it.
-bool IsCatalogueTableFile(const std::string& name);
-
-// The files of a backup: the catalogue's tables' files of `data_dir`, each
-// table's files together (sorted by table name, whatever the case, then by
-// name), and the logo when `logo` names an existing file. Anything else
-// (an index rebuild's leftover "IDX_<table>.CDX", a foreign table) stays
-// out.
-std::vector<std::string> BackupFiles(const std::string& data_dir,
-                                     const std::string& logo);
-
-// A table the backup waits for.
-struct TableWait {
-  std::string file;    // its table file's bare name ("EMITIDOS.DBF")
-  std::string holder;  // the clerk's words for who is in the way
-  double waited = 0;   // seconds waited for it so far
-};
-// Called after each round of tries (kHoldRoundSeconds) while a table is
-// held elsewhere; false gives up (the archive then fails with Cancelled).
-using HoldWait = std::function<bool(const TableWait& wait)>;
-inline constexpr double kHoldRoundSeconds = 0.1;
-// The daily run at start-up gives up waiting for tables held elsewhere
-// after this long in all: the day's archive is then made by the next start
-// (docs/locking.md, invariant 13). Also the bound of a backup without a
-// wait callback.
-inline constexpr double kDailyHoldWaitSeconds = 30;
-
-// What a backup tells besides its status.
-struct BackupReport {
-  std::vector<std::pair<std::string, double>> holds;  // seconds each table was held
-  TableWait given_up;         // the table given up (file empty: none)
-  std::string refused;        // the restore rule's line on a refused archive
-};
-
-// Writes the archive of `files` (BackupFiles' list) at `archive_path` under
-// invariants 5 and 7, encrypted with AES-256 when `password` is given.
-// Without `wait` a table still held elsewhere after about 30 s of tries
-// fails the archive (Cancelled). Any failure leaves an earlier archive.
-Status WriteBackupArchive(const std::string& archive_path,
-                          const std::vector<std::string>& files,
-                          const std::string& password,
-                          const archive::ZipProgress& progress = nullptr,
-                          const HoldWait& wait = nullptr,
-                          BackupReport* report = nullptr);
-
-// Invariant 8: removes what killed backups left in the backup folder and
-// the temporary folder; how many leftovers went.
-Result<int> RemoveDeadBackupFiles(const std::string& backup_folder,
-                                  const std::string& temp_folder);
-
-// Where a remote backup goes: the update server's folder of the
-// institution, or the institution's own server and folder.
-struct RemoteTarget {
-  net::FtpAccount account;
-  std::string folder;          // absolute on the server
-  std::string clients_folder;  // update server only: created parent folder
-  std::string client_folder;   // update server only: the CNPJ's folder name
-};
-
-// The target of the settings record in use as "UG" and the public
-// settings (CFTPSERVER...).
-RemoteTarget RemoteTargetFromSettings();
-
-// Connects, enters (and on the update server creates) the folder and
-// uploads `local_path` under its own name. Any failure is returned; when
-// the folder cannot be entered nothing is sent.
-Status UploadBackup(const RemoteTarget& target, const std::string& local_path,
-                    const net::FtpProgress& progress = nullptr);
-
-// The options of every transfer of the backup, the restore, the update and
-// the manual: the FTP client's defaults (a time limit that follows the
-// size), or what a test set.
-net::FtpOptions TransferOptions();
-void SetTransferOptionsForTesting(const net::FtpOptions& options);
-
-// What the clerk is told of a transfer stopped by Esc, by its time limit or
-// past its listed size; "" for any other failure, which the caller words.
-std::string StoppedTransferText(const Status& st);
-
 // The zip progress line at `row`.
 void PBakBar(int row, const std::string& file, int position, int count);
-
-// The transfer progress window; `size` of 0 shows an empty bar (never a
-// division by zero). Looks at the keyboard without waiting: false when the
-// next key is Esc (taken; the transfer stops), true otherwise (any other
-// key stays for whoever reads next).
-bool FtpProgress(int64_t done, int64_t size, const std::string& file);
 
 // The routine: manual true is the menu of the Auxiliares item, false the
 // daily run.

@@ -45,7 +45,8 @@
 #include "archive/zip_archive.h"
 #include "base/status.h"
 #include "expr/registry.h"
-#include "maintenance/backup.h"
+#include "maintenance/backup_archive.h"
+#include "maintenance/backup_transfer.h"
 #include "net/ftp_listing.h"
 
 namespace vendarim::maintenance {

@@ -1,0 +1,44 @@
+#pragma once
+// The screen log of the backup and the restore: lines written one under
+// another with a pause to read them, the keys looked at while they wait,
+// and the settings record's fields they name.
+//
+// Contract:
+//  1. A log line blanks the rest of its row (it goes over the start-up's
+//     own log) and pauses 0.1 s; on the tests' fixed clock the pause only
+//     moves the clock.
+//  2. Looking at the keyboard never takes a key the next screen needs:
+//     keys bound to a routine fire, Esc is taken where the caller asked
+//     for it, every other key stays in the type-ahead buffer, in order.
+// Not thread-safe; the program has one thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vendarim::maintenance {
+
+// A field of the settings record open as "UG", without surrounding blanks
+// ("" or 0 when the table is not open or the field is not of that type).
+std::string SettingsText(std::string_view field);
+double SettingsNumber(std::string_view field);
+
+// The pause after each log line.
+void LogPause();
+// Blanks the cursor's row from the cursor on.
+void ClearRestOfRow();
+// One log line on a new line, then the pause.
+void Log(std::string_view line);
+
+// The next key in the type-ahead buffer (0: none), left there; bound keys
+// ahead of it fire and are taken.
+int PeekKey();
+// True when an Esc was typed (taken); other keys stay (contract 2).
+bool EscTyped();
+// Waits until a key (left for the screen that follows) or `seconds`.
+void Linger(double seconds);
+
+// Megabytes with two decimals when not whole ("20", "19.53").
+std::string Megabytes(std::uint64_t bytes);
+
+}  // namespace vendarim::maintenance
