@@ -254,12 +254,15 @@ Status WriteBackupArchive(const std::string& archive_path,
   if (::mkdir(staging.c_str(), 0700) != 0) {
     return ErrnoStatus("cannot create " + staging, errno);
   }
-  std::vector<std::string> staged;
+  // Each table's copies are compressed, on every core, as soon as they are
+  // staged and its hold is gone, while the next table is staged.
+  archive::ZipBuilder zip(9, staging);
   std::string logo;
   for (size_t i = 0; i < files.size();) {
     const std::string key = TableKey(files[i]);
     size_t j = i + 1;
     while (!key.empty() && j < files.size() && TableKey(files[j]) == key) ++j;
+    std::vector<std::string> staged;
     if (key.empty()) {
       logo = files[i];  // compressed from where it is: nobody writes it
       staged.push_back(files[i]);
@@ -268,14 +271,14 @@ Status WriteBackupArchive(const std::string& archive_path,
                                            files.begin() + long(j));
       VND_RETURN_IF_ERROR(StageTable(group, staging, wait, &staged, report));
     }
+    for (const std::string& f : staged) VND_RETURN_IF_ERROR(zip.Add(f));
     i = j;
   }
-  // Compressed outside every hold; checked before it replaces the old one.
-  return archive::CreateZip(
-      archive_path, staged, 9, password, progress, archive::ZipEncryption::kAes256,
-      nullptr, [&logo, report](const std::string& written) {
-        return CheckWrittenArchive(written, logo, report);
-      });
+  // Checked before it replaces the old one.
+  return zip.Finish(archive_path, password, progress, archive::ZipEncryption::kAes256,
+                    [&logo, report](const std::string& written) {
+                      return CheckWrittenArchive(written, logo, report);
+                    });
 }
 
 }  // namespace vendarim::maintenance

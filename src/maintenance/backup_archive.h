@@ -13,7 +13,8 @@
 //     folder of the temporary folder while the table is held still by its
 //     file lock (no append, no record or memo change) and its index byte
 //     shared (no index repair); the hold ends with the copy, and the copies
-//     are compressed outside it. Every lock is tried without waiting in the
+//     are compressed outside it, on every core, while the next table is
+//     staged (archive::ZipBuilder). Every lock is tried without waiting in the
 //     kernel; while a table is held elsewhere the caller is told which table
 //     and what the lock protocol can say of the holder (a record's number,
 //     a file lock, an exclusive open) between rounds of tries, and decides
@@ -62,9 +63,10 @@ using HoldWait = std::function<bool(const TableWait& wait)>;
 inline constexpr double kHoldRoundSeconds = 0.1;
 // The daily run at start-up gives up waiting for tables held elsewhere
 // after this long in all: the day's archive is then made by the next start
-// (docs/locking.md, invariant 13). Also the bound of a backup without a
-// wait callback.
-inline constexpr double kDailyHoldWaitSeconds = 30;
+// (docs/locking.md, invariant 13). With what the start shows before and
+// after it, the login comes within about 30 s of the start. Also the bound
+// of a backup without a wait callback.
+inline constexpr double kDailyHoldWaitSeconds = 22;
 
 // What a backup tells besides its status.
 struct BackupReport {

@@ -18,6 +18,7 @@
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "runtime/data_folder_hold.h"
 #include "runtime/public_state.h"
 #include "schema/catalogue.h"
 #include "schema/schema_check.h"
@@ -68,6 +69,38 @@ class OtherWorkstation {
     close(fds[0]);
   }
   ~OtherWorkstation() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Another station at the data folder's maintenance (its day's archive and
+// rebuild): a process that holds the maintenance hold of `data_dir`.
+class OtherStationMaintaining {
+ public:
+  explicit OtherStationMaintaining(const std::string& data_dir) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      ui::TheWorkAreas().set_default_dir(data_dir);
+      runtime::MaintenanceHold hold = runtime::MaintenanceHold::Try();
+      char ok = hold.held() ? 'y' : 'n';
+      (void)!write(fds[1], &ok, 1);
+      pause();
+      _exit(0);
+    }
+    close(fds[1]);
+    char ok = 0;
+    EXPECT_EQ(read(fds[0], &ok, 1), 1);
+    EXPECT_EQ(ok, 'y');
+    close(fds[0]);
+  }
+  ~OtherStationMaintaining() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }

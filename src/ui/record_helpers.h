@@ -25,12 +25,18 @@
 
 #include <string>
 
+#include "base/status.h"
+
 #include "expr/registry.h"
 
 namespace vendarim::ui {
 
 bool AbreDbf(const std::string& file, const std::string& alias,
              const std::string& index_file = "");
+// AbreDbf without the message box: the table engine's failure (Busy while
+// another workstation holds the table exclusively), the alias then closed.
+Status OpenShared(const std::string& file, const std::string& alias,
+                  const std::string& index_file = "");
 void Insere();
 bool LockReg();
 

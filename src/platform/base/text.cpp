@@ -18,4 +18,23 @@ std::string AllTrim(std::string_view s) {
   return std::string(s.substr(start, s.find_last_not_of(' ') - start + 1));
 }
 
+std::vector<std::string> WrapWords(std::string_view s, size_t width) {
+  std::vector<std::string> rows;
+  std::string_view rest = s;
+  while (width > 0 && rest.size() > width) {
+    // The last blank that ends a row of at most `width`, else a hard cut.
+    size_t cut = rest.substr(0, width + 1).find_last_of(' ');
+    if (cut == std::string_view::npos || rest.substr(0, cut).find_first_not_of(' ') ==
+                                             std::string_view::npos) {
+      cut = width;
+    }
+    rows.push_back(RightTrim(rest.substr(0, cut)));
+    rest = rest.substr(cut);
+    const size_t next = rest.find_first_not_of(' ');
+    rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
+  }
+  if (rows.empty() || !rest.empty()) rows.push_back(RightTrim(rest));
+  return rows;
+}
+
 }  // namespace vendarim::base
