@@ -8,18 +8,23 @@
 // may be missing, and the rebuild then builds them). In the copy the bench
 // writes the day's archive (WriteBackupArchive: every table staged under
 // its hold, then compressed on every core), then rebuilds every index under
-// the hold of the whole folder and runs the schema check (RebuildDataFolder
-// and CriaDbf, the daily run's step after its archive). With --one-core it
+// the hold of the whole folder (RebuildDataFolder) and runs the schema
+// check (CriaDbf), each timed on its own; then all three as the daily run
+// makes them ("daily": the rebuild while the copies are compressed, then
+// the check). With --one-core it
 // first times the archive of the same files made one after the other on
 // one core (archive::CreateZip at level 9, what the backup did before).
 // Printed per folder: its size, each archive's seconds and size, the
-// rebuild's seconds. The last folder's archive is then extracted into a
+// rebuild's and the check's seconds, and the processor seconds the archive
+// (every thread) and the rebuild used, which tell what a quiet machine
+// would take. The last folder's archive is then extracted into a
 // fresh folder and every .DBF and .FPT compared byte for byte with the
 // folder's.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +52,13 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// Seconds of processor time this process has used, all its threads.
+double CpuSeconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 double Megabytes(uintmax_t bytes) { return static_cast<double>(bytes) / 1048576.0; }
@@ -110,8 +122,8 @@ int Run(const std::vector<std::string>& folders, bool one_core) {
   auto& names = expr::Interpreter::Get().names();
   runtime::CreatePublicState(names, runtime::CurrentSettings());
   names.SetPublic("XTEMP", expr::Value::Text(temp + "/"));
-  std::printf("%-8s %9s %12s %12s %10s %10s\n", "folder", "MB", "1 core s", "all cores s",
-              "zip MB", "rebuild s");
+  std::printf("%-8s %8s %9s %9s %8s %9s %8s %9s\n", "folder", "MB", "1 core", "archive",
+              "zip MB", "rebuild", "check", "daily");
   std::string last_copy, last_archive;
   for (const std::string& source : folders) {
     const std::string name = fs::path(source).filename().string();
@@ -135,24 +147,43 @@ int Run(const std::vector<std::string>& folders, bool one_core) {
     }
     const std::string zip = scratch.path + "/" + name + ".zip";
     auto t = Clock::now();
+    double cpu = CpuSeconds();
     Status st = maintenance::WriteBackupArchive(zip, files, "");
     const double parallel = Since(t);
+    const double archive_cpu = CpuSeconds() - cpu;
     if (!st.ok()) {
       std::fprintf(stderr, "%s: %s\n", name.c_str(), st.ToString().c_str());
       return 1;
     }
     t = Clock::now();
+    cpu = CpuSeconds();
     maintenance::MaintenanceReport r = maintenance::RebuildDataFolder(false);
+    const double rebuild = Since(t);
+    const double rebuild_cpu = CpuSeconds() - cpu;
+    t = Clock::now();
     (void)schema::CriaDbf();
     (void)ui::TheWorkAreas().CloseAll();
-    const double rebuild = Since(t);
+    const double check = Since(t);
     if (!r.done) {
       std::fprintf(stderr, "%s: the rebuild found %s in use\n", name.c_str(), r.busy.c_str());
       return 1;
     }
-    std::printf("%-8s %9.1f %12.2f %12.2f %10.1f %10.2f\n", name.c_str(),
-                Megabytes(FolderBytes(copy)), sequential, parallel,
-                Megabytes(fs::file_size(zip)), rebuild);
+    // As the daily run makes them: the rebuild while the copies are
+    // compressed, then the schema check.
+    t = Clock::now();
+    st = maintenance::WriteBackupArchive(zip, files, "", nullptr, nullptr, nullptr,
+                                         [&r] { r = maintenance::RebuildDataFolder(false); });
+    (void)schema::CriaDbf();
+    (void)ui::TheWorkAreas().CloseAll();
+    const double daily = Since(t);
+    if (!st.ok() || !r.done) {
+      std::fprintf(stderr, "%s: the daily run failed: %s\n", name.c_str(), st.ToString().c_str());
+      return 1;
+    }
+    std::printf("%-8s %8.1f %9.2f %9.2f %8.1f %9.2f %8.2f %9.2f   (cpu: archive %.1f s, "
+                "rebuild %.1f s)\n",
+                name.c_str(), Megabytes(FolderBytes(copy)), sequential, parallel,
+                Megabytes(fs::file_size(zip)), rebuild, check, daily, archive_cpu, rebuild_cpu);
     std::fflush(stdout);
     if (!last_copy.empty()) {
       fs::remove_all(last_copy);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "base/clock.h"
 #include "base/cp850.h"
@@ -243,10 +244,23 @@ int SayHoldWait(int row, const TableWait& w, double waited, bool manual) {
   return static_cast<int>(lines.size());
 }
 
+// Step 7's end: the line, then the schema check (or, with somebody else in
+// and so no index rebuilt, the access tables again).
+void FinishRebuild(const maintenance::MaintenanceReport& r) {
+  Log("Recriando arquivos de índices e verificando banco de dados..."_cp);
+  if (r.done)
+    (void)schema::CriaDbf();
+  else
+    runtime::ReopenAccessTables();
+  LogPause();
+}
+
 // Steps 8 to 5 of the making: the log, the password of a remote archive,
-// the archive itself. false when no archive was made (Esc on the password,
-// a failure, which is said and waits for a key).
-bool MakeArchive(BackupRun* run) {
+// the archive itself (and, in the daily run, step 7's rebuild while the
+// archive is compressed: `rebuilt` tells what it did). false when no
+// archive was made (Esc on the password, a failure, which is said and
+// waits for a key).
+bool MakeArchive(BackupRun* run, std::optional<maintenance::MaintenanceReport>* rebuilt) {
   term::Screen& s = term::TheScreen();
   if (run->remote) {
     Log("Precisamos criar o backup primeiro para fazer o upload depois...");
@@ -289,7 +303,14 @@ bool MakeArchive(BackupRun* run) {
         wait_rows = std::max(wait_rows, SayHoldWait(row + 1, w, total_wait, run->manual));
         return !ui::EscTyped();
       },
-      &report);
+      &report,
+      [&] {
+        // Step 7's work, the daily run's: every index rebuilt under the hold
+        // of the whole folder while the copies are compressed (the tables
+        // are free once staged, and the rebuild takes one core); its line
+        // comes with the archive's result.
+        if (!run->manual) *rebuilt = maintenance::RebuildDataFolder(false);
+      });
   clear_wait();
   if (!report.given_up.file.empty()) {
     Log("Backup não realizado: "_cp + report.given_up.file + " - " +
@@ -336,18 +357,6 @@ void SendArchive(const BackupRun& run) {
                                                          : "FALHA NO UPLOAD");
 }
 
-// Step 7 of the making, the daily run's: every index rebuilt under the
-// hold of the whole folder.
-void RebuildIndexes() {
-  Log("Recriando arquivos de índices e verificando banco de dados..."_cp);
-  maintenance::MaintenanceReport r = maintenance::RebuildDataFolder(false);
-  if (r.done)
-    (void)schema::CriaDbf();
-  else
-    runtime::ReopenAccessTables();
-  LogPause();
-}
-
 }  // namespace
 
 void Backup(bool manual) {
@@ -365,14 +374,18 @@ void Backup(bool manual) {
   BackupRun run = StartRun(manual);
   if (manual && !ChooseKind(&run)) return;
   if (!DecideToMake(run)) return;
-  if (!MakeArchive(&run)) return;
+  std::optional<maintenance::MaintenanceReport> rebuilt;
+  // A failure is said already. Its indexes may have been rebuilt meanwhile
+  // (the archive failed after its staging); the start's schema check
+  // follows either way.
+  if (!MakeArchive(&run, &rebuilt)) return;
   if (run.remote) {
     SendArchive(run);
     return;
   }
-  if (!manual) {
-    // At start-up the log stays on screen while the indexes are rebuilt.
-    RebuildIndexes();
+  if (rebuilt) {
+    // At start-up the log stays on screen while the schema check runs.
+    FinishRebuild(*rebuilt);
     return;
   }
   // The result stays for the clerk to read before the menu comes back.

@@ -245,7 +245,8 @@ Status WriteBackupArchive(const std::string& archive_path,
                           const std::vector<std::string>& files,
                           const std::string& password,
                           const archive::ZipProgress& progress,
-                          const HoldWait& wait, BackupReport* report) {
+                          const HoldWait& wait, BackupReport* report,
+                          const std::function<void()>& once_staged) {
   // The staging folder is a companion of a held temporary: a backup killed
   // half-way leaves it to the next clean-up, a live one's is never taken.
   auto held = os::HeldTemporary::Create(os::JoinPath(BackupTempFolder(), kStagingStem));
@@ -274,6 +275,7 @@ Status WriteBackupArchive(const std::string& archive_path,
     for (const std::string& f : staged) VND_RETURN_IF_ERROR(zip.Add(f));
     i = j;
   }
+  if (once_staged) once_staged();
   // Checked before it replaces the old one.
   return zip.Finish(archive_path, password, progress, archive::ZipEncryption::kAes256,
                     [&logo, report](const std::string& written) {

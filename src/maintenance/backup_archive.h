@@ -77,14 +77,19 @@ struct BackupReport {
 
 // Writes the archive of `files` (BackupFiles' list) at `archive_path` under
 // invariants 3 and 4, encrypted with AES-256 when `password` is given.
-// Without `wait` a table still held elsewhere after about 30 s of tries
-// fails the archive (Cancelled). Any failure leaves an earlier archive.
+// Without `wait` a table still held elsewhere after kDailyHoldWaitSeconds
+// of tries fails the archive (Cancelled). Any failure leaves an earlier
+// archive. `once_staged`, when given, runs once every table is staged and
+// every hold is gone, while the copies are still being compressed (the
+// daily run rebuilds the indexes then); it does not run when the staging
+// failed or was given up.
 Status WriteBackupArchive(const std::string& archive_path,
                           const std::vector<std::string>& files,
                           const std::string& password,
                           const archive::ZipProgress& progress = nullptr,
                           const HoldWait& wait = nullptr,
-                          BackupReport* report = nullptr);
+                          BackupReport* report = nullptr,
+                          const std::function<void()>& once_staged = nullptr);
 
 // The folder the staging goes into: the folder part of XTEMP (which may
 // run on into a file-name start), else the system's.

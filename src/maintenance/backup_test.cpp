@@ -1241,10 +1241,22 @@ TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
        " s (até 22 s). <Esc> deixa o backup para a próxima entrada."_cp,
        "O backup de hoje será feito na próxima entrada no sistema."_cp},
   };
+  // The index files by inode: a rebuild puts new files in their place.
+  auto index_files = [this] {
+    std::map<std::string, ino_t> out;
+    for (const std::string& f : Files()) {
+      struct stat st {};
+      if (f.size() > 4 && f.substr(f.size() - 4) == ".CDX" && ::stat(Path(f).c_str(), &st) == 0) {
+        out[f] = st.st_ino;
+      }
+    }
+    return out;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     snapshots_.clear();
     term::TheScreen().Clear();
+    const auto indexes = index_files();
     {
       std::vector<std::pair<std::string, uint32_t>> held_records = {
           {Path("GRUPOUS.DBF"), 2}};
@@ -1294,13 +1306,20 @@ TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
     EXPECT_FALSE(said.Shows("Backup bem sucedido!"));
     EXPECT_FALSE(os::FileExists(Path("BAK/BACKUP04.ZIP")));
     EXPECT_EQ(BackupLeftovers(), std::vector<std::string>{});
+    // No archive, no rebuild: every index file is the one it was.
+    EXPECT_EQ(index_files(), indexes);
   }
   // The holder gone, the next start makes the day's archive.
   snapshots_.clear();
+  const auto indexes = index_files();
   Backup(false);
   TakeSnapshot();
   EXPECT_TRUE(snapshots_[0].Shows("Backup bem sucedido!"));
   EXPECT_TRUE(os::FileExists(Path("BAK/BACKUP04.ZIP")));
+  // And rebuilds every index.
+  const auto rebuilt = index_files();
+  ASSERT_EQ(rebuilt.size(), indexes.size());
+  for (const auto& [name, inode] : rebuilt) EXPECT_NE(inode, indexes.at(name)) << name;
 }
 
 // The first start's daily run writes its log over the start-up's: every
