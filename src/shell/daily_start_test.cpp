@@ -361,7 +361,7 @@ TEST_F(DailyStartTest, AccessTablesHeldExclusivelyAreWaitedForOnTheWayToTheLogin
     ::close(go[1]);
     EXPECT_EQ(o.exit_code, 0);
     EXPECT_TRUE(o.login) << o.before_end;
-    EXPECT_EQ(o.alert, "");
+    EXPECT_TRUE(o.alert.empty()) << o.alert;
     EXPECT_EQ(o.archived, c.archived);
     EXPECT_EQ(ArchivedToday(data), c.archived || c.archive_made_today);
   }
@@ -415,7 +415,7 @@ TEST_F(DailyStartTest, AWaitEndedByEscOrItsBoundEndsTheStationCleanly) {
     EXPECT_EQ(o.exit_code, 0);
     EXPECT_FALSE(o.login);
     EXPECT_TRUE(o.ended) << o.last;
-    EXPECT_EQ(o.alert, "");
+    EXPECT_TRUE(o.alert.empty()) << o.alert;
     EXPECT_NE(o.last.find("Você saiu do sistema."), std::string::npos) << o.last;
     EXPECT_EQ(o.archived, false);
     // Its log named what it waited for and why it stopped.
@@ -458,7 +458,7 @@ TEST_F(DailyStartTest, PairedStartsAtRandomOffsetsMakeOneArchiveAndBothLogIn) {
     for (const Outcome* o : {&a, &b}) {
       EXPECT_EQ(o->exit_code, 0);
       EXPECT_TRUE(o->login) << o->before_end;
-      EXPECT_EQ(o->alert, "");
+      EXPECT_TRUE(o->alert.empty()) << o->alert;
     }
     EXPECT_EQ(a.archived + b.archived, 1);
     EXPECT_TRUE(ArchivedToday(data));

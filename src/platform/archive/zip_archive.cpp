@@ -448,6 +448,19 @@ class Sources {
   Sources(const Sources&) = delete;
   Sources& operator=(const Sources&) = delete;
   std::vector<FileSource>& list() { return list_; }
+  // The i-th entry, for the file at `path`, sharing the archive's progress
+  // and stop.
+  FileSource& Entry(size_t i, const std::string& path, const ZipProgress& progress) {
+    FileSource& s = list_[i];
+    s.path = path;
+    s.name = BareName(path);
+    s.position = static_cast<int>(i) + 1;
+    s.count = static_cast<int>(list_.size());
+    s.progress = &progress;
+    s.cancelled = &cancelled;
+    s.failure = &failure;
+    return s;
+  }
   bool cancelled = false;
   Status failure;
 
@@ -455,10 +468,10 @@ class Sources {
   std::vector<FileSource> list_;
 };
 
-Status StatFile(FileSource* s) {
-  if (::stat(s->path.c_str(), &s->st) == 0) return Status::Ok();
-  return errno == ENOENT ? NotFound("zip: no file " + s->path)
-                         : ErrnoStatus("zip: cannot read " + s->path, errno);
+Status StatFile(const std::string& path, struct stat* st) {
+  if (::stat(path.c_str(), st) == 0) return Status::Ok();
+  return errno == ENOENT ? NotFound("zip: no file " + path)
+                         : ErrnoStatus("zip: cannot read " + path, errno);
 }
 
 Status CheckNames(const std::vector<std::string>& files) {
@@ -558,16 +571,9 @@ Status CreateZip(const std::string& zip_path,
   VND_RETURN_IF_ERROR(CheckNames(files));
   Sources sources(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
-    FileSource& s = sources.list()[i];
-    s.path = files[i];
-    s.name = BareName(files[i]);
-    s.position = static_cast<int>(i) + 1;
-    s.count = static_cast<int>(files.size());
-    s.progress = &progress;
-    s.cancelled = &sources.cancelled;
+    FileSource& s = sources.Entry(i, files[i], progress);
     s.before_read = &before_read;
-    s.failure = &sources.failure;
-    VND_RETURN_IF_ERROR(StatFile(&s));
+    VND_RETURN_IF_ERROR(StatFile(s.path, &s.st));
   }
   return WriteArchive(zip_path, sources, level, password, encryption, before_replace);
 }
@@ -589,10 +595,7 @@ Status ZipBuilder::Add(const std::string& path) {
     }
   }
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    return errno == ENOENT ? NotFound("zip: no file " + path)
-                           : ErrnoStatus("zip: cannot read " + path, errno);
-  }
+  VND_RETURN_IF_ERROR(StatFile(path, &st));
   VND_ASSIGN_OR_RETURN(size_t index, pool_->Add(path));
   files_.push_back(path);
   indexes_.push_back(index);
@@ -608,14 +611,7 @@ Status ZipBuilder::Finish(const std::string& zip_path, const std::string& passwo
   }
   Sources sources(files_.size());
   for (size_t i = 0; i < files_.size(); ++i) {
-    FileSource& s = sources.list()[i];
-    s.path = files_[i];
-    s.name = BareName(files_[i]);
-    s.position = static_cast<int>(i) + 1;
-    s.count = static_cast<int>(files_.size());
-    s.progress = &progress;
-    s.cancelled = &sources.cancelled;
-    s.failure = &sources.failure;
+    FileSource& s = sources.Entry(i, files_[i], progress);
     s.st.st_mtime = static_cast<time_t>(mtimes_[i]);
     s.wait_deflated = [this, i] { return pool_->Wait(indexes_[i]); };
   }
