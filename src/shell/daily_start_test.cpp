@@ -83,6 +83,8 @@ struct Outcome {
   bool archived = false;  // "Backup bem sucedido!"
   bool waited = false;    // found another station maintaining the folder
   bool ended = false;     // "Você saiu do sistema." before the login
+  double seconds = 0;     // of its clock, from its start to the login
+  int key = 0;            // the first key the login found waiting
   std::string alert;      // the first screen with an alert, UTF-8
   std::string before_end;  // the last screen before the exit procedure's
   std::string last;       // the last screen, UTF-8
@@ -94,6 +96,7 @@ struct Station {
   std::string text_to_signal;  // when first shown, a byte goes to signal_fd
   int signal_fd = -1;
   double esc_after = 0;        // seconds of its clock: an Esc then
+  double key_after = 0;        // seconds of its clock: an 'S' then
   double wait_bound = 0;       // the held-wait bound (0: as the program's)
 };
 
@@ -170,9 +173,10 @@ class DailyStartTest : public schema::testing::SchemaTest {
     auto& backend = term::InstallHeadless();
     backend.EscWhenKeysRunOut();
     if (how.wait_bound > 0) ui::SetHeldWaitSeconds(how.wait_bound);
-    if (how.esc_after > 0) {
-      backend.FeedKeyAt(base::Clock::Seconds() + how.esc_after, term::kKeyEsc);
-    }
+    static double start = 0;
+    start = base::Clock::Seconds();
+    if (how.esc_after > 0) backend.FeedKeyAt(start + how.esc_after, term::kKeyEsc);
+    if (how.key_after > 0) backend.FeedKeyAt(start + how.key_after, 'S');
     auto& registry = expr::Interpreter::Get().registry();
     RegisterSystemRoutines(registry);
     static Outcome seen;
@@ -181,6 +185,7 @@ class DailyStartTest : public schema::testing::SchemaTest {
     auto record = [outcome] {
       std::ofstream out(outcome);
       out << seen.login << seen.archived << seen.waited << seen.ended << "\n"
+          << seen.seconds << " " << seen.key << "\n"
           << seen.alert << "\f" << seen.before_end << "\f" << seen.last;
     };
     backend.WatchPresents([&backend, how, record] {
@@ -215,6 +220,8 @@ class DailyStartTest : public schema::testing::SchemaTest {
     });
     registry.Register("LOGIN", [record](expr::Args) -> Result<expr::Value> {
       seen.login = true;
+      seen.seconds = base::Clock::Seconds() - start;
+      seen.key = term::TheKeyboard().Inkey();
       record();
       ::_exit(0);
     });
@@ -233,6 +240,8 @@ class DailyStartTest : public schema::testing::SchemaTest {
       o.waited = flags[2] == '1';
       o.ended = flags[3] == '1';
     }
+    in >> o.seconds >> o.key;
+    in.ignore(1);
     std::stringstream rest;
     rest << in.rdbuf();
     const std::string text = rest.str();
@@ -423,6 +432,63 @@ TEST_F(DailyStartTest, AWaitEndedByEscOrItsBoundEndsTheStationCleanly) {
     EXPECT_NE(o.before_end.find(c.said), std::string::npos) << o.before_end;
     EXPECT_NE(o.before_end.find("O sistema será encerrado."), std::string::npos) << o.before_end;
     EXPECT_EQ(o.waited, c.maintenance);
+  }
+}
+
+// A clerk at another station in a row of a table: its record locked until
+// the process ends.
+class RecordLocker {
+ public:
+  RecordLocker(const std::string& table, uint32_t recno) {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(ready[0]);
+      auto t = dbf::Table::Open(table);
+      const bool ok = t.ok() && (*t)->LockRecord(recno, false).ok();
+      (void)!::write(ready[1], ok ? "y" : "n", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    child_ = Child(pid);
+    ::close(ready[1]);
+    char ok = 0;
+    EXPECT_EQ(::read(ready[0], &ok, 1), 1);
+    EXPECT_EQ(ok, 'y');
+    ::close(ready[0]);
+  }
+
+ private:
+  Child child_;
+};
+
+// A record another station holds: the day's archive gives up and says so,
+// and the login comes within about 30 s of the start; a key typed while the
+// message stays ends it and is the login's.
+TEST_F(DailyStartTest, ARecordHeldElsewhereKeepsTheStartWithinAboutThirtySeconds) {
+  struct Case {
+    const char* what;
+    double key_after;  // 0: none
+    int key;
+  } cases[] = {{"no key", 0, 0}, {"a key at the message", 25, 'S'}};
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string data = CopyOfFolder("record" + std::to_string(++round));
+    RecordLocker clerk(data + "/GRUPOUS.DBF", 1);
+    Station how;
+    how.key_after = c.key_after;
+    Child station = StartStation(data, "station", how);
+    Outcome o = OutcomeOf("station", station);
+    EXPECT_EQ(o.exit_code, 0);
+    EXPECT_TRUE(o.login) << o.before_end;
+    EXPECT_TRUE(o.alert.empty()) << o.alert;
+    EXPECT_FALSE(o.archived);
+    EXPECT_FALSE(ArchivedToday(data));
+    EXPECT_LE(o.seconds, 30.5);
+    EXPECT_EQ(o.key, c.key);
+    if (c.key != 0) EXPECT_LT(o.seconds, 27);  // the key ended the message
   }
 }
 
