@@ -36,6 +36,7 @@
 #include "runtime/public_state.h"
 #include "schema/schema_check.h"
 #include "schema/schema_test_util.h"
+#include "shell/menu_test_util.h"
 #include "shell/startup.h"
 #include "shell/system_routines.h"
 #include "term/keys.h"
@@ -268,71 +269,32 @@ class DailyStartTest : public schema::testing::SchemaTest {
   std::string archive_;
 };
 
-// Another station that holds the access tables exclusively (as its index
-// rebuild does) until it is told to let go.
-class ExclusiveHolder {
- public:
-  ExclusiveHolder(const std::string& data, const std::vector<std::string>& tables, int go) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(ready[0]);
-      std::vector<std::unique_ptr<dbf::Table>> held;
-      char ok = 'y';
-      for (const std::string& t : tables) {
-        auto open = dbf::Table::Open(data + "/" + t, {.exclusive = true});
-        if (open.ok()) {
-          held.push_back(std::move(*open));
-        } else {
-          ok = 'n';
+// Another station that holds `tables` of `data` exclusively (as its index
+// rebuild does) until a byte comes on `let_go`.
+std::unique_ptr<testing::OtherStation> HoldingExclusively(const std::string& data,
+                                                           std::vector<std::string> tables,
+                                                           int let_go) {
+  return std::make_unique<testing::OtherStation>(
+      [data, tables]() -> std::shared_ptr<void> {
+        auto held = std::make_shared<std::vector<std::unique_ptr<dbf::Table>>>();
+        for (const std::string& t : tables) {
+          auto open = dbf::Table::Open(data + "/" + t, {.exclusive = true});
+          if (!open.ok()) return nullptr;
+          held->push_back(std::move(*open));
         }
-      }
-      (void)!::write(ready[1], &ok, 1);
-      char c;
-      if (::read(go, &c, 1) == 1) held.clear();
-      ::pause();
-      ::_exit(0);
-    }
-    child_ = Child(pid);
-    ::close(ready[1]);
-    char ok = 0;
-    EXPECT_EQ(::read(ready[0], &ok, 1), 1);
-    EXPECT_EQ(ok, 'y');
-    ::close(ready[0]);
-  }
+        return held;
+      },
+      let_go);
+}
 
- private:
-  Child child_;
-};
-
-// Another station that has the data folder's maintenance hold and keeps
-// it.
-class MaintenanceHolder {
- public:
-  explicit MaintenanceHolder(const std::string& data) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(ready[0]);
-      ui::TheWorkAreas().set_default_dir(data);
-      runtime::MaintenanceHold hold = runtime::MaintenanceHold::Try();
-      (void)!::write(ready[1], hold.held() ? "y" : "n", 1);
-      ::pause();
-      ::_exit(0);
-    }
-    child_ = Child(pid);
-    ::close(ready[1]);
-    char ok = 0;
-    EXPECT_EQ(::read(ready[0], &ok, 1), 1);
-    EXPECT_EQ(ok, 'y');
-    ::close(ready[0]);
-  }
-
- private:
-  Child child_;
-};
+// A clerk at another station in a row of a table: its record locked.
+std::unique_ptr<testing::OtherStation> LockingRecord(const std::string& table, uint32_t recno) {
+  return std::make_unique<testing::OtherStation>([table, recno]() -> std::shared_ptr<void> {
+    auto t = dbf::Table::Open(table);
+    if (!t.ok() || !(*t)->LockRecord(recno, false).ok()) return nullptr;
+    return std::shared_ptr<dbf::Table>(std::move(*t));
+  });
+}
 
 // A station holds the access tables exclusively while another runs the
 // day's start, and lets go at a chosen moment: while the start waits for
@@ -360,7 +322,7 @@ TEST_F(DailyStartTest, AccessTablesHeldExclusivelyAreWaitedForOnTheWayToTheLogin
     if (c.archive_made_today) AgeArchive(data + "/BAK/" + maintenance::ArchiveName(Today(), false), 0);
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
-    ExclusiveHolder holder(data, {"GRUPOUS.DBF", "ACESSO.DBF", "USUARIOS.DBF"}, go[0]);
+    auto holder = HoldingExclusively(data, {"GRUPOUS.DBF", "ACESSO.DBF", "USUARIOS.DBF"}, go[0]);
     Station how;
     how.text_to_signal = c.let_go_at;
     how.signal_fd = go[1];
@@ -406,13 +368,11 @@ TEST_F(DailyStartTest, AWaitEndedByEscOrItsBoundEndsTheStationCleanly) {
     AgeArchive(data + "/BAK/" + maintenance::ArchiveName(Today(), false), 0);
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
-    std::unique_ptr<MaintenanceHolder> hold;
-    std::unique_ptr<ExclusiveHolder> tables;
+    std::unique_ptr<testing::OtherStation> other;
     if (c.maintenance) {
-      hold = std::make_unique<MaintenanceHolder>(data);
+      other = std::make_unique<testing::OtherStationMaintaining>(data);
     } else {
-      tables = std::make_unique<ExclusiveHolder>(data, std::vector<std::string>{"GRUPOUS.DBF"},
-                                                 go[0]);
+      other = HoldingExclusively(data, {"GRUPOUS.DBF"}, go[0]);
     }
     Station how;
     how.esc_after = c.esc_after;
@@ -435,34 +395,6 @@ TEST_F(DailyStartTest, AWaitEndedByEscOrItsBoundEndsTheStationCleanly) {
   }
 }
 
-// A clerk at another station in a row of a table: its record locked until
-// the process ends.
-class RecordLocker {
- public:
-  RecordLocker(const std::string& table, uint32_t recno) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(ready[0]);
-      auto t = dbf::Table::Open(table);
-      const bool ok = t.ok() && (*t)->LockRecord(recno, false).ok();
-      (void)!::write(ready[1], ok ? "y" : "n", 1);
-      ::pause();
-      ::_exit(0);
-    }
-    child_ = Child(pid);
-    ::close(ready[1]);
-    char ok = 0;
-    EXPECT_EQ(::read(ready[0], &ok, 1), 1);
-    EXPECT_EQ(ok, 'y');
-    ::close(ready[0]);
-  }
-
- private:
-  Child child_;
-};
-
 // A record another station holds: the day's archive gives up and says so,
 // and the login comes within about 30 s of the start; a key typed while the
 // message stays ends it and is the login's.
@@ -476,7 +408,7 @@ TEST_F(DailyStartTest, ARecordHeldElsewhereKeepsTheStartWithinAboutThirtySeconds
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string data = CopyOfFolder("record" + std::to_string(++round));
-    RecordLocker clerk(data + "/GRUPOUS.DBF", 1);
+    auto clerk = LockingRecord(data + "/GRUPOUS.DBF", 1);
     Station how;
     how.key_after = c.key_after;
     Child station = StartStation(data, "station", how);

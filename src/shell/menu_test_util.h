@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,18 +48,24 @@ struct Snapshot {
   std::string Colour(int row, int col) const { return colours[row * screen_cols + col]; }
 };
 
-// Another workstation: a process that holds one table open.
-class OtherWorkstation {
+// Another station: a child process that takes what `take` takes (a null
+// result: it could not) and keeps it until it reads a byte on `let_go`
+// (when one is given) or until it is killed, which the destructor does on
+// every way out of a test.
+class OtherStation {
  public:
-  explicit OtherWorkstation(const std::string& table) {
+  using Take = std::function<std::shared_ptr<void>()>;
+  explicit OtherStation(const Take& take, int let_go = -1) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
-      auto t = dbf::Table::Open(table);
-      char ok = t.ok() ? 'y' : 'n';
+      std::shared_ptr<void> held = take();
+      char ok = held != nullptr ? 'y' : 'n';
       (void)!write(fds[1], &ok, 1);
+      char c;
+      if (let_go >= 0 && read(let_go, &c, 1) == 1) held.reset();
       pause();
       _exit(0);
     }
@@ -68,45 +75,37 @@ class OtherWorkstation {
     EXPECT_EQ(ok, 'y');
     close(fds[0]);
   }
-  ~OtherWorkstation() {
+  ~OtherStation() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  OtherStation(const OtherStation&) = delete;
+  OtherStation& operator=(const OtherStation&) = delete;
 
  private:
   pid_t pid_ = -1;
 };
 
+// Another workstation: a process that holds one table open.
+class OtherWorkstation : public OtherStation {
+ public:
+  explicit OtherWorkstation(const std::string& table)
+      : OtherStation([table]() -> std::shared_ptr<void> {
+          auto t = dbf::Table::Open(table);
+          return t.ok() ? std::shared_ptr<dbf::Table>(std::move(*t)) : nullptr;
+        }) {}
+};
+
 // Another station at the data folder's maintenance (its day's archive and
 // rebuild): a process that holds the maintenance hold of `data_dir`.
-class OtherStationMaintaining {
+class OtherStationMaintaining : public OtherStation {
  public:
-  explicit OtherStationMaintaining(const std::string& data_dir) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      ui::TheWorkAreas().set_default_dir(data_dir);
-      runtime::MaintenanceHold hold = runtime::MaintenanceHold::Try();
-      char ok = hold.held() ? 'y' : 'n';
-      (void)!write(fds[1], &ok, 1);
-      pause();
-      _exit(0);
-    }
-    close(fds[1]);
-    char ok = 0;
-    EXPECT_EQ(read(fds[0], &ok, 1), 1);
-    EXPECT_EQ(ok, 'y');
-    close(fds[0]);
-  }
-  ~OtherStationMaintaining() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
+  explicit OtherStationMaintaining(const std::string& data_dir)
+      : OtherStation([data_dir]() -> std::shared_ptr<void> {
+          ui::TheWorkAreas().set_default_dir(data_dir);
+          auto hold = std::make_shared<runtime::MaintenanceHold>(runtime::MaintenanceHold::Try());
+          return hold->held() ? hold : nullptr;
+        }) {}
 };
 
 class MenuFixture : public schema::testing::SchemaTest {
