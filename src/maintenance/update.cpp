@@ -63,8 +63,6 @@ constexpr char kSignature[] = "vendarim.zip.sig";
 constexpr char kVersionFile[] = "vendarim.txt";
 constexpr char kManual[] = "manual.pdf";
 constexpr char kLauncher[] = "vendarim";
-// How long a failure that no alert holds stays on the message bar.
-constexpr double kFailureHoldSeconds = 5;
 
 std::string Kb(int64_t bytes) { return std::to_string(bytes / 1024); }
 
@@ -418,7 +416,8 @@ bool FetchArchive(Fetched* out) {
         },
         size);
   } else {
-    st = list.ok() ? NotFound(std::string(kArchive) + " is not listed")
+    st = list.ok() ? NotFound("FTP " + ProductFolder() + ": " + kArchive +
+                              " is not listed")
                    : list.status();
   }
   if (!st.ok()) {
@@ -564,7 +563,9 @@ Status RefreshManual(net::FtpClient& ftp) {
   auto list = ftp.List();
   if (!list.ok()) return list.status();
   const net::FtpEntry* listed = FindListed(*list, kManual);
-  if (listed == nullptr) return NotFound(std::string(kManual) + " is not listed");
+  if (listed == nullptr) {
+    return NotFound("FTP " + ProductFolder() + ": " + kManual + " is not listed");
+  }
   // 5. The server's time moves back three hours; two minutes apart is the
   // same time.
   const net::FtpStamp remote = ServerStamp(*listed);
