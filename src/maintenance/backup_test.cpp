@@ -633,6 +633,63 @@ TEST_F(BackupTest, FailedConnectionsAreSaid) {
   }
 }
 
+// A remote archive that another station removes between the listing and
+// the download: the clerk is told that it is not there, under the alert.
+TEST_F(BackupTest, AnArchiveGoneBeforeItsDownloadIsSaid) {
+  TempDir cwd;
+  char old_cwd[4096] = {};
+  ASSERT_EQ(::getcwd(old_cwd, sizeof old_cwd), old_cwd);
+  ASSERT_EQ(::chdir(cwd.path().c_str()), 0);  // the error log goes here
+  struct Back {
+    const char* to;
+    ~Back() {
+      (void)!::chdir(to);
+      runtime::SetCurrentSettings(runtime::InstallationSettings());
+    }
+  } back{old_cwd};
+  runtime::InstallationSettings settings;
+  settings.ftp_root = "root";
+  runtime::SetCurrentSettings(settings);
+  // The update server's folder of the institution, named by its CNPJ.
+  ASSERT_TRUE(ui::AbreDbf("UNIDADE", "UG"));
+  ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("UG").ok());
+  dbf::WorkArea* ug = ui::TheWorkAreas().Find("UG");
+  ASSERT_TRUE(ug->GoTop().ok());
+  ASSERT_TRUE(ui::LockReg());
+  ASSERT_TRUE(ug->PutField("CNPJ", Value::Text("12345678000199")).ok());
+  ASSERT_TRUE(ug->Unlock().ok());
+  ASSERT_TRUE(ug->Commit().ok());
+  const std::string folder = ftp_root_ / "root/vendarim/clientes/12345678000199";
+  ASSERT_EQ(RunProgram({"mkdir", "-p", folder}, nullptr), 0);
+  testpeers::WriteFileBytes(folder + "/BACKUP03R.ZIP", "archive");
+  auto& names = expr::Interpreter::Get().names();
+  names.SetPublic("CFTPSERVER", Value::Text("127.0.0.1"));
+  names.SetPublic("NFTPPORT", Value::Number(server_.port()));
+  names.SetPublic("CFTPUSER", Value::Text("vendarim"));
+  names.SetPublic("CFTPPASS", Value::Text("s3cret!"));
+  // At the question the archive goes.
+  on_snapshot_ = [&] {
+    if (snapshots_.size() == 1) ::unlink((folder + "/BACKUP03R.ZIP").c_str());
+  };
+  // Item 2, the first archive, a look at the question, "Sim", a look at
+  // the alert.
+  Keys({term::kKeyDown, term::kKeyEnter, term::kKeyEnter, term::kKeyF12,
+        term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
+  Restore();
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("CONFIRMA DOWNLOAD DESSE BACKUP BACKUP03R.ZIP?"));
+  const Snapshot& failed = snapshots_[1];
+  EXPECT_TRUE(failed.Shows("FALHA NO DOWNLOAD"));
+  const std::string bar = "Arquivo ou pasta não encontrado no servidor FTP."_cp;
+  const size_t left = (80 - bar.size()) / 2;
+  EXPECT_EQ(failed.rows[failed.screen_rows - 1],
+            std::string(left, ' ') + bar + std::string(80 - left - bar.size(), ' '));
+  EXPECT_NE(testpeers::ReadFileBytes(cwd / "error.log")
+                .find("NOT_FOUND: FTP download of "),
+            std::string::npos);
+  EXPECT_FALSE(os::FileExists(Path("BAK/RESTAURA-BACKUP03R.ZIP")));
+}
+
 // Esc in the progress window of a remote backup stops the upload: the
 // archive stays on this machine, nothing stays on the server, the clerk is
 // told. The server takes 1,000 bytes a second; without Esc the pace set
