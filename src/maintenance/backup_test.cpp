@@ -519,6 +519,26 @@ TEST_F(BackupTest, LocalRestoreScreens) {
   EXPECT_EQ(Bytes("GRUPOUS.DBF"), before.at("GRUPOUS.DBF"));
 }
 
+// The message bar's row with `text` (code page 850) centred in it.
+std::string BarRow(const std::string& text) {
+  const size_t left = (80 - text.size()) / 2;
+  return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
+}
+
+// The current folder moved to `folder` while it lives (the error log is
+// written in the current folder).
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) {
+    EXPECT_EQ(::getcwd(old_, sizeof old_), old_);
+    EXPECT_EQ(::chdir(folder.c_str()), 0);
+  }
+  ~InFolder() { (void)!::chdir(old_); }
+
+ private:
+  char old_[4096] = {};
+};
+
 // The words for each failure of a transfer: one for each code the FTP
 // client gives, each within the message bar's 80 columns.
 TEST(FtpFailureTextTest, EachCodeHasItsWords) {
@@ -563,13 +583,7 @@ TEST(FtpFailureTextTest, EachCodeHasItsWords) {
 // error log, without the password.
 TEST_F(BackupTest, FailedConnectionsAreSaid) {
   TempDir cwd;
-  char old_cwd[4096] = {};
-  ASSERT_EQ(::getcwd(old_cwd, sizeof old_cwd), old_cwd);
-  ASSERT_EQ(::chdir(cwd.path().c_str()), 0);  // the error log goes here
-  struct Back {
-    const char* to;
-    ~Back() { (void)!::chdir(to); }
-  } back{old_cwd};
+  InFolder in(cwd.path());  // the error log goes there
   struct Case {
     const char* what;
     int port;  // 0: the test server's
@@ -591,10 +605,7 @@ TEST_F(BackupTest, FailedConnectionsAreSaid) {
     SCOPED_TRACE(c.what);
     names.SetPublic("NFTPPORT", Value::Number(c.port ? c.port : server_.port()));
     names.SetPublic("CFTPPASS", Value::Text(c.password));
-    const std::string bar = base::Utf8ToCp850(c.words);
-    const std::string row =
-        std::string((80 - bar.size()) / 2, ' ') + bar +
-        std::string(80 - bar.size() - (80 - bar.size()) / 2, ' ');
+    const std::string row = BarRow(base::Utf8ToCp850(c.words));
 
     // Item 2, the password twice, a key to send, a look at the alert.
     snapshots_.clear();
@@ -637,16 +648,10 @@ TEST_F(BackupTest, FailedConnectionsAreSaid) {
 // the download: the clerk is told that it is not there, under the alert.
 TEST_F(BackupTest, AnArchiveGoneBeforeItsDownloadIsSaid) {
   TempDir cwd;
-  char old_cwd[4096] = {};
-  ASSERT_EQ(::getcwd(old_cwd, sizeof old_cwd), old_cwd);
-  ASSERT_EQ(::chdir(cwd.path().c_str()), 0);  // the error log goes here
-  struct Back {
-    const char* to;
-    ~Back() {
-      (void)!::chdir(to);
-      runtime::SetCurrentSettings(runtime::InstallationSettings());
-    }
-  } back{old_cwd};
+  InFolder in(cwd.path());  // the error log goes there
+  struct Reset {
+    ~Reset() { runtime::SetCurrentSettings(runtime::InstallationSettings()); }
+  } reset;
   runtime::InstallationSettings settings;
   settings.ftp_root = "root";
   runtime::SetCurrentSettings(settings);
@@ -680,10 +685,8 @@ TEST_F(BackupTest, AnArchiveGoneBeforeItsDownloadIsSaid) {
   EXPECT_TRUE(snapshots_[0].Shows("CONFIRMA DOWNLOAD DESSE BACKUP BACKUP03R.ZIP?"));
   const Snapshot& failed = snapshots_[1];
   EXPECT_TRUE(failed.Shows("FALHA NO DOWNLOAD"));
-  const std::string bar = "Arquivo ou pasta não encontrado no servidor FTP."_cp;
-  const size_t left = (80 - bar.size()) / 2;
   EXPECT_EQ(failed.rows[failed.screen_rows - 1],
-            std::string(left, ' ') + bar + std::string(80 - left - bar.size(), ' '));
+            BarRow("Arquivo ou pasta não encontrado no servidor FTP."_cp));
   EXPECT_NE(testpeers::ReadFileBytes(cwd / "error.log")
                 .find("NOT_FOUND: FTP download of "),
             std::string::npos);
