@@ -315,9 +315,7 @@ void SendArchive(const BackupRun& run) {
   });
   // Any failure, the connection's included, is said: the user must know
   // that the archive stayed on this machine only.
-  if (const std::string why = StoppedTransferText(up); !why.empty()) {
-    ui::MsgRoda(why);
-  }
+  ShowFtpFailure(up);
   (void)tui::Alert(up.ok() ? "UPLOAD REALIZADO COM SUCESSO!"
                    : up.code() == StatusCode::kCancelled ? "UPLOAD CANCELADO"
                                                          : "FALHA NO UPLOAD");

@@ -205,7 +205,7 @@ TEST_F(BackupTest, UploadFailuresAreReportedAndSendNothingElsewhere) {
   // No clients folder on the server: entering it fails, nothing is sent.
   const std::string zip = MakeArchive(work_ / "BACKUP13R.ZIP", "pw");
   Status st = UploadBackup(Target(), zip);
-  EXPECT_FALSE(st.ok());
+  EXPECT_EQ(st.code(), StatusCode::kNotFound) << st.ToString();
   EXPECT_TRUE(Files().size() > 0);
   EXPECT_EQ(RunProgram({"find", ftp_root_.path(), "-type", "f"}, nullptr), 0);
   std::string found;
@@ -215,7 +215,11 @@ TEST_F(BackupTest, UploadFailuresAreReportedAndSendNothingElsewhere) {
   RemoteTarget own = Target();
   own.clients_folder.clear();
   own.folder = "/nao/existe";
-  EXPECT_FALSE(UploadBackup(own, zip).ok());
+  EXPECT_EQ(UploadBackup(own, zip).code(), StatusCode::kNotFound);
+  // An archive the server does not hold.
+  own.folder = "/";
+  EXPECT_EQ(DownloadBackup(own, "BACKUP01R.ZIP", work_.path()).status().code(),
+            StatusCode::kNotFound);
   RunProgram({"find", ftp_root_.path(), "-name", "*.ZIP"}, &found);
   EXPECT_EQ(found, "");
   // A server that cannot be reached, and a wrong password.
@@ -225,7 +229,7 @@ TEST_F(BackupTest, UploadFailuresAreReportedAndSendNothingElsewhere) {
   EXPECT_FALSE(ListRemoteBackups(down).ok());
   RemoteTarget refused = own;
   refused.account.password = "wrong";
-  EXPECT_FALSE(UploadBackup(refused, zip).ok());
+  EXPECT_EQ(UploadBackup(refused, zip).code(), StatusCode::kPermissionDenied);
 }
 
 TEST_F(BackupTest, DamagedOrForeignArchivesLeaveTheTablesAsTheyWere) {
@@ -515,37 +519,178 @@ TEST_F(BackupTest, LocalRestoreScreens) {
   EXPECT_EQ(Bytes("GRUPOUS.DBF"), before.at("GRUPOUS.DBF"));
 }
 
-// A remote backup and a remote restore whose server cannot be reached:
-// the archive stays local and the user is told, in both.
+// The message bar's row with `text` (code page 850) centred in it.
+std::string BarRow(const std::string& text) {
+  const size_t left = (80 - text.size()) / 2;
+  return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
+}
+
+// The current folder moved to `folder` while it lives (the error log is
+// written in the current folder).
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) {
+    EXPECT_EQ(::getcwd(old_, sizeof old_), old_);
+    EXPECT_EQ(::chdir(folder.c_str()), 0);
+  }
+  ~InFolder() { (void)!::chdir(old_); }
+
+ private:
+  char old_[4096] = {};
+};
+
+// The words for each failure of a transfer: one for each code the FTP
+// client gives, each within the message bar's 80 columns.
+TEST(FtpFailureTextTest, EachCodeHasItsWords) {
+  struct Case {
+    StatusCode code;
+    const char* words;
+  } cases[] = {
+      {StatusCode::kOk, ""},
+      {StatusCode::kInvalidArgument,
+       "Servidor FTP não configurado: faltam o endereço, o usuário ou a senha."},
+      {StatusCode::kUnavailable,
+       "O servidor FTP recusou a conexão ou não foi encontrado."},
+      {StatusCode::kTimeout,
+       "Tempo esgotado: o servidor FTP não respondeu a tempo."},
+      {StatusCode::kPermissionDenied,
+       "O servidor FTP recusou o acesso: confira o usuário e a senha."},
+      {StatusCode::kNotFound, "Arquivo ou pasta não encontrado no servidor FTP."},
+      {StatusCode::kIoError,
+       "Disco cheio ou sem permissão: o arquivo não pôde ser gravado."},
+      {StatusCode::kCancelled,
+       "Transferência cancelada (Esc). O arquivo parcial foi apagado."},
+      {StatusCode::kCorrupt,
+       "O servidor enviou mais que o tamanho listado. Transferência "
+       "interrompida."},
+      {StatusCode::kInternal,
+       "Falha na transferência FTP. Os detalhes estão no arquivo error.log."},
+      {StatusCode::kBusy,
+       "Falha na transferência FTP. Os detalhes estão no arquivo error.log."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StatusCodeName(c.code));
+    const std::string words =
+        FtpFailureText(Status(c.code, "FTP log-in to host: library text"));
+    EXPECT_EQ(words, base::Utf8ToCp850(c.words));
+    EXPECT_LE(words.size(), 80u);
+  }
+}
+
+// A remote backup and a remote restore whose server cannot be reached or
+// refuses the log-in: the archive stays local, the clerk is told why on
+// the message bar under the alert, and the library's text goes to the
+// error log, without the password.
 TEST_F(BackupTest, FailedConnectionsAreSaid) {
+  TempDir cwd;
+  InFolder in(cwd.path());  // the error log goes there
+  struct Case {
+    const char* what;
+    int port;  // 0: the test server's
+    const char* password;
+    const char* words;
+    const char* logged;
+  } cases[] = {
+      {"refused port", 1, "s3cret!",
+       "O servidor FTP recusou a conexão ou não foi encontrado.",
+       "UNAVAILABLE: FTP log-in to 127.0.0.1: "},
+      {"wrong login", 0, "errada!",
+       "O servidor FTP recusou o acesso: confira o usuário e a senha.",
+       "PERMISSION_DENIED: FTP log-in to 127.0.0.1: "},
+  };
   auto& names = expr::Interpreter::Get().names();
   names.SetPublic("CFTPSERVER", Value::Text("127.0.0.1"));
-  names.SetPublic("NFTPPORT", Value::Number(1));
+  names.SetPublic("CFTPUSER", Value::Text("vendarim"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    names.SetPublic("NFTPPORT", Value::Number(c.port ? c.port : server_.port()));
+    names.SetPublic("CFTPPASS", Value::Text(c.password));
+    const std::string row = BarRow(base::Utf8ToCp850(c.words));
+
+    // Item 2, the password twice, a key to send, a look at the alert.
+    snapshots_.clear();
+    Keys({term::kKeyDown, term::kKeyEnter});
+    Keys("pw\rpw\r ");
+    Keys({term::kKeyF12, term::kKeyEnter});
+    Backup(true);
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_TRUE(snapshots_[0].Shows("FALHA NO UPLOAD"));
+    EXPECT_EQ(snapshots_[0].rows[snapshots_[0].screen_rows - 1], row);
+    auto entries = archive::ListZip(Path("BAK/BACKUP04R.ZIP"));
+    ASSERT_TRUE(entries.ok());
+    EXPECT_TRUE((*entries)[0].encrypted);
+    // AES: 7z opens it with the password.
+    std::string log;
+    EXPECT_EQ(RunProgram({"7z", "t", "-ppw", Path("BAK/BACKUP04R.ZIP")}, &log), 0)
+        << log;
+
+    snapshots_.clear();
+    Keys({term::kKeyDown, term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
+    Restore();
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_TRUE(snapshots_[0].Shows("FALHA NA CONEXÃO COM O SERVIDOR REMOTO"_cp));
+    EXPECT_EQ(snapshots_[0].rows[snapshots_[0].screen_rows - 1], row);
+    EXPECT_EQ(expr::Interpreter::Get().names().Text("CPROGRAMA"),
+              "RESTAURAÇÃO DE BACKUPS"_cp);
+
+    // Both failures logged with the library's text; no password.
+    const std::string errors = testpeers::ReadFileBytes(cwd / "error.log");
+    ASSERT_EQ(::unlink((cwd / "error.log").c_str()), 0);
+    const size_t first = errors.find(c.logged);
+    ASSERT_NE(first, std::string::npos) << errors;
+    EXPECT_NE(errors.find(c.logged, first + 1), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(c.password), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("pw"), std::string::npos) << errors;
+  }
+}
+
+// A remote archive that another station removes between the listing and
+// the download: the clerk is told that it is not there, under the alert.
+TEST_F(BackupTest, AnArchiveGoneBeforeItsDownloadIsSaid) {
+  TempDir cwd;
+  InFolder in(cwd.path());  // the error log goes there
+  struct Reset {
+    ~Reset() { runtime::SetCurrentSettings(runtime::InstallationSettings()); }
+  } reset;
+  runtime::InstallationSettings settings;
+  settings.ftp_root = "root";
+  runtime::SetCurrentSettings(settings);
+  // The update server's folder of the institution, named by its CNPJ.
+  ASSERT_TRUE(ui::AbreDbf("UNIDADE", "UG"));
+  ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("UG").ok());
+  dbf::WorkArea* ug = ui::TheWorkAreas().Find("UG");
+  ASSERT_TRUE(ug->GoTop().ok());
+  ASSERT_TRUE(ui::LockReg());
+  ASSERT_TRUE(ug->PutField("CNPJ", Value::Text("12345678000199")).ok());
+  ASSERT_TRUE(ug->Unlock().ok());
+  ASSERT_TRUE(ug->Commit().ok());
+  const std::string folder = ftp_root_ / "root/vendarim/clientes/12345678000199";
+  ASSERT_EQ(RunProgram({"mkdir", "-p", folder}, nullptr), 0);
+  testpeers::WriteFileBytes(folder + "/BACKUP03R.ZIP", "archive");
+  auto& names = expr::Interpreter::Get().names();
+  names.SetPublic("CFTPSERVER", Value::Text("127.0.0.1"));
+  names.SetPublic("NFTPPORT", Value::Number(server_.port()));
   names.SetPublic("CFTPUSER", Value::Text("vendarim"));
   names.SetPublic("CFTPPASS", Value::Text("s3cret!"));
-
-  // Item 2, the password twice, a key to send, a look at the alert.
-  Keys({term::kKeyDown, term::kKeyEnter});
-  Keys("pw\rpw\r ");
-  Keys({term::kKeyF12, term::kKeyEnter});
-  Backup(true);
-  ASSERT_EQ(snapshots_.size(), 1u);
-  EXPECT_TRUE(snapshots_[0].Shows("FALHA NO UPLOAD"));
-  auto entries = archive::ListZip(Path("BAK/BACKUP04R.ZIP"));
-  ASSERT_TRUE(entries.ok());
-  EXPECT_TRUE((*entries)[0].encrypted);
-  // AES: 7z opens it with the password.
-  std::string log;
-  EXPECT_EQ(RunProgram({"7z", "t", "-ppw", Path("BAK/BACKUP04R.ZIP")}, &log), 0)
-      << log;
-
-  snapshots_.clear();
-  Keys({term::kKeyDown, term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
+  // At the question the archive goes.
+  on_snapshot_ = [&] {
+    if (snapshots_.size() == 1) ::unlink((folder + "/BACKUP03R.ZIP").c_str());
+  };
+  // Item 2, the first archive, a look at the question, "Sim", a look at
+  // the alert.
+  Keys({term::kKeyDown, term::kKeyEnter, term::kKeyEnter, term::kKeyF12,
+        term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
   Restore();
-  ASSERT_EQ(snapshots_.size(), 1u);
-  EXPECT_TRUE(snapshots_[0].Shows("FALHA NA CONEXÃO COM O SERVIDOR REMOTO"_cp));
-  EXPECT_EQ(expr::Interpreter::Get().names().Text("CPROGRAMA"),
-            "RESTAURAÇÃO DE BACKUPS"_cp);
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("CONFIRMA DOWNLOAD DESSE BACKUP BACKUP03R.ZIP?"));
+  const Snapshot& failed = snapshots_[1];
+  EXPECT_TRUE(failed.Shows("FALHA NO DOWNLOAD"));
+  EXPECT_EQ(failed.rows[failed.screen_rows - 1],
+            BarRow("Arquivo ou pasta não encontrado no servidor FTP."_cp));
+  EXPECT_NE(testpeers::ReadFileBytes(cwd / "error.log")
+                .find("NOT_FOUND: FTP download of "),
+            std::string::npos);
+  EXPECT_FALSE(os::FileExists(Path("BAK/RESTAURA-BACKUP03R.ZIP")));
 }
 
 // Esc in the progress window of a remote backup stops the upload: the

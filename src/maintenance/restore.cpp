@@ -667,6 +667,7 @@ bool RestoreRemote(const RestoreRun& run) {
   auto list = ListRemoteBackups(target);
   if (!list.ok()) {
     // Said, never silent: the user must know that nothing was listed.
+    ShowFtpFailure(list.status());
     (void)tui::Alert("FALHA NA CONEXÃO COM O SERVIDOR REMOTO"_cp);
     return true;
   }
@@ -688,10 +689,7 @@ bool RestoreRemote(const RestoreRun& run) {
       [&](int64_t done, int64_t) { return FtpProgress(done, size, name); },
       size);
   if (!local.ok()) {
-    if (const std::string why = StoppedTransferText(local.status());
-        !why.empty()) {
-      ui::MsgRoda(why);
-    }
+    ShowFtpFailure(local.status());
     (void)tui::Alert(local.status().code() == StatusCode::kCancelled
                          ? "DOWNLOAD CANCELADO"
                          : "FALHA NO DOWNLOAD");
