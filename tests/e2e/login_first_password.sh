@@ -3,7 +3,7 @@
 # SUPERVISOR chooses a first password, leaves, comes back with a wrong
 # password (one try used) and then the right one; finally the installation
 # settings file is lost, and the program refuses to run with a new key
-# while passwords are stored.
+# while passwords are stored (status 1, no file written).
 #   login_first_password.sh BIN_DIR
 set -euo pipefail
 bin="$1"
@@ -103,8 +103,9 @@ leave
 # ---- 3. The settings file is lost: no new key for stored passwords -------
 rm "$work/data/VENDARIM.INI"
 run_system
-wait_for "senhas gravadas com outra chave" 60
+wait_for "Falta o arquivo de configuração da instalação" 60
 screen | grep -qF "Usuário:" && fail "the login was offered with a new key"
 keys Enter
-wait_for "EXIT=" 10
+wait_for "EXIT=1" 10
+test -e "$work/data/VENDARIM.INI" && fail "a new settings file was written"
 echo "e2e login: ok"
