@@ -359,20 +359,29 @@ TEST_F(BackupTest, ZipProgressLineFillsItsWholeRow) {
 // PRESBAR: the file on row 17, the window's title the percentage, on row
 // 19 the share done in full blocks over 60 "▒" in "W+/BG"; at the last
 // file the whole bar and "Restauração completa!".
+// The extraction's window (PRESBAR), then the index check's in it.
 TEST_F(BackupTest, UnzipProgressWindowShowsTheShareDone) {
   struct Case {
+    bool index;
     int position, count;
     std::string title, row17;
     int blocks;
   } cases[] = {
-      {1, 4, "25%", "Restaurando: USUARIOS.DBF", 15},
-      {2, 3, "66%", "Restaurando: USUARIOS.DBF", 40},
-      {4, 4, "100%", "Restauração completa!"_cp, 60},
+      {false, 1, 4, "25%", "Restaurando: USUARIOS.DBF", 15},
+      {false, 2, 3, "66%", "Restaurando: USUARIOS.DBF", 40},
+      {false, 4, 4, "100%", "Restauração completa!"_cp, 60},
+      {true, 0, 800, "0%", "Conferindo os índices: USUARIOS.CDX"_cp, 0},
+      {true, 200, 800, "25%", "Conferindo os índices: USUARIOS.CDX"_cp, 15},
+      {true, 800, 800, "100%", "Índices conferidos."_cp, 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     term::TheScreen().Clear();
-    PResBar("USUARIOS.DBF", c.position, c.count);
+    if (c.index) {
+      PIndexBar("USUARIOS.CDX", c.position, c.count);
+    } else {
+      PResBar("USUARIOS.DBF", c.position, c.count);
+    }
     EXPECT_EQ(backend_->Text(17).substr(9, c.row17.size() + 15),
               c.row17 + std::string(15, ' '));
     EXPECT_EQ(backend_->ColourAt(17, 9), "W+/W");
@@ -385,6 +394,37 @@ TEST_F(BackupTest, UnzipProgressWindowShowsTheShareDone) {
       EXPECT_EQ(backend_->ColourAt(19, col), "W+/BG") << col;
     }
   }
+}
+
+// After the extraction the restore checks every index against its table;
+// that step reports each index file before it is checked, with the bytes of
+// the tables done and in all, and its end.
+TEST_F(BackupTest, TheIndexStepReportsItsProgress) {
+  const std::string zip = MakeArchive(work_ / "good.zip", "");
+  std::vector<std::string> expected;
+  uint64_t total = 0;
+  for (const std::string& f : Files()) {
+    if (f.size() > 4 && f.substr(f.size() - 4) == ".CDX") {
+      total += Bytes(f.substr(0, f.size() - 4) + ".DBF").size();
+    }
+  }
+  uint64_t done = 0;
+  for (const std::string& f : Files()) {
+    if (f.size() > 4 && f.substr(f.size() - 4) == ".CDX") {
+      expected.push_back(f + " " + std::to_string(done) + "/" + std::to_string(total));
+      done += Bytes(f.substr(0, f.size() - 4) + ".DBF").size();
+    }
+  }
+  expected.push_back(" " + std::to_string(total) + "/" + std::to_string(total));
+  ASSERT_GT(expected.size(), 3u);
+  std::vector<std::string> calls;
+  RestoreOutcome r = RestoreArchive(
+      zip, "", "", nullptr,
+      [&](const std::string& name, uint64_t d, uint64_t t) {
+        calls.push_back(name + " " + std::to_string(d) + "/" + std::to_string(t));
+      });
+  ASSERT_TRUE(r.status.ok()) << r.status.ToString();
+  EXPECT_EQ(calls, expected);
 }
 
 // FTPPROGRESS called by name (the FTP client's callback) draws the bar of
@@ -1262,6 +1302,15 @@ TEST_F(BackupTest, TheArchiveCarriesTheSettingsFileAndStaysPrivate) {
     ASSERT_EQ(RunProgram({"unzip", "-Z1", Path("BAK/BACKUP04.ZIP")}, &listed), 0);
     const int unzip = RunProgram(
         {"unzip", "-p", Path("BAK/BACKUP04.ZIP"), "VENDARIM.INI"}, &carried);
+    // Unzipped anywhere, each file comes back with its own mode.
+    TempDir out;
+    ASSERT_EQ(RunProgram({"unzip", "-q", Path("BAK/BACKUP04.ZIP"), "-d", out.path()},
+                         nullptr),
+              0);
+    struct stat table {}, table_out {}, ini {}, ini_out {};
+    ASSERT_EQ(::stat(Path("USUARIOS.DBF").c_str(), &table), 0);
+    ASSERT_EQ(::stat((out / "USUARIOS.DBF").c_str(), &table_out), 0);
+    EXPECT_EQ(table_out.st_mode & 07777, table.st_mode & 0777);
     if (settings.empty()) {
       EXPECT_EQ(listed.find("VENDARIM.INI"), std::string::npos) << listed;
     } else {
@@ -1269,6 +1318,9 @@ TEST_F(BackupTest, TheArchiveCarriesTheSettingsFileAndStaysPrivate) {
       EXPECT_EQ(carried, testpeers::ReadFileBytes(settings));
       // Only the settings file in force: its own name is not an entry.
       EXPECT_EQ(listed.find("escritorio"), std::string::npos) << listed;
+      ASSERT_EQ(::stat(settings.c_str(), &ini), 0);
+      ASSERT_EQ(::stat((out / "VENDARIM.INI").c_str(), &ini_out), 0);
+      EXPECT_EQ(ini_out.st_mode & 07777, c.settings_mode);
     }
   }
 }

@@ -135,6 +135,9 @@ Status CloneFile(const std::string& from, const std::string& to) {
     if (result.ok() && futimens(out, times) != 0) {
       result = ErrnoStatus("dating " + to, errno);
     }
+    if (result.ok() && fchmod(out, st.st_mode & 0777) != 0) {
+      result = ErrnoStatus("chmod " + to, errno);
+    }
     if (close(out) != 0 && result.ok()) result = ErrnoStatus("closing " + to, errno);
   }
   close(in);

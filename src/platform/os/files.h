@@ -37,8 +37,9 @@ Status MakeFolderLike(const std::string& path, const std::string& model,
 
 Status RemoveFile(const std::string& path);
 
-// Makes `to` (replacing a file of that name) with the bytes and the
-// modification time of `from`: a reflink (FICLONE) where the file system
+// Makes `to` (replacing a file of that name) with the bytes, the
+// modification time and the permission bits of `from`: a reflink (FICLONE)
+// where the file system
 // shares blocks between files, else a copy in the kernel
 // (copy_file_range), else an ordinary copy. Not flushed to disk: meant for
 // copies that live in a temporary folder.
