@@ -397,8 +397,9 @@ TEST_F(BackupTest, UnzipProgressWindowShowsTheShareDone) {
 }
 
 // After the extraction the restore checks every index against its table;
-// that step reports each index file before it is checked, with the bytes of
-// the tables done and in all, and its end.
+// that step reports each index file as it starts and after each of its tags
+// is built and compared (each an equal share of its table's bytes), with
+// the bytes of the tables done and in all, and its end.
 TEST_F(BackupTest, TheIndexStepReportsItsProgress) {
   const std::string zip = MakeArchive(work_ / "good.zip", "");
   std::vector<std::string> expected;
@@ -410,10 +411,15 @@ TEST_F(BackupTest, TheIndexStepReportsItsProgress) {
   }
   uint64_t done = 0;
   for (const std::string& f : Files()) {
-    if (f.size() > 4 && f.substr(f.size() - 4) == ".CDX") {
-      expected.push_back(f + " " + std::to_string(done) + "/" + std::to_string(total));
-      done += Bytes(f.substr(0, f.size() - 4) + ".DBF").size();
+    if (f.size() <= 4 || f.substr(f.size() - 4) != ".CDX") continue;
+    const std::string stem = f.substr(0, f.size() - 4);
+    const uint64_t size = Bytes(stem + ".DBF").size();
+    const uint64_t steps = 2 * schema::FindTable(stem)->tags.size();
+    for (uint64_t k = 0; k <= steps; ++k) {
+      expected.push_back(f + " " + std::to_string(done + size * k / steps) + "/" +
+                         std::to_string(total));
     }
+    done += size;
   }
   expected.push_back(" " + std::to_string(total) + "/" + std::to_string(total));
   ASSERT_GT(expected.size(), 3u);

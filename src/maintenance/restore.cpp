@@ -195,7 +195,9 @@ RestoreOutcome CheckStaged(const std::string& staging,
 }
 
 // True when two index files hold the same tags with the same entries.
-Result<bool> SameIndex(const std::string& a_path, const std::string& b_path) {
+// `tag_compared` is called after each tag found the same.
+Result<bool> SameIndex(const std::string& a_path, const std::string& b_path,
+                       const std::function<void()>& tag_compared) {
   VND_ASSIGN_OR_RETURN(auto a, dbf::CdxFile::Open(a_path, true));
   VND_ASSIGN_OR_RETURN(auto b, dbf::CdxFile::Open(b_path, true));
   if (a->HalfChanged() || b->HalfChanged()) return false;
@@ -219,6 +221,7 @@ Result<bool> SameIndex(const std::string& a_path, const std::string& b_path) {
       if (!b_more) be.reset();
     }
     if (ae || be) return false;
+    tag_compared();
   }
   return true;
 }
@@ -265,12 +268,26 @@ RestoreOutcome RebuildStagedIndexes(const std::string& staging,
     }
     const std::string stem = UpperStem(name);
     const std::string table = table_of(name);
-    if (progress) progress(name, done, total);
-    done += size_of(table);
+    // Each tag built and each compared is one equal share of its table's
+    // weight: the largest table's index reports as it goes.
+    const std::vector<dbf::OrderSpec> tags = TagsOf(stem, "");
+    const uint64_t weight = size_of(table);
+    const uint64_t steps = 2 * std::max<uint64_t>(tags.size(), 1);
+    const uint64_t base = done;
+    uint64_t step = 0;
+    auto tell = [&] {
+      if (progress) progress(name, base + weight * step / steps, total);
+    };
+    auto next = [&] {
+      ++step;
+      tell();
+    };
+    tell();
+    done += weight;
     const std::string index = os::JoinPath(staging, name);
     const std::string built = os::JoinPath(staging, "IDX_" + stem + ".CDX");
     Status st = areas.Use(os::JoinPath(staging, table), kAlias, {.exclusive = true});
-    if (st.ok()) st = BuildIndexFile(*areas.Find(kAlias), TagsOf(stem, ""), built);
+    if (st.ok()) st = BuildIndexFile(*areas.Find(kAlias), tags, built, next);
     (void)areas.Close(kAlias);
     if (st.code() == StatusCode::kIoError) return Refused(name, st);
     if (!st.ok()) {
@@ -280,7 +297,7 @@ RestoreOutcome RebuildStagedIndexes(const std::string& staging,
       it = staged->erase(it);
       continue;
     }
-    auto same = SameIndex(index, built);
+    auto same = SameIndex(index, built, next);
     if (same.ok() && *same) {
       ::unlink(built.c_str());
     } else if (::rename(built.c_str(), index.c_str()) != 0) {
