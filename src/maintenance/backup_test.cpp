@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include <cstdlib>
 #include <functional>
@@ -1380,8 +1381,20 @@ TEST_F(BackupTest, ARestoredArchiveLogsInUnderTheInstallationsKey) {
     const std::string live_settings = Bytes("VENDARIM.INI");
     AddGroup("002", true, false, false, false, false);
     (void)ui::TheWorkAreas().CloseAll();
-    RestoreOutcome r = RestoreArchive(zip, "", "");
+    // While the archive is staged: the staging folder is this process's
+    // alone, and the archive's settings file is gone from it already.
+    const std::string staging = Path("RESTAURA." + std::to_string(::getpid()));
+    std::set<std::string> staging_seen;
+    RestoreOutcome r = RestoreArchive(
+        zip, "", "", nullptr, [&](const std::string&, uint64_t, uint64_t) {
+          struct stat st {};
+          staging_seen.insert(::stat(staging.c_str(), &st) != 0 ? "none"
+                              : os::FileExists(staging + "/VENDARIM.INI")
+                                  ? "settings file left"
+                                  : std::to_string(st.st_mode & 07777));
+        });
     ASSERT_TRUE(r.status.ok()) << r.status.ToString();
+    EXPECT_EQ(staging_seen, std::set<std::string>{"448"});  // 0700
     EXPECT_EQ(std::count(r.files.begin(), r.files.end(), "VENDARIM.INI"), 0);
 
     EXPECT_EQ(Bytes("VENDARIM.INI"), live_settings);

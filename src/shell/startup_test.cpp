@@ -412,7 +412,8 @@ TEST(PasswordKeyTest, StoredPasswordsJudgeTheKey) {
   auto under = [](const char* plain, const char* key) {
     return *users::Encipher(plain, key);
   };
-  const std::string damaged = std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A");
+  // A damaged record: what it deciphers to holds control bytes.
+  const std::string damaged = under("\x01\x02" "abc     ", "CHAVEABC");
   struct Case {
     const char* what;
     bool stored_file;
@@ -432,6 +433,9 @@ TEST(PasswordKeyTest, StoredPasswordsJudgeTheKey) {
       {"another key, several users", true, "OUTRACHV",
        {under("senha1    ", "CHAVEABC"), under("maria2024 ", "CHAVEABC"),
         under("x         ", "CHAVEABC")},
+       PasswordKeyState::kForeign},
+      {"half of them unreadable under the key", true, "OUTRACHV",
+       {under("senha1    ", "CHAVEABC"), under("maria2024 ", "OUTRACHV")},
        PasswordKeyState::kForeign},
       {"one damaged record among sound ones", true, "CHAVEABC",
        {under("senha1    ", "CHAVEABC"), damaged, under("abc       ", "CHAVEABC")},
