@@ -35,21 +35,7 @@ start() {
   if [ "$fresh" = yes ]; then e2e_install "$session"; fi
   wait_for "Usuário:" 60
 }
-# After the greeting: the main menu (left with Esc) or, in a build without
-# it, the program's end; boxes of the update check are closed on the way.
-leave() {
-  for _ in $(seq 1 600); do
-    if screen | grep -qF "EXIT=0"; then return 0; fi
-    if screen | grep -qF "M E N U  P R I N C I P A L"; then
-      keys Escape
-      wait_gone "M E N U  P R I N C I P A L" 10
-    elif screen | grep -qE "Ok|OK"; then
-      e2e_press_changing "$session" Enter 5
-    fi
-    sleep 0.05
-  done
-  fail "the program did not end"
-}
+leave() { e2e_leave "$session"; }
 stored_password() {
   /usr/bin/python3 - "$work/data/USUARIOS.DBF" <<'PY'
 import sys

@@ -32,21 +32,7 @@ run_system() {
     "cd '$work/run' && env -u VENDARIM_CONF -u SERVER VENDARIM='$1' TEMPQV='$work/tmp/' \
        CUPS_SERVER=127.0.0.1:9 TERM=xterm ./vendarim159"
 }
-# After the greeting: the main menu, left with Esc; boxes of the update
-# check are closed on the way.
-leave() {
-  for _ in $(seq 1 600); do
-    if screen | grep -qF "EXIT=0"; then return 0; fi
-    if screen | grep -qF "M E N U  P R I N C I P A L"; then
-      keys Escape
-      e2e_wait_gone "$session" "M E N U  P R I N C I P A L" 10
-    elif screen | grep -qE "Ok|OK"; then
-      e2e_press_changing "$session" Enter 5
-    fi
-    sleep 0.05
-  done
-  fail "the program did not end"
-}
+leave() { e2e_leave "$session"; }
 # Every file under the folder with its mode and checksum, and every folder.
 state() {
   (cd "$1" && find . -printf '%y %m %p\n' | sort && find . -type f -print0 | sort -z |
