@@ -123,7 +123,7 @@ BackupRun StartRun(bool manual) {
   run.manual = manual;
   run.logo = SettingsText("LOGOTIPO");
   run.bak = BackupFolder();
-  (void)os::MakeDirectories(run.bak, 0777);
+  (void)MakeBackupFolder(run.bak);
   run.today = base::Clock::Today();
   run.archive = os::JoinPath(run.bak, ArchiveName(run.today, false));
   // Every start and every backup comes here: what killed backups left goes.

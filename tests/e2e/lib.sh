@@ -97,6 +97,25 @@ e2e_install() {
   e2e_wait_gone "$s" "Na próxima tela" 5
 }
 
+# e2e_leave SESSION: after the greeting, the main menu left with Esc (or,
+# in a build without it, the program's end); boxes of the update check and
+# the daily backup are closed on the way. Fails when the program does not
+# end with status 0.
+e2e_leave() {
+  local s="$1"
+  for _ in $(seq 1 600); do
+    if e2e_screen "$s" | grep -qF "EXIT=0"; then return 0; fi
+    if e2e_screen "$s" | grep -qF "M E N U  P R I N C I P A L"; then
+      e2e_keys "$s" Escape
+      e2e_wait_gone "$s" "M E N U  P R I N C I P A L" 10
+    elif e2e_screen "$s" | grep -qE "Ok|OK"; then
+      e2e_press_changing "$s" Enter 5
+    fi
+    sleep 0.05
+  done
+  e2e_fail "the program did not end" "$s"
+}
+
 # e2e_first_login SESSION PASSWORD: at "Usuário:" of a new data folder,
 # SUPERVISOR chooses PASSWORD (typed twice), confirms the year offered and
 # closes "ACESSO PERMITIDO".

@@ -439,9 +439,15 @@ Status CreateZip(const std::string& zip_path,
       break;
     }
     const auto index = static_cast<zip_uint64_t>(idx);
+    // The file's permission bits go with it (unzip gives them back), not
+    // libzip's default of a file every account may write.
+    const auto unix_mode =
+        static_cast<zip_uint32_t>(S_IFREG | (s.st.st_mode & 0777)) << 16;
     if (zip_set_file_compression(za.get(), index,
                                  level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                  static_cast<zip_uint32_t>(level)) != 0 ||
+        zip_file_set_external_attributes(za.get(), index, 0, ZIP_OPSYS_UNIX,
+                                         unix_mode) != 0 ||
         (em != ZIP_EM_NONE &&
          zip_file_set_encryption(za.get(), index, em, password.c_str()) != 0)) {
       result = IoError("zip: cannot set up " + s.name);

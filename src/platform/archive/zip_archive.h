@@ -6,7 +6,8 @@
 // Contract:
 // - CreateZip stores each file under its bare file name (no folders),
 //   deflated at `level` (0 stores without compression, 1..9 deflate), with
-//   the file's modification time. A non-empty password encrypts every entry,
+//   the file's modification time and permission bits (as Unix attributes,
+//   which unzip gives back). A non-empty password encrypts every entry,
 //   with the traditional PKWARE zip encryption (read by Info-ZIP's unzip and
 //   every common tool, but weak) or with WinZip AES-256 (read by 7z and
 //   current tools; used for anything that leaves the machine). The archive is
