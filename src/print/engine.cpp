@@ -462,8 +462,8 @@ bool DrawPdf(SpoolFile& spool, const JobSetup& setup,
 }
 
 // A job on the own "PDF" destination: the report is kept in the reports
-// folder under its title and the time (print/report_files.h), shown with
-// the desktop's viewer when there is one, and the note names the file.
+// folder under its title and the time (print/report_files.h) and shown with
+// the desktop's viewer; when none shows it, the note names the file.
 void KeepOwnPdf(SpoolFile& spool, const JobSetup& setup,
                 const page::PrintableArea& area, bool landscape,
                 const std::string& spool_path, const ProgressFn& step,
@@ -485,8 +485,8 @@ void KeepOwnPdf(SpoolFile& spool, const JobSetup& setup,
     Alert("Falha ao iniciar documento.");
     return;
   }
-  outcome->note = "Relatório gravado em "_cp + *kept;
   if (HasDesktop() && os::OpenDocument(*kept).ok()) return;
+  outcome->note = "Relatório gravado em "_cp + *kept;
   outcome->unshown_pdf = *kept;
 }
 

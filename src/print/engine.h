@@ -6,8 +6,8 @@
 // listed first: a job on it is written as a PDF file (A4 inside a printable
 // area, OwnPdfArea) that stays in the reports folder RELATORIOS of the data
 // folder, named after the report's title and the time
-// (print/report_files.h), and is opened with the desktop's viewer; the
-// message bar names the file. A report for the screen (output 1) that no
+// (print/report_files.h), and is opened with the desktop's viewer; when
+// none opens it, the message bar names the file. A report for the screen (output 1) that no
 // desktop can show (neither DISPLAY nor WAYLAND_DISPLAY set) goes to the
 // screen viewer instead and no PDF is drawn; when the desktop's opener
 // fails, the viewer shows it and the PDF is deleted again.

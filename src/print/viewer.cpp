@@ -48,14 +48,29 @@ std::string Pad(std::string s, size_t width) {
   return s;
 }
 
-void Progress(size_t done, size_t total) {
-  term::Screen& s = term::TheScreen();
-  if (total == 0) return;
-  int percent = static_cast<int>(100.0 * static_cast<double>(done) / total);
-  s.SayColour(17, 61, base::Str(percent, 3, 0) + "%", "W+/G");
-  int bar = static_cast<int>(45.0 / total * done);
-  s.SayColour(17, 16, std::string(static_cast<size_t>(bar), kBlock), "W+/G");
-}
+// The progress of the loading: the percentage and the bar of line `done`
+// of `total`. Every drawing reaches the terminal, so only a change is
+// drawn: at most a hundred or so, whatever the report's length.
+class LoadProgress {
+ public:
+  void Step(size_t done, size_t total) {
+    if (total == 0) return;
+    const int percent = static_cast<int>(100.0 * static_cast<double>(done) / total);
+    const int bar = static_cast<int>(45.0 / total * done);
+    if (percent == percent_ && bar == bar_) return;
+    term::Screen& s = term::TheScreen();
+    if (percent != percent_) s.SayColour(17, 61, base::Str(percent, 3, 0) + "%", "W+/G");
+    if (bar != bar_) {
+      s.SayColour(17, 16, std::string(static_cast<size_t>(bar), kBlock), "W+/G");
+    }
+    percent_ = percent;
+    bar_ = bar;
+  }
+
+ private:
+  int percent_ = -1;
+  int bar_ = -1;
+};
 
 // The fields of the print list DORVA hands over: file, switch, mode, pitch,
 // settings list.
@@ -374,8 +389,10 @@ Result<Value> LerTexto(expr::Args args) {
 
   Result<Value> printed = Value();
   {
-    auto loaded = ViewerText::Load(
-        file, [](size_t done, size_t all) { Progress(done, all); });
+    LoadProgress progress;
+    auto loaded = ViewerText::Load(file, [&progress](size_t done, size_t all) {
+      progress.Step(done, all);
+    });
     // A spool that cannot be read or rewritten shows as an empty report.
     ViewerText text = loaded.ok() ? std::move(*loaded) : ViewerText();
     int key = ViewerScreen(text).Run();
