@@ -239,6 +239,38 @@ class EmpresasTest : public companies::testing::WebFixture {
     t.resize(width, ' ');
     return Value::Text(t).Describe();
   }
+  // The whole record of a row of DISPENSA `number`/2026 entered with Ins
+  // today by the logged-in user, holding a company, its item and its
+  // contracted value and nothing else (as Described gives it).
+  static std::map<std::string, std::string> EnteredRow(
+      int number, const std::string& empresa, const std::string& cnpj,
+      const std::string& item, const std::string& contracted) {
+    const std::string empty_date = Value::FromDate(base::Date()).Describe();
+    return {
+        {"MODALIDADE", Padded(Modality("DISPENSA"), 20)},
+        {"NUMERO", std::to_string(number)},
+        {"ANO", Padded("2026", 4)},
+        {"COMPL", Padded(" ", 1)},
+        {"EMPRESA", Padded(empresa, 40)},
+        {"CNPJ", Padded(cnpj, 14)},
+        {"ITEMLOTE", item},
+        {"CONTRATADO", contracted},
+        {"PROPOSTA", "0"},
+        {"EXECUTADO", "0"},
+        {"SIGN", "0"},
+        {"DEXECUTADO", empty_date},
+        {"CONTRATO", Padded("", 5)},
+        {"TIPO", Padded("", 3)},
+        {"CTR", Padded("", 5)},
+        {"EMPENHO", empty_date},
+        {"VIGEINI", empty_date},
+        {"VIGEFIM", empty_date},
+        {"EXTRATOCTR", empty_date},
+        {"LAST_USER",
+         Padded(expr::Interpreter::Get().names().Text("XOPERADOR"), 3)},
+        {"MUDANCA", Value::FromDate(base::Clock::Today()).Describe()},
+    };
+  }
   // Puts EMP and PRO on the first rows of the process key.
   void StandOn(const char* modality, int number) {
     std::string key = Modality(modality) + "2026" +
@@ -659,31 +691,7 @@ TEST_F(EmpresasTest, ParticipantMissingFromTheRegisterIsFetchedWithCnpjAll) {
   ASSERT_EQ(rows.size(), 1u);
   const std::string name = FieldText(Company(kPadaria), "RAZAO");
   EXPECT_EQ(name, "PADARIA PÃO QUENTE LTDA"_cp);
-  const std::map<std::string, std::string> want = {
-      {"MODALIDADE", Padded(Modality("DISPENSA"), 20)},
-      {"NUMERO", "2"},
-      {"ANO", Padded("2026", 4)},
-      {"COMPL", Padded(" ", 1)},
-      {"EMPRESA", Padded(name, 40)},
-      {"CNPJ", Padded(kPadaria, 14)},
-      {"ITEMLOTE", "0"},
-      {"CONTRATADO", "0"},
-      {"PROPOSTA", "0"},
-      {"EXECUTADO", "0"},
-      {"SIGN", "0"},
-      {"DEXECUTADO", Value::FromDate(base::Date()).Describe()},
-      {"CONTRATO", Padded("", 5)},
-      {"TIPO", Padded("", 3)},
-      {"CTR", Padded("", 5)},
-      {"EMPENHO", Value::FromDate(base::Date()).Describe()},
-      {"VIGEINI", Value::FromDate(base::Date()).Describe()},
-      {"VIGEFIM", Value::FromDate(base::Date()).Describe()},
-      {"EXTRATOCTR", Value::FromDate(base::Date()).Describe()},
-      {"LAST_USER",
-       Padded(expr::Interpreter::Get().names().Text("XOPERADOR"), 3)},
-      {"MUDANCA", Value::FromDate(base::Clock::Today()).Describe()},
-  };
-  EXPECT_EQ(Described(rows[0]), want);
+  EXPECT_EQ(Described(rows[0]), EnteredRow(2, name, kPadaria, "0", "0"));
 }
 
 // The name prompt of an unregistered company can be left with Esc: no
@@ -898,31 +906,7 @@ TEST_F(EmpresasTest, TwoStationsOnOneNewRowLeaveTheNameOfItsCnpj) {
   EXPECT_EQ(WEXITSTATUS(other.status), 0);
   std::vector<Row> rows = Live("EMPRESAS");
   ASSERT_EQ(rows.size(), 1u);
-  const std::map<std::string, std::string> want = {
-      {"MODALIDADE", Padded(Modality("DISPENSA"), 20)},
-      {"NUMERO", "9"},
-      {"ANO", Padded("2026", 4)},
-      {"COMPL", Padded(" ", 1)},
-      {"EMPRESA", Padded(padaria, 40)},
-      {"CNPJ", Padded(kPadaria, 14)},
-      {"ITEMLOTE", "1"},
-      {"CONTRATADO", "500"},
-      {"PROPOSTA", "0"},
-      {"EXECUTADO", "0"},
-      {"SIGN", "0"},
-      {"DEXECUTADO", Value::FromDate(base::Date()).Describe()},
-      {"CONTRATO", Padded("", 5)},
-      {"TIPO", Padded("", 3)},
-      {"CTR", Padded("", 5)},
-      {"EMPENHO", Value::FromDate(base::Date()).Describe()},
-      {"VIGEINI", Value::FromDate(base::Date()).Describe()},
-      {"VIGEFIM", Value::FromDate(base::Date()).Describe()},
-      {"EXTRATOCTR", Value::FromDate(base::Date()).Describe()},
-      {"LAST_USER",
-       Padded(expr::Interpreter::Get().names().Text("XOPERADOR"), 3)},
-      {"MUDANCA", Value::FromDate(base::Clock::Today()).Describe()},
-  };
-  EXPECT_EQ(Described(rows[0]), want);
+  EXPECT_EQ(Described(rows[0]), EnteredRow(9, padaria, kPadaria, "1", "500"));
 }
 
 // Esc at the CNPJ leaves the new row with the process key only, unlocked.
