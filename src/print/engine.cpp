@@ -565,7 +565,7 @@ JobOutcome RunJob(const PrintCall& call) {
 // The note of a job on the message bar: the caller's screen takes the bar
 // back at once, so the clerk gets a key press or a few seconds to read it.
 // A note longer than the bar (a report's path) runs on over the rows above
-// it for as long as it is held; those rows are given back after.
+// it for as long as it is held; the rows it covered are given back after.
 void ShowNote(const std::string& note) {
   if (note.empty()) return;
   term::Screen& s = term::TheScreen();
@@ -575,14 +575,14 @@ void ShowNote(const std::string& note) {
     return;
   }
   const int top = s.MaxRow() + 1 - static_cast<int>(rows.size());
-  const std::string above = s.SaveRegion(top, 0, s.MaxRow() - 1, s.MaxCol());
+  const std::string under = s.SaveRegion(top, 0, s.MaxRow(), s.MaxCol());
   for (size_t i = 0; i < rows.size(); ++i) {
     std::string row = rows[i];
     row.resize(static_cast<size_t>(s.Cols()), ' ');
     s.SayColour(top + static_cast<int>(i), 0, row, "W+/BG");
   }
   (void)ui::PeekKey(kNoteSeconds);
-  s.RestoreRegion(top, 0, s.MaxRow() - 1, s.MaxCol(), above);
+  s.RestoreRegion(top, 0, s.MaxRow(), s.MaxCol(), under);
 }
 
 // LERTEXTO with the spool file and the list it prints from.
@@ -630,7 +630,7 @@ void Dorva(const PrintCall& call, int rows, int cols) {
   const bool own_pdf = Upper(c.switch_text) == "/P:" + std::string(kScreenPdfPrinter);
   if (for_screen && own_pdf && !HasDesktop() && ShowInViewer(c)) {
     // Nothing could show a PDF: the text viewer shows the report, as when
-    // no PDF destination exists, and no PDF is drawn for nobody.
+    // no PDF destination exists, and no PDF is drawn that nobody would see.
   } else if (Upper(c.switch_text).rfind("/P", 0) == 0) {
     const JobOutcome outcome = RunJob(c);
     // A report meant for the screen (output 1 of the front end) whose PDF no

@@ -337,7 +337,7 @@ const std::string& ViewerText::Line(size_t i) {
   const size_t first = i - i % kBlockLines;
   Block* use = nullptr;
   for (Block& b : blocks_) {
-    if (b.first == first && !b.text.empty()) use = &b;
+    if (b.first == first && !b.lines.empty()) use = &b;
   }
   if (use == nullptr) {
     // The block read longest ago makes room.
@@ -346,20 +346,19 @@ const std::string& ViewerText::Line(size_t i) {
                                return a.used < b.used;
                              });
     const size_t n = std::min(kBlockLines, lines_ - first);
-    use->first = first;
-    use->text.assign(n * kStoredLine, ' ');
+    std::string stored(n * kStoredLine, ' ');
     size_t got = 0;
-    while (got < use->text.size()) {
-      const ssize_t r = ::pread(fd_, use->text.data() + got,
-                                use->text.size() - got,
+    while (got < stored.size()) {
+      const ssize_t r = ::pread(fd_, stored.data() + got, stored.size() - got,
                                 static_cast<off_t>(first * kStoredLine + got));
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) break;  // a file cut short shows blank lines
       got += static_cast<size_t>(r);
     }
+    use->first = first;
     use->lines.resize(n);
     for (size_t k = 0; k < n; ++k) {
-      use->lines[k].assign(use->text, k * kStoredLine, kLineWidth);
+      use->lines[k].assign(stored, k * kStoredLine, kLineWidth);
     }
   }
   use->used = ++uses_;

@@ -78,10 +78,11 @@ class ViewerText {
   const std::string& Line(size_t i);
 
  private:
+  // Lines first .. first + kBlockLines - 1 (fewer at the end), read
+  // together; `used` orders the blocks by their last use.
   struct Block {
     size_t first = 0;
     unsigned long used = 0;
-    std::string text;
     std::vector<std::string> lines;
   };
   const std::string& Blank();
