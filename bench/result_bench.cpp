@@ -11,7 +11,9 @@
 //
 //  - "Resultado > Licitação" (EMPRESAS) for N processes (default 5) spread
 //    over the process table, each from the Enter that ends its key until
-//    the browse of its rows waits for the status; each with its rows;
+//    the browse of its rows waits for the status; each with its rows, the
+//    whole run of the screen and the part until its process form waited
+//    (the opening of its tables);
 //  - "Relatórios > Todos" (RLTODOS) to the screen: the report, then the
 //    screen viewer, where the clerk goes to the last page and leaves. The
 //    seconds until the viewer shows the first page, the spool's pages and
@@ -137,30 +139,35 @@ std::vector<int> KeyOf(const ProcessKey& k) {
 
 void ResultScreen(term::HeadlessBackend& b, int processes) {
   for (const ProcessKey& k : PickProcesses(processes)) {
-    Clock::time_point entered;
-    double opened = -1;
+    Clock::time_point whole, entered;
+    double form = -1, opened = -1;
     std::string first_row;
+    term::TheKeyboard().SetKey(term::kKeyF10, [&](int) { form = Since(whole); });
     term::TheKeyboard().SetKey(term::kKeyF11, [&](int) { entered = Clock::now(); });
     term::TheKeyboard().SetKey(term::kKeyF12, [&](int) {
       opened = Since(entered);
       first_row = Trim(b.Text(12).substr(0, 70));  // the browse's first row
     });
-    std::vector<int> keys = KeyOf(k);
+    std::vector<int> keys = {term::kKeyF10};  // the process form waits
+    const std::vector<int> key = KeyOf(k);
+    keys.insert(keys.end(), key.begin(), key.end());
     // The status read waits: F12; Esc there goes on to the browse, Esc
     // leaves it, Esc leaves the screen.
     keys.insert(keys.end(), {term::kKeyF12, term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
     b.FeedKeys(keys);
-    const Clock::time_point whole = Clock::now();
+    whole = Clock::now();
     processes::Empresas();
-    std::printf("result_bench: EMPRESAS %s %03d%s/%s (%d rows): %.3f s to its browse"
-                " (%.3f s for the whole screen run); first row \"%s\"\n",
+    std::printf("result_bench: EMPRESAS %s %03d%s/%s (%d rows): %.3f s from the Enter on"
+                " its key to its browse; the screen's run %.3f s, of which %.3f s until"
+                " its process form waited; first row \"%s\"\n",
                 base::Cp850ToUtf8(Trim(k.modality_text)).c_str(), k.number,
                 Trim(k.complement).c_str(), k.year.c_str(), k.rows, opened, Since(whole),
-                base::Cp850ToUtf8(first_row).c_str());
+                form, base::Cp850ToUtf8(first_row).c_str());
     std::fflush(stdout);
     term::TheKeyboard().Clear();
     (void)ui::TheWorkAreas().CloseAll();
   }
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
   term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
   term::TheKeyboard().SetKey(term::kKeyF12, nullptr);
 }

@@ -5,13 +5,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 
 #include "base/cp850.h"
 #include "base/date.h"
 #include "base/text.h"
 #include "dbf/file_io.h"
-#include "expr/interpreter.h"
 #include "os/files.h"
 #include "print/engine_spool.h"
 #include "print/markup.h"
