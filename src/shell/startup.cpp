@@ -185,6 +185,8 @@ void WriteFirstSettings(expr::Names& names) {
   runtime::SetSettingsState(names, runtime::CurrentSettings());
 }
 
+}  // namespace
+
 void CleanTemporaryFiles(const std::string& temp) {
   // The prefix may run on into a file-name start (a TEMPQV without a final
   // separator): the patterns then apply next to that folder.
@@ -198,17 +200,14 @@ void CleanTemporaryFiles(const std::string& temp) {
     folder = temp.substr(0, slash + 1);
     prefix = temp.substr(slash + 1);
   }
-  // TEL*.PDF: the reports the print engine's own "PDF" destination leaves
-  // for the user to open.
-  for (const char* pattern :
-       {"TEMP*.DBF", "TEMP*.CDX", "TELA*.DBF", "TEL*.STM", "TEL*.PDF"}) {
+  // Only the work files of earlier runs: report PDFs are kept in the data
+  // folder's RELATORIOS, never here.
+  for (const char* pattern : {"TEMP*.DBF", "TEMP*.CDX", "TELA*.DBF", "TEL*.STM"}) {
     auto files = os::ListMatching(folder.empty() ? "." : folder, prefix + pattern);
     if (!files.ok()) continue;
     for (const auto& name : *files) (void)os::RemoveFile(os::JoinPath(folder, name));
   }
 }
-
-}  // namespace
 
 PasswordKeyState JudgePasswordKey(bool stored_file, std::string_view key,
                                   const std::vector<std::string>& passwords) {

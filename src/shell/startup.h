@@ -60,6 +60,12 @@ std::vector<std::string> PasswordKeyRefusal(PasswordKeyState state,
 
 [[noreturn]] void Main();
 
+// The start-up's clean-up of the temporary folder `temp` (XTEMP): the work
+// files earlier runs left, TEMP*.DBF, TEMP*.CDX, TELA*.DBF and TEL*.STM;
+// files that cannot be deleted stay. A `temp` without a final separator
+// runs on into the names: the patterns then apply next to that folder.
+void CleanTemporaryFiles(const std::string& temp);
+
 // Registers DESKTOP, SAIR$, TQ_DIRSEPTOOS, SNDPLAYSOUND and TAVIRO, and
 // the window kit and record helpers of the screen kit.
 void RegisterMainRoutines(expr::Registry& registry);
