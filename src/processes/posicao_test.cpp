@@ -22,6 +22,7 @@
 #include "dbf/dbf_test_util.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "peers/child.h"
 #include "runtime/vocabulary.h"
 #include "print/front_end.h"
 #include "reports/reports.h"
@@ -393,7 +394,8 @@ TEST_F(PosicaoTest, StageTypedByHandAndEscLeavesItUnchanged) {
 TEST_F(PosicaoTest, StageIsWrittenOnlyUnderTheRowsLock) {
   Login("003");
   dbf::testing::Pipe locked, done;
-  pid_t holder = fork();
+  testpeers::Child holder_guard;
+  pid_t holder = holder_guard.Fork();
   if (holder == 0) {
     dbf::WorkAreas areas;
     areas.set_default_dir(dir_);

@@ -23,6 +23,7 @@
 #include "expr/interpreter.h"
 #include "dbf/work_area.h"
 #include "os/environment.h"
+#include "peers/child.h"
 #include "schema/schema_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
@@ -45,7 +46,8 @@ class StartupTest : public ::testing::Test {
   // child first. Returns the exit code.
   template <typename F>
   int RunMain(const std::vector<std::pair<const char*, std::string>>& env, F prepare) {
-    pid_t pid = fork();
+    testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(90);
       for (const char* name : {"VENDARIM", "SERVER", "TEMPQV", "VENDARIM_CONF"}) {
