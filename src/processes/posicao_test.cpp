@@ -99,7 +99,9 @@ protected:
           {{{"MODALIDADE", Value::Text("DISPENSA")},
             {"ANO", Value::Text("2026")},
             {"NUMERO", Value::Number(7)},
-            {"DATA", D(2026, 3, 5)},
+            // Stored before the opening's row of the same day: the hour
+            // puts it after.
+            {"DATA", D(2026, 3, 2)},
             {"HORA", Value::Text("10:30")},
             {"HISTORICO", Value::Text("ACOSTAR DOCUMENTOS PENDENTES")},
             {"LUGAR", Value::Text("COMPRAS")}},
@@ -218,7 +220,7 @@ TEST_F(PosicaoTest, KeyEntryAndHistoryGolden) {
                        "      LUGAR              │");
   EXPECT_EQ(Row(1, 9), "│02/03/26 │ 09:00 │ AUTUAÇÃO DO PROCESSO LICITATÓRIO."
                        "     │                    │");
-  EXPECT_EQ(Row(1, 10), "│05/03/26 │ 10:30 │ ACOSTAR DOCUMENTOS PENDENTES    "
+  EXPECT_EQ(Row(1, 10), "│02/03/26 │ 10:30 │ ACOSTAR DOCUMENTOS PENDENTES    "
                         "      │ COMPRAS            │");
   EXPECT_EQ(Row(1, 11), "│         │       │                                 "
                         "      │                    │");
@@ -328,7 +330,7 @@ TEST_F(PosicaoTest, NewRowWalksTheCellsWithTheStageList) {
   Run(keys);
   EXPECT_EQ(Rows("DISPENSA"),
             (std::vector<std::string>{
-                "05/03/26 10:30 ACOSTAR DOCUMENTOS PENDENTES | COMPRAS",
+                "02/03/26 10:30 ACOSTAR DOCUMENTOS PENDENTES | COMPRAS",
                 "02/03/26 09:00 AUTUAÇÃO DO PROCESSO LICITATÓRIO. | "_cp,
                 "04/05/26 10:00 CORRIGIR PROCESSO ADMINISTRATIVO | JURIDICO"}));
   ASSERT_EQ(shots_.size(), 1u);
@@ -517,7 +519,7 @@ TEST_F(PosicaoTest, HistoryHoldsOnlyTheRowsOfTheWholeKey) {
   ASSERT_EQ(shots_.size(), 1u);
   EXPECT_EQ(Row(0, 9), "│02/03/26 │ 09:00 │ AUTUAÇÃO DO PROCESSO LICITATÓRIO."
                        "     │                    │");
-  EXPECT_EQ(Row(0, 10), "│05/03/26 │ 10:30 │ ACOSTAR DOCUMENTOS PENDENTES    "
+  EXPECT_EQ(Row(0, 10), "│02/03/26 │ 10:30 │ ACOSTAR DOCUMENTOS PENDENTES    "
                         "      │ COMPRAS            │");
   EXPECT_EQ(Row(0, 11), "│         │       │                                 "
                         "      │                    │");

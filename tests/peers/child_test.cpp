@@ -11,13 +11,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 namespace vendarim::testpeers {
 namespace {
 
-// True when no process has that pid any more (waits up to 5 s).
+// True when the process has ended: gone, or a zombie waiting for whoever
+// reaps orphans (waits up to 5 s).
 bool Gone(pid_t pid) {
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
   for (int i = 0; i < 500; ++i) {
-    if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::ifstream in(stat);
+    std::string line;
+    if (!std::getline(in, line)) return true;
+    size_t paren = line.rfind(')');
+    if (paren != std::string::npos && line.compare(paren, 3, ") Z") == 0)
+      return true;
     usleep(10000);
   }
   return false;
