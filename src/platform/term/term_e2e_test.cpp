@@ -51,8 +51,8 @@ class TmuxTest : public ::testing::Test {
     // It also compares the terminal modes before and after. A watchdog (not
     // a child of the pane's shell, which the signal tests look among) ends
     // the server when this test program is gone without its TearDown.
-    std::ofstream(script) << "( (while kill -0 " << getpid()
-                          << " 2>/dev/null; do sleep 0.5; done; "
+    std::ofstream(script) << "( (while ps -o stat= -p " << getpid()
+                          << " | grep -qv '^ *Z'; do sleep 0.5; done; "
                           << Tmux("kill-server") << ") >/dev/null 2>&1 & )\n"
                           << "before=$(stty -g)\n"
                           << "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color '"
