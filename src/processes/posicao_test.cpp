@@ -313,6 +313,13 @@ TEST_F(PosicaoTest, ConsultOnlyUserSeesNoDatesAndCannotInsert) {
   EXPECT_NE(Row(0, 2).find("┤ OBJETO ├"), std::string::npos);
   EXPECT_NE(Row(0, 3).find("││REFORMA DA ESCOLA"), std::string::npos);
   EXPECT_EQ(Rows("CONVITE").size(), 1u);
+  // A DISPENSA without the change right: the history from row 9 as well.
+  keys = Dispensa7();
+  keys.insert(keys.end(), {term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
+  Run(keys);
+  ASSERT_EQ(shots_.size(), 2u);
+  EXPECT_EQ(Row(1, 6), "");
+  EXPECT_EQ(Row(1, 9).rfind("┌─Andamento do Processo", 0), 0u);
 }
 
 TEST_F(PosicaoTest, NewRowWalksTheCellsWithTheStageList) {
