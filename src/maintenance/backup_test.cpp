@@ -27,6 +27,7 @@
 #include "base/clock.h"
 #include "dbf/table.h"
 #include "base/text.h"
+#include "peers/child.h"
 #include "shell/menu_test_util.h"
 #include "maintenance/backup_rule.h"
 #include "maintenance/restore.h"
@@ -1011,7 +1012,7 @@ class AppendingWorkstation {
     int ready[2], stop[2];
     EXPECT_EQ(::pipe(ready), 0);
     EXPECT_EQ(::pipe(stop), 0);
-    pid_ = ::fork();
+    pid_ = child_.Fork();
     if (pid_ == 0) {
       ::close(ready[0]);
       ::close(stop[1]);
@@ -1054,14 +1055,9 @@ class AppendingWorkstation {
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
   }
-  ~AppendingWorkstation() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
 
  private:
+  testpeers::Child child_;
   pid_t pid_ = -1;
   int stop_ = -1;
 };
@@ -1677,7 +1673,7 @@ class RecordHolder {
     int up[2], down[2];
     EXPECT_EQ(::pipe(up), 0);
     EXPECT_EQ(::pipe(down), 0);
-    pid_ = ::fork();
+    pid_ = child_.Fork();
     if (pid_ == 0) {
       ::close(up[0]);
       ::close(down[1]);
@@ -1713,13 +1709,13 @@ class RecordHolder {
     EXPECT_EQ(::read(up_, &c, 1), 1);
   }
   ~RecordHolder() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+    child_.Kill();
     ::close(up_);
     ::close(down_);
   }
 
  private:
+  testpeers::Child child_;
   pid_t pid_ = -1;
   int up_ = -1, down_ = -1;
 };
@@ -1956,11 +1952,12 @@ TEST_F(BackupTest, WhatAKilledBackupLeavesGoesAndALiveOnesStays) {
   const std::string archive = Path("BAK/BACKUP04.ZIP");
   const std::vector<std::string> files = BackupFiles(dir_, "");
   // A child that signals each file it starts and may wait for a go-ahead.
+  testpeers::Child writer;
   auto child = [&](int stop_at, int* events) {
     int ev[2], go[2];
     EXPECT_EQ(::pipe(ev), 0);
     EXPECT_EQ(::pipe(go), 0);
-    pid_t pid = ::fork();
+    pid_t pid = writer.Fork();
     if (pid == 0) {
       ::close(ev[0]);
       ::close(go[1]);
@@ -2064,7 +2061,8 @@ TEST_F(BackupTest, TheWaitSaysWhatHoldsTheTable) {
     SCOPED_TRACE(c.what);
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
+    testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       ::close(fds[0]);
       auto t = dbf::Table::Open(Path("GRUPOUS.DBF"),

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "base/cp850.h"
+#include "peers/child.h"
 #include "peers/peer.h"
 #include "print/markup.h"
 #include "sheet/sheet_test_util.h"
@@ -152,7 +153,8 @@ TEST(SaveCaptureTest, AFailedWriteNamesTheFileAndKeepsTheOldOne) {
   WriteFileBytes(dir / "REL.STM", "antigo");
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  const pid_t pid = fork();
+  testpeers::Child child;
+  const pid_t pid = child.Fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     close(fds[0]);

@@ -574,6 +574,51 @@ TEST_F(EmpresasTest, ScreenOfAProposalProcess) {
       << utf8(values, 10);
 }
 
+// The status window read before the browse: what the clerk chose and typed
+// is stored, the process record read back whole (stamped by the clerk who
+// changed it); a read that changed nothing writes nothing, and Esc there
+// goes on to the browse.
+TEST_F(EmpresasTest, StatusWindowCases) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;  // at the status, then at the date
+    std::optional<int> status;
+    std::optional<Value> date;
+  };
+  const std::vector<Case> cases = {
+      {"status and date", {'D', term::kKeyEnter, '1', '5', '0', '5', '2', '6',
+                           term::kKeyEnter},
+       3, D(2026, 5, 15)},
+      {"the date alone",
+       {term::kKeyEnter, '1', '5', '0', '5', '2', '6', term::kKeyEnter},
+       std::nullopt, D(2026, 5, 15)},
+      {"the status alone", {'F', term::kKeyEnter, term::kKeyEnter}, 2,
+       std::nullopt},
+      {"nothing changed", {term::kKeyEnter, term::kKeyEnter}, std::nullopt,
+       std::nullopt},
+      {"Esc", {term::kKeyEsc}, std::nullopt, std::nullopt},
+  };
+  int number = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogInAs("001");
+    AddProcess("DISPENSA", number, "N", 6, D(2026, 4, 1));
+    std::map<std::string, std::string> want = Described(Live("PROCESSO").back());
+    if (c.status || c.date) {
+      want["LAST_USER"] = Padded("002", 3);
+      if (c.status) want["TRESULTADO"] = Value::Number(*c.status).Describe();
+      if (c.date) want["DRESULTADO"] = c.date->Describe();
+    }
+    LogInAs("002");
+    std::vector<int> keys = Key(0, std::to_string(number));
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});  // browse, key
+    Run(keys);
+    EXPECT_EQ(Described(Live("PROCESSO").back()), want);
+    ++number;
+  }
+}
+
 // A winner's start date confirmed in the browse (DISPENSA: DATA1) sets
 // the process to REALIZADA with that date, also over an earlier result.
 TEST_F(EmpresasTest, WinnersStartDateSetsTheResult) {

@@ -16,6 +16,7 @@
 
 #include "base/cp850.h"
 #include "dbf/table.h"
+#include "peers/child.h"
 
 namespace vendarim::runtime {
 namespace {
@@ -129,8 +130,9 @@ TEST_F(SettingsTest, WorkstationsStartingTogetherShareOneKey) {
   std::string out = dir_ + "/keys";
   mkdir(out.c_str(), 0700);
   std::vector<pid_t> pids;
+  std::vector<testpeers::Child> children(6);
   for (int i = 0; i < 6; ++i) {
-    pid_t pid = fork();
+    pid_t pid = children[i].Fork();
     if (pid == 0) {
       auto s = InstallationSettings::LoadOrCreate(dir_);
       std::ofstream(out + "/" + std::to_string(i)) << (s.ok() ? s->password_key : "FAIL");

@@ -18,6 +18,7 @@
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "peers/child.h"
 #include "runtime/public_state.h"
 #include "schema/catalogue.h"
 #include "schema/schema_check.h"
@@ -52,8 +53,7 @@ class OtherWorkstation {
   explicit OtherWorkstation(const std::string& table) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
+    if (child_.Fork() == 0) {
       close(fds[0]);
       auto t = dbf::Table::Open(table);
       char ok = t.ok() ? 'y' : 'n';
@@ -67,13 +67,9 @@ class OtherWorkstation {
     EXPECT_EQ(ok, 'y');
     close(fds[0]);
   }
-  ~OtherWorkstation() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
 
  private:
-  pid_t pid_ = -1;
+  testpeers::Child child_;
 };
 
 class MenuFixture : public schema::testing::SchemaTest {

@@ -26,6 +26,7 @@
 #include "dbf/work_area.h"
 #include "os/environment.h"
 #include "runtime/installation_settings.h"
+#include "peers/child.h"
 #include "schema/schema_check.h"
 #include "shell/exit_procedure.h"
 #include "term/keys.h"
@@ -50,7 +51,8 @@ class StartupTest : public ::testing::Test {
   // child first. Returns the exit code.
   template <typename F>
   int RunMain(const std::vector<std::pair<const char*, std::string>>& env, F prepare) {
-    pid_t pid = fork();
+    testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(90);
       for (const char* name : {"VENDARIM", "SERVER", "TEMPQV", "VENDARIM_CONF"}) {

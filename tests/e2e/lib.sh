@@ -10,15 +10,23 @@
 
 e2e_name="${e2e_name:-e2e}"
 
+# A script ended by a signal still runs its EXIT trap (which kills its tmux
+# sessions); one killed outright is covered by the watchdog of e2e_start.
+trap 'exit 1' INT TERM HUP
+
 # e2e_start SESSION LOG COMMAND: runs COMMAND (a shell command) in a new
 # 100x50 tmux session; with LOG not empty the terminal's output is also
 # recorded in that file from its first byte on. The pane stays after the
-# command ends, showing "EXIT=<status>".
+# command ends, showing "EXIT=<status>". A watchdog in the pane kills the
+# session and removes the script's folder when the script has ended without
+# its clean-up (killed outright: gone, or a zombie not yet reaped); the
+# clean-up kills the session, and the watchdog with it, first.
 e2e_start() {
   local session="$1" log="$2" command="$3"
   local gate="$e2e_work/.gate-$session"
+  local watchdog="while ps -o stat= -p $$ | grep -qv '^ *Z'; do sleep 0.5; done; rm -rf '$e2e_work'; tmux kill-session -t '$session'"
   tmux new-session -d -s "$session" -x 100 -y 50 \
-    "until [ -e '$gate' ]; do sleep 0.05; done; rm -f '$gate'; $command; echo EXIT=\$?; exec tail -f /dev/null"
+    "($watchdog) >/dev/null 2>&1 & until [ -e '$gate' ]; do sleep 0.05; done; rm -f '$gate'; $command; echo EXIT=\$?; exec tail -f /dev/null"
   if [ -n "$log" ]; then tmux pipe-pane -t "$session" -o "cat >> '$log'"; fi
   : > "$gate"
 }
