@@ -16,6 +16,7 @@
 #include "base/cp850.h"
 #include "expr/interpreter.h"
 #include "os/files.h"
+#include "peers/child.h"
 #include "peers/peer.h"
 #include "print/engine.h"
 #include "print/markup.h"
@@ -159,20 +160,10 @@ TEST_F(ReportFileTest, ANameThatIsTakenGetsTheNextNumber) {
 // A report whose writer was killed half-way leaves a temporary; the next
 // report written into the folder removes it, and keeps a live writer's.
 TEST_F(ReportFileTest, AKilledWritersTemporaryGoesWithTheNextReport) {
-  struct Child {
-    pid_t pid = -1;
-    ~Child() {
-      if (pid > 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-      }
-    }
-  };
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
-  Child writer;
-  writer.pid = ::fork();
-  if (writer.pid == 0) {
+  testpeers::Child writer;
+  if (writer.Fork() == 0) {
     auto file = ReportFile::Create("HALF");
     if (!file.ok()) _exit(2);
     WriteFileBytes(file->path(), "half a report");
@@ -185,9 +176,7 @@ TEST_F(ReportFileTest, AKilledWritersTemporaryGoesWithTheNextReport) {
   auto live = ReportFile::Create("LIVE");
   ASSERT_TRUE(live.ok());
   ASSERT_EQ(Folder().size(), 2u);
-  ::kill(writer.pid, SIGKILL);
-  ::waitpid(writer.pid, nullptr, 0);
-  writer.pid = -1;
+  writer.Kill();
   const std::string kept = Keep("NEXT", "next");
   std::vector<std::string> left = Folder();
   ASSERT_EQ(left.size(), 2u);

@@ -25,6 +25,7 @@
 #include "shell/startup.h"
 #include "runtime/installation_settings.h"
 #include "runtime/vocabulary.h"
+#include "peers/child.h"
 #include "processes/cadastro.h"
 #include "processes/consulta.h"
 #include "term/key_script_check.h"
@@ -905,19 +906,11 @@ TEST_F(EmpresasTest, TwoStationsOnOneNewRowLeaveTheNameOfItsCnpj) {
               {"RAZAO", Value::Text(padaria)},
               {"ENDERECO", Value::Text("RUA B, 2")}});
   AddProcess("DISPENSA", 9, "N", 6);
-  struct Station {
-    pid_t pid = -1;
-    int status = -1;
-    ~Station() {
-      if (pid > 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-      }
-    }
-  } other;
+  testpeers::Child other;
+  int other_status = -1;
   term::TheKeyboard().SetKey(term::kKeyF11, [&](int) {
-    other.pid = fork();
-    if (other.pid == 0) {
+    const pid_t pid = other.Fork();
+    if (pid == 0) {
       (void)ui::TheWorkAreas().CloseAll();
       tui::SetErrorHandler([](const Status&) { _exit(3); });
       term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
@@ -934,9 +927,8 @@ TEST_F(EmpresasTest, TwoStationsOnOneNewRowLeaveTheNameOfItsCnpj) {
       (void)ui::TheWorkAreas().CloseAll();
       _exit(backend_->starved_reads() == starved ? 0 : 4);
     }
-    ASSERT_GT(other.pid, 0);
-    ASSERT_EQ(::waitpid(other.pid, &other.status, 0), other.pid);
-    other.pid = -1;
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::waitpid(pid, &other_status, 0), pid);
   });
   std::vector<int> keys = Key(0, "9");
   keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyIns});
@@ -947,8 +939,8 @@ TEST_F(EmpresasTest, TwoStationsOnOneNewRowLeaveTheNameOfItsCnpj) {
                term::kKeyEsc});
   Run(keys);
   term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
-  ASSERT_TRUE(WIFEXITED(other.status)) << other.status;
-  EXPECT_EQ(WEXITSTATUS(other.status), 0);
+  ASSERT_TRUE(WIFEXITED(other_status)) << other_status;
+  EXPECT_EQ(WEXITSTATUS(other_status), 0);
   std::vector<Row> rows = Live("EMPRESAS");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(Described(rows[0]), EnteredRow(9, padaria, kPadaria, "1", "500"));
