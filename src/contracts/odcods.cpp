@@ -376,9 +376,11 @@ void Odcods() {
   std::string saved = s.SaveScreen();
   std::string colour = s.GetColor();
   ui::RoutineScope routine("ODCODS");
+  // TERMOS too: the current value comes from the amendments (ATUCTR would
+  // open it later and, failing, give the value without them).
   if (!ui::AbreDbf("PROCESSO", "PRO") || !ui::AbreDbf("LOTES", "LT") ||
       !ui::AbreDbf("EMPRESAS", "EMP") || !ui::AbreDbf("EMITIDOS", "DOC") ||
-      !ui::AbreDbf("CONTRATOS", "CTR")) {
+      !ui::AbreDbf("CONTRATOS", "CTR") || !ui::AbreDbf("TERMOS", "TA")) {
     s.RestoreScreen(saved);
     return;
   }
