@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include <string>
 #include <vector>
 
@@ -115,14 +113,6 @@ class OdcodsStationsTest : public testing::ContractTablesTest {
     return doc->Unlock().ok() && doc->Commit().ok();
   }
 
-  static base::Date SystemToday() {
-    time_t now = time(nullptr);
-    tm local;
-    localtime_r(&now, &local);
-    return base::Date::FromYmd(local.tm_year + 1900, local.tm_mon + 1,
-                               local.tm_mday);
-  }
-
   // Keys timed on the fixed clock after the value is given, so that the
   // hold's tries (which a key typed ahead would cut short) come first:
   // `at_box` answers the in-use box, then F12 and the keys that leave.
@@ -191,7 +181,7 @@ TEST_F(OdcodsStationsTest, TwoOrdersAtOnceStoreOneAndRefuseTheOther) {
   ASSERT_EQ(std::max(a, b), kStored) << a << " " << b;
   auto orders = OrdersOfTheContract();
   ASSERT_EQ(orders.size(), 1u);
-  base::Date today = SystemToday();
+  base::Date today = ui::testing::SystemToday();
   EXPECT_TRUE(rt::RecordIs(orders[0], a == kStored
                                           ? Order("00126", 7000, today)
                                           : Order("00226", 6000, today)));
@@ -221,8 +211,9 @@ TEST_P(OdcodsHoldTest, TheOrderWaitsForTheOtherStationAndIsRefusedAfterIt) {
     (void)ui::TheWorkAreas().CloseAll();
   }
   auto before = OrdersOfTheContract();
-  ui::testing::Holder other(dir_, "EMITIDOS.DBF", kContractKey,
-                            OtherStationsOrder);
+  ui::testing::Holder other(
+      ui::testing::HoldingKey(dir_, "EMITIDOS.DBF", kContractKey),
+      [] { return OtherStationsOrder(ui::TheWorkAreas()); });
   term::TheKeyboard().SetKey(kKeyF11, [&](int) { EXPECT_EQ(other.Go(), 0); });
   if (c.edit) {
     Keys(kContract);
@@ -267,8 +258,8 @@ INSTANTIATE_TEST_SUITE_P(Stores, OdcodsHoldTest,
 // Esc at the in-use box of the contract's hold gives the order up: nothing
 // is stored, the row is taken out, and the screen goes on.
 TEST_F(OdcodsStationsTest, EscAtTheHoldsBoxStoresNothing) {
-  ui::testing::Holder other(dir_, "EMITIDOS.DBF", kContractKey,
-                            [](dbf::WorkAreas&) { return true; });
+  ui::testing::Holder other(
+      ui::testing::HoldingKey(dir_, "EMITIDOS.DBF", kContractKey));
   UpToTheValueOfANewOrder("00226");
   Keys("600000");
   Keys({kKeyEnter});

@@ -8,7 +8,6 @@
 // lot (it holds the process key) while the browse under test adds one.
 
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include "base/clock.h"
 #include "dbf/dbf_test_util.h"
@@ -116,13 +115,7 @@ TEST_F(LotsStationsTest, TwoStationsAddingLotsAtOnceGetDistinctNumbers) {
     if (lots[0].fields[i].name == "DESCRICAO")
       paper_first = lots[0].values[i].text().rfind("PAPEL", 0) == 0;
   }
-  base::Date today = [] {
-    time_t now = time(nullptr);
-    tm local;
-    localtime_r(&now, &local);
-    return base::Date::FromYmd(local.tm_year + 1900, local.tm_mon + 1,
-                               local.tm_mday);
-  }();
+  base::Date today = ui::testing::SystemToday();
   auto on_today = [&](rt::ExpectedRecord r) {
     return rt::Joined(r, rt::AuditStamp("001", today));
   };
@@ -137,7 +130,8 @@ TEST_F(LotsStationsTest, TwoStationsAddingLotsAtOnceGetDistinctNumbers) {
 // in-use box), then numbers its lot after the other station's.
 TEST_F(LotsStationsTest, InsWaitsForTheOtherStationAndNumbersAfterIt) {
   ui::testing::Holder other(
-      dir_, "LOTES.DBF", key_, [this](dbf::WorkAreas& areas) {
+      ui::testing::HoldingKey(dir_, "LOTES.DBF", key_), [this] {
+        dbf::WorkAreas& areas = ui::TheWorkAreas();
         if (!areas.Use("LOTES", "LT").ok()) return false;
         dbf::WorkArea* lt = areas.Current();
         if (!lt->OrdListAdd(areas.ResolvePath("LOTES.CDX")).ok() ||
@@ -181,8 +175,7 @@ TEST_F(LotsStationsTest, InsWaitsForTheOtherStationAndNumbersAfterIt) {
 
 // Esc at the in-use box of the hold adds no lot.
 TEST_F(LotsStationsTest, EscAtTheHoldsBoxAddsNoLot) {
-  ui::testing::Holder other(dir_, "LOTES.DBF", key_,
-                            [](dbf::WorkAreas&) { return true; });
+  ui::testing::Holder other(ui::testing::HoldingKey(dir_, "LOTES.DBF", key_));
   Keys({kKeyIns});
   double t = base::Clock::Seconds() + 30;
   for (int key : {kKeyEsc, kKeyEsc}) backend_->FeedKeyAt(t += 10, key);

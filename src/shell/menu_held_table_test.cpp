@@ -9,63 +9,24 @@
 // current value).
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "base/cp850.h"
-#include "dbf/table.h"
 #include "expr/interpreter.h"
 #include "shell/menu.h"
 #include "shell/menu_test_util.h"
 #include "shell/system_routines.h"
 #include "term/keys.h"
 #include "ui/error_dialog.h"
+#include "ui/station_test_util.h"
 #include "ui/tables.h"
 
 namespace vendarim::shell {
 namespace {
 
 using testing::MenuFixture;
-
-// Another workstation holding one table exclusively until it goes.
-class ExclusiveStation {
- public:
-  explicit ExclusiveStation(const std::string& table) {
-    int ready[2], release[2];
-    EXPECT_EQ(pipe(ready), 0);
-    EXPECT_EQ(pipe(release), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      auto t = dbf::Table::Open(table, {.exclusive = true});
-      char ok = t.ok() ? 'y' : 'n';
-      (void)!write(ready[1], &ok, 1);
-      char c;
-      (void)!read(release[0], &c, 1);  // until it goes or the test ends
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_fd_ = release[1];
-    char ok = 0;
-    EXPECT_EQ(read(ready[0], &ok, 1), 1);
-    EXPECT_EQ(ok, 'y') << "the other station could not hold " << table;
-    close(ready[0]);
-  }
-  ~ExclusiveStation() {
-    close(release_fd_);
-    if (pid_ > 0 && waitpid(pid_, nullptr, 0) != pid_) kill(pid_, SIGKILL);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int release_fd_ = -1;
-};
 
 struct HeldCase {
   std::string name;
@@ -94,7 +55,8 @@ class MenuHeldTableTest : public MenuFixture,
 TEST_P(MenuHeldTableTest, SaysSoGoesBackAndTheProgramGoesOn) {
   const HeldCase& c = GetParam();
   {
-    ExclusiveStation other(dir_ + "/" + c.table + ".DBF");
+    ui::testing::Holder other(
+        ui::testing::HoldingExclusively(dir_ + "/" + c.table + ".DBF"));
     // The screen: F12 at the box (the key also answers it), F12 at the
     // menu it came back to, Esc leaves the program.
     Keys(c.keys);
