@@ -36,26 +36,15 @@
 #include <vector>
 
 #include "bench_logo.h"
+#include "bench_memory.h"
 #include "reports/reports_fixture.h"
 #include "reports/year_reports.h"
 
 namespace vendarim::reports::testing {
 namespace {
 
-// A figure of /proc/self/status in kB ("VmHWM:", "VmRSS:").
-long StatusKb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return -1;
-}
-
-void ResetPeak() {
-  std::ofstream out("/proc/self/clear_refs");
-  out << "5";
-}
+using bench::ResetPeak;
+using bench::StatusKb;
 
 int PdfPages(const std::string& pdf) {
   std::string cmd = "pdfinfo '" + pdf + "' 2>/dev/null | awk '/^Pages:/{print $2}'";
@@ -120,7 +109,8 @@ class ReportBench : public YearReportsTest {
                                .count();
     const long peak = StatusKb("VmHWM:");
     std::string pdf;
-    for (auto& e : std::filesystem::directory_iterator(temp_)) {
+    std::error_code none;
+    for (auto& e : std::filesystem::directory_iterator(Path("RELATORIOS"), none)) {
       if (e.path().extension() == ".PDF") pdf = e.path().string();
     }
     std::printf(

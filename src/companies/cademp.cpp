@@ -204,6 +204,10 @@ class Screen {
   void Leave(int rows, int cols);
   void LoadForm(dbf::WorkArea &crc, bool registered);
   void DrawForm();
+  // The entry of form field `i` on its value.
+  tui::Get FormGet(size_t i);
+  // The values in their entries, as the read shows them before a key.
+  void DrawValues();
   bool ReadForm(bool *escaped);
   void Save(dbf::WorkArea &crc);
   void TakeOutWebFill();
@@ -299,21 +303,27 @@ void Screen::DrawForm() {
   if (!standard.empty()) s.SetColor(standard);
 }
 
-bool Screen::ReadForm(bool *escaped) {
-  for (size_t i = 0; i < std::size(kForm); ++i) {
-    const FormField &f = kForm[i];
-    int col = f.col + static_cast<int>(base::Utf8ToCp850(f.label).size()) + 1;
-    std::string picture = f.picture;
-    if (picture.rfind("(99)", 0) == 0)
-      picture = PhonePicture(values_[i], f.picture);
-    tui::Get get(f.row, col, tui::BindValue(&values_[i]), f.field);
-    get.SetPicture(picture);
-    if (std::string_view(f.field) == "EMAIL2") {
-      Value *first = &values_[i - 1];
-      get.SetWhen([first](tui::Get &) { return !Trimmed(*first).empty(); });
-    }
-    tui::AddGet(std::move(get));
+tui::Get Screen::FormGet(size_t i) {
+  const FormField &f = kForm[i];
+  int col = f.col + static_cast<int>(base::Utf8ToCp850(f.label).size()) + 1;
+  std::string picture = f.picture;
+  if (picture.rfind("(99)", 0) == 0)
+    picture = PhonePicture(values_[i], f.picture);
+  tui::Get get(f.row, col, tui::BindValue(&values_[i]), f.field);
+  get.SetPicture(picture);
+  if (std::string_view(f.field) == "EMAIL2") {
+    Value *first = &values_[i - 1];
+    get.SetWhen([first](tui::Get &) { return !Trimmed(*first).empty(); });
   }
+  return get;
+}
+
+void Screen::DrawValues() {
+  for (size_t i = 0; i < std::size(kForm); ++i) FormGet(i).Display();
+}
+
+bool Screen::ReadForm(bool *escaped) {
+  for (size_t i = 0; i < std::size(kForm); ++i) tui::AddGet(FormGet(i));
   bool updated = tui::Read();
   *escaped = term::TheKeyboard().LastKey() == term::kKeyEsc;
   return updated;
@@ -422,9 +432,10 @@ void Screen::ShowCompany(bool registered) {
   BrowseList("ESP", kWindows[3], Specialities(), false, &InsGrp);
   BrowseList("SOC", kWindows[4], Partners(), false, &InsSoc);
   // Why the service gave nothing stays until a key (left for the form) or a
-  // few seconds; the lists' drawing took the message bar, so it is written
-  // again.
+  // few seconds, over the whole form with its values; the lists' drawing
+  // took the message bar, so it is written again.
   if (!web_failure_.empty()) {
+    DrawValues();
     ui::HoldMessage(web_failure_, kFailureNoteSeconds);
     web_failure_.clear();
   }

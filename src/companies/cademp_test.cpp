@@ -445,6 +445,74 @@ TEST_F(CadempTest, AWebFailureStaysUntilAKey) {
   EXPECT_EQ(LiveCompanies(), 0);
 }
 
+// A registered company without an address and the service failing: while
+// the service's failure is held on the message bar, the whole form is up
+// with its stored values, as the read then shows it.
+TEST_F(CadempTest, WhileAWebFailureIsHeldTheFormShowsItsValues) {
+  SetCnpjAll(true);
+  AddCompany({{"CNPJ", Value::Text(kCnpj)},
+              {"RAZAO", Value::Text("PADARIA ANTIGA")},
+              {"FANTASIA", Value::Text("PANTIGA")},
+              {"IESTADUAL", Value::Text("1234567")},
+              {"BAIRRO", Value::Text("CENTRO")},
+              {"CIDADE", Value::Text("BRASILIA")},
+              {"UF", Value::Text("DF")},
+              {"CEP", Value::Text("70000100")},
+              {"NATUREZA", Value::Text("LTDA")},
+              {"CAPITAL", Value::Number(1500, 2)},
+              {"FUNDACAO", Value::FromDate(base::Date::FromYmd(1990, 2, 1))},
+              {"CONTATO", Value::Text("JOAO")},
+              {"CELULAR", Value::Text("(61) 99888-7777")},
+              {"TELEFONE", Value::Text("(61) 2222-3333")},
+              {"EMAIL1", Value::Text("a@b.com")},
+              {"EMAIL2", Value::Text("c@d.com")}});
+  Replies({{"/office/11222333000181",
+            testing::ReplyEntry(503,
+                                R"({"message":"Unavailable","code":503})")}});
+  // The hold is the one wait of its length: the screen is taken there.
+  backend_->WatchWaits([this](double seconds) {
+    if (seconds == kFailureNoteSeconds) TakeSnapshot();
+  });
+  Run(kCnpj, {term::kKeyF12, term::kKeyEsc});
+  backend_->WatchWaits(nullptr);
+  ASSERT_EQ(snapshots_.size(), 2u);
+  const auto &held = snapshots_[0];
+  const auto &read = snapshots_[1];
+  EXPECT_EQ(Bar(held), "Webservice fora do ar!");
+  const char *expected[] = {
+      "┌───────────────────┤ IDENTIFICAÇÃO E ENDEREÇO DA EMPRESA ├────────────────────┐",
+      "│CNPJ 11.222.333/0001-81                                                       │",
+      "│RAZÃO SOCIAL.: PADARIA ANTIGA                                                 │",
+      "│FANTASIA.....: PANTIGA                                                        │",
+      "│INSC.ESTADUAL: 1234567            INSC.MUNICIPAL                              │",
+      "│ENDEREÇO                                          BAIRRO CENTRO               │",
+      "│COMPL.                         CIDADE BRASILIA          UF DF  CEP 70.000-100 │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+      "┌────────────────────────────┤ PERFIL DA EMPRESA ├─────────────────────────────┐",
+      "│NATUREZA JURÍDICA..: LTDA                                                     │",
+      "│ATIVIDADE PRINCIPAL:                                                          │",
+      "│CAPITAL SOCIAL.....:           1.500,00          FUNDAÇÃO: 01/02/90           │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+      "┌─────────────────────────────────┤ CONTATO ├──────────────────────────────────┐",
+      "│PESSOA P/ CONTATO JOAO                    CELULAR (61) 99888-7777             │",
+      "│TELEFONE (61) 2222-3333    FAX (  )     -                                     │",
+      "│EMAIL a@b.com                             EMAIL c@d.com                       │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+  };
+  for (int r = 2; r <= 19; ++r)
+    EXPECT_EQ(base::Cp850ToUtf8(held.rows[r]), expected[r - 2]) << "row " << r;
+  // Below the form, the lists; everything as the read shows it, colours
+  // included, but the first field, which the read has put in edit.
+  for (int r = 2; r <= 41; ++r) {
+    EXPECT_EQ(held.rows[r], read.rows[r]) << "row " << r;
+    for (int c = 0; c < 80; ++c) {
+      if (r == 4 && c >= 16 && c < 56) continue;  // RAZAO in edit
+      EXPECT_EQ(held.Colour(r, c), read.Colour(r, c)) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(Bar(read), "Dados desta empresa cadastrada podem ser editados");
+}
+
 TEST_F(CadempTest, InsertWalksOfTheLists) {
   AddPadaria();
   // Ins in the specialities, Esc at once: no row stays. Ins in the

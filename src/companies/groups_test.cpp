@@ -15,6 +15,7 @@
 #include "dbf/dbf_test_util.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "peers/child.h"
 #include "runtime/record_test_util.h"
 #include "schema/catalogue.h"
 #include "term/key_script_check.h"
@@ -572,7 +573,8 @@ TEST(GroupsMultiUser, NewGroupCodesAreTakenUnderTheFileLock) {
   ui::testing::WriteRights(dir, kUsers, kRights);
   WriteGroups(dir, {{1, "A"}}, {});
   dbf::testing::Pipe locked, go;
-  pid_t holder = fork();
+  testpeers::Child holder_guard;
+  pid_t holder = holder_guard.Fork();
   if (holder == 0) {
     dbf::WorkAreas areas;
     areas.set_default_dir(dir);
@@ -593,7 +595,8 @@ TEST(GroupsMultiUser, NewGroupCodesAreTakenUnderTheFileLock) {
     _exit(0);
   }
   ASSERT_EQ(locked.Receive(), 'x');
-  pid_t inserter = fork();
+  testpeers::Child inserter_guard;
+  pid_t inserter = inserter_guard.Fork();
   if (inserter == 0) {
     term::HeadlessBackend &b = ui::testing::SetUpProgram(dir, "001");
     tui::SetErrorHandler([](const Status &) { _exit(3); });

@@ -45,7 +45,11 @@ void Close(std::initializer_list<const char*> aliases) {
 }
 
 void AuditColumns(ui::NavegarArgs& a) {
-  if (ui::SupervisorGroup()) ui::AddAuditColumns(a, {.conditions = false, .hints = true});
+  if (!ui::SupervisorGroup()) return;
+  ui::AuditColumnOptions options;
+  options.conditions = false;
+  options.hints = true;
+  ui::AddAuditColumns(a, options);
 }
 
 void Unplug(ui::NavegarArgs& a) {

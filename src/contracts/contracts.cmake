@@ -40,3 +40,9 @@ vendarim_test(NAME contracts_test LABEL fast
           ${CMAKE_CURRENT_LIST_DIR}/current_value_test.cpp
           ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
   LIBS vnd_contracts vnd_reports vnd_schema vnd_shell_startup vnd_dbf_test_util vnd_report_test_util vnd_runtime_test_util)
+
+# Orders of one contract stored by several workstations at once (forked
+# processes on one data folder).
+vendarim_test(NAME contracts_stations_test LABEL slow
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/odcods_stations_test.cpp
+  LIBS vnd_contracts vnd_reports vnd_schema vnd_shell_startup vnd_dbf_test_util vnd_report_test_util vnd_runtime_test_util)

@@ -55,16 +55,22 @@ std::string Footer(double total, double balance) {
   return "Total: R$ " + Money(total) + ";" + "Saldo: R$ " + Money(balance);
 }
 
-// The sum of the shown contract's orders in cents, walking DOC's order in
-// force; `skip` (a record number, 0 for none) is left out.
+// The sum of the shown contract's orders in cents, read afresh through
+// DOC's own tag CONTRATO, which every station's writes keep (the screen's
+// temporary order holds only this station's new orders); `skip` (a record
+// number, 0 for none) is left out. DOC keeps its order and record.
 long long OrdersCents(dbf::WorkArea* doc, uint32_t skip) {
   long long cents = 0;
   const Shown* shown = OrdersRun::Current();
   if (doc == nullptr || shown == nullptr) return 0;
-  for (Status s = doc->GoTop(); s.ok() && !doc->Eof(); s = doc->Skip()) {
-    if (skip != 0 && doc->RecNo() == skip) continue;
-    if (FieldText(doc, "CTR") != shown->number) continue;
-    cents += base::ToCents(FieldNumber(doc, "VALOR"));
+  KeepPlace keep(doc);
+  Status st = doc->SetOrder("CONTRATO");
+  if (st.ok()) st = doc->Seek(Value::Text(ContractKey(shown->number)));
+  Report(st);
+  for (; st.ok() && !doc->Eof() && FieldText(doc, "CTR") == shown->number;
+       st = doc->Skip()) {
+    if (skip == 0 || doc->RecNo() != skip)
+      cents += base::ToCents(FieldNumber(doc, "VALOR"));
   }
   return cents;
 }
@@ -181,6 +187,8 @@ Found FindContract(const std::string& number, base::Date* end) {
   return record_number ? Found::kRecordOnly : Found::kNone;
 }
 
+ui::CellStore StoreOrderValue(const Value& value);
+
 ui::NavegarArgs OrdersLists() {
   ui::NavegarArgs a;
   a.titles = {"DATA", "TIPO", "Nº"_cp, "VALOR DA ORDEM"};
@@ -189,6 +197,7 @@ ui::NavegarArgs OrdersLists() {
   a.validations = {".T.", ".T.", ".T.",
                    "LIMITEAD(GETACTIVE():VARGET(), oTBRX)"};
   a.conditions = {".T.", ".T.", ".T.", "LIMITEAD(0, oTBRX)"};
+  a.stores = {nullptr, nullptr, nullptr, StoreOrderValue};
   a.hints = {"Data da emissão da ordem/autorização"_cp,
              "Sigla da ordem/autorização: ODS, ODC, OS, OC, AC, AS etc."_cp,
              "Nº da ordem/autorização"_cp,
@@ -288,7 +297,6 @@ bool LimiteAd(double value, tui::Browse* browse) {
   Names().Assign("NLIMITE", Value::Number(balance, 2));
   if (doc != nullptr) {
     if (browse != nullptr) {
-      (void)doc->GoTo(rec);
       SetFooter(*browse, browse->col_pos(), total, balance);
     } else {
       (void)doc->GoTop();
@@ -296,6 +304,40 @@ bool LimiteAd(double value, tui::Browse* browse) {
   }
   return b.accepted;
 }
+
+namespace {
+
+ui::CellStore StoreOrderValue(const Value& value) {
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
+  dbf::WorkArea* doc = areas.Find("DOC");
+  const Shown* shown = OrdersRun::Current();
+  if (doc == nullptr || shown == nullptr || doc->Eof())
+    return ui::CellStore::kKept;
+  dbf::ScopedSelect sel(areas, doc->number());
+  // The order's own lock first: nobody waits for anything under the hold.
+  if (!ui::LockCurrentRecord()) return ui::CellStore::kKept;
+  const std::string key = ContractKey(shown->number);
+  if (!ui::HoldKey(*doc, key)) {
+    Report(doc->Unlock());
+    return ui::CellStore::kKept;
+  }
+  // Under the hold no other station stores an order of this contract, so
+  // the balance read now is the one the value is stored against.
+  tui::Browse* browse = ui::CurrentBrowse();
+  bool fits = LimiteAd(value.is_number() ? value.number() : 0, browse);
+  if (fits) {
+    ui::StampAudit();
+    Report(doc->PutField("VALOR", value));
+    Report(doc->Unlock());
+    Report(doc->Commit());
+  } else {
+    Report(doc->Unlock());
+  }
+  ui::ReleaseKey(*doc, key);
+  return fits ? ui::CellStore::kStored : ui::CellStore::kRefused;
+}
+
+}  // namespace
 
 void InsOdc(tui::Browse& browse) {
   dbf::WorkAreas& areas = ui::TheWorkAreas();
@@ -334,9 +376,11 @@ void Odcods() {
   std::string saved = s.SaveScreen();
   std::string colour = s.GetColor();
   ui::RoutineScope routine("ODCODS");
+  // TERMOS too: the current value comes from the amendments (ATUCTR would
+  // open it later and, failing, give the value without them).
   if (!ui::AbreDbf("PROCESSO", "PRO") || !ui::AbreDbf("LOTES", "LT") ||
       !ui::AbreDbf("EMPRESAS", "EMP") || !ui::AbreDbf("EMITIDOS", "DOC") ||
-      !ui::AbreDbf("CONTRATOS", "CTR")) {
+      !ui::AbreDbf("CONTRATOS", "CTR") || !ui::AbreDbf("TERMOS", "TA")) {
     s.RestoreScreen(saved);
     return;
   }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "peers/child.h"
+
 namespace {
 
 class LauncherTest : public ::testing::Test {
@@ -32,7 +34,8 @@ class LauncherTest : public ::testing::Test {
   // Runs the launcher in dir_ with dir_/bin first in PATH; returns its exit
   // code and its process id through `pid`.
   int Run(const std::vector<std::string>& args, pid_t* pid_out = nullptr) {
-    pid_t pid = fork();
+    vendarim::testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(99);
       std::string path = dir_ + "/bin:/usr/bin:/bin";
@@ -122,7 +125,8 @@ TEST_F(LauncherTest, ANameLikeAnOptionReachesTheOpenerAsAFile) {
 TEST_F(LauncherTest, FailuresAreSilentWithExitCodeZero) {
   // No system program in the folder, and no xdg-open anywhere on PATH.
   EXPECT_EQ(Run({}), 0);
-  pid_t pid = fork();
+  vendarim::testpeers::Child child;
+  pid_t pid = child.Fork();
   if (pid == 0) {
     if (chdir(dir_.c_str()) != 0) _exit(99);
     setenv("PATH", dir_.c_str(), 1);

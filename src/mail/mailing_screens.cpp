@@ -782,13 +782,13 @@ void Orcamento() {
           "Informe o grupo da atividade econômica associada ao objeto da "
           "licitação   "_cp)
           .SetValid([](tui::Get& get) {
-            return companies::ValGrp(get.VarGet(), true);
+            return companies::ValGrp(get.AsObject(), true);
           });
       Say(11, 1, "Especialidade:", &sg, "99",
           "Informe o subgrupo da atividade econômica associada ao objeto da "
           "licitação"_cp)
           .SetValid([&g](tui::Get& get) {
-            return companies::ValSub2(get.VarGet(), true,
+            return companies::ValSub2(get.AsObject(), true,
                                       static_cast<int>(g.number()));
           });
       ReadForm();

@@ -15,6 +15,7 @@
 #include "base/cp850.h"
 #include "expr/interpreter.h"
 #include "mail/smtp_peer_test_util.h"
+#include "runtime/record_test_util.h"
 #include "runtime/vocabulary.h"
 #include "peers/peer.h"
 #include "schema/catalogue.h"
@@ -481,6 +482,94 @@ TEST_F(MailingScreensTest, OrcamentoClassifiesTheProcessAndSends) {
       << body;
   EXPECT_NE(body.find("CNPJ: 00.394.460/0058-87   IE: "), std::string::npos);
 }
+
+// A group or speciality picked from its search list is the one stored.
+// The process has no group; group 02 SERVICOS GERAIS has the specialities
+// 1 LIMPEZA and 4 JARDINAGEM. The process is stored with the pair picked,
+// and nothing else of it changes but the stamp of this workstation.
+struct PickCase {
+  std::string name;
+  std::vector<int> keys;  // at "Grupo........:" and "Especialidade:"
+  std::vector<std::string> alerts;
+  int group, subgroup;
+};
+
+class OrcamentoPickTest : public MailingScreensTest,
+                          public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(OrcamentoPickTest, StoresWhatWasPicked) {
+  const PickCase& c = GetParam();
+  WriteProcess(0, 0);
+  ui::testing::WriteTable(
+      dir_, "GRUPOS", StructureOf("GRUPOS"),
+      {Row("GRUPOS", {{"GRUPO", N(1)}, {"NOMEGRP", T("MATERIAL DE EXPEDIENTE")}}),
+       Row("GRUPOS", {{"GRUPO", N(2)}, {"NOMEGRP", T("SERVICOS GERAIS")}})},
+      {{"GRUPO", "STRZERO(GRUPO,2)"}});
+  ui::testing::WriteTable(
+      dir_, "SUBGRUPO", StructureOf("SUBGRUPO"),
+      {Row("SUBGRUPO",
+           {{"GRUPO", N(2)}, {"SUBGRUPO", N(1)}, {"NOMESGRP", T("LIMPEZA")}}),
+       Row("SUBGRUPO", {{"GRUPO", N(2)},
+                        {"SUBGRUPO", N(4)},
+                        {"NOMESGRP", T("JARDINAGEM")}})},
+      {{"SUBGRUPO", "STRZERO(GRUPO,2)+STRZERO(SUBGRUPO,2)"}});
+  const auto before = runtime::testing::LiveRecords(dir_, "PROCESSO");
+  ASSERT_EQ(before.size(), 1u);
+  std::vector<std::string> alerts;
+  backend_->WatchWaits([&](double seconds) {
+    std::string screen = backend_->DumpUtf8();
+    for (const char* text :
+         {"Grupo não existente!", "Especialidade não existente!", "Pesquisa?",
+          "Não há subgrupos cadastrados!"}) {
+      if (seconds < 0 && screen.find(text) != std::string::npos)
+        alerts.push_back(text);
+    }
+  });
+  Feed(ProcessKeys());
+  Feed(c.keys);
+  // Esc through the sender forms leaves the screen.
+  Feed({term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
+  Orcamento();
+  backend_->WatchWaits(nullptr);
+  EXPECT_EQ(alerts, c.alerts);
+  ASSERT_EQ(shots_.size(), 1u);
+  // At "Especialidade:" the group field holds the group, its name beside.
+  EXPECT_NE(shots_[0].find("Grupo........:  2 SERVICOS GERAIS"),
+            std::string::npos)
+      << shots_[0];
+  const auto after = runtime::testing::LiveRecords(dir_, "PROCESSO");
+  ASSERT_EQ(after.size(), 1u);
+  runtime::testing::ExpectedRecord want;
+  for (size_t i = 0; i < before[0].fields.size(); ++i)
+    want.emplace_back(before[0].fields[i].name, before[0].values[i]);
+  want = runtime::testing::Joined(
+      want, runtime::testing::Joined(
+                runtime::testing::AuditStamp("001", base::Clock::Today()),
+                {{"GRUPO", c.group}, {"SUBGRUPO", c.subgroup}}));
+  EXPECT_TRUE(runtime::testing::RecordIs(after[0], want));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orcamento, OrcamentoPickTest,
+    ::testing::Values(
+        // 5 (no such group), Ok, Sim at "Pesquisa?", the second group of the
+        // list; then speciality 1.
+        PickCase{"GroupFromTheList",
+                 {'5', term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+                  term::kKeyDown, term::kKeyEnter, term::kKeyF10, '1',
+                  term::kKeyEnter},
+                 {"Grupo não existente!", "Pesquisa?"},
+                 2,
+                 1},
+        // Group 2; speciality 3 (none), Ok, Sim, the second of the list.
+        PickCase{"SpecialityFromTheList",
+                 {'2', term::kKeyEnter, term::kKeyF10, '3', term::kKeyEnter,
+                  term::kKeyEnter, term::kKeyEnter, term::kKeyDown,
+                  term::kKeyEnter},
+                 {"Especialidade não existente!", "Pesquisa?"},
+                 2,
+                 4}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(MailingScreensTest, MeditStatusLineAndKeys) {
   term::testing::ExpectEveryKeyRead();

@@ -14,7 +14,7 @@ add_library(vnd_maintenance
 find_package(OpenSSL REQUIRED)
 target_include_directories(vnd_maintenance PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vnd_maintenance PUBLIC vnd_runtime vnd_schema vnd_ui vnd_tui
-  vnd_dbf vnd_archive vnd_net vnd_rights vnd_company_web
+  vnd_dbf vnd_archive vnd_net vnd_rights vnd_company_web vnd_users
   OpenSSL::Crypto)
 set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_maintenance)
 

@@ -131,7 +131,7 @@ BackupRun StartRun(bool manual) {
   run.manual = manual;
   run.logo = SettingsText("LOGOTIPO");
   run.bak = BackupFolder();
-  (void)os::MakeDirectories(run.bak, 0777);
+  (void)MakeBackupFolder(run.bak);
   run.today = base::Clock::Today();
   run.archive = os::JoinPath(run.bak, ArchiveName(run.today, false));
   // Every start and every backup comes here: what killed backups left goes.
@@ -349,9 +349,7 @@ void SendArchive(const BackupRun& run) {
   });
   // Any failure, the connection's included, is said: the user must know
   // that the archive stayed on this machine only.
-  if (const std::string why = StoppedTransferText(up); !why.empty()) {
-    ui::MsgRoda(why);
-  }
+  ShowFtpFailure(up);
   (void)tui::Alert(up.ok() ? "UPLOAD REALIZADO COM SUCESSO!"
                    : up.code() == StatusCode::kCancelled ? "UPLOAD CANCELADO"
                                                          : "FALHA NO UPLOAD");
@@ -361,7 +359,7 @@ void SendArchive(const BackupRun& run) {
 
 void Backup(bool manual) {
   // The day's run decides, archives and rebuilds for the whole folder: one
-  // station at a time (docs/locking.md, invariant 14). A start that found
+  // station at a time (docs/locking.md, invariant 15). A start that found
   // another station at it waited for it and does not come here.
   runtime::MaintenanceHold hold;
   if (!manual) {

@@ -19,6 +19,7 @@
 #include "maintenance/restore.h"
 #include "os/files.h"
 #include "os/held_temporary.h"
+#include "runtime/public_state.h"
 #include "schema/catalogue.h"
 
 namespace vendarim::maintenance {
@@ -175,6 +176,25 @@ Status StageTable(const std::vector<std::string>& files,
   return Status::Ok();
 }
 
+// The folder part of a path ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const size_t slash = p.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+// Invariant 6: the settings file goes into the staging folder under the
+// entry's name, whatever its own.
+Status StageSettingsFile(const std::string& file, const std::string& staging,
+                         std::vector<std::string>* staged) {
+  const std::string to = os::JoinPath(staging, kSettingsEntry);
+  VND_RETURN_IF_ERROR(os::CloneFile(file, to));
+  staged->push_back(to);
+  return Status::Ok();
+}
+
 // The archive checked by the rule the restore applies to it.
 Status CheckWrittenArchive(const std::string& path, const std::string& logo,
                            BackupReport* report) {
@@ -224,7 +244,44 @@ std::vector<std::string> BackupFiles(const std::string& data_dir,
     return ta != tb ? ta < tb : a < b;
   });
   if (!logo.empty() && os::FileExists(logo)) files.push_back(logo);
+  if (const std::string settings = SettingsFile(); !settings.empty()) {
+    files.push_back(settings);
+  }
   return files;
+}
+
+std::string SettingsFile() {
+  const runtime::InstallationSettings& s = runtime::CurrentSettings();
+  return s.stored && !s.path.empty() && os::FileExists(s.path) ? s.path
+                                                               : std::string();
+}
+
+Status MakeBackupFolder(const std::string& bak) {
+  // Other accounts keep what the data folder gives them only while the
+  // settings file (and with it the key of the passwords) is theirs to read.
+  struct stat st {};
+  const std::string settings = SettingsFile();
+  const bool others_read =
+      !settings.empty() && ::stat(settings.c_str(), &st) == 0 &&
+      (st.st_mode & S_IROTH) != 0;
+  return os::MakeFolderLike(bak, FolderOf(bak), others_read ? 0 : 0007);
+}
+
+Status KeepArchivePrivate(const std::string& path) {
+  mode_t mode = 0660;
+  struct stat st {};
+  if (const std::string settings = SettingsFile();
+      !settings.empty() && ::stat(settings.c_str(), &st) == 0) {
+    mode = st.st_mode & 0660;
+  }
+  struct stat folder {};
+  if (::stat(FolderOf(path).c_str(), &folder) == 0 &&
+      ::chown(path.c_str(), static_cast<uid_t>(-1), folder.st_gid) != 0 &&
+      errno != EPERM) {
+    return ErrnoStatus("chown " + path, errno);
+  }
+  if (::chmod(path.c_str(), mode) != 0) return ErrnoStatus("chmod " + path, errno);
+  return Status::Ok();
 }
 
 Result<int> RemoveDeadBackupFiles(const std::string& backup_folder,
@@ -264,7 +321,9 @@ Status WriteBackupArchive(const std::string& archive_path,
     size_t j = i + 1;
     while (!key.empty() && j < files.size() && TableKey(files[j]) == key) ++j;
     std::vector<std::string> staged;
-    if (key.empty()) {
+    if (key.empty() && files[i] == SettingsFile()) {
+      VND_RETURN_IF_ERROR(StageSettingsFile(files[i], staging, &staged));
+    } else if (key.empty()) {
       logo = files[i];  // compressed from where it is: nobody writes it
       staged.push_back(files[i]);
     } else {
@@ -279,7 +338,8 @@ Status WriteBackupArchive(const std::string& archive_path,
   // Checked before it replaces the old one.
   return zip.Finish(archive_path, password, progress, archive::ZipEncryption::kAes256,
                     [&logo, report](const std::string& written) {
-                      return CheckWrittenArchive(written, logo, report);
+                      VND_RETURN_IF_ERROR(CheckWrittenArchive(written, logo, report));
+                      return KeepArchivePrivate(written);
                     });
 }
 

@@ -19,9 +19,18 @@
 //     and what the lock protocol can say of the holder (a record's number,
 //     a file lock, an exclusive open) between rounds of tries, and decides
 //     whether to go on (docs/locking.md, invariant 13).
-//  4. Only the files of the catalogue's tables and the logo are archived,
-//     and the archive is checked by the restore's rule for its entries
-//     before it replaces the old one; a refused archive is not a success.
+//  4. Only the files of the catalogue's tables, the logo and the
+//     installation's settings file are archived, and the archive is checked
+//     by the restore's rule for its entries before it replaces the old one;
+//     a refused archive is not a success.
+//  6. The settings file travels as the entry "VENDARIM.INI" (whatever its
+//     own name): the key of the stored passwords goes with them, so an
+//     archive restores on a machine that lost everything. It is kept as
+//     well as in the data folder: the backup folder takes the data folder's
+//     owner, group and mode, without any access for other accounts while
+//     the settings file gives them none; the archive file takes the folder's
+//     group and no more access than the settings file gives (never any to
+//     other accounts); a remote archive is encrypted whole.
 //  5. What a killed backup leaves (its archive's temporaries in the backup
 //     folder, its staging folder in the temporary folder) belongs to a held
 //     temporary (os/held_temporary.h) and is removed by the next backup or
@@ -43,13 +52,31 @@ namespace vendarim::maintenance {
 // of files and the restore's check of an archive's entries go by it.
 bool IsCatalogueTableFile(const std::string& name);
 
+// The entry the installation's settings file goes under (invariant 6).
+inline constexpr char kSettingsEntry[] = "VENDARIM.INI";
+
 // The files of a backup: the catalogue's tables' files of `data_dir`, each
 // table's files together (sorted by table name, whatever the case, then by
-// name), and the logo when `logo` names an existing file. Anything else
-// (an index rebuild's leftover "IDX_<table>.CDX", a foreign table) stays
-// out.
+// name), the logo when `logo` names an existing file, and last the
+// installation's settings file in force when there is one (SettingsFile).
+// Anything else (an index rebuild's leftover "IDX_<table>.CDX", a foreign
+// table, a settings file of another name in the folder) stays out.
 std::vector<std::string> BackupFiles(const std::string& data_dir,
                                      const std::string& logo);
+
+// The installation's settings file in force (runtime::CurrentSettings),
+// "" when none is stored.
+std::string SettingsFile();
+
+// Invariant 6: the backup folder `bak` made, or narrowed, to its data
+// folder's owner, group and mode (other accounts' access withheld while
+// the settings file is not theirs to read).
+Status MakeBackupFolder(const std::string& bak);
+
+// Invariant 6: the archive file at `path` (complete, before it takes its
+// name) given its folder's group and the settings file's access for its
+// owner and group (0660 without a settings file), none for others.
+Status KeepArchivePrivate(const std::string& path);
 
 // A table the backup waits for.
 struct TableWait {

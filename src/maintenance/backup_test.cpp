@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include <cstdlib>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "base/clock.h"
 #include "dbf/table.h"
 #include "base/text.h"
+#include "peers/child.h"
 #include "shell/menu_test_util.h"
 #include "maintenance/backup_rule.h"
 #include "maintenance/restore.h"
@@ -33,8 +35,11 @@
 #include "os/files.h"
 #include "peers/peer.h"
 #include "runtime/installation_settings.h"
+#include "runtime/public_state.h"
+#include "runtime/settings_secret.h"
 #include "schema/schema_check.h"
 #include "ui/tables.h"
+#include "users/cipher.h"
 
 namespace vendarim::maintenance {
 namespace {
@@ -205,7 +210,7 @@ TEST_F(BackupTest, UploadFailuresAreReportedAndSendNothingElsewhere) {
   // No clients folder on the server: entering it fails, nothing is sent.
   const std::string zip = MakeArchive(work_ / "BACKUP13R.ZIP", "pw");
   Status st = UploadBackup(Target(), zip);
-  EXPECT_FALSE(st.ok());
+  EXPECT_EQ(st.code(), StatusCode::kNotFound) << st.ToString();
   EXPECT_TRUE(Files().size() > 0);
   EXPECT_EQ(RunProgram({"find", ftp_root_.path(), "-type", "f"}, nullptr), 0);
   std::string found;
@@ -215,7 +220,11 @@ TEST_F(BackupTest, UploadFailuresAreReportedAndSendNothingElsewhere) {
   RemoteTarget own = Target();
   own.clients_folder.clear();
   own.folder = "/nao/existe";
-  EXPECT_FALSE(UploadBackup(own, zip).ok());
+  EXPECT_EQ(UploadBackup(own, zip).code(), StatusCode::kNotFound);
+  // An archive the server does not hold.
+  own.folder = "/";
+  EXPECT_EQ(DownloadBackup(own, "BACKUP01R.ZIP", work_.path()).status().code(),
+            StatusCode::kNotFound);
   RunProgram({"find", ftp_root_.path(), "-name", "*.ZIP"}, &found);
   EXPECT_EQ(found, "");
   // A server that cannot be reached, and a wrong password.
@@ -225,7 +234,7 @@ TEST_F(BackupTest, UploadFailuresAreReportedAndSendNothingElsewhere) {
   EXPECT_FALSE(ListRemoteBackups(down).ok());
   RemoteTarget refused = own;
   refused.account.password = "wrong";
-  EXPECT_FALSE(UploadBackup(refused, zip).ok());
+  EXPECT_EQ(UploadBackup(refused, zip).code(), StatusCode::kPermissionDenied);
 }
 
 TEST_F(BackupTest, DamagedOrForeignArchivesLeaveTheTablesAsTheyWere) {
@@ -356,20 +365,29 @@ TEST_F(BackupTest, ZipProgressLineFillsItsWholeRow) {
 // PRESBAR: the file on row 17, the window's title the percentage, on row
 // 19 the share done in full blocks over 60 "▒" in "W+/BG"; at the last
 // file the whole bar and "Restauração completa!".
+// The extraction's window (PRESBAR), then the index check's in it.
 TEST_F(BackupTest, UnzipProgressWindowShowsTheShareDone) {
   struct Case {
+    bool index;
     int position, count;
     std::string title, row17;
     int blocks;
   } cases[] = {
-      {1, 4, "25%", "Restaurando: USUARIOS.DBF", 15},
-      {2, 3, "66%", "Restaurando: USUARIOS.DBF", 40},
-      {4, 4, "100%", "Restauração completa!"_cp, 60},
+      {false, 1, 4, "25%", "Restaurando: USUARIOS.DBF", 15},
+      {false, 2, 3, "66%", "Restaurando: USUARIOS.DBF", 40},
+      {false, 4, 4, "100%", "Restauração completa!"_cp, 60},
+      {true, 0, 800, "0%", "Conferindo os índices: USUARIOS.CDX"_cp, 0},
+      {true, 200, 800, "25%", "Conferindo os índices: USUARIOS.CDX"_cp, 15},
+      {true, 800, 800, "100%", "Índices conferidos."_cp, 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     term::TheScreen().Clear();
-    PResBar("USUARIOS.DBF", c.position, c.count);
+    if (c.index) {
+      PIndexBar("USUARIOS.CDX", c.position, c.count);
+    } else {
+      PResBar("USUARIOS.DBF", c.position, c.count);
+    }
     EXPECT_EQ(backend_->Text(17).substr(9, c.row17.size() + 15),
               c.row17 + std::string(15, ' '));
     EXPECT_EQ(backend_->ColourAt(17, 9), "W+/W");
@@ -382,6 +400,43 @@ TEST_F(BackupTest, UnzipProgressWindowShowsTheShareDone) {
       EXPECT_EQ(backend_->ColourAt(19, col), "W+/BG") << col;
     }
   }
+}
+
+// After the extraction the restore checks every index against its table;
+// that step reports each index file as it starts and after each of its tags
+// is built and compared (each an equal share of its table's bytes), with
+// the bytes of the tables done and in all, and its end.
+TEST_F(BackupTest, TheIndexStepReportsItsProgress) {
+  const std::string zip = MakeArchive(work_ / "good.zip", "");
+  std::vector<std::string> expected;
+  uint64_t total = 0;
+  for (const std::string& f : Files()) {
+    if (f.size() > 4 && f.substr(f.size() - 4) == ".CDX") {
+      total += Bytes(f.substr(0, f.size() - 4) + ".DBF").size();
+    }
+  }
+  uint64_t done = 0;
+  for (const std::string& f : Files()) {
+    if (f.size() <= 4 || f.substr(f.size() - 4) != ".CDX") continue;
+    const std::string stem = f.substr(0, f.size() - 4);
+    const uint64_t size = Bytes(stem + ".DBF").size();
+    const uint64_t steps = 2 * schema::FindTable(stem)->tags.size();
+    for (uint64_t k = 0; k <= steps; ++k) {
+      expected.push_back(f + " " + std::to_string(done + size * k / steps) + "/" +
+                         std::to_string(total));
+    }
+    done += size;
+  }
+  expected.push_back(" " + std::to_string(total) + "/" + std::to_string(total));
+  ASSERT_GT(expected.size(), 3u);
+  std::vector<std::string> calls;
+  RestoreOutcome r = RestoreArchive(
+      zip, "", "", nullptr,
+      [&](const std::string& name, uint64_t d, uint64_t t) {
+        calls.push_back(name + " " + std::to_string(d) + "/" + std::to_string(t));
+      });
+  ASSERT_TRUE(r.status.ok()) << r.status.ToString();
+  EXPECT_EQ(calls, expected);
 }
 
 // FTPPROGRESS called by name (the FTP client's callback) draws the bar of
@@ -489,63 +544,251 @@ TEST_F(BackupTest, ManualMenuScreen) {
             "BACKUP DO BANCO DE DADOS DO SISTEMA");
 }
 
+// A file's modification time, local time.
+void SetFileTime(const std::string& path, int year, int month, int day,
+                 int hour, int minute) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_isdst = -1;
+  const time_t t = std::mktime(&tm);
+  timeval tv[2] = {{t, 0}, {t, 0}};
+  ASSERT_EQ(::utimes(path.c_str(), tv), 0);
+}
+
+// A row of the restore lists: name, size in KB, date and time.
+std::string ListRow(const std::string& name, int64_t bytes, const char* date,
+                    const char* time) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%15s\xB3%10lld\xB3%s\xB3%s", name.c_str(),
+                static_cast<long long>(bytes / 1024), date, time);
+  return buf;
+}
+
+// Several archives of different days: the list shows the newest first (not
+// by name), and the row chosen is the archive restored.
 TEST_F(BackupTest, LocalRestoreScreens) {
   term::TheScreen().Clear();
   Backup(false);
   const auto before = Tables();
   AddGroup("002", true, false, false, false, false);
+  const std::string second = MakeArchive(Path("BAK/BACKUP03.ZIP"), "");
+  const auto chosen = Tables();
+  for (const char* copy : {"BAK/BACKUP01.ZIP", "BAK/BACKUP30.ZIP"}) {
+    testpeers::WriteFileBytes(Path(copy), Bytes("BAK/BACKUP04.ZIP"));
+  }
+  SetFileTime(Path("BAK/BACKUP04.ZIP"), 2026, 5, 4, 12, 0);
+  SetFileTime(Path("BAK/BACKUP03.ZIP"), 2026, 5, 3, 18, 40);
+  SetFileTime(Path("BAK/BACKUP01.ZIP"), 2026, 5, 1, 8, 5);
+  SetFileTime(Path("BAK/BACKUP30.ZIP"), 2026, 4, 30, 9, 15);
+  AddGroup("009", true, false, false, false, false);
   (void)ui::TheWorkAreas().CloseAll();
-  ASSERT_FALSE(Tables() == before);
+  ASSERT_FALSE(Tables() == chosen);
+  ASSERT_FALSE(chosen == before);
 
-  // Menu item 1, a look at the list, the archive, "Sim", a look at the
-  // alert, its key.
-  Keys({term::kKeyEnter, term::kKeyF12, term::kKeyEnter, term::kKeyEnter,
-        term::kKeyF12, term::kKeyEnter});
+  // Menu item 1, a look at the list, the second archive, "Sim", a look at
+  // the alert, its key.
+  Keys({term::kKeyEnter, term::kKeyF12, term::kKeyDown, term::kKeyEnter,
+        term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
   Restore();
   ASSERT_EQ(snapshots_.size(), 2u);
   const Snapshot& list = snapshots_[0];
   EXPECT_EQ(list.Text(6, 10, 44),
             "    NOME       \xB3TAMANHO Kb\xB3  DATA  \xB3 HORA   ");
   EXPECT_EQ(list.Colour(6, 10), "W+/BG");
-  EXPECT_EQ(list.Text(7, 10, 16), "   BACKUP04.ZIP\xB3");
+  const int64_t day = static_cast<int64_t>(Bytes("BAK/BACKUP04.ZIP").size());
+  const int64_t other = static_cast<int64_t>(Bytes("BAK/BACKUP03.ZIP").size());
+  const std::vector<std::string> rows = {
+      ListRow("BACKUP04.ZIP", day, "04/05/26", "12:00:00"),
+      ListRow("BACKUP03.ZIP", other, "03/05/26", "18:40:00"),
+      ListRow("BACKUP01.ZIP", day, "01/05/26", "08:05:00"),
+      ListRow("BACKUP30.ZIP", day, "30/04/26", "09:15:00")};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(list.Text(7 + static_cast<int>(i), 10, 44), rows[i]) << i;
+  }
+  EXPECT_EQ(list.Text(11, 10, 44), std::string(44, ' '));
   EXPECT_TRUE(list.Shows("BACKUPS EXISTENTES"));
   EXPECT_TRUE(
       snapshots_[1].Shows("RESTAURAÇÃO DO BACKUP REALIZADO COM SUCESSO!"_cp));
   (void)ui::TheWorkAreas().CloseAll();
-  EXPECT_EQ(Bytes("GRUPOUS.DBF"), before.at("GRUPOUS.DBF"));
+  EXPECT_EQ(Bytes("GRUPOUS.DBF"), chosen.at("GRUPOUS.DBF"));
 }
 
-// A remote backup and a remote restore whose server cannot be reached:
-// the archive stays local and the user is told, in both.
+// The message bar's row with `text` (code page 850) centred in it.
+std::string BarRow(const std::string& text) {
+  const size_t left = (80 - text.size()) / 2;
+  return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
+}
+
+// The current folder moved to `folder` while it lives (the error log is
+// written in the current folder).
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) {
+    EXPECT_EQ(::getcwd(old_, sizeof old_), old_);
+    EXPECT_EQ(::chdir(folder.c_str()), 0);
+  }
+  ~InFolder() { (void)!::chdir(old_); }
+
+ private:
+  char old_[4096] = {};
+};
+
+// The words for each failure of a transfer: one for each code the FTP
+// client gives, each within the message bar's 80 columns.
+TEST(FtpFailureTextTest, EachCodeHasItsWords) {
+  struct Case {
+    StatusCode code;
+    const char* words;
+  } cases[] = {
+      {StatusCode::kOk, ""},
+      {StatusCode::kInvalidArgument,
+       "Servidor FTP não configurado: faltam o endereço, o usuário ou a senha."},
+      {StatusCode::kUnavailable,
+       "O servidor FTP recusou a conexão ou não foi encontrado."},
+      {StatusCode::kTimeout,
+       "Tempo esgotado: o servidor FTP não respondeu a tempo."},
+      {StatusCode::kPermissionDenied,
+       "O servidor FTP recusou o acesso: confira o usuário e a senha."},
+      {StatusCode::kNotFound, "Arquivo ou pasta não encontrado no servidor FTP."},
+      {StatusCode::kIoError,
+       "Disco cheio ou sem permissão: o arquivo não pôde ser gravado."},
+      {StatusCode::kCancelled,
+       "Transferência cancelada (Esc). O arquivo parcial foi apagado."},
+      {StatusCode::kCorrupt,
+       "O servidor enviou mais que o tamanho listado. Transferência "
+       "interrompida."},
+      {StatusCode::kInternal,
+       "Falha na transferência FTP. Os detalhes estão no arquivo error.log."},
+      {StatusCode::kBusy,
+       "Falha na transferência FTP. Os detalhes estão no arquivo error.log."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StatusCodeName(c.code));
+    const std::string words =
+        FtpFailureText(Status(c.code, "FTP log-in to host: library text"));
+    EXPECT_EQ(words, base::Utf8ToCp850(c.words));
+    EXPECT_LE(words.size(), 80u);
+  }
+}
+
+// A remote backup and a remote restore whose server cannot be reached or
+// refuses the log-in: the archive stays local, the clerk is told why on
+// the message bar under the alert, and the library's text goes to the
+// error log, without the password.
 TEST_F(BackupTest, FailedConnectionsAreSaid) {
+  TempDir cwd;
+  InFolder in(cwd.path());  // the error log goes there
+  struct Case {
+    const char* what;
+    int port;  // 0: the test server's
+    const char* password;
+    const char* words;
+    const char* logged;
+  } cases[] = {
+      {"refused port", 1, "s3cret!",
+       "O servidor FTP recusou a conexão ou não foi encontrado.",
+       "UNAVAILABLE: FTP log-in to 127.0.0.1: "},
+      {"wrong login", 0, "errada!",
+       "O servidor FTP recusou o acesso: confira o usuário e a senha.",
+       "PERMISSION_DENIED: FTP log-in to 127.0.0.1: "},
+  };
   auto& names = expr::Interpreter::Get().names();
   names.SetPublic("CFTPSERVER", Value::Text("127.0.0.1"));
-  names.SetPublic("NFTPPORT", Value::Number(1));
+  names.SetPublic("CFTPUSER", Value::Text("vendarim"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    names.SetPublic("NFTPPORT", Value::Number(c.port ? c.port : server_.port()));
+    names.SetPublic("CFTPPASS", Value::Text(c.password));
+    const std::string row = BarRow(base::Utf8ToCp850(c.words));
+
+    // Item 2, the password twice, a key to send, a look at the alert.
+    snapshots_.clear();
+    Keys({term::kKeyDown, term::kKeyEnter});
+    Keys("pw\rpw\r ");
+    Keys({term::kKeyF12, term::kKeyEnter});
+    Backup(true);
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_TRUE(snapshots_[0].Shows("FALHA NO UPLOAD"));
+    EXPECT_EQ(snapshots_[0].rows[snapshots_[0].screen_rows - 1], row);
+    auto entries = archive::ListZip(Path("BAK/BACKUP04R.ZIP"));
+    ASSERT_TRUE(entries.ok());
+    EXPECT_TRUE((*entries)[0].encrypted);
+    // AES: 7z opens it with the password.
+    std::string log;
+    EXPECT_EQ(RunProgram({"7z", "t", "-ppw", Path("BAK/BACKUP04R.ZIP")}, &log), 0)
+        << log;
+
+    snapshots_.clear();
+    Keys({term::kKeyDown, term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
+    Restore();
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_TRUE(snapshots_[0].Shows("FALHA NA CONEXÃO COM O SERVIDOR REMOTO"_cp));
+    EXPECT_EQ(snapshots_[0].rows[snapshots_[0].screen_rows - 1], row);
+    EXPECT_EQ(expr::Interpreter::Get().names().Text("CPROGRAMA"),
+              "RESTAURAÇÃO DE BACKUPS"_cp);
+
+    // Both failures logged with the library's text; no password.
+    const std::string errors = testpeers::ReadFileBytes(cwd / "error.log");
+    ASSERT_EQ(::unlink((cwd / "error.log").c_str()), 0);
+    const size_t first = errors.find(c.logged);
+    ASSERT_NE(first, std::string::npos) << errors;
+    EXPECT_NE(errors.find(c.logged, first + 1), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(c.password), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("pw"), std::string::npos) << errors;
+  }
+}
+
+// A remote archive that another station removes between the listing and
+// the download: the clerk is told that it is not there, under the alert.
+TEST_F(BackupTest, AnArchiveGoneBeforeItsDownloadIsSaid) {
+  TempDir cwd;
+  InFolder in(cwd.path());  // the error log goes there
+  struct Reset {
+    ~Reset() { runtime::SetCurrentSettings(runtime::InstallationSettings()); }
+  } reset;
+  runtime::InstallationSettings settings;
+  settings.ftp_root = "root";
+  runtime::SetCurrentSettings(settings);
+  // The update server's folder of the institution, named by its CNPJ.
+  ASSERT_TRUE(ui::AbreDbf("UNIDADE", "UG"));
+  ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("UG").ok());
+  dbf::WorkArea* ug = ui::TheWorkAreas().Find("UG");
+  ASSERT_TRUE(ug->GoTop().ok());
+  ASSERT_TRUE(ui::LockReg());
+  ASSERT_TRUE(ug->PutField("CNPJ", Value::Text("12345678000199")).ok());
+  ASSERT_TRUE(ug->Unlock().ok());
+  ASSERT_TRUE(ug->Commit().ok());
+  const std::string folder = ftp_root_ / "root/vendarim/clientes/12345678000199";
+  ASSERT_EQ(RunProgram({"mkdir", "-p", folder}, nullptr), 0);
+  testpeers::WriteFileBytes(folder + "/BACKUP03R.ZIP", "archive");
+  auto& names = expr::Interpreter::Get().names();
+  names.SetPublic("CFTPSERVER", Value::Text("127.0.0.1"));
+  names.SetPublic("NFTPPORT", Value::Number(server_.port()));
   names.SetPublic("CFTPUSER", Value::Text("vendarim"));
   names.SetPublic("CFTPPASS", Value::Text("s3cret!"));
-
-  // Item 2, the password twice, a key to send, a look at the alert.
-  Keys({term::kKeyDown, term::kKeyEnter});
-  Keys("pw\rpw\r ");
-  Keys({term::kKeyF12, term::kKeyEnter});
-  Backup(true);
-  ASSERT_EQ(snapshots_.size(), 1u);
-  EXPECT_TRUE(snapshots_[0].Shows("FALHA NO UPLOAD"));
-  auto entries = archive::ListZip(Path("BAK/BACKUP04R.ZIP"));
-  ASSERT_TRUE(entries.ok());
-  EXPECT_TRUE((*entries)[0].encrypted);
-  // AES: 7z opens it with the password.
-  std::string log;
-  EXPECT_EQ(RunProgram({"7z", "t", "-ppw", Path("BAK/BACKUP04R.ZIP")}, &log), 0)
-      << log;
-
-  snapshots_.clear();
-  Keys({term::kKeyDown, term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
+  // At the question the archive goes.
+  on_snapshot_ = [&] {
+    if (snapshots_.size() == 1) ::unlink((folder + "/BACKUP03R.ZIP").c_str());
+  };
+  // Item 2, the first archive, a look at the question, "Sim", a look at
+  // the alert.
+  Keys({term::kKeyDown, term::kKeyEnter, term::kKeyEnter, term::kKeyF12,
+        term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
   Restore();
-  ASSERT_EQ(snapshots_.size(), 1u);
-  EXPECT_TRUE(snapshots_[0].Shows("FALHA NA CONEXÃO COM O SERVIDOR REMOTO"_cp));
-  EXPECT_EQ(expr::Interpreter::Get().names().Text("CPROGRAMA"),
-            "RESTAURAÇÃO DE BACKUPS"_cp);
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("CONFIRMA DOWNLOAD DESSE BACKUP BACKUP03R.ZIP?"));
+  const Snapshot& failed = snapshots_[1];
+  EXPECT_TRUE(failed.Shows("FALHA NO DOWNLOAD"));
+  EXPECT_EQ(failed.rows[failed.screen_rows - 1],
+            BarRow("Arquivo ou pasta não encontrado no servidor FTP."_cp));
+  EXPECT_NE(testpeers::ReadFileBytes(cwd / "error.log")
+                .find("NOT_FOUND: FTP download of "),
+            std::string::npos);
+  EXPECT_FALSE(os::FileExists(Path("BAK/RESTAURA-BACKUP03R.ZIP")));
 }
 
 // Esc in the progress window of a remote backup stops the upload: the
@@ -687,6 +930,14 @@ TEST_F(BackupTest, HostileArchivesAreRefusedAndChangeNothing) {
   PythonZip(work_ / "wrongtable.zip", {{"GRUPOUS.DBF", users, 0100644}});
   PythonZip(work_ / "badindex.zip", {{"USUARIOS.DBF", users, 0100644},
                                      {"USUARIOS.CDX", src / "junk", 0100644}});
+  testpeers::WriteFileBytes(src / "badkey.ini", "[passwords]\nkey = abc\n");
+  PythonZip(work_ / "badkey.zip", {{"USUARIOS.DBF", users, 0100644},
+                                   {"VENDARIM.INI", src / "badkey.ini", 0100644}});
+  PythonZip(work_ / "twoini.zip", {{"USUARIOS.DBF", users, 0100644},
+                                   {"VENDARIM.INI", src / "badkey.ini", 0100644},
+                                   {"vendarim.ini", src / "badkey.ini", 0100644}});
+  PythonZip(work_ / "otherini.zip", {{"USUARIOS.DBF", users, 0100644},
+                                     {"OUTRO.INI", src / "badkey.ini", 0100644}});
   AddGroup("002", true, false, false, false, false);
   (void)ui::TheWorkAreas().CloseAll();
   const auto live = FolderState(dir_);
@@ -704,6 +955,8 @@ TEST_F(BackupTest, HostileArchivesAreRefusedAndChangeNothing) {
       {"notable.zip", "", ""},             {"alone.zip", "", "GRUPOUS.CDX"},
       {"wrongtable.zip", "", "GRUPOUS.DBF"},
       {"badindex.zip", "", "USUARIOS.CDX"},
+      {"badkey.zip", "", "VENDARIM.INI"},  {"twoini.zip", "", "vendarim.ini"},
+      {"otherini.zip", "", "OUTRO.INI"},
       {"good.zip", "nope", ""},            {"cut.zip", "pw", ""},
   };
   for (const Case& c : cases) {
@@ -759,7 +1012,7 @@ class AppendingWorkstation {
     int ready[2], stop[2];
     EXPECT_EQ(::pipe(ready), 0);
     EXPECT_EQ(::pipe(stop), 0);
-    pid_ = ::fork();
+    pid_ = child_.Fork();
     if (pid_ == 0) {
       ::close(ready[0]);
       ::close(stop[1]);
@@ -802,14 +1055,9 @@ class AppendingWorkstation {
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
   }
-  ~AppendingWorkstation() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
 
  private:
+  testpeers::Child child_;
   pid_t pid_ = -1;
   int stop_ = -1;
 };
@@ -1034,6 +1282,302 @@ TEST_F(BackupTest, RemoteListShowsLocalTimes) {
   EXPECT_EQ(year.date, base::Date::FromYmd(2025, 3, 9));
 }
 
+// Several archives on the server, listed on the screen newest first; a
+// name longer than its column is cut to it and its row keeps its size, date
+// and time. The archive downloaded goes into a backup folder made with the
+// data folder's access, never open to every account.
+TEST_F(BackupTest, RemoteListShowsTheNewestFirstEachRowWhole) {
+  const std::string folder = ftp_root_ / "root/vendarim/clientes";
+  ASSERT_EQ(RunProgram({"mkdir", "-p", folder}, nullptr), 0);
+  struct Archive {
+    const char* name;
+    int days_ago;
+    size_t bytes;
+  } archives[] = {{"BACKUP11R.ZIP", 3, 3000},
+                  {"BACKUP-ESCRITORIO-CENTRAL.ZIP", 4, 70000},
+                  {"BACKUP10R.ZIP", 1, 5000},
+                  {"BACKUP09R.ZIP", 2, 2048}};
+  const time_t now = (std::time(nullptr) - 3600) / 60 * 60;
+  const char* old_tz = std::getenv("TZ");
+  const std::string saved_tz = old_tz ? old_tz : "";
+  struct PutBackTz {
+    const char* old;
+    std::string saved;
+    ~PutBackTz() {
+      if (old) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+      ::tzset();
+    }
+  } put_back{old_tz, saved_tz};
+  ::setenv("TZ", "<-03>3", 1);
+  ::tzset();
+  // The listing's dates without a year are placed by the clock: the real
+  // one here, as the files' times are real.
+  struct PutBackClock {
+    base::Date day = base::Clock::Today();
+    double seconds = base::Clock::Seconds();
+    ~PutBackClock() { base::Clock::SetFixed(day, seconds); }
+  } put_back_clock;
+  base::Clock::UseSystem();
+  std::map<std::string, std::string> rows;  // by name
+  for (const Archive& a : archives) {
+    const std::string path = folder + "/" + a.name;
+    testpeers::WriteFileBytes(path, std::string(a.bytes, 'x'));
+    const time_t when = now - a.days_ago * 86400;
+    timeval tv[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimes(path.c_str(), tv), 0);
+    const time_t shown = when - 3 * 3600;  // the server's UTC in UTC-3
+    std::tm t{};
+    gmtime_r(&shown, &t);
+    char date[32], time[32];
+    std::snprintf(date, sizeof date, "%02d/%02d/%02d", t.tm_mday, t.tm_mon + 1,
+                  t.tm_year % 100);
+    std::snprintf(time, sizeof time, "%02d:%02d:00", t.tm_hour, t.tm_min);
+    rows[a.name] = ListRow(std::string(a.name).substr(0, 15),
+                           static_cast<int64_t>(a.bytes), date, time);
+  }
+  struct Settings {
+    ~Settings() { runtime::SetCurrentSettings(runtime::InstallationSettings()); }
+  } settings_back;
+  runtime::InstallationSettings settings;
+  settings.ftp_root = "root";
+  runtime::SetCurrentSettings(settings);
+  auto& names = expr::Interpreter::Get().names();
+  names.SetPublic("CFTPSERVER", Value::Text("127.0.0.1"));
+  names.SetPublic("NFTPPORT", Value::Number(server_.port()));
+  names.SetPublic("CFTPUSER", Value::Text("vendarim"));
+  names.SetPublic("CFTPPASS", Value::Text("s3cret!"));
+  ASSERT_FALSE(os::DirectoryExists(Path("BAK")));
+
+  // Item 2, a look at the list, the first archive, "Sim", the download's
+  // alert, Esc at its password.
+  Keys({term::kKeyDown, term::kKeyEnter, term::kKeyF12, term::kKeyEnter,
+        term::kKeyEnter, term::kKeyEnter, term::kKeyEsc});
+  Restore();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const Snapshot& list = snapshots_[0];
+  EXPECT_TRUE(list.Shows("BACKUPS REMOTOS EXISTENTES"));
+  EXPECT_EQ(list.Text(5, 10, 44),
+            "    NOME       \xB3TAMANHO Kb\xB3  DATA  \xB3 HORA   ");
+  const char* order[] = {"BACKUP10R.ZIP", "BACKUP09R.ZIP", "BACKUP11R.ZIP",
+                         "BACKUP-ESCRITORIO-CENTRAL.ZIP"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(list.Text(6 + i, 10, 44), rows[order[i]]) << order[i];
+  }
+  // The first row's archive came down into a backup folder as closed as
+  // the data folder.
+  EXPECT_EQ(Bytes("BAK/RESTAURA-BACKUP10R.ZIP"), std::string(5000, 'x'));
+  struct stat data {}, bak {};
+  ASSERT_EQ(::stat(dir_.c_str(), &data), 0);
+  ASSERT_EQ(::stat(Path("BAK").c_str(), &bak), 0);
+  EXPECT_EQ(bak.st_mode & 07777, data.st_mode & 07770);
+}
+
+// The installation's settings in force for a test: a file at `path` with
+// the password key `key`; put back to none when it ends.
+class SettingsInForce {
+ public:
+  ~SettingsInForce() { Use(runtime::InstallationSettings()); }
+  void Make(const std::string& path, const std::string& key) {
+    runtime::InstallationSettings s;
+    s.path = path;
+    s.password_key = key;
+    ASSERT_TRUE(s.Save().ok());
+    Use(s);
+  }
+  static void Use(runtime::InstallationSettings s) {
+    runtime::SetSettingsState(expr::Interpreter::Get().names(), s);
+    runtime::SetCurrentSettings(std::move(s));
+  }
+};
+
+// The day's archive carries the installation's settings file as the entry
+// VENDARIM.INI, whatever the file's own name; the backup folder takes the
+// data folder's owner, group and mode (no access for other accounts while
+// the settings file gives them none, whatever the umask), the archive its
+// folder's group and no more access than the settings file.
+TEST_F(BackupTest, TheArchiveCarriesTheSettingsFileAndStaysPrivate) {
+  struct Case {
+    const char* what;
+    mode_t data;
+    const char* settings;  // its name, "" for none
+    mode_t settings_mode;
+    int bak_before;        // -1: none
+    mode_t bak, archive;
+  } cases[] = {
+      {"a group's folder", 0770, "VENDARIM.INI", 0660, -1, 0770, 0660},
+      {"a folder others may read", 0755, "VENDARIM.INI", 0660, -1, 0750, 0660},
+      {"a settings file others may read", 0755, "escritorio.conf", 0644, -1,
+       0755, 0640},
+      {"an open folder of an earlier version", 0750, "VENDARIM.INI", 0600,
+       0777, 0750, 0600},
+      {"no settings file", 0700, "", 0, -1, 0700, 0660},
+  };
+  SettingsInForce in_force;
+  struct PutBack {
+    std::string dir;
+    ~PutBack() { ::chmod(dir.c_str(), 0700); }
+  } put_back{dir_};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(RunProgram({"rm", "-rf", Path("BAK")}, nullptr), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), c.data), 0);
+    if (c.bak_before >= 0) {
+      ASSERT_EQ(::mkdir(Path("BAK").c_str(), 0700), 0);
+      ASSERT_EQ(::chmod(Path("BAK").c_str(), static_cast<mode_t>(c.bak_before)), 0);
+    }
+    const std::string settings = std::string(c.settings).empty()
+                                     ? std::string()
+                                     : work_ / c.settings;
+    if (settings.empty()) {
+      SettingsInForce::Use(runtime::InstallationSettings());
+    } else {
+      in_force.Make(settings, "CHAVEABC");
+      ASSERT_EQ(::chmod(settings.c_str(), c.settings_mode), 0);
+    }
+    const mode_t old = ::umask(0);
+    term::TheScreen().Clear();
+    Backup(false);
+    ::umask(old);
+    struct stat data {}, bak {}, zip {};
+    ASSERT_EQ(::stat(dir_.c_str(), &data), 0);
+    ASSERT_EQ(::stat(Path("BAK").c_str(), &bak), 0);
+    ASSERT_EQ(::stat(Path("BAK/BACKUP04.ZIP").c_str(), &zip), 0);
+    EXPECT_EQ(bak.st_mode & 07777, c.bak);
+    EXPECT_EQ(bak.st_gid, data.st_gid);
+    EXPECT_EQ(zip.st_mode & 07777, c.archive);
+    EXPECT_EQ(zip.st_gid, data.st_gid);
+    std::string listed, carried;
+    ASSERT_EQ(RunProgram({"unzip", "-Z1", Path("BAK/BACKUP04.ZIP")}, &listed), 0);
+    const int unzip = RunProgram(
+        {"unzip", "-p", Path("BAK/BACKUP04.ZIP"), "VENDARIM.INI"}, &carried);
+    // Unzipped anywhere, each file comes back with its own mode.
+    TempDir out;
+    ASSERT_EQ(RunProgram({"unzip", "-q", Path("BAK/BACKUP04.ZIP"), "-d", out.path()},
+                         nullptr),
+              0);
+    struct stat table {}, table_out {}, ini {}, ini_out {};
+    ASSERT_EQ(::stat(Path("USUARIOS.DBF").c_str(), &table), 0);
+    ASSERT_EQ(::stat((out / "USUARIOS.DBF").c_str(), &table_out), 0);
+    EXPECT_EQ(table_out.st_mode & 07777, table.st_mode & 0777);
+    if (settings.empty()) {
+      EXPECT_EQ(listed.find("VENDARIM.INI"), std::string::npos) << listed;
+    } else {
+      EXPECT_EQ(unzip, 0) << listed;
+      EXPECT_EQ(carried, testpeers::ReadFileBytes(settings));
+      // Only the settings file in force: its own name is not an entry.
+      EXPECT_EQ(listed.find("escritorio"), std::string::npos) << listed;
+      ASSERT_EQ(::stat(settings.c_str(), &ini), 0);
+      ASSERT_EQ(::stat((out / "VENDARIM.INI").c_str(), &ini_out), 0);
+      EXPECT_EQ(ini_out.st_mode & 07777, c.settings_mode);
+    }
+  }
+}
+
+// The first user's field, written through the program's helpers.
+void SetFirstRecordField(const std::string& table, const std::string& alias,
+                         const std::string& field, const Value& value) {
+  ASSERT_TRUE(ui::AbreDbf(table, alias));
+  dbf::WorkArea* area = ui::TheWorkAreas().Find(alias);
+  ASSERT_TRUE(ui::TheWorkAreas().SelectAlias(alias).ok());
+  ASSERT_TRUE(area->GoTop().ok());
+  ASSERT_TRUE(ui::LockReg());
+  ASSERT_TRUE(area->PutField(field, value).ok());
+  ASSERT_TRUE(area->Unlock().ok());
+  ASSERT_TRUE(area->Commit().ok());
+  (void)ui::TheWorkAreas().CloseAll();
+}
+
+// An archive restored under another installation's key: its passwords and
+// protected secrets are moved to the installation's key (the restored
+// supervisor logs in with the password of the archive), the installation's
+// own settings file stays as it is, and everything else comes back as
+// archived. Under the same key the archive comes back byte for byte.
+TEST_F(BackupTest, ARestoredArchiveLogsInUnderTheInstallationsKey) {
+  struct Case {
+    const char* what;
+    const char* archive_key;
+    const char* live_key;
+  } cases[] = {{"another installation's key", "ARQUIVOX", "VIGENTEY"},
+               {"this installation's key", "VIGENTEY", "VIGENTEY"}};
+  SettingsInForce in_force;
+  const std::string password = "senha1    ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)::unlink(Path("VENDARIM.INI").c_str());
+    in_force.Make(work_ / "archived.ini", c.archive_key);
+    SetFirstRecordField(std::string(schema::kUsersTable), "US", "SENHA",
+                        Value::Text(*users::Encipher(password, c.archive_key)));
+    SetFirstRecordField("UNIDADE", "UG", "FTPPASS",
+                        Value::Text(*runtime::ProtectSecret("ftp-senha", "FTPPASS",
+                                                            15, c.archive_key)));
+    const std::string zip = work_ / "archive.zip";
+    ASSERT_TRUE(WriteBackupArchive(zip, BackupFiles(dir_, ""), "").ok());
+    const auto archived = Tables();
+    auto users = ReadTable(std::string(schema::kUsersTable));
+    auto settings = ReadTable("UNIDADE");
+
+    // This installation: its own settings file in the data folder, a table
+    // changed since.
+    in_force.Make(Path("VENDARIM.INI"), c.live_key);
+    const std::string live_settings = Bytes("VENDARIM.INI");
+    AddGroup("002", true, false, false, false, false);
+    (void)ui::TheWorkAreas().CloseAll();
+    // While the archive is staged: the staging folder is this process's
+    // alone, and the archive's settings file is gone from it already.
+    const std::string staging = Path("RESTAURA." + std::to_string(::getpid()));
+    std::set<std::string> staging_seen;
+    RestoreOutcome r = RestoreArchive(
+        zip, "", "", nullptr, [&](const std::string&, uint64_t, uint64_t) {
+          struct stat st {};
+          staging_seen.insert(::stat(staging.c_str(), &st) != 0 ? "none"
+                              : os::FileExists(staging + "/VENDARIM.INI")
+                                  ? "settings file left"
+                                  : std::to_string(st.st_mode & 07777));
+        });
+    ASSERT_TRUE(r.status.ok()) << r.status.ToString();
+    EXPECT_EQ(staging_seen, std::set<std::string>{"448"});  // 0700
+    EXPECT_EQ(std::count(r.files.begin(), r.files.end(), "VENDARIM.INI"), 0);
+
+    EXPECT_EQ(Bytes("VENDARIM.INI"), live_settings);
+    auto now = Tables();
+    now.erase("VENDARIM.INI");
+    if (std::string(c.archive_key) == c.live_key) {
+      EXPECT_TRUE(now == archived);
+      continue;
+    }
+    for (const char* rekeyed : {"USUARIOS.DBF", "UNIDADE.DBF"}) {
+      now.erase(rekeyed);
+      EXPECT_NE(Bytes(rekeyed), archived.at(rekeyed));
+    }
+    auto expected = archived;
+    expected.erase("USUARIOS.DBF");
+    expected.erase("UNIDADE.DBF");
+    EXPECT_TRUE(now == expected);
+    for (auto& value : users[0].values) {
+      if (value.first == "SENHA") {
+        value.second = Value::Text(*users::Encipher(password, c.live_key));
+      }
+    }
+    for (auto& value : settings[0].values) {
+      if (value.first == "FTPPASS") {
+        value.second = Value::Text(
+            *runtime::ProtectSecret("ftp-senha", "FTPPASS", 15, c.live_key));
+      }
+    }
+    const auto users_now = ReadTable(std::string(schema::kUsersTable));
+    const auto settings_now = ReadTable("UNIDADE");
+    ASSERT_EQ(users_now.size(), users.size());
+    ASSERT_EQ(settings_now.size(), settings.size());
+    for (size_t i = 0; i < users.size(); ++i) {
+      EXPECT_TRUE(users_now[i].values == users[i].values) << i;
+    }
+    EXPECT_TRUE(settings_now[0].values == settings[0].values);
+    // What the login compares.
+    EXPECT_EQ(*users::Decipher(users_now[0].Get("SENHA").text(), c.live_key),
+              password);
+  }
+}
+
 // Both routines draw the frame with their name before their window.
 TEST_F(BackupTest, BackupAndRestoreDrawTheirFrame) {
   term::TheScreen().Clear();
@@ -1129,7 +1673,7 @@ class RecordHolder {
     int up[2], down[2];
     EXPECT_EQ(::pipe(up), 0);
     EXPECT_EQ(::pipe(down), 0);
-    pid_ = ::fork();
+    pid_ = child_.Fork();
     if (pid_ == 0) {
       ::close(up[0]);
       ::close(down[1]);
@@ -1165,13 +1709,13 @@ class RecordHolder {
     EXPECT_EQ(::read(up_, &c, 1), 1);
   }
   ~RecordHolder() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+    child_.Kill();
     ::close(up_);
     ::close(down_);
   }
 
  private:
+  testpeers::Child child_;
   pid_t pid_ = -1;
   int up_ = -1, down_ = -1;
 };
@@ -1428,11 +1972,12 @@ TEST_F(BackupTest, WhatAKilledBackupLeavesGoesAndALiveOnesStays) {
   const std::string archive = Path("BAK/BACKUP04.ZIP");
   const std::vector<std::string> files = BackupFiles(dir_, "");
   // A child that signals each file it starts and may wait for a go-ahead.
+  testpeers::Child writer;
   auto child = [&](int stop_at, int* events) {
     int ev[2], go[2];
     EXPECT_EQ(::pipe(ev), 0);
     EXPECT_EQ(::pipe(go), 0);
-    pid_t pid = ::fork();
+    pid_t pid = writer.Fork();
     if (pid == 0) {
       ::close(ev[0]);
       ::close(go[1]);
@@ -1520,8 +2065,7 @@ class TableHolder {
   TableHolder(const std::string& table, Kind kind) {
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
+    if (child_.Fork() == 0) {
       ::close(fds[0]);
       auto t = dbf::Table::Open(table, {.exclusive = kind == kExclusive});
       bool ok = t.ok() && (kind != kRecord || (*t)->LockRecord(2, false).ok()) &&
@@ -1536,13 +2080,9 @@ class TableHolder {
     ::close(fds[0]);
     EXPECT_EQ(ok, 'y');
   }
-  ~TableHolder() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
 
  private:
-  pid_t pid_ = -1;
+  testpeers::Child child_;
 };
 
 // What the wait can say of the holder, case by case: a record lock names

@@ -12,6 +12,7 @@
 #include "runtime/settings_secret.h"
 #include "term/keys.h"
 #include "term/terminal.h"
+#include "ui/error_dialog.h"
 #include "ui/window_kit.h"
 
 namespace vendarim::maintenance {
@@ -57,19 +58,44 @@ void SetTransferOptionsForTesting(const net::FtpOptions& options) {
   TestTransferOptions() = options;
 }
 
-std::string StoppedTransferText(const Status& st) {
+std::string FtpFailureText(const Status& st) {
   switch (st.code()) {
+    case StatusCode::kOk:
+      return "";
+    case StatusCode::kInvalidArgument:
+      return "Servidor FTP não configurado: faltam o endereço, o usuário ou "
+             "a senha."_cp;
+    case StatusCode::kUnavailable:
+      return "O servidor FTP recusou a conexão ou não foi encontrado."_cp;
+    case StatusCode::kTimeout:
+      return "Tempo esgotado: o servidor FTP não respondeu a tempo."_cp;
+    case StatusCode::kPermissionDenied:
+      return "O servidor FTP recusou o acesso: confira o usuário e a "
+             "senha."_cp;
+    case StatusCode::kNotFound:
+      return "Arquivo ou pasta não encontrado no servidor FTP."_cp;
+    case StatusCode::kIoError:
+      return "Disco cheio ou sem permissão: o arquivo não pôde ser "
+             "gravado."_cp;
     case StatusCode::kCancelled:
       return "Transferência cancelada (Esc). O arquivo parcial foi apagado."_cp;
-    case StatusCode::kTimeout:
-      return "Tempo esgotado: o servidor não concluiu a transferência a "
-             "tempo."_cp;
     case StatusCode::kCorrupt:
       return "O servidor enviou mais que o tamanho listado. Transferência "
              "interrompida."_cp;
     default:
-      return "";
+      return "Falha na transferência FTP. Os detalhes estão no arquivo "
+             "error.log."_cp;
   }
+}
+
+void ShowFtpFailure(const Status& st, std::string_view colour) {
+  if (st.ok()) return;
+  ui::MsgRoda(FtpFailureText(st), colour);
+  if (st.code() == StatusCode::kCancelled ||
+      st.code() == StatusCode::kInvalidArgument) {
+    return;
+  }
+  (void)ui::AppendErrorLog(base::Utf8ToCp850(st.ToString()));
 }
 
 Status UploadBackup(const RemoteTarget& target, const std::string& local_path,

@@ -1,7 +1,7 @@
 #pragma once
 // The FTP side of the backup, shared by the restore, the update and the
 // manual: where a remote archive goes, the upload, the transfer options,
-// the words for a stopped transfer and the progress window.
+// the words for a failed transfer and the progress window.
 //
 // Invariants:
 //  1. An upload goes only into the target folder: when entering it fails,
@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/status.h"
 #include "net/ftp.h"
@@ -45,9 +46,19 @@ Status UploadBackup(const RemoteTarget& target, const std::string& local_path,
 net::FtpOptions TransferOptions();
 void SetTransferOptionsForTesting(const net::FtpOptions& options);
 
-// What the clerk is told of a transfer stopped by Esc, by its time limit or
-// past its listed size; "" for any other failure, which the caller words.
-std::string StoppedTransferText(const Status& st);
+// What the clerk is told of a failed transfer of the backup, the restore,
+// the update or the manual, in the system's own words chosen from the
+// failure's code (net/ftp.h): no server set, connection refused or no such
+// server, time-out, log-in refused, file or folder not found, disk full,
+// Esc, more than listed, and a general one for the rest. Each fits the
+// message bar. "" for an ok status.
+std::string FtpFailureText(const Status& st);
+
+// A failed transfer said: its words on the message bar in `colour`, and
+// the library's own text (with the server's reply) appended to the error
+// log. What the clerk did (Esc) and what nothing was asked of (no server
+// set) are not logged. Nothing for an ok status.
+void ShowFtpFailure(const Status& st, std::string_view colour = "");
 
 // The transfer progress window; `size` of 0 shows an empty bar (never a
 // division by zero). Looks at the keyboard without waiting: false when the

@@ -275,7 +275,12 @@ Value AskCnpj(term::Screen& s) {
                       std::string digits;
                       for (char c : t)
                         if (c >= '0' && c <= '9') digits += c;
-                      return digits.empty() || ui::Cgc(digits);
+                      if (digits.empty() || ui::Cgc(digits)) return true;
+                      // After the alert the number is typed again from
+                      // a blank entry, its first key on the first digit.
+                      g.VarPut(Value::Text(std::string(14, ' ')));
+                      g.edit().Home();
+                      return false;
                     }));
     tui::ReadOptions opts;
     opts.hint_row = kHintRow;

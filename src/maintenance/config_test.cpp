@@ -250,6 +250,36 @@ TEST_F(ConfigTest, WithoutTheServiceTheFormIsFilledByHand) {
   EXPECT_EQ(Stored("NOME"), "Prefeitura de Teste");
 }
 
+// A CNPJ with wrong check digits: after the alert the entry starts again
+// blank with the cursor on its first digit, and every key typed ahead after
+// the alert goes into it, the first one included.
+TEST_F(ConfigTest, AWrongCnpjIsTypedAgainFromABlankEntry) {
+  Replies({{"/office/11222333000181", ReplyEntry(404, "{}")}});
+  SetField("CNPJ", Value::Text(""));
+  int cursor_row = -1, cursor_col = -1;
+  on_snapshot_ = [&] {
+    cursor_row = backend_->cursor_row();
+    cursor_col = backend_->cursor_col();
+  };
+  Keys("11222333000180\r");
+  Keys({term::kKeyF12, term::kKeyEnter});  // "Digite um CNPJ válido!"
+  Keys({term::kKeyF12});                    // the entry after the alert
+  Keys("11222333000181\r");
+  Keys({term::kKeyEnter});  // the look-up failed
+  Keys({term::kKeyEnter});  // "Pode preencher..."
+  Keys({term::kKeyCtrlW, term::kKeyEnter});
+  EXPECT_TRUE(Config());
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("Digite um CNPJ válido!"_cp));
+  const auto& again = snapshots_[1];
+  EXPECT_EQ(again.Text(11, 10, 61),
+            Cell("\xb3 CNPJ: " + std::string("  .   .   /    -  "), 60) + "\xb3");
+  EXPECT_EQ(again.Colour(11, 18), "W/N");
+  EXPECT_EQ(cursor_row, 11);
+  EXPECT_EQ(cursor_col, 18);
+  EXPECT_EQ(Stored("CNPJ"), "11222333000181");
+}
+
 TEST_F(ConfigTest, FormScreenTextsPositionsAndColours) {
   SetField("CNPJ", Value::Text("11222333000181"));
   Protected("FTPPASS", "segredo1", 15);

@@ -109,7 +109,8 @@ std::vector<dbf::OrderSpec> TagsOf(const std::string& stem, const std::string& i
 }
 
 Status BuildIndexFile(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
-                      const std::string& work) {
+                      const std::string& work,
+                      const std::function<void()>& tag_built) {
   (void)unlink(work.c_str());
   Status st = area.OrdListClear();
   for (dbf::OrderSpec& spec : specs) {
@@ -117,6 +118,7 @@ Status BuildIndexFile(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
     spec.bag = work;
     spec.additive = true;
     st = area.OrdCreate(spec);
+    if (st.ok() && tag_built) tag_built();
   }
   // The new file is closed and on disk before it takes the old one's name.
   Status closed = area.OrdListClear();

@@ -65,9 +65,11 @@ std::vector<dbf::OrderSpec> TagsOf(const std::string& stem, const std::string& i
 
 // Builds `specs` for the table open in `area` into the new index file
 // `work` and flushes it, for the caller to rename into place; the area is
-// left without orders. On failure `work` is removed.
+// left without orders. On failure `work` is removed. `tag_built`, when
+// given, is called after each tag is built (a progress display).
 Status BuildIndexFile(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
-                      const std::string& work);
+                      const std::string& work,
+                      const std::function<void()>& tag_built = nullptr);
 
 // Steps 1 and 2 of the protocol, without messages or the schema check.
 // Leaves every work area closed.

@@ -24,6 +24,7 @@
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
 #include "os/files.h"
+#include "peers/child.h"
 #include "runtime/data_folder_hold.h"
 #include "runtime/access_tables.h"
 #include "shell/menu_test_util.h"
@@ -255,7 +256,8 @@ TEST_F(MaintenanceTest, WithAnotherWorkstationInNothingChanges) {
 long RebuildKilledAt(long k) {
   int fds[2];
   EXPECT_EQ(::pipe(fds), 0);
-  const pid_t pid = ::fork();
+  testpeers::Child child;
+  const pid_t pid = child.Fork();
   if (pid == 0) {
     ::close(fds[0]);
     dbf::WritesSeen() = 0;

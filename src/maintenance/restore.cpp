@@ -27,7 +27,9 @@
 #include "runtime/public_state.h"
 #include "maintenance/maintenance_ops.h"
 #include "maintenance/update.h"
+#include "runtime/installation_settings.h"
 #include "runtime/restore_journal.h"
+#include "runtime/settings_secret.h"
 #include "os/files.h"
 #include "schema/catalogue.h"
 #include "schema/migration.h"
@@ -41,6 +43,7 @@
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
+#include "users/cipher.h"
 
 namespace vendarim::maintenance {
 namespace {
@@ -77,8 +80,8 @@ RestoreOutcome Refused(const std::string& entry, Status status,
 }  // namespace
 
 // Step 1 on the directory: every entry a plain file named after a table of
-// the catalogue (or the logo), none twice whatever the case, at least one
-// table, and no more declared bytes than the bound.
+// the catalogue (or the logo, or the settings file), none twice whatever
+// the case, at least one table, and no more declared bytes than the bound.
 RestoreOutcome CheckArchiveEntries(const std::vector<archive::ZipEntry>& entries,
                                    const std::string& logo, uint64_t bound) {
   const std::string logo_name = base::Upper(BareName(logo));
@@ -93,7 +96,8 @@ RestoreOutcome CheckArchiveEntries(const std::vector<archive::ZipEntry>& entries
     }
     const std::string ext = UpperExt(e.name);
     const bool table_file = IsCatalogueTableFile(e.name);
-    if (!table_file && (logo_name.empty() || upper != logo_name)) {
+    if (!table_file && upper != kSettingsEntry &&
+        (logo_name.empty() || upper != logo_name)) {
       return Refused(e.name, InvalidArgument("not a file of the system: " + e.name));
     }
     if (!seen.insert(upper).second) {
@@ -191,7 +195,9 @@ RestoreOutcome CheckStaged(const std::string& staging,
 }
 
 // True when two index files hold the same tags with the same entries.
-Result<bool> SameIndex(const std::string& a_path, const std::string& b_path) {
+// `tag_compared` is called after each tag found the same.
+Result<bool> SameIndex(const std::string& a_path, const std::string& b_path,
+                       const std::function<void()>& tag_compared) {
   VND_ASSIGN_OR_RETURN(auto a, dbf::CdxFile::Open(a_path, true));
   VND_ASSIGN_OR_RETURN(auto b, dbf::CdxFile::Open(b_path, true));
   if (a->HalfChanged() || b->HalfChanged()) return false;
@@ -215,6 +221,7 @@ Result<bool> SameIndex(const std::string& a_path, const std::string& b_path) {
       if (!b_more) be.reset();
     }
     if (ae || be) return false;
+    tag_compared();
   }
   return true;
 }
@@ -231,9 +238,28 @@ Result<bool> SameIndex(const std::string& a_path, const std::string& b_path) {
 // so the live index is removed and the schema check builds it. A failure of
 // the disk refuses the archive.
 RestoreOutcome RebuildStagedIndexes(const std::string& staging,
-                                    std::vector<std::string>* staged) {
+                                    std::vector<std::string>* staged,
+                                    const IndexProgress& progress) {
   constexpr char kAlias[] = "RESTAURA";
   dbf::WorkAreas& areas = ui::TheWorkAreas();
+  // CheckStaged found each index's table beside it; the work on an index
+  // grows with its table, which weighs its share of the progress.
+  auto table_of = [staged](const std::string& index) {
+    const std::string stem = UpperStem(index);
+    return *std::find_if(staged->begin(), staged->end(), [&](const auto& n) {
+      return UpperExt(n) == ".DBF" && UpperStem(n) == stem;
+    });
+  };
+  auto size_of = [&staging](const std::string& name) {
+    struct stat st {};
+    return ::stat(os::JoinPath(staging, name).c_str(), &st) == 0
+               ? static_cast<uint64_t>(st.st_size)
+               : 0;
+  };
+  uint64_t total = 0, done = 0;
+  for (const std::string& n : *staged) {
+    if (UpperExt(n) == ".CDX") total += size_of(table_of(n));
+  }
   for (auto it = staged->begin(); it != staged->end();) {
     const std::string name = *it;
     if (UpperExt(name) != ".CDX") {
@@ -241,14 +267,27 @@ RestoreOutcome RebuildStagedIndexes(const std::string& staging,
       continue;
     }
     const std::string stem = UpperStem(name);
-    // CheckStaged found the table beside it.
-    auto table = std::find_if(staged->begin(), staged->end(), [&](const auto& n) {
-      return UpperExt(n) == ".DBF" && UpperStem(n) == stem;
-    });
+    const std::string table = table_of(name);
+    // Each tag built and each compared is one equal share of its table's
+    // weight: the largest table's index reports as it goes.
+    const std::vector<dbf::OrderSpec> tags = TagsOf(stem, "");
+    const uint64_t weight = size_of(table);
+    const uint64_t steps = 2 * std::max<uint64_t>(tags.size(), 1);
+    const uint64_t base = done;
+    uint64_t step = 0;
+    auto tell = [&] {
+      if (progress) progress(name, base + weight * step / steps, total);
+    };
+    auto next = [&] {
+      ++step;
+      tell();
+    };
+    tell();
+    done += weight;
     const std::string index = os::JoinPath(staging, name);
     const std::string built = os::JoinPath(staging, "IDX_" + stem + ".CDX");
-    Status st = areas.Use(os::JoinPath(staging, *table), kAlias, {.exclusive = true});
-    if (st.ok()) st = BuildIndexFile(*areas.Find(kAlias), TagsOf(stem, ""), built);
+    Status st = areas.Use(os::JoinPath(staging, table), kAlias, {.exclusive = true});
+    if (st.ok()) st = BuildIndexFile(*areas.Find(kAlias), tags, built, next);
     (void)areas.Close(kAlias);
     if (st.code() == StatusCode::kIoError) return Refused(name, st);
     if (!st.ok()) {
@@ -258,7 +297,7 @@ RestoreOutcome RebuildStagedIndexes(const std::string& staging,
       it = staged->erase(it);
       continue;
     }
-    auto same = SameIndex(index, built);
+    auto same = SameIndex(index, built, next);
     if (same.ok() && *same) {
       ::unlink(built.c_str());
     } else if (::rename(built.c_str(), index.c_str()) != 0) {
@@ -268,9 +307,91 @@ RestoreOutcome RebuildStagedIndexes(const std::string& staging,
     }
     ++it;
   }
+  if (progress && total > 0) progress("", total, total);
   RestoreOutcome out;
   out.status = runtime::SyncFolder(staging);
   return out;
+}
+
+// The key the archive's passwords were stored under: its settings file's,
+// which then leaves the staging folder (the installation keeps its own
+// settings: update server, portal account, key). "" when the archive brings
+// none (an earlier version's archive, made under the installation's key).
+Result<std::string> TakeArchiveKey(const std::string& staging,
+                                   std::vector<std::string>* staged) {
+  auto it = std::find_if(staged->begin(), staged->end(), [](const auto& n) {
+    return base::Upper(n) == kSettingsEntry;
+  });
+  if (it == staged->end()) return std::string();
+  const std::string path = os::JoinPath(staging, *it);
+  auto settings = runtime::InstallationSettings::Parse(path);
+  staged->erase(it);
+  if (::unlink(path.c_str()) != 0) return ErrnoStatus("cannot remove " + path, errno);
+  if (!settings.ok()) return settings.status();
+  return settings->password_key;
+}
+
+// A field's stored value under the new key.
+using Rekey = std::function<Result<std::string>(const dbf::FieldDef& field,
+                                                const std::string& stored)>;
+
+// The staged table `name` (when the archive brings it) with `fields`
+// rewritten by `rekey`, record by record, and flushed.
+Status RekeyStagedTable(const std::string& staging,
+                        const std::vector<std::string>& staged,
+                        std::string_view name,
+                        const std::vector<std::string>& fields,
+                        const Rekey& rekey) {
+  auto file = std::find_if(staged.begin(), staged.end(), [&](const auto& n) {
+    return base::Upper(n) == std::string(name) + ".DBF";
+  });
+  if (file == staged.end()) return Status::Ok();
+  VND_ASSIGN_OR_RETURN(auto table, dbf::Table::Open(os::JoinPath(staging, *file),
+                                                    {.exclusive = true}));
+  std::vector<int> at;
+  for (const std::string& f : fields) {
+    if (int i = dbf::FindField(table->structure(), f); i >= 0) at.push_back(i);
+  }
+  dbf::Record rec;
+  for (uint32_t r = 1; !at.empty() && r <= table->record_count(); ++r) {
+    VND_RETURN_IF_ERROR(table->ReadRecord(r, &rec));
+    bool changed = false;
+    for (int i : at) {
+      const std::string stored = rec.Text(i);
+      VND_ASSIGN_OR_RETURN(std::string now,
+                           rekey(table->structure()[static_cast<size_t>(i)], stored));
+      if (now != stored) {
+        rec.SetRaw(i, now);
+        changed = true;
+      }
+    }
+    if (changed) VND_RETURN_IF_ERROR(table->WriteRecord(r, rec));
+  }
+  return table->Commit();
+}
+
+// The staged users' passwords, and the protected secrets of the staged
+// settings record, moved from the archive's key `from` to the
+// installation's `to`: the restored passwords log in here, and the key of
+// the installation, under which everything else it stores is kept, never
+// changes.
+Status MoveStagedToKey(const std::string& staging,
+                       const std::vector<std::string>& staged,
+                       const std::string& from, const std::string& to) {
+  VND_RETURN_IF_ERROR(RekeyStagedTable(
+      staging, staged, schema::kUsersTable, {"SENHA"},
+      [&](const dbf::FieldDef&, const std::string& stored) -> Result<std::string> {
+        if (stored.find_first_not_of(' ') == std::string::npos) return stored;
+        VND_ASSIGN_OR_RETURN(std::string plain, users::Decipher(stored, from));
+        return users::Encipher(plain, to);
+      }));
+  return RekeyStagedTable(
+      staging, staged, "UNIDADE", {"FTPPASS", "CHAVEAPI"},
+      [&](const dbf::FieldDef& f, const std::string& stored) -> Result<std::string> {
+        if (!runtime::IsProtectedSecret(stored)) return stored;
+        return runtime::ProtectSecret(runtime::RevealSecret(stored, f.name, from),
+                                      f.name, f.len, to);
+      });
 }
 
 // The live path a staged file replaces: the logo's own path, or the data
@@ -342,7 +463,7 @@ std::string SettingsLogo() {
 std::string Line(const std::string& name, int64_t size, base::Date date,
                  const std::string& time) {
   char buf[128];
-  std::snprintf(buf, sizeof buf, "%15s\xB3%10lld\xB3%s\xB3%s", name.c_str(),
+  std::snprintf(buf, sizeof buf, "%15.15s\xB3%10lld\xB3%s\xB3%s", name.c_str(),
                 static_cast<long long>(size / 1024), base::Dtoc(date).c_str(),
                 time.c_str());
   return buf;
@@ -383,16 +504,30 @@ RestoreOutcome ExtractAndSwap(const std::string& zip_path,
                               const std::string& password,
                               const std::string& logo,
                               const archive::ZipProgress& progress,
+                              const IndexProgress& index_progress,
                               const std::string& data,
                               const std::string& staging, uint64_t bound) {
   RestoreOutcome out;
+  // The staging folder is this process's alone: the archive's settings
+  // file passes through it.
+  if (::mkdir(staging.c_str(), 0700) != 0) {
+    out.status = ErrnoStatus("cannot create " + staging, errno);
+    return out;
+  }
   out.status = archive::ExtractZip(zip_path, staging, password, progress, bound);
   if (!out.status.ok()) return out;
   auto staged = os::ListMatching(staging, "*");
   if (!staged.ok()) return Refused("", staged.status());
   out = CheckStaged(staging, *staged);
   if (!out.status.ok()) return out;
-  out = RebuildStagedIndexes(staging, &*staged);
+  auto archive_key = TakeArchiveKey(staging, &*staged);
+  if (!archive_key.ok()) return Refused(kSettingsEntry, archive_key.status());
+  const std::string key = expr::Interpreter::Get().names().Text("XSENHA");
+  if (!archive_key->empty() && *archive_key != key) {
+    out.status = MoveStagedToKey(staging, *staged, *archive_key, key);
+    if (!out.status.ok()) return out;
+  }
+  out = RebuildStagedIndexes(staging, &*staged, index_progress);
   if (!out.status.ok()) return out;
   // Every entry read and checked: the journal names every move, then the
   // files take their live names (".DBF" last, so that while any move is
@@ -417,7 +552,8 @@ RestoreOutcome ExtractAndSwap(const std::string& zip_path,
 RestoreOutcome RestoreArchive(const std::string& zip_path,
                               const std::string& password,
                               const std::string& logo,
-                              const archive::ZipProgress& progress) {
+                              const archive::ZipProgress& progress,
+                              const IndexProgress& index_progress) {
   // 1. The entries, before anything else.
   auto entries = archive::ListZip(zip_path);
   if (!entries.ok()) return Refused("", entries.status());
@@ -449,7 +585,8 @@ RestoreOutcome RestoreArchive(const std::string& zip_path,
   const std::string staging =
       os::JoinPath(data, "RESTAURA." + std::to_string(::getpid()));
   runtime::RemoveFolder(staging);
-  out = ExtractAndSwap(zip_path, password, logo, progress, data, staging, bound);
+  out = ExtractAndSwap(zip_path, password, logo, progress, index_progress, data,
+                       staging, bound);
   // A failed completion leaves the journal and the staging folder for the
   // next start; anything else leaves no staging folder behind.
   if (!os::FileExists(runtime::RestoreJournalPath(data))) {
@@ -504,22 +641,39 @@ std::vector<std::string> EntryLines(const std::vector<std::string>& names,
   return out;
 }
 
-void PResBar(const std::string& file, int position, int count) {
+namespace {
+
+// The window of the restore's progress: `label` on row 17, the share done
+// in the title and in a bar of 60 cells.
+void RestoreBar(const std::string& label, uint64_t done, uint64_t total) {
   term::Screen& s = term::TheScreen();
-  const int safe = count > 0 ? count : 1;
-  s.SayColour(17, 9, "Restaurando: " + file + std::string(15, ' '), "W+/W");
+  const uint64_t safe = total > 0 ? total : 1;
+  const uint64_t part = std::min(done, safe);
+  s.SayColour(17, 9, label + std::string(15, ' '), "W+/W");
   char title[8];
-  std::snprintf(title, sizeof title, "%d%%", 100 * position / safe);
+  std::snprintf(title, sizeof title, "%d%%", static_cast<int>(100 * part / safe));
   ui::TrJanela(18, 9, 20, 71, "W/B", title, true);
   s.SayColour(19, 10, std::string(60, '\xB1'), "W+/BG");
-  s.SayColour(19, 10,
-              std::string(static_cast<size_t>(60 * position / safe), '\xDB'),
+  s.SayColour(19, 10, std::string(static_cast<size_t>(60 * part / safe), '\xDB'),
               "W+/BG");
+}
+
+}  // namespace
+
+void PResBar(const std::string& file, int position, int count) {
+  RestoreBar("Restaurando: " + file, static_cast<uint64_t>(std::max(position, 0)),
+             static_cast<uint64_t>(std::max(count, 0)));
   if (position >= count) {
-    s.SayColour(19, 10, std::string(60, '\xDB'), "W+/BG");
-    s.SayColour(17, 9, "Restauração completa!"_cp + std::string(15, ' '),
-                "W+/W");
+    term::TheScreen().SayColour(19, 10, std::string(60, '\xDB'), "W+/BG");
+    term::TheScreen().SayColour(
+        17, 9, "Restauração completa!"_cp + std::string(15, ' '), "W+/W");
   }
+}
+
+void PIndexBar(const std::string& file, uint64_t done, uint64_t total) {
+  RestoreBar(done >= total ? "Índices conferidos."_cp
+                           : "Conferindo os índices: "_cp + file,
+             done, total);
 }
 
 ListedStamp LocalListedStamp(const net::FtpEntry& entry) {
@@ -546,6 +700,12 @@ archive::ZipProgress ExtractionProgress() {
   return [](const std::string& name, int pos, int count) {
     PResBar(name, pos, count);
     return true;
+  };
+}
+
+IndexProgress IndexStepProgress() {
+  return [](const std::string& name, uint64_t done, uint64_t total) {
+    PIndexBar(name, done, total);
   };
 }
 
@@ -622,7 +782,7 @@ void RestoreLocal(const RestoreRun& run) {
   }
   ReportOutcome(run,
                 RestoreArchive(os::JoinPath(run.bak, name), "", run.logo,
-                               ExtractionProgress()),
+                               ExtractionProgress(), IndexStepProgress()),
                 false);
 }
 
@@ -654,7 +814,7 @@ void RestoreDownloaded(const RestoreRun& run, const std::string& local) {
   if (term::TheKeyboard().LastKey() == term::kKeyEsc) return;
   ReportOutcome(run,
                 RestoreArchive(local, base::AllTrim(pw), run.logo,
-                               ExtractionProgress()),
+                               ExtractionProgress(), IndexStepProgress()),
                 true);
   ::unlink(local.c_str());
 }
@@ -667,6 +827,7 @@ bool RestoreRemote(const RestoreRun& run) {
   auto list = ListRemoteBackups(target);
   if (!list.ok()) {
     // Said, never silent: the user must know that nothing was listed.
+    ShowFtpFailure(list.status());
     (void)tui::Alert("FALHA NA CONEXÃO COM O SERVIDOR REMOTO"_cp);
     return true;
   }
@@ -680,7 +841,7 @@ bool RestoreRemote(const RestoreRun& run) {
                  {"Sim", "Não"_cp}) != 1) {
     return true;
   }
-  (void)os::MakeDirectories(run.bak, 0777);
+  (void)MakeBackupFolder(run.bak);
   const int64_t size = e->size;
   const std::string name = e->name;
   auto local = DownloadBackup(
@@ -688,10 +849,7 @@ bool RestoreRemote(const RestoreRun& run) {
       [&](int64_t done, int64_t) { return FtpProgress(done, size, name); },
       size);
   if (!local.ok()) {
-    if (const std::string why = StoppedTransferText(local.status());
-        !why.empty()) {
-      ui::MsgRoda(why);
-    }
+    ShowFtpFailure(local.status());
     (void)tui::Alert(local.status().code() == StatusCode::kCancelled
                          ? "DOWNLOAD CANCELADO"
                          : "FALHA NO DOWNLOAD");
@@ -724,9 +882,9 @@ void Restore() {
   runtime::Desktop(runtime::MainTitle(), names.Text("CPROGRAMA"));
   ui::TrJanela(3, 1, 6, 32, "W+/BG", "", true);
   int choice = tui::MenuTo(
-      {{4, 2, " 1. Restaura Backup Local   ", "Restaura backup local"},
+      {{4, 2, " 1. Restaura Backup Local   ", "Restaura backup local", nullptr},
        {5, 2, " 2. Restaura Backup Remoto  ",
-        "Restaura backup do nosso servidor da internet"}});
+        "Restaura backup do nosso servidor da internet", nullptr}});
   if (choice == 0) return;
   RestoreRun run{s.SaveScreen(), SettingsLogo(), schema::DataPath("BAK")};
   runtime::ReopenAccessTables();

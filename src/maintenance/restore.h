@@ -7,14 +7,16 @@
 // exactly as it was):
 //  1. The archive's directory is read; every entry must be a plain file
 //     (no folder, no symbolic link, no drive, no "..") named after a table
-//     of the catalogue (".DBF", ".FPT", ".CDX") or the institution's logo;
-//     no name may come twice, whatever its case; at least one table must be
-//     there; the declared sizes must fit the expansion bound. Anything else
-//     refuses the archive, naming the entry, before a table is touched.
+//     of the catalogue (".DBF", ".FPT", ".CDX"), the institution's logo or
+//     the installation's settings file ("VENDARIM.INI"); no name may come
+//     twice, whatever its case; at least one table must be there; the
+//     declared sizes must fit the expansion bound. Anything else refuses
+//     the archive, naming the entry, before a table is touched.
 //  2. Every table of the data folder is taken exclusively, as re-indexing
 //     does; with anybody else in, the user is told and nothing changes.
 //  3. The archive is extracted into a fresh staging folder inside the data
-//     folder (same file system, so step 4 renames); the archive layer
+//     folder (same file system, so step 4 renames; mode 0700, as the
+//     archive's settings file passes through it); the archive layer
 //     checks every entry's CRC and, with a password, its authentication,
 //     and counts the bytes as they are inflated against the bound (the
 //     free space of the folder and a ratio to the archive's size). Then
@@ -23,6 +25,18 @@
 //     file; every memo and index file must come with its table, and every
 //     index file must be whole with no entry past its table's end. A
 //     failure removes the staging folder and leaves the tables as they were.
+//     The archive's settings file never replaces the installation's (its
+//     update server, portal account and key stay): its password key is
+//     read and the file dropped; when that key is not the installation's,
+//     the staged users' passwords are deciphered under it and enciphered
+//     under the installation's (XSENHA), and the protected secrets of the
+//     staged settings record likewise, so the restored users log in here
+//     and the installation's key never changes (it keeps everything else
+//     it stores). A settings file whose key cannot be read refuses the
+//     archive. An archive without one was made under the installation's
+//     key. Then every staged index is checked against its table (the
+//     progress of this step is reported file by file, weighted by the
+//     tables' sizes).
 //  4. Only then the staged files take the mode, group and (where permitted)
 //     owner of the files they replace (a new file those of the folder's
 //     tables), the restore journal naming every move is put in place
@@ -39,6 +53,7 @@
 // Not thread-safe; the program has one thread.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,12 +87,19 @@ uint64_t ExpansionBound(uint64_t archive_bytes, uint64_t free_bytes);
 RestoreOutcome CheckArchiveEntries(const std::vector<archive::ZipEntry>& entries,
                                    const std::string& logo, uint64_t bound);
 
+// The progress of step 3's index check: before each index file with the
+// bytes of the tables done and of all of them, and once at the end with
+// done == total (name "").
+using IndexProgress =
+    std::function<void(const std::string& name, uint64_t done, uint64_t total)>;
+
 // Steps 1 to 4 for the archive at `zip_path`; `logo` is the settings'
 // logo path (its bare name is the one logo entry allowed).
 RestoreOutcome RestoreArchive(const std::string& zip_path,
                               const std::string& password,
                               const std::string& logo,
-                              const archive::ZipProgress& progress = nullptr);
+                              const archive::ZipProgress& progress = nullptr,
+                              const IndexProgress& index_progress = nullptr);
 
 // The archives of the remote folder, "." and ".." left out.
 Result<std::vector<net::FtpEntry>> ListRemoteBackups(const RemoteTarget& t);
@@ -105,6 +127,10 @@ struct ListedStamp {
 ListedStamp LocalListedStamp(const net::FtpEntry& entry);
 
 void PResBar(const std::string& file, int position, int count);
+// The index check's progress in PResBar's window: "Conferindo os índices: "
+// and the index file, the share of the tables' bytes done; at the end
+// "Índices conferidos.".
+void PIndexBar(const std::string& file, uint64_t done, uint64_t total);
 
 void Restore();
 

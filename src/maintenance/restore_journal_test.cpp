@@ -15,6 +15,7 @@
 
 #include "archive/zip_archive.h"
 #include "expr/interpreter.h"
+#include "peers/child.h"
 #include "shell/menu_test_util.h"
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
@@ -74,7 +75,8 @@ class RestoreJournalTest : public shell::testing::MenuFixture {
   // SetRestoreStepHook); returns its exit code.
   int KilledRestore(const std::string& zip, int step) {
     (void)ui::TheWorkAreas().CloseAll();
-    pid_t pid = ::fork();
+    testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       runtime::SetRestoreStepHook([step](int at) {
         if (at == step) ::_exit(9);
@@ -199,7 +201,8 @@ TEST_F(RestoreJournalTest, StagingFolderOfAKilledExtractionIsRemoved) {
     SCOPED_TRACE(by_start ? "cleaned by the start" : "cleaned by a restore");
     (void)ui::TheWorkAreas().CloseAll();
     const auto live = Tables();
-    pid_t pid = ::fork();
+    testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       RestoreOutcome r = RestoreArchive(
           zip, "", "", [](const std::string&, int position, int) -> bool {
@@ -286,7 +289,8 @@ class RestorePasswordTest : public RestoreJournalTest {
     (void)ui::TheWorkAreas().CloseAll();
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
+    testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       ::close(fds[0]);
       on_snapshot_ = [this, fd = fds[1]] {

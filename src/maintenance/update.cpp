@@ -304,14 +304,24 @@ void CheckVer(bool quiet) {
   if (quiet && account.host.empty()) return;
   ui::MsgRoda("Abrindo conexão..."_cp, "W+/BG");
   net::FtpClient ftp(account, VersionCheckOptions());
-  if (!ftp.Connect().ok()) {
-    (void)tui::Alert(
-        "Sem internet: Não foi possível verificar a versão atual do sistema"_cp);
+  // Why there is no connection is on the message bar below the alert: the
+  // internet is not always the cause.
+  if (Status st = ftp.Connect(); !st.ok()) {
+    ShowFtpFailure(st);
+    (void)tui::Alert("Não foi possível verificar a versão atual do sistema"_cp);
     return;
   }
   ui::MsgRoda("Verificando se há uma nova versão..."_cp);
   auto fetched = FetchNewestVersion(ftp);
-  if (!fetched.ok()) return;
+  if (!fetched.ok()) {
+    // Esc ends the check without a word; any other failure is said on the
+    // message bar, held a few seconds (a key ends it and stays).
+    if (fetched.status().code() != StatusCode::kCancelled) {
+      ShowFtpFailure(fetched.status());
+      (void)ui::PeekKey(kFailureHoldSeconds);
+    }
+    return;
+  }
   const std::string newest = *fetched;
   const std::string current = names.Text("CVERSAO");
   // A first line that is not a version offers nothing.
@@ -382,7 +392,7 @@ bool FetchArchive(Fetched* out) {
   net::FtpClient ftp(UpdateAccount(), TransferOptions());
   Status st = ftp.Connect();
   if (!st.ok()) {
-    ui::MsgRoda(base::Utf8ToCp850(st.message()).substr(0, 78));
+    ShowFtpFailure(st);
     (void)tui::Alert("FALHA AO ABRIR CONEXÃO FTP"_cp);
     return false;
   }
@@ -406,13 +416,12 @@ bool FetchArchive(Fetched* out) {
         },
         size);
   } else {
-    st = list.ok() ? NotFound(std::string(kArchive) + " is not listed")
+    st = list.ok() ? NotFound("FTP " + ProductFolder() + ": " + kArchive +
+                              " is not listed")
                    : list.status();
   }
   if (!st.ok()) {
-    const std::string why = StoppedTransferText(st);
-    ui::MsgRoda(!why.empty() ? why
-                             : base::Utf8ToCp850(st.message()).substr(0, 78));
+    ShowFtpFailure(st);
     (void)tui::Alert(st.code() == StatusCode::kCancelled ? "DOWNLOAD CANCELADO"
                                                          : "FALHA NO DOWNLOAD");
     return false;
@@ -527,6 +536,65 @@ void Download(const std::string& version, bool /*quiet*/) {
   s.SetColor(colour);
 }
 
+namespace {
+
+// Step 3: the local manual's date and seconds since midnight; false when
+// there is none.
+bool LocalManualStamp(base::Date* date, int* seconds) {
+  struct stat lst {};
+  if (::stat(kManual, &lst) != 0) return false;
+  std::tm tm{};
+  localtime_r(&lst.st_mtime, &tm);
+  *date = base::Date::FromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  *seconds = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+  return true;
+}
+
+// Steps 3-6: the server's manual, downloaded when it is newer and the clerk
+// says so. The failure of a step (the folder, the listing, a manual that is
+// not listed, the download) is returned for the caller to say.
+Status RefreshManual(net::FtpClient& ftp) {
+  base::Date local_date;
+  int local_seconds = 0;
+  const bool local = LocalManualStamp(&local_date, &local_seconds);
+  ui::MsgRoda("Acessando pasta remota...", "W+/BG");
+  VND_RETURN_IF_ERROR(ftp.ChangeDir(ProductFolder()));
+  ui::MsgRoda("Obtendo lista de arquivos...", "W+/BG");
+  auto list = ftp.List();
+  if (!list.ok()) return list.status();
+  const net::FtpEntry* listed = FindListed(*list, kManual);
+  if (listed == nullptr) {
+    return NotFound("FTP " + ProductFolder() + ": " + kManual + " is not listed");
+  }
+  // 5. The server's time moves back three hours; two minutes apart is the
+  // same time.
+  const net::FtpStamp remote = ServerStamp(*listed);
+  const bool same_time = std::abs(remote.seconds - local_seconds) < 120;
+  const bool newer = !local || remote.date.julian() > local_date.julian() ||
+                     (remote.date.julian() == local_date.julian() &&
+                      !same_time && remote.seconds > local_seconds);
+  if (!newer) {
+    ui::MsgRoda("Você já tem o manual mais recente!"_cp, "W+/BG");
+    return Status::Ok();
+  }
+  // 6.
+  if (tui::Alert("Há uma nova versão do manual, baixar agora?"_cp,
+                 {"Sim", "Não"_cp}) != 1) {
+    return Status::Ok();
+  }
+  ui::MsgRoda("Iniciando download...", "W+/BG");
+  const int64_t size = listed->size;
+  VND_RETURN_IF_ERROR(ftp.Download(
+      listed->name, kManual,
+      [size](int64_t done, int64_t) { return FtpProgress(done, size, kManual); },
+      size));
+  ui::MsgRoda("Arquivo baixado com sucesso! Abrindo o manual mais recente...",
+              "W+/BG");
+  return Status::Ok();
+}
+
+}  // namespace
+
 void Help() {
   term::Screen& s = term::TheScreen();
   const std::string colour = s.GetColor();
@@ -535,66 +603,8 @@ void Help() {
   ui::MsgRoda("Abrindo conexão FTP..."_cp, "W+/BG");
   net::FtpClient ftp(UpdateAccount(), TransferOptions());
   Status st = ftp.Connect();
-  if (!st.ok()) {
-    ui::MsgRoda(base::Utf8ToCp850(st.message()).substr(0, 40) +
-                    " - Problema na conexão com a internet"_cp,
-                "W+/BG");
-  } else {
-    // 3. The local manual's date and seconds.
-    struct stat lst {};
-    const bool local = ::stat(kManual, &lst) == 0;
-    base::Date local_date;
-    int local_seconds = 0;
-    if (local) {
-      std::tm tm{};
-      localtime_r(&lst.st_mtime, &tm);
-      local_date =
-          base::Date::FromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-      local_seconds = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
-    }
-    ui::MsgRoda("Acessando pasta remota...", "W+/BG");
-    Result<std::vector<net::FtpEntry>> list = NotFound("no listing");
-    if (ftp.ChangeDir(ProductFolder()).ok()) {
-      ui::MsgRoda("Obtendo lista de arquivos...", "W+/BG");
-      list = ftp.List();
-    }
-    const net::FtpEntry* listed =
-        list.ok() ? FindListed(*list, kManual) : nullptr;
-    if (listed != nullptr) {
-      const int64_t size = listed->size;
-      const net::FtpStamp remote = ServerStamp(*listed);
-      const bool same_time = std::abs(remote.seconds - local_seconds) < 120;
-      const bool newer = !local || remote.date.julian() > local_date.julian() ||
-                         (remote.date.julian() == local_date.julian() &&
-                          !same_time && remote.seconds > local_seconds);
-      if (newer) {
-        if (tui::Alert("Há uma nova versão do manual, baixar agora?"_cp,
-                       {"Sim", "Não"_cp}) == 1) {
-          ui::MsgRoda("Iniciando download...", "W+/BG");
-          st = ftp.Download(
-              listed->name, kManual,
-              [size](int64_t done, int64_t) {
-                return FtpProgress(done, size, kManual);
-              },
-              size);
-          if (st.ok()) {
-            ui::MsgRoda(
-                "Arquivo baixado com sucesso! Abrindo o manual mais recente...",
-                "W+/BG");
-          } else if (const std::string why = StoppedTransferText(st);
-                     !why.empty()) {
-            ui::MsgRoda(why, "W+/BG");
-          } else {
-            ui::MsgRoda(base::Utf8ToCp850(st.message()).substr(0, 40) +
-                            "- problema na conexão com a internet"_cp,
-                        "W+/BG");
-          }
-        }
-      } else {
-        ui::MsgRoda("Você já tem o manual mais recente!"_cp, "W+/BG");
-      }
-    }
-  }
+  if (st.ok()) st = RefreshManual(ftp);
+  ShowFtpFailure(st, "W+/BG");
   // 7. The launcher opens it (an argument vector: no command interpreter).
   s.SetColor(colour);
   if (os::FileExists(kManual)) {

@@ -90,6 +90,10 @@ net::FtpOptions VersionCheckOptions();
 // Timeout past the time limit.
 Result<std::string> FetchNewestVersion(net::FtpClient& ftp);
 
+// How long the check's failure to read the version file stays on the
+// message bar, which no alert holds (a key ends it and stays).
+inline constexpr double kFailureHoldSeconds = 5;
+
 void CheckVer(bool quiet);
 void Download(const std::string& version, bool quiet);
 void Help();

@@ -171,13 +171,23 @@ class UpdateTest : public shell::testing::MenuFixture {
     runtime::SetCurrentSettings(runtime::InstallationSettings());
     MenuFixture::TearDown();
   }
-  // Files of the program folder with their bytes.
+  // Files of the program folder with their bytes, but the error log, where
+  // failed transfers are written.
   std::map<std::string, std::string> Folder() {
     std::map<std::string, std::string> out;
     auto names = os::ListMatching(prog_.path(), "*");
     if (names.ok())
-      for (const std::string& n : *names) out[n] = ReadFileBytes(prog_ / n);
+      for (const std::string& n : *names)
+        if (n != "error.log") out[n] = ReadFileBytes(prog_ / n);
     return out;
+  }
+  // The error log of the program folder ("" when there is none), taken
+  // away.
+  std::string TakeErrorLog() {
+    std::string log;
+    if (os::FileExists("error.log")) log = ReadFileBytes("error.log");
+    ::unlink("error.log");
+    return log;
   }
   double DataVersion() {
     (void)ui::TheWorkAreas().CloseAll();
@@ -223,6 +233,12 @@ class UpdateTest : public shell::testing::MenuFixture {
     Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, term::kKeyF12,
           term::kKeyEnter});
     CheckVer(false);
+  }
+
+  // `text` centred in the 80 columns of the message bar.
+  static std::string Centred(const std::string& text) {
+    const size_t left = (80 - text.size()) / 2;
+    return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
   }
 
   TempDir ftp_root_;
@@ -411,15 +427,17 @@ TEST_F(UpdateTest, CheckVerScreens) {
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_TRUE(snapshots_[0].Shows("HÁ UMA ATUALIZAÇÃO DISPONÍVEL! v1.6"_cp));
   EXPECT_FALSE(os::FileExists("vendarim.zip"));
-  // No server: the connection alert, also in the quiet form.
+  // No server: the connection alert, also in the quiet form, with the
+  // reason on the message bar.
   server_.Stop();
   snapshots_.clear();
   Keys({term::kKeyF12, term::kKeyEnter});
   CheckVer(true);
   ASSERT_EQ(snapshots_.size(), 1u);
-  // The alert breaks its line past 60 columns.
   EXPECT_TRUE(snapshots_[0].Shows(
-      "Sem internet: Não foi possível verificar a versão atual do"_cp));
+      "Não foi possível verificar a versão atual do sistema"_cp));
+  EXPECT_EQ(snapshots_[0].rows[24],
+            Centred("O servidor FTP recusou a conexão ou não foi encontrado."_cp));
 }
 
 // A download that would not end, or not as listed: a slow server past the
@@ -442,7 +460,7 @@ TEST_F(UpdateTest, ADownloadEndsAtItsTimeLimitAtEscAndPastItsListedSize) {
   } cases[] = {
       {"slow server", {"--rate", "20"}, {term::kKeyF12, term::kKeyEnter},
        "FALHA NO DOWNLOAD",
-       "Tempo esgotado: o servidor não concluiu a transferência a tempo."},
+       "Tempo esgotado: o servidor FTP não respondeu a tempo."},
       {"Esc", {"--rate", "20"},
        {term::kKeyEsc, term::kKeyF12, term::kKeyEnter}, "DOWNLOAD CANCELADO",
        "Transferência cancelada (Esc). O arquivo parcial foi apagado."},
@@ -473,7 +491,126 @@ TEST_F(UpdateTest, ADownloadEndsAtItsTimeLimitAtEscAndPastItsListedSize) {
         << s.rows[s.screen_rows - 1];
     EXPECT_TRUE(Folder() == before);
     EXPECT_DOUBLE_EQ(DataVersion(), 1.59);
+    // Esc is the clerk's, not a failure to log.
+    const std::string log = TakeErrorLog();
+    EXPECT_EQ(log.empty(), std::string(c.what) == "Esc") << log;
   }
+}
+
+// Atualização and F1 with each failure a server on 127.0.0.1 can give:
+// the reason in the system's own words, the whole message bar row, and the
+// library's text in the error log (never a password); a server that is not
+// set is not logged, nothing having been asked of it.
+TEST_F(UpdateTest, EachFailureIsSaidInItsOwnWords) {
+  Peer silent("silent_server.py", {});
+  ASSERT_TRUE(silent.Start()) << silent.error();
+  net::FtpOptions quick;
+  quick.reply_timeout = std::chrono::milliseconds(1000);
+  SetTransferOptionsForTesting(quick);
+  // The update server holds neither the version file nor the manual.
+  struct Case {
+    const char* what;
+    std::string host;
+    int port;  // 0: the test server's
+    std::string password;
+    const char* words;
+    const char* logged;  // "" when nothing is logged
+  } cases[] = {
+      {"no server set", "", 0, "s3cret!",
+       "Servidor FTP não configurado: faltam o endereço, o usuário ou a senha.",
+       ""},
+      {"refused port", "127.0.0.1", 1, "s3cret!",
+       "O servidor FTP recusou a conexão ou não foi encontrado.",
+       "UNAVAILABLE: FTP log-in to 127.0.0.1: "},
+      {"wrong login", "127.0.0.1", 0, "errada!",
+       "O servidor FTP recusou o acesso: confira o usuário e a senha.",
+       "(server: 530 "},
+      {"silent server", "127.0.0.1", silent.port(), "s3cret!",
+       "Tempo esgotado: o servidor FTP não respondeu a tempo.",
+       "TIMEOUT: FTP log-in to 127.0.0.1: "},
+      {"missing file", "127.0.0.1", 0, "s3cret!",
+       "Arquivo ou pasta não encontrado no servidor FTP.", "NOT_FOUND: FTP "},
+  };
+  auto& names = expr::Interpreter::Get().names();
+  // The check's hold, which no alert holds, is seen at its wait.
+  backend_->WatchWaits([this](double seconds) {
+    if (seconds == kFailureHoldSeconds) TakeSnapshot();
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    names.SetPublic("CFTPSERVER", Value::Text(c.host));
+    names.SetPublic("NFTPPORT", Value::Number(c.port ? c.port : server_.port()));
+    names.SetPublic("CFTPPASS", Value::Text(c.password));
+    const std::string bar = Centred(base::Utf8ToCp850(c.words));
+    const bool connects = std::string(c.what) == "missing file";
+    // Atualização: the alert over the reason; a version file that does not
+    // come is said on the bar alone, until a key, which stays.
+    snapshots_.clear();
+    if (connects) {
+      // A key typed two seconds into the hold.
+      backend_->FeedKeyAt(base::Clock::Seconds() + 2, 'X');
+    } else {
+      Keys({term::kKeyF12, term::kKeyEnter});
+    }
+    CheckVer(false);
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_EQ(snapshots_[0].rows[24], bar);
+    if (connects) {
+      EXPECT_EQ(term::TheKeyboard().Inkey(), 'X');
+    } else {
+      EXPECT_TRUE(snapshots_[0].Shows(
+          "Não foi possível verificar a versão atual do sistema"_cp));
+    }
+    // F1: the reason in the manual's colours, over the alert that there is
+    // no manual to open.
+    Keys({term::kKeyF12, term::kKeyEnter});
+    Help();
+    ASSERT_EQ(snapshots_.size(), 2u);
+    const Snapshot& help = snapshots_[1];
+    EXPECT_TRUE(help.Shows(
+        "O arquivo não existe. Não foi possível fazer o download"_cp));
+    EXPECT_EQ(help.rows[24], bar);
+    for (int col = 0; col < 80; ++col)
+      EXPECT_EQ(help.Colour(24, col), "W+/BG") << col;
+    // Twice logged (Atualização, F1), or not at all.
+    const std::string log = TakeErrorLog();
+    if (*c.logged == 0) {
+      EXPECT_EQ(log, "");
+    } else {
+      size_t first = log.find(c.logged);
+      ASSERT_NE(first, std::string::npos) << log;
+      EXPECT_NE(log.find(c.logged, first + 1), std::string::npos) << log;
+    }
+    EXPECT_EQ(log.find("s3cret!"), std::string::npos) << log;
+    EXPECT_EQ(log.find("errada!"), std::string::npos) << log;
+  }
+  backend_->WatchWaits(nullptr);
+}
+
+// A download that the disk cannot take (the free space the FTP client
+// reads, all but its reserve taken) is stopped before a byte comes and
+// said as a full disk; the program folder stays as it was.
+TEST_F(UpdateTest, ADownloadIntoAFullDiskIsSaid) {
+  Publish("1.6");
+  PublishArchive(Release(), "release.pem");
+  const auto before = Folder();
+  // The version file finds room; the archive does not.
+  int reads = 0;
+  net::SetFreeSpaceForTesting([&reads](const std::string&) {
+    return reads++ == 0 ? net::kFreeSpaceReserve * 2 : net::kFreeSpaceReserve + 10;
+  });
+  struct Reset {
+    ~Reset() { net::SetFreeSpaceForTesting(nullptr); }
+  } reset;
+  Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyF12, term::kKeyEnter});
+  CheckVer(false);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("FALHA NO DOWNLOAD"));
+  EXPECT_EQ(snapshots_[0].rows[24],
+            Centred("Disco cheio ou sem permissão: o arquivo não pôde ser gravado."_cp));
+  EXPECT_TRUE(Folder() == before);
+  EXPECT_DOUBLE_EQ(DataVersion(), 1.59);
+  EXPECT_NE(TakeErrorLog().find("IO_ERROR: FTP download of "), std::string::npos);
 }
 
 // The check after each login: whatever the server announces, its wait is
@@ -594,10 +731,8 @@ TEST_F(UpdateTest, HelpDownloadsTheManualAndOpensItThroughTheLauncher) {
   ASSERT_EQ(snapshots_.size(), 1u);
   EXPECT_TRUE(snapshots_[0].Shows(
       "O arquivo não existe. Não foi possível fazer o download"_cp));
-  EXPECT_NE(snapshots_[0].rows[24].find(
-                " - Problema na conexão com a internet"_cp),
-            std::string::npos)
-      << snapshots_[0].rows[24];
+  EXPECT_EQ(snapshots_[0].rows[24],
+            Centred("O servidor FTP recusou a conexão ou não foi encontrado."_cp));
   EXPECT_FALSE(os::FileExists(prog_ / "aberto"));
 }
 

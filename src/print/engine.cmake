@@ -12,7 +12,7 @@ vendarim_test(NAME print_engine_render_test LABEL slow
   SOURCES engine_render_test.cpp
   LIBS vnd_print_engine_core vnd_testpeers)
 
-add_library(vnd_print_engine engine.cpp temp_folder.cpp)
+add_library(vnd_print_engine engine.cpp report_files.cpp temp_folder.cpp)
 target_include_directories(vnd_print_engine PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vnd_print_engine PUBLIC vnd_print_engine_core vnd_ui vnd_expr vnd_os vnd_term vnd_tui vnd_dbf)
 set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_print_engine)
@@ -20,3 +20,7 @@ set_property(GLOBAL APPEND PROPERTY VENDARIM_SYSTEM_MODULES vnd_print_engine)
 vendarim_test(NAME print_engine_cups_test LABEL peers
   SOURCES engine_cups_test.cpp
   LIBS vnd_print_engine vnd_page_cups_testing)
+
+vendarim_test(NAME print_report_files_test LABEL fast
+  SOURCES report_files_test.cpp
+  LIBS vnd_print_engine vnd_testpeers)

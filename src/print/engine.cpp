@@ -10,19 +10,20 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/clock.h"
 #include "base/text.h"
 #include "base/cp850.h"
 #include "expr/interpreter.h"
 #include "os/environment.h"
 #include "os/files.h"
 #include "os/process.h"
-#include "os/random.h"
 #include "page/page_document.h"
 #include "page/print_job.h"
 #include "print/engine_pipeline.h"
 #include "print/engine_render.h"
 #include "print/engine_spool.h"
 #include "print/markup.h"
+#include "print/report_files.h"
 #include "print/temp_folder.h"
 #include "term/terminal.h"
 #include "tui/alert.h"
@@ -46,25 +47,6 @@ std::optional<DotMatrixDirection>& PendingDirection() {
 expr::Names& TheNames() { return expr::Interpreter::Get().names(); }
 
 std::string Upper(std::string_view s) { return base::Upper(s); }
-
-// Creates a file that did not exist, under a fresh random name in `folder`;
-// the name is the caller's until it deletes the file.
-Result<std::string> CreateExclusive(const std::string& folder,
-                                    const std::string& prefix,
-                                    const std::string& suffix) {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    VND_ASSIGN_OR_RETURN(std::string letters, os::RandomUpperLetters(8));
-    const std::string path = os::JoinPath(folder, prefix + letters + suffix);
-    const int fd =
-        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      close(fd);
-      return path;
-    }
-    if (errno != EEXIST) return ErrnoStatus("create " + path, errno);
-  }
-  return AlreadyExists("no free temporary name in " + folder);
-}
 
 Status WriteAll(const std::string& path, const std::string& bytes,
                 bool create) {
@@ -184,7 +166,7 @@ Status SendDotMatrix(const std::string& bytes,
   const std::string device = ParallelDevice(direction.port);
   if (!device.empty()) return WriteAll(device, bytes, false);
   VND_ASSIGN_OR_RETURN(std::string raw,
-                       CreateExclusive(TempFolder(), "USB", ".STM"));
+                       CreateFreshFile(TempFolder(), "USB", ".STM"));
   Status written = WriteAll(raw, bytes, true);
   if (!written.ok()) {
     (void)os::RemoveFile(raw);
@@ -321,6 +303,34 @@ namespace {
 
 constexpr double kNoteSeconds = 8;
 
+}  // namespace
+
+std::vector<std::string> NoteRows(std::string_view text, int width) {
+  std::vector<std::string> rows;
+  const size_t w = static_cast<size_t>(std::max(1, width));
+  while (text.size() > w) {
+    // A row ends after the last "/" that fits, or at the last blank that
+    // fits (the blank is dropped), whichever comes later; a text with
+    // neither is cut at the width.
+    const size_t slash = text.substr(0, w).find_last_of('/');
+    const size_t blank = text.substr(0, w + 1).find_last_of(' ');
+    size_t length = w, skip = w;
+    if (blank != std::string_view::npos && blank > 0 &&
+        (slash == std::string_view::npos || blank > slash)) {
+      length = blank;
+      skip = blank + 1;
+    } else if (slash != std::string_view::npos) {
+      length = skip = slash + 1;
+    }
+    rows.emplace_back(text.substr(0, length));
+    text.remove_prefix(skip);
+  }
+  rows.emplace_back(text);
+  return rows;
+}
+
+namespace {
+
 // Where a job goes: a graphic printer by name, or a dot-matrix printer.
 struct JobPrinter {
   std::string name;
@@ -435,26 +445,49 @@ std::optional<page::PrintableArea> AreaOf(const std::string& printer) {
   return dest->area;
 }
 
-// Draws the job into a fresh PDF in the temporary folder; its path, or ""
-// (after the alert) when it could not be written.
-std::string DrawPdf(SpoolFile& spool, const JobSetup& setup,
-                    const page::PrintableArea& area, bool landscape,
-                    const std::string& prefix, const ProgressFn& step,
-                    GraphicResult* result) {
-  auto pdf_path = CreateExclusive(TempFolder(), prefix, ".PDF");
-  if (!pdf_path.ok()) {
-    Alert("Falha ao iniciar documento.");
-    return "";
-  }
-  auto doc = page::PageDocument::Create(*pdf_path, area, landscape);
+// Draws the job into the PDF file at `path`; false (after the alert) when
+// it could not be written.
+bool DrawPdf(SpoolFile& spool, const JobSetup& setup,
+             const page::PrintableArea& area, bool landscape,
+             const std::string& path, const ProgressFn& step,
+             GraphicResult* result) {
+  auto doc = page::PageDocument::Create(path, area, landscape);
   if (doc.ok()) {
     const AlertFn alert = [](const std::string& m) { Alert(m); };
     *result = RenderGraphic(spool, setup, landscape, **doc, alert, step);
-    if ((*doc)->Finish().ok()) return *pdf_path;
+    if ((*doc)->Finish().ok()) return true;
   }
-  (void)os::RemoveFile(*pdf_path);
   Alert("Falha ao iniciar documento.");
-  return "";
+  return false;
+}
+
+// A job on the own "PDF" destination: the report is kept in the reports
+// folder under its title and the time (print/report_files.h) and shown with
+// the desktop's viewer; when none shows it, the note names the file.
+void KeepOwnPdf(SpoolFile& spool, const JobSetup& setup,
+                const page::PrintableArea& area, bool landscape,
+                const std::string& spool_path, const ProgressFn& step,
+                JobOutcome* outcome) {
+  auto file = ReportFile::Create(
+      ReportFileStem(ReportTitle(spool_path), base::Clock::Now()));
+  if (!file.ok()) {
+    Alert("Falha ao iniciar documento.");
+    return;
+  }
+  GraphicResult result;
+  if (!DrawPdf(spool, setup, area, landscape, file->path(), step, &result)) {
+    file->Discard();
+    return;
+  }
+  auto kept = file->Publish();
+  if (!kept.ok()) {
+    file->Discard();
+    Alert("Falha ao iniciar documento.");
+    return;
+  }
+  if (HasDesktop() && os::OpenDocument(*kept).ok()) return;
+  outcome->note = "Relatório gravado em "_cp + *kept;
+  outcome->unshown_pdf = *kept;
 }
 
 void PrintGraphic(SpoolFile& spool, const JobSetup& setup,
@@ -476,21 +509,24 @@ void PrintGraphic(SpoolFile& spool, const JobSetup& setup,
     }
   }
   progress.Status("Criando arquivo temporário..."_cp);
-  const bool own_pdf = Upper(printer) == kScreenPdfPrinter;
+  if (Upper(printer) == kScreenPdfPrinter) {
+    KeepOwnPdf(spool, setup, *area, landscape, title, step, outcome);
+    return;
+  }
   GraphicResult result;
-  const std::string pdf = DrawPdf(spool, setup, *area, landscape,
-                                  own_pdf ? "TEL" : "PDF", step, &result);
-  if (pdf.empty()) return;
-  if (own_pdf) {
-    if (HasDesktop() && os::OpenDocument(pdf).ok()) return;
-    outcome->note = "Relatório gravado em "_cp + pdf;
-    outcome->unshown_pdf = pdf;
+  auto pdf = CreateFreshFile(TempFolder(), "PDF", ".PDF");
+  if (!pdf.ok()) {
+    Alert("Falha ao iniciar documento.");
+    return;
+  }
+  if (!DrawPdf(spool, setup, *area, landscape, *pdf, step, &result)) {
+    (void)os::RemoveFile(*pdf);
     return;
   }
   options.sides = result.sides;
   auto submitted =
-      page::SubmitJob(printer, pdf, title, page::JobFormat::kPdf, options);
-  (void)os::RemoveFile(pdf);
+      page::SubmitJob(printer, *pdf, title, page::JobFormat::kPdf, options);
+  (void)os::RemoveFile(*pdf);
   if (!submitted.ok()) ShowJobFailure(submitted.status(), printer);
 }
 
@@ -528,9 +564,25 @@ JobOutcome RunJob(const PrintCall& call) {
 
 // The note of a job on the message bar: the caller's screen takes the bar
 // back at once, so the clerk gets a key press or a few seconds to read it.
+// A note longer than the bar (a report's path) runs on over the rows above
+// it for as long as it is held; the rows it covered are given back after.
 void ShowNote(const std::string& note) {
   if (note.empty()) return;
-  ui::HoldMessage(note, kNoteSeconds);
+  term::Screen& s = term::TheScreen();
+  const std::vector<std::string> rows = NoteRows(note, s.Cols());
+  if (rows.size() <= 1) {
+    ui::HoldMessage(note, kNoteSeconds);
+    return;
+  }
+  const int top = s.MaxRow() + 1 - static_cast<int>(rows.size());
+  const std::string under = s.SaveRegion(top, 0, s.MaxRow(), s.MaxCol());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::string row = rows[i];
+    row.resize(static_cast<size_t>(s.Cols()), ' ');
+    s.SayColour(top + static_cast<int>(i), 0, row, "W+/BG");
+  }
+  (void)ui::PeekKey(kNoteSeconds);
+  s.RestoreRegion(top, 0, s.MaxRow(), s.MaxCol(), under);
 }
 
 // LERTEXTO with the spool file and the list it prints from.
@@ -574,13 +626,17 @@ void Dorva(const PrintCall& call, int rows, int cols) {
   }
   PrintCall c = call;
   if (c.pitch.empty()) c.pitch = "/10CPI";
-  if (Upper(c.switch_text).rfind("/P", 0) == 0) {
+  const bool for_screen = TheNames().Number("NSAIDA") == 1;
+  const bool own_pdf = Upper(c.switch_text) == "/P:" + std::string(kScreenPdfPrinter);
+  if (for_screen && own_pdf && !HasDesktop() && ShowInViewer(c)) {
+    // Nothing could show a PDF: the text viewer shows the report, as when
+    // no PDF destination exists, and no PDF is drawn that nobody would see.
+  } else if (Upper(c.switch_text).rfind("/P", 0) == 0) {
     const JobOutcome outcome = RunJob(c);
     // A report meant for the screen (output 1 of the front end) whose PDF no
     // viewer could show is shown in the text viewer, as when no PDF
     // destination exists; a report sent to a printer that turned out to be
     // the own PDF keeps its file and names it.
-    const bool for_screen = TheNames().Number("NSAIDA") == 1;
     if (outcome.unshown_pdf.empty() || !for_screen || !ShowInViewer(c)) {
       ShowNote(outcome.note);
     } else {

@@ -3,12 +3,14 @@
 // IMP_TXT (prints a spool file) and MAXPROW (lines that fit on a page).
 //
 // Printers are the CUPS queues plus one destination of our own, "PDF",
-// listed first: a job on it is written as a PDF file into the temporary
-// folder XTEMP (A4 inside a printable area, OwnPdfArea) and opened with the
-// desktop's viewer. When it cannot be shown (neither DISPLAY nor
-// WAYLAND_DISPLAY set, or the opener fails), DORVA shows the report in the
-// screen viewer instead and deletes the PDF; IMP_TXT alone names the file
-// on the message bar.
+// listed first: a job on it is written as a PDF file (A4 inside a printable
+// area, OwnPdfArea) that stays in the reports folder RELATORIOS of the data
+// folder, named after the report's title and the time
+// (print/report_files.h), and is opened with the desktop's viewer; when
+// none opens it, the message bar names the file. A report for the screen (output 1) that no
+// desktop can show (neither DISPLAY nor WAYLAND_DISPLAY set) goes to the
+// screen viewer instead and no PDF is drawn; when the desktop's opener
+// fails, the viewer shows it and the PDF is deleted again.
 //
 // A job reads its spool file line by line (print/engine_spool.h) and draws
 // each page into the PDF as it goes: its memory does not grow with the
@@ -35,6 +37,7 @@
 // Not thread-safe: the program has one thread.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "expr/registry.h"
@@ -99,6 +102,10 @@ void SetOutputPrinter(const std::string& name);
 int MaxProw(bool landscape, const std::string& printer);
 // The same from the page geometry (pixels at the engine's resolution).
 int MaxProwFor(const page::PrintableArea& area, bool landscape);
+
+// The rows a job's note takes on a screen `width` columns wide: cut after
+// a "/" or at a blank where it can, so a long path reads whole.
+std::vector<std::string> NoteRows(std::string_view text, int width);
 
 // Registers DORVA, IMP_TXT and MAXPROW.
 void RegisterPrintEngine(expr::Registry& registry);

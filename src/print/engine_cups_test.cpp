@@ -15,6 +15,7 @@
 #include "page/cups_test_util.h"
 #include "peers/peer.h"
 #include "print/engine.h"
+#include "print/held_note_test_util.h"
 #include "print/markup.h"
 #include "term/keyboard.h"
 #include "term/terminal.h"
@@ -108,6 +109,18 @@ class EngineCupsTest : public ::testing::Test {
     WriteFileBytes(path, text);
     return path;
   }
+
+  // Runs IMP_TXT and gives the note it held, read while it was held.
+  std::string ImpTxtNote(const PrintCall& call) {
+    std::string note;
+    backend_->WatchWaits([&](double) {
+      if (note.empty()) note = testing::HeldNote(*backend_, kKeptPrefix);
+    });
+    ImpTxt(call);
+    backend_->WatchWaits(nullptr);
+    return note;
+  }
+  const std::string kKeptPrefix = "Relatório gravado em "_cp;
 
   // Files the job left in the temporary folder.
   std::vector<std::string> Leftovers() {
@@ -224,20 +237,21 @@ TEST_F(EngineCupsTest, OwnPdfDestinationWithoutDesktopNamesTheFile) {
   // The note stays on the bar for a while before the caller's screen comes
   // back: with the clock fixed, the wait shows as time gone by.
   base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 10 * 3600);
-  ImpTxt(call);
+  const std::string note = ImpTxtNote(call);
   const double waited = base::Clock::Seconds() - 10 * 3600;
   base::Clock::UseSystem();
   EXPECT_GE(waited, 5);
-  std::string bar = backend_->Text(backend_->rows() - 1);
-  bar.erase(0, bar.find_first_not_of(' '));
-  const std::string prefix = "Relatório gravado em "_cp;
-  ASSERT_EQ(bar.substr(0, prefix.size()), prefix) << backend_->DumpUtf8();
-  std::string path = bar.substr(prefix.size());
-  while (!path.empty() && path.back() == ' ') path.pop_back();
+  // The report is kept in the data folder, under a name of its own; the
+  // note names the whole path over as many rows as it takes.
+  ASSERT_EQ(note.rfind(kKeptPrefix, 0), 0u) << backend_->DumpUtf8();
+  const std::string path = note.substr(kKeptPrefix.size());
+  EXPECT_EQ(path, data_ / "RELATORIOS/RELATORIO_2026-05-04_10-00-00.PDF");
   std::string text;
   ASSERT_EQ(RunProgram({"pdftotext", path, "-"}, &text), 0);
   EXPECT_NE(text.find("Visualizacao"), std::string::npos);
-  EXPECT_EQ(path.rfind(tmp_.path(), 0), 0u);
+  // Nothing but the spool, which IMP_TXT leaves to its caller, stays in the
+  // temporary folder.
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{"TEL1.STM"});
 }
 
 TEST_F(EngineCupsTest, MissingPausedOrRefusingPrinterAlertsAndDropsTheOutput) {
@@ -397,13 +411,10 @@ TEST_F(EngineCupsTest, OwnPdfKeepsItsInkInsideThePrintableArea) {
   call.switch_text = "/P:PDF";
   call.mode = 0;
   base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 10 * 3600);
-  ImpTxt(call);
+  const std::string note = ImpTxtNote(call);
   base::Clock::UseSystem();
-  std::string bar = backend_->Text(backend_->rows() - 1);
-  const size_t at = bar.find(tmp_.path());
-  ASSERT_NE(at, std::string::npos) << bar;
-  std::string pdf = bar.substr(at);
-  pdf.erase(pdf.find_last_not_of(' ') + 1);
+  ASSERT_EQ(note.rfind(kKeptPrefix, 0), 0u) << note;
+  const std::string pdf = note.substr(kKeptPrefix.size());
   EXPECT_EQ(PdfPages(pdf), 1);
   const Sheet sheet = RenderSheet(pdf, tmp_.path());
   ASSERT_NEAR(sheet.w, 595, 1);

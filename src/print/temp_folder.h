@@ -8,8 +8,18 @@
 
 #include <string>
 
+#include "base/status.h"
+
 namespace vendarim::print {
 
 std::string TempFolder();
+
+// Creates a file that did not exist, named `folder` + `prefix` + eight
+// random letters + `suffix` (folder joined with a separator when it has
+// none), mode 0600, and gives its path: the name is the caller's until it
+// deletes the file, even beside other workstations' files.
+Result<std::string> CreateFreshFile(const std::string& folder,
+                                    const std::string& prefix,
+                                    const std::string& suffix);
 
 }  // namespace vendarim::print

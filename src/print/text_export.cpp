@@ -42,20 +42,38 @@ SaveFormat SaveFormatOf(std::string_view name) {
   return SaveFormat::kRaw;
 }
 
+void ReaderLineSplitter::Feed(std::string_view piece, const LineFn& line) {
+  for (char c : piece) {
+    if (c == '\n' && after_cr_) {
+      after_cr_ = false;  // the LF of a CR LF
+      continue;
+    }
+    after_cr_ = c == '\r';
+    if (c == '\r' || c == '\n') {
+      line(line_);
+      line_.clear();
+      open_ = false;
+      continue;
+    }
+    open_ = true;
+    if (line_.size() < max_length_) line_ += c;
+  }
+}
+
+void ReaderLineSplitter::Finish(const LineFn& line) {
+  if (open_) line(line_);
+  line_.clear();
+  open_ = false;
+  after_cr_ = false;
+}
+
 std::vector<std::string> ReaderLines(std::string_view capture,
                                      size_t max_length) {
   std::vector<std::string> lines;
-  size_t i = 0;
-  while (i < capture.size()) {
-    size_t end = capture.find_first_of("\r\n", i);
-    if (end == std::string_view::npos) end = capture.size();
-    lines.emplace_back(capture.substr(i, std::min(end - i, max_length)));
-    if (end < capture.size() && capture[end] == '\r' &&
-        end + 1 < capture.size() && capture[end + 1] == '\n') {
-      ++end;
-    }
-    i = end + 1;
-  }
+  ReaderLineSplitter split(max_length);
+  const auto keep = [&lines](std::string_view l) { lines.emplace_back(l); };
+  split.Feed(capture, keep);
+  split.Finish(keep);
   return lines;
 }
 

@@ -17,6 +17,7 @@
 // and renamed over it when complete; an old target is kept until then.
 // Failures are IoError naming the file; the capture is left alone.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,24 @@ SaveFormat SaveFormatOf(std::string_view name);
 // line cut to `max_length` characters.
 std::vector<std::string> ReaderLines(std::string_view capture,
                                      size_t max_length = 500);
+
+// The same lines from a capture given in pieces of any size (a file read a
+// block at a time): Feed hands each line that a piece completes to `line`,
+// Finish the text after the last end. One line is held at a time.
+class ReaderLineSplitter {
+ public:
+  using LineFn = std::function<void(std::string_view line)>;
+  explicit ReaderLineSplitter(size_t max_length = 500)
+      : max_length_(max_length) {}
+  void Feed(std::string_view piece, const LineFn& line);
+  void Finish(const LineFn& line);
+
+ private:
+  size_t max_length_;
+  std::string line_;
+  bool open_ = false;      // a byte came since the last end
+  bool after_cr_ = false;  // the last byte was a CR (a LF now ends nothing)
+};
 
 // The text export's kept, cleaned lines.
 std::vector<std::string> TextExportLines(std::string_view capture);

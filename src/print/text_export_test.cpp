@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "base/cp850.h"
+#include "peers/child.h"
 #include "peers/peer.h"
 #include "print/markup.h"
 #include "sheet/sheet_test_util.h"
@@ -22,6 +23,39 @@ using namespace vendarim::literals;
 using testpeers::ReadFileBytes;
 using testpeers::TempDir;
 using testpeers::WriteFileBytes;
+
+// The lines of a capture: what ReaderLines gives, and the same whatever
+// pieces a file is read in (a CR in one piece and its LF in the next).
+TEST(ReaderLinesTest, LinesWholeAndInPieces) {
+  struct Case {
+    std::string capture;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"um", {"um"}},
+      {"um\r\ndois\rtres\nquatro", {"um", "dois", "tres", "quat"}},
+      {"um\r\n", {"um"}},
+      {"um\r\r\n", {"um", ""}},
+      {"\n\r", {"", ""}},
+      {"\r\n\r\n", {"", ""}},
+      {"abcdef\r\nxy", {"abcd", "xy"}},
+      {"abcdef", {"abcd"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capture);
+    EXPECT_EQ(ReaderLines(c.capture, 4), c.lines);
+    for (size_t cut = 0; cut <= c.capture.size(); ++cut) {
+      std::vector<std::string> got;
+      const auto keep = [&got](std::string_view l) { got.emplace_back(l); };
+      ReaderLineSplitter split(4);
+      split.Feed(std::string_view(c.capture).substr(0, cut), keep);
+      split.Feed(std::string_view(c.capture).substr(cut), keep);
+      split.Finish(keep);
+      EXPECT_EQ(got, c.lines) << "cut at " << cut;
+    }
+  }
+}
 
 struct ExportCase {
   const char* name;
@@ -119,7 +153,8 @@ TEST(SaveCaptureTest, AFailedWriteNamesTheFileAndKeepsTheOldOne) {
   WriteFileBytes(dir / "REL.STM", "antigo");
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  const pid_t pid = fork();
+  testpeers::Child child;
+  const pid_t pid = child.Fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     close(fds[0]);

@@ -1,8 +1,15 @@
 #include "print/viewer.h"
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "base/cp850.h"
 #include "base/number.h"
@@ -11,6 +18,7 @@
 #include "print/device.h"
 #include "print/engine.h"
 #include "print/markup.h"
+#include "print/temp_folder.h"
 #include "print/text_export.h"
 #include "term/keys.h"
 #include "term/terminal.h"
@@ -40,14 +48,29 @@ std::string Pad(std::string s, size_t width) {
   return s;
 }
 
-void Progress(size_t done, size_t total) {
-  term::Screen& s = term::TheScreen();
-  if (total == 0) return;
-  int percent = static_cast<int>(100.0 * static_cast<double>(done) / total);
-  s.SayColour(17, 61, base::Str(percent, 3, 0) + "%", "W+/G");
-  int bar = static_cast<int>(45.0 / total * done);
-  s.SayColour(17, 16, std::string(static_cast<size_t>(bar), kBlock), "W+/G");
-}
+// The progress of the loading: the percentage and the bar of line `done`
+// of `total`. Every drawing reaches the terminal, so only a change is
+// drawn: at most a hundred or so, whatever the report's length.
+class LoadProgress {
+ public:
+  void Step(size_t done, size_t total) {
+    if (total == 0) return;
+    const int percent = static_cast<int>(100.0 * static_cast<double>(done) / total);
+    const int bar = static_cast<int>(45.0 / total * done);
+    if (percent == percent_ && bar == bar_) return;
+    term::Screen& s = term::TheScreen();
+    if (percent != percent_) s.SayColour(17, 61, base::Str(percent, 3, 0) + "%", "W+/G");
+    if (bar != bar_) {
+      s.SayColour(17, 16, std::string(static_cast<size_t>(bar), kBlock), "W+/G");
+    }
+    percent_ = percent;
+    bar_ = bar;
+  }
+
+ private:
+  int percent_ = -1;
+  int bar_ = -1;
+};
 
 // The fields of the print list DORVA hands over: file, switch, mode, pitch,
 // settings list.
@@ -65,14 +88,14 @@ Result<Value> PrintThroughEngine(const std::string& file, const Value& list,
       "IMP_TXT", expr::Args(args.data(), args.size()));
 }
 
-void PrintOnParallelPort(const std::vector<std::string>& lines) {
+void PrintOnParallelPort(ViewerText& text) {
   PrinterDevice& device = ThePrinterDevice();
   Status st =
       device.Open(ParallelDevice("LPT1"), PrinterDevice::OpenMode::kDevice);
   if (st.ok()) {
-    for (const std::string& line : lines) {
+    for (size_t i = 0; i < text.size(); ++i) {
       device.WriteRaw("\r\n");
-      device.WriteRaw(RightTrim(line.substr(0, kViewerWidth)));
+      device.WriteRaw(RightTrim(text.Line(i).substr(0, kViewerWidth)));
     }
     st = device.Close();
   }
@@ -83,8 +106,7 @@ void PrintOnParallelPort(const std::vector<std::string>& lines) {
 
 class ViewerScreen {
  public:
-  explicit ViewerScreen(const std::vector<std::string>& lines)
-      : lines_(lines) {}
+  explicit ViewerScreen(ViewerText& text) : text_(text) {}
 
   // Runs the key loop; returns the key that ended it (Esc, T, L or R).
   int Run() {
@@ -108,19 +130,18 @@ class ViewerScreen {
       tui::BrowseColumn column;
       column.width = width;
       column.value = [this, offset, width] {
+        const std::string& line = text_.Line(current_);
         return Value::Text(
-            Pad(lines_[current_].substr(
-                    std::min(offset, lines_[current_].size()), width),
-                width));
+            Pad(line.substr(std::min(offset, line.size()), width), width));
       };
       browse.AddColumn(std::move(column));
       offset += width;
     }
     browse.SetGoTop([this] { current_ = 0; });
-    browse.SetGoBottom([this] { current_ = lines_.size() - 1; });
+    browse.SetGoBottom([this] { current_ = text_.size() - 1; });
     browse.SetSkip([this](long n) {
       long target = static_cast<long>(current_) + n;
-      target = std::clamp(target, 0L, static_cast<long>(lines_.size()) - 1);
+      target = std::clamp(target, 0L, static_cast<long>(text_.size()) - 1);
       long moved = target - static_cast<long>(current_);
       current_ = static_cast<size_t>(target);
       return moved;
@@ -181,7 +202,7 @@ class ViewerScreen {
     }
     s.SayColour(maxrow - 2, 2,
                 std::string(static_cast<size_t>(maxcol - 3), kBlock), "N+/W");
-    size_t records = lines_.size();
+    size_t records = text_.size();
     size_t recno = current_ + 1;
     int vrow =
         recno == records
@@ -198,30 +219,155 @@ class ViewerScreen {
     s.SayColour(maxrow - 2, hcol, std::string(1, kSquare), "W/N*");
   }
 
-  const std::vector<std::string>& lines_;
+  ViewerText& text_;
   size_t current_ = 0;
 };
 
-Result<std::string> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return NotFound(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// Reads the file at `path` a block at a time into `split`; false when it
+// cannot be read (what was read is split all the same).
+bool SplitFile(const std::string& path, ReaderLineSplitter& split,
+               const ReaderLineSplitter::LineFn& line) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) return false;
+  std::array<char, 1 << 16> block;
+  size_t got;
+  while ((got = std::fread(block.data(), 1, block.size(), in)) > 0) {
+    split.Feed(std::string_view(block.data(), got), line);
+  }
+  const bool read = !std::ferror(in);
+  std::fclose(in);
+  split.Finish(line);
+  return read;
+}
+
+Status WriteAllTo(int fd, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoStatus("write " + path, errno);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return Status::Ok();
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 }  // namespace
 
+std::string ViewerLine(std::string_view spool_line) {
+  std::string_view line = spool_line.substr(0, 2 * kHalf);
+  std::string a(line.substr(0, std::min(line.size(), kHalf)));
+  std::string b(line.size() > kHalf ? line.substr(kHalf) : "");
+  return Pad(UnescapeData(CleanViewerField(Pad(a, kHalf))), kHalf) +
+         Pad(UnescapeData(CleanViewerField(Pad(b, kHalf))), kHalf);
+}
+
 std::vector<std::string> ViewerLines(std::string_view spool) {
   std::vector<std::string> lines;
   for (const std::string& line : ReaderLines(spool, 2 * kHalf)) {
-    std::string a = line.substr(0, std::min(line.size(), kHalf));
-    std::string b = line.size() > kHalf ? line.substr(kHalf) : "";
-    a = Pad(UnescapeData(CleanViewerField(Pad(a, kHalf))), kHalf);
-    b = Pad(UnescapeData(CleanViewerField(Pad(b, kHalf))), kHalf);
-    lines.push_back(a + b);
+    lines.push_back(ViewerLine(line));
   }
   return lines;
+}
+
+ViewerText::~ViewerText() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+ViewerText::ViewerText(ViewerText&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      lines_(other.lines_),
+      blocks_(std::move(other.blocks_)),
+      blank_(std::move(other.blank_)) {}
+
+Result<ViewerText> ViewerText::Load(const std::string& path,
+                                    const ProgressFn& progress) {
+  // First the count of lines, which the progress shows against; then each
+  // line cleaned and written beside the spool, under a name the start-up's
+  // clean-up removes when a kill leaves it.
+  size_t count = 0;
+  ReaderLineSplitter counter(2 * kHalf);
+  const bool read = SplitFile(path, counter, [&count](std::string_view) { ++count; });
+  VND_ASSIGN_OR_RETURN(std::string beside,
+                       CreateFreshFile(FolderOf(path), "TEL", ".STM"));
+  const int out = ::open(beside.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (out < 0) {
+    const int err = errno;
+    (void)os::RemoveFile(beside);
+    return ErrnoStatus("open " + beside, err);
+  }
+  std::string pending;
+  Status written = Status::Ok();
+  size_t done = 0;
+  ReaderLineSplitter split(2 * kHalf);
+  if (read) {
+    SplitFile(path, split, [&](std::string_view line) {
+      pending += ViewerLine(line);
+      pending += "\r\n";
+      if (pending.size() >= (1 << 16) && written.ok()) {
+        written = WriteAllTo(out, pending, beside);
+        pending.clear();
+      }
+      if (++done <= count && progress) progress(done, count);
+    });
+  }
+  if (written.ok()) written = WriteAllTo(out, pending, beside);
+  ::close(out);
+  if (written.ok() && ::rename(beside.c_str(), path.c_str()) != 0) {
+    written = ErrnoStatus("rename " + beside, errno);
+  }
+  if (!written.ok()) {
+    (void)os::RemoveFile(beside);
+    return written;
+  }
+  ViewerText text;
+  text.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (text.fd_ < 0) return ErrnoStatus("open " + path, errno);
+  text.lines_ = read ? done : 0;
+  return text;
+}
+
+const std::string& ViewerText::Line(size_t i) {
+  if (i >= lines_) return Blank();
+  const size_t first = i - i % kBlockLines;
+  Block* use = nullptr;
+  for (Block& b : blocks_) {
+    if (b.first == first && !b.lines.empty()) use = &b;
+  }
+  if (use == nullptr) {
+    // The block read longest ago makes room.
+    use = &*std::min_element(blocks_.begin(), blocks_.end(),
+                             [](const Block& a, const Block& b) {
+                               return a.used < b.used;
+                             });
+    const size_t n = std::min(kBlockLines, lines_ - first);
+    std::string stored(n * kStoredLine, ' ');
+    size_t got = 0;
+    while (got < stored.size()) {
+      const ssize_t r = ::pread(fd_, stored.data() + got, stored.size() - got,
+                                static_cast<off_t>(first * kStoredLine + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;  // a file cut short shows blank lines
+      got += static_cast<size_t>(r);
+    }
+    use->first = first;
+    use->lines.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+      use->lines[k].assign(stored, k * kStoredLine, kLineWidth);
+    }
+  }
+  use->used = ++uses_;
+  return use->lines[i - first];
+}
+
+const std::string& ViewerText::Blank() {
+  if (blank_.empty()) blank_.assign(kLineWidth, ' ');
+  return blank_;
 }
 
 Result<Value> LerTexto(expr::Args args) {
@@ -240,22 +386,22 @@ Result<Value> LerTexto(expr::Args args) {
   ui::TrJanela(16, 15, 18, 65, "W+/G", "", shadow);
   s.SayColour(17, 16, std::string(45, kShade), "W+/G");
 
-  auto spool = ReadAll(file);
-  std::vector<std::string> lines = ViewerLines(spool.ok() ? *spool : "");
-  for (size_t i = 0; i < lines.size(); ++i) Progress(i + 1, lines.size());
-  std::string cleaned;
-  for (const std::string& line : lines) cleaned += line + "\r\n";
-  Status written = ReplaceFileContents(file, cleaned);
-  if (lines.empty()) lines.push_back(std::string(2 * kHalf, ' '));
-
   Result<Value> printed = Value();
-  int key = ViewerScreen(lines).Run();
-  if (key == 'T') {
-    PrintOnParallelPort(lines);
-  } else if ((key == 'L' || key == 'R') && written.ok()) {
-    // The printer choice and the engine draw over the viewer.
-    printed =
-        PrintThroughEngine(file, list, key == 'L' ? Value::Number(1) : Value());
+  {
+    LoadProgress progress;
+    auto loaded = ViewerText::Load(file, [&progress](size_t done, size_t all) {
+      progress.Step(done, all);
+    });
+    // A spool that cannot be read or rewritten shows as an empty report.
+    ViewerText text = loaded.ok() ? std::move(*loaded) : ViewerText();
+    int key = ViewerScreen(text).Run();
+    if (key == 'T') {
+      PrintOnParallelPort(text);
+    } else if ((key == 'L' || key == 'R') && loaded.ok()) {
+      // The printer choice and the engine draw over the viewer.
+      printed = PrintThroughEngine(file, list,
+                                   key == 'L' ? Value::Number(1) : Value());
+    }
   }
 
   keyboard.SetKey(term::kKeyF5, f5);
@@ -264,6 +410,9 @@ Result<Value> LerTexto(expr::Args args) {
   s.SetColor(colours);
   s.SetCursor(cursor);
   s.RestoreScreen(saved);
+  // What the viewer and the report held goes back to the system, not only
+  // to the allocator.
+  malloc_trim(0);
   if (!printed.ok()) return printed.status();
   return Value();
 }

@@ -6,6 +6,7 @@
 #include "print/engine.h"
 #include "print/front_end_test_util.h"
 #include "print/markup.h"
+#include "ui/screen_golden_test_util.h"
 
 namespace vendarim::print {
 namespace {
@@ -249,6 +250,42 @@ TEST_F(ViewerScreenTest, LPrintsTheCleanedTextOnTheDefaultPrinter) {
   EXPECT_EQ(h.bytes, "um" + std::string(498, ' ') + "\r\ndois" +
                          std::string(496, ' ') + "\r\n");
   EXPECT_FALSE(std::filesystem::exists(spool_));
+}
+
+// A report of many pages through the viewer's keys, every cell and colour
+// of the screens the clerk sees: the first page, a page down and another,
+// the last page, a page up, the first page again, and a line at a time
+// past the lines the viewer has read so far. (The golden was recorded
+// when the viewer held the whole text in memory.)
+TEST_F(ViewerScreenTest, ManyPagesThroughTheKeys) {
+  std::string spool;
+  for (int i = 1; i <= 300; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", i);
+    spool += std::string("[B]Linha ") + number + "[\\B] " +
+             std::string(static_cast<size_t>(i % 97), '.') + " fim " + number;
+    spool += i % 60 == 0 ? "\f\r" : "\r\n";
+  }
+  WriteFileBytes(spool_, spool);
+  std::string screens;
+  probe_ = [&] {
+    screens += "---- " + std::to_string(shots_) + "\n" +
+               ui::testing::ScreenPictureOf(*backend_);
+  };
+  std::vector<int> keys = {kShot,
+                           term::kKeyPgDn,     kShot,
+                           term::kKeyPgDn,     kShot,
+                           term::kKeyCtrlPgDn, kShot,
+                           term::kKeyPgUp,     kShot,
+                           term::kKeyCtrlPgUp, kShot};
+  keys.insert(keys.end(), 70, term::kKeyDown);
+  keys.insert(keys.end(), {kShot, term::kKeyEsc});
+  Feed(keys);
+  View();
+  EXPECT_EQ(shots_, 7);
+  ui::testing::ExpectScreenGolden(
+      std::string(VENDARIM_SOURCE_DIR) + "/src/print/goldens/viewer_pages.txt",
+      screens);
 }
 
 TEST_F(ViewerScreenTest, RLeavesTheModeToThePrinterChoice) {

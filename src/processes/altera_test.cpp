@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "dbf/dbf_test_util.h"
+#include "peers/child.h"
 #include "processes/cadastro_test_util.h"
 #include "processes/consulta.h"
 #include "runtime/record_test_util.h"
@@ -96,7 +97,8 @@ TEST(AlteraNumbers, OneCanonicalFormNeverCut) {
 TEST_F(AlteraTest, EditCounterRefusesTheEarlierLoad) {
   int child_status = -1;
   term::TheKeyboard().SetKey(term::kKeyF11, [&](int) {
-    pid_t pid = fork();
+    testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       // The other workstation: tables of its own, user 002, load and save.
       (void)ui::TheWorkAreas().CloseAll();
@@ -444,7 +446,8 @@ class CascadeTest : public AlteraTest {
 TEST_F(CascadeTest, LockedRowKeepsTheProcessUntilASecondTry) {
   // Another workstation holds the second participant row.
   Pipe ready, release;
-  pid_t holder = fork();
+  testpeers::Child holder_guard;
+  pid_t holder = holder_guard.Fork();
   if (holder == 0) {
     (void)ui::TheWorkAreas().CloseAll();
     dbf::WorkAreas other;

@@ -21,3 +21,9 @@ vendarim_test(NAME processes_cadastro_multiuser_test LABEL slow
 vendarim_test(NAME processes_cadastro_screen_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/cadastro_screen_test.cpp
   LIBS vnd_cadastro vnd_menu vnd_schema_test_util)
+
+# Lots of one process added by several workstations at once (forked
+# processes on one data folder).
+vendarim_test(NAME processes_lots_stations_test LABEL slow
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/lots_stations_test.cpp
+  LIBS vnd_cadastro vnd_menu vnd_schema_test_util vnd_dbf_test_util vnd_runtime_test_util)

@@ -402,14 +402,14 @@ bool EntryAllowed() {
   return r.group == "001" || r.inserir;
 }
 
-void OpenTables() {
-  ui::AbreDbf("RESPONSA", "RSP");
-  if (dbf::WorkArea* rsp = Areas().Find("RSP")) Report(rsp->SetOrder("POSSE"));
-  ui::AbreDbf("GRUPOS", "GRP");
-  ui::AbreDbf("SUBGRUPO", "SGR");
-  ui::AbreDbf("POSICAO", "POS");
-  ui::AbreDbf("LOTES", "LT");
-  ui::AbreDbf("PROCESSO", "PRO");
+// Entry step 2. A table that does not open (another station holds it
+// exclusively) has been named in ABREDBF's box; the screen then goes back.
+bool OpenTables() {
+  if (!ui::AbreDbf("RESPONSA", "RSP")) return false;
+  Report(Areas().Find("RSP")->SetOrder("POSSE"));
+  return ui::AbreDbf("GRUPOS", "GRP") && ui::AbreDbf("SUBGRUPO", "SGR") &&
+         ui::AbreDbf("POSICAO", "POS") && ui::AbreDbf("LOTES", "LT") &&
+         ui::AbreDbf("PROCESSO", "PRO");
 }
 
 // The lots of a key the form gives up go, unless a saved process owns it.
@@ -725,7 +725,10 @@ void RunForms() {
 void Cadastro() {
   ui::RoutineScope routine("CADASTRO");
   FormScreen before = OpenFormScreen();
-  OpenTables();
+  if (!OpenTables()) {
+    CloseFormScreen(before);
+    return;
+  }
   Names().Assign("PATUAL", Value::Text(ui::Prg()));
   if (!EntryAllowed()) {
     RefuseEntry();

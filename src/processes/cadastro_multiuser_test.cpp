@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "dbf/dbf_test_util.h"
+#include "peers/child.h"
 #include "processes/cadastro_test_util.h"
 
 namespace vendarim::processes::testing {
@@ -53,9 +54,11 @@ class CadastroMultiUserTest : public CadastroTest {
 TEST_F(CadastroMultiUserTest, TwoSavesOfTheSameNumberWriteOneProcess) {
   (void)ui::TheWorkAreas().CloseAll();
   Pipe ready, go;
-  pid_t first = fork();
+  testpeers::Child first_guard;
+  pid_t first = first_guard.Fork();
   if (first == 0) _exit(Workstation(ready, go));
-  pid_t second = fork();
+  testpeers::Child second_guard;
+  pid_t second = second_guard.Fork();
   if (second == 0) _exit(Workstation(ready, go));
   ASSERT_EQ(ready.Receive(), 'x');
   ASSERT_EQ(ready.Receive(), 'x');

@@ -64,6 +64,8 @@ TEST_F(CadastroTest, TheFormOpensTheActivityTablesItself) {
   ASSERT_EQ(pro.size(), 1u);
   EXPECT_EQ(pro[0].Get("GRUPO").number(), 1);
   EXPECT_EQ(pro[0].Get("SUBGRUPO").number(), 1);
+  // Direct contracting: the immediate delivery answered "S" for the clerk.
+  EXPECT_EQ(pro[0].Get("IMEDIATA").text(), "S");
   // The first progress row carries the whole process key.
   std::vector<Row> pos = Live("POSICAO");
   ASSERT_EQ(pos.size(), 1u);

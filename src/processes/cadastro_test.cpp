@@ -615,17 +615,31 @@ INSTANTIATE_TEST_SUITE_P(
 // Leaving the modality sets the price-registration answer the clerk finds
 // on reaching it: blank for the modalities that must be answered, "N" for
 // the others, again "N" when the modality is changed back.
+// An answer left blank (the reads ended with PgDn before reaching it) is
+// saved as "N".
 struct SrpCase {
   const char* name;
   std::vector<int> choice;  // keys on the modality field
   const char* modality;     // shown, UTF-8
   const char* srp;
+  const char* saved = nullptr;  // stored when the form is saved from here
 };
 
 class SrpTest : public CadastroTest,
                 public ::testing::WithParamInterface<SrpCase> {};
 
 TEST_P(SrpTest, TheModalitySetsThePriceRegistrationAnswer) {
+  if (GetParam().saved != nullptr) {
+    // Every read ended at once; both warnings; "Sim".
+    RunCadastro(GetParam().choice +
+                std::vector<int>{kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyEnter,
+                                 kKeyEnter, 'S', kKeyEsc});
+    std::vector<Row> pro = Live("PROCESSO");
+    ASSERT_EQ(pro.size(), 1u);
+    EXPECT_EQ(pro[0].Get("MODALIDADE").text(), Modality(GetParam().modality));
+    EXPECT_EQ(pro[0].Get("SRP").text(), GetParam().saved);
+    return;
+  }
   // Past the modality, the type and the scope, to the answer.
   RunCadastro(GetParam().choice +
               std::vector<int>{kKeyEnter, kKeyEnter, kKeyEnter, kKeyF12,
@@ -648,6 +662,8 @@ INSTANTIATE_TEST_SUITE_P(
         SrpCase{"PregaoThenDispensa",
                 {'P', kKeyEnter, term::kKeyShiftTab, 'D'},
                 "DISPENSA",
+                "N"},
+        SrpCase{"PregaoLeftBlankIsSavedAsN", {'P'}, "PREGÃO PRESENCIAL", " ",
                 "N"}),
     [](const auto& info) { return info.param.name; });
 

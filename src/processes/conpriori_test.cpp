@@ -149,19 +149,20 @@ TEST_F(ConprioriTest, APriorityMovesTheProcessBetweenTheViews) {
   Run(Conpriori,
       {// DEMAIS (third view): by start date, without priority.
        kKeyF4, kKeyDown, kKeyDown, kKeyEnter, kKeyF10,
-       // Priority 5 for MERENDA, the first row.
-       kKeyEnter, '5', kKeyF10,
+       // Priority 1 for MERENDA, the first row: in the prioritised view it
+       // comes before DISPENSA's 2, whatever the process keys' order.
+       kKeyEnter, '1', kKeyF10,
        // PRIORIDADE (second view; the chooser starts on the view in force).
        kKeyF4, kKeyUp, kKeyUp, kKeyEnter, kKeyF10,
-       // Cleared again on its row (the second one), back to DEMAIS.
-       kKeyDown, kKeyEnter, kKeyDel, kKeyEnter, kKeyF10, kKeyF4, kKeyUp, kKeyUp,
+       // Cleared again on its row (the first one), back to DEMAIS.
+       kKeyEnter, kKeyDel, kKeyEnter, kKeyF10, kKeyF4, kKeyUp, kKeyUp,
        kKeyEnter, kKeyF10, term::kKeyEsc});
   ASSERT_EQ(shots_.size(), 5u);
   EXPECT_NE(Row(0, 5).find("│    │ PE 012/26  │ MERENDA"), std::string::npos);
   EXPECT_NE(Row(0, 6).find("│    │ CL 003/26  │ REFORMA"), std::string::npos);
   EXPECT_EQ(Row(0, 7).find("DL 007"), std::string::npos);
-  EXPECT_NE(Row(2, 5).find("│2   │ DL 007/26  │ COMPRA"), std::string::npos);
-  EXPECT_NE(Row(2, 6).find("│5   │ PE 012/26  │ MERENDA"), std::string::npos);
+  EXPECT_NE(Row(2, 5).find("│1   │ PE 012/26  │ MERENDA"), std::string::npos);
+  EXPECT_NE(Row(2, 6).find("│2   │ DL 007/26  │ COMPRA"), std::string::npos);
   EXPECT_EQ(Row(2, 7).find("REFORMA"), std::string::npos);
   EXPECT_NE(Row(4, 5).find("│    │ PE 012/26  │ MERENDA"), std::string::npos);
   EXPECT_NE(Row(4, 6).find("│    │ CL 003/26  │ REFORMA"), std::string::npos);

@@ -424,6 +424,102 @@ std::string AskName(int row, int col, const std::string& start) {
 
 }  // namespace
 
+namespace {
+
+// The name a row takes with `cnpj`: the register's RAZAO. A company the
+// register lacks is fetched from the web service when CNPJALL says so;
+// when the register still has no name for it, the name is asked at the
+// browse's name cell (starting from `start`) and a register record is made
+// with it. nullopt when the clerk left the name prompt with Esc: nothing
+// was written then. CRC is left on the company.
+std::optional<std::string> RegisteredName(tui::Browse& browse,
+                                          const std::string& cnpj,
+                                          const std::string& start) {
+  dbf::WorkAreas& areas = Areas();
+  dbf::WorkArea* crc = areas.Find("CRC");
+  Report(crc->SetOrder(1));
+  Report(crc->Seek(Value::Text(cnpj)));
+  if (crc->Found()) return TextOf(*crc, "RAZAO");
+  dbf::WorkArea* ug = areas.Find("UG");
+  auto all = ug != nullptr ? ug->GetField("CNPJALL") : Result<Value>(Value());
+  if (all.ok() && all->is_logical() && all->logical()) {
+    Value record = companies::Cnpja(cnpj);
+    if (record.is_map() && record.map().size() > 0) {
+      {
+        dbf::ScopedSelect in_crc(areas, crc->number());
+        companies::WebCadEmp(record);
+      }
+      Report(crc->SetOrder(1));
+      Report(crc->Seek(Value::Text(cnpj)));
+    }
+  }
+  if (crc->Found() && !base::AllTrim(TextOf(*crc, "RAZAO")).empty())
+    return TextOf(*crc, "RAZAO");
+  int column = browse.col_pos();
+  browse.SetColPos(2);
+  browse.Stabilize();
+  std::string name =
+      AskName(browse.CurrentRowScreen(), browse.CurrentCellColumn(), start);
+  browse.SetColPos(column);
+  if (name.empty()) return std::nullopt;
+  {
+    dbf::ScopedSelect in_crc(areas, crc->number());
+    ui::Insere();
+    ui::LockReg();
+    Report(crc->PutField("CNPJ", Value::Text(cnpj)));
+    Report(crc->PutField("RAZAO", Value::Text(name)));
+    Report(crc->Unlock());
+    Report(crc->Commit());
+  }
+  return name;
+}
+
+void CommitAll() {
+  for (const char* alias : {"EMP", "CRC", "PRO", "SOC", "UG"}) {
+    if (dbf::WorkArea* a = Areas().Find(alias)) Report(a->Commit());
+  }
+}
+
+// Enter on the CNPJ cell: the number is edited in place like any cell (its
+// picture, validation and hint), and a number confirmed with Enter is
+// written together with its company's name, under one lock of the row, so
+// the row never names another company than its CNPJ's. Esc, or Esc at the
+// name prompt of an unregistered company, writes nothing.
+void EditCnpj(tui::Browse& browse, const ui::BrowserContext& c, int column) {
+  dbf::WorkArea* emp = Areas().Find("EMP");
+  if (emp == nullptr || emp->Eof()) return;
+  term::Screen& s = Scr();
+  Value cnpj = Value::Text(TextOf(*emp, "CNPJ"));
+  {
+    tui::SavedGets saved;
+    term::CursorShape shape = s.Cursor();
+    browse.Stabilize();
+    std::string hint = ui::ContextAt(c.hints, column);
+    if (!base::AllTrim(hint).empty()) ui::MsgRoda(hint, "W+/BG");
+    s.SetCursor(term::CursorShape::kNormal);
+    tui::Get get(browse.CurrentRowScreen(), browse.CurrentCellColumn(),
+                 tui::BindValue(&cnpj));
+    get.SetPicture(kCnpjPicture);
+    std::string valid = base::AllTrim(ui::ContextAt(c.validations, column));
+    get.SetValid(tui::Condition(valid.empty() ? ".T." : valid));
+    get.SetColours("W/N,W/N");
+    tui::AddGet(std::move(get));
+    tui::Read();
+    s.SetCursor(shape);
+  }
+  if (term::TheKeyboard().LastKey() == term::kKeyEsc) return;
+  std::string digits = DigitsOf(cnpj.is_text() ? cnpj.text() : "");
+  if (digits.empty()) return;
+  // The name prompt starts blank: the row's name is the old company's.
+  std::optional<std::string> name = RegisteredName(
+      browse, digits, std::string(TextOf(*emp, "EMPRESA").size(), ' '));
+  if (!name) return;
+  SetRow(*emp, digits, *name);
+  CommitAll();
+}
+
+}  // namespace
+
 void InsParts(tui::Browse& browse) {
   dbf::WorkAreas& areas = Areas();
   dbf::WorkArea* emp = areas.Find("EMP");
@@ -463,55 +559,21 @@ void InsParts(tui::Browse& browse) {
               "w+/n");
   browse.SetColPos(2);
   browse.Stabilize();
-  Report(crc->SetOrder(1));
-  Report(crc->Seek(Value::Text(*cnpj)));
-  if (crc->Found()) {
-    SetRow(*emp, *cnpj, TextOf(*crc, "RAZAO"));
-  } else {
-    dbf::WorkArea* ug = areas.Find("UG");
-    auto all = ug != nullptr ? ug->GetField("CNPJALL") : Result<Value>(Value());
-    if (all.ok() && all->is_logical() && all->logical()) {
-      Value record = companies::Cnpja(*cnpj);
-      if (record.is_map() && record.map().size() > 0) {
-        {
-          dbf::ScopedSelect in_crc(areas, crc->number());
-          companies::WebCadEmp(record);
-        }
-        Report(crc->SetOrder(1));
-        Report(crc->Seek(Value::Text(*cnpj)));
-        if (crc->Found()) SetRow(*emp, *cnpj, TextOf(*crc, "RAZAO"));
-      }
-    }
-    if (!crc->Found() || base::AllTrim(TextOf(*crc, "RAZAO")).empty()) {
-      std::string name =
-          AskName(browse.CurrentRowScreen(), browse.CurrentCellColumn(),
-                  TextOf(*emp, "EMPRESA"));
-      if (name.empty()) {
-        give_up();
-        return;
-      }
-      {
-        dbf::ScopedSelect in_crc(areas, crc->number());
-        ui::Insere();
-        ui::LockReg();
-        Report(crc->PutField("CNPJ", Value::Text(*cnpj)));
-        Report(crc->PutField("RAZAO", Value::Text(name)));
-        Report(crc->Unlock());
-        Report(crc->Commit());
-      }
-      SetRow(*emp, *cnpj, name);
-    }
-    for (const char* alias : {"EMP", "CRC", "PRO", "SOC", "UG"}) {
-      if (dbf::WorkArea* a = areas.Find(alias)) Report(a->Commit());
-    }
+  std::optional<std::string> name =
+      RegisteredName(browse, *cnpj, TextOf(*emp, "EMPRESA"));
+  if (!name) {
+    give_up();
+    return;
   }
+  SetRow(*emp, *cnpj, *name);
+  CommitAll();
   // Whatever happened above, the row is no longer locked.
   Report(emp->Unlock());
   Report(crc->SetOrder(1));
   Report(crc->Seek(Value::Text(*cnpj)));
-  std::string name = CrcName();
-  name.resize(45, ' ');
-  s.Say(row, browse.CurrentCellColumn(), name);
+  std::string shown = CrcName();
+  shown.resize(45, ' ');
+  s.Say(row, browse.CurrentCellColumn(), shown);
   ui::MsgRoda(tui::EditBuffer::Display(Value::Text(*cnpj), kCnpjPicture) + " " +
               base::AllTrim(CrcName()));
   browse.RefreshCurrent();
@@ -536,10 +598,14 @@ void InsParts(tui::Browse& browse) {
 void EdiParts(tui::Browse& browse, int column) {
   const ui::BrowserContext* c = ui::CurrentBrowserContext();
   if (c == nullptr) return;
-  Value key = Names().Get("AWST");
-  ui::Editar(browse, c->columns, column,
-             key.is_number() ? static_cast<int>(key.number()) : 0, c->pictures,
-             c->validations, c->conditions, c->hints);
+  if (ui::ColumnField(ui::ContextAt(c->columns, column)) == "CNPJ") {
+    EditCnpj(browse, *c, column);
+  } else {
+    Value key = Names().Get("AWST");
+    ui::Editar(browse, c->columns, column,
+               key.is_number() ? static_cast<int>(key.number()) : 0,
+               c->pictures, c->validations, c->conditions, c->hints);
+  }
   WinnerData(/*tell_no_credits=*/true);
   browse.RefreshCurrent();
   browse.Stabilize();
@@ -627,7 +693,9 @@ void Pass(dbf::WorkArea& pro, dbf::WorkArea& emp) {
       "MODALIDADE+ANO+STRZERO(NUMERO,3)+COMPL==" + ui::QuoteText(key);
   spec.temporary = true;
   spec.additive = true;
-  Status made = emp.OrdCreate(spec);
+  // Only the process's own rows are tried: they are the rows the index on
+  // the process key (LICITACAO) holds under that key.
+  Status made = emp.OrdCreateScoped(spec, "LICITACAO", Value::Text(key));
   if (!made.ok()) {
     Report(made);
     return;

@@ -9,7 +9,13 @@
 // process on screen (by item or lot, then by contracted value from the
 // highest). Its FOR text carries the process key as a literal, so writes
 // made while PRO stands elsewhere never move rows in or out of it; the
-// order's file is deleted when the pass over the process ends.
+// order's file is deleted when the pass over the process ends. It is built
+// from the rows the LICITACAO index holds under the process key (a seek
+// and a walk over the process's own rows), not from the whole table.
+//
+// A row's EMPRESA names the company of its CNPJ: every write of the CNPJ
+// (the insert, and Enter on the CNPJ cell) writes the register's RAZAO, or
+// the name given for a company the register lacks, with it under one lock.
 //
 // Writes (multi-user safety): every row, register record and process
 // record is written under LOCKREG/INSERE, then unlocked and committed. The

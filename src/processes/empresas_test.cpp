@@ -6,6 +6,9 @@
 #include "processes/empresas.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -22,6 +25,7 @@
 #include "shell/startup.h"
 #include "runtime/installation_settings.h"
 #include "runtime/vocabulary.h"
+#include "peers/child.h"
 #include "processes/cadastro.h"
 #include "processes/consulta.h"
 #include "term/key_script_check.h"
@@ -235,6 +239,38 @@ class EmpresasTest : public companies::testing::WebFixture {
   static std::string Padded(std::string t, size_t width) {
     t.resize(width, ' ');
     return Value::Text(t).Describe();
+  }
+  // The whole record of a row of DISPENSA `number`/2026 entered with Ins
+  // today by the logged-in user, holding a company, its item and its
+  // contracted value and nothing else (as Described gives it).
+  static std::map<std::string, std::string> EnteredRow(
+      int number, const std::string& empresa, const std::string& cnpj,
+      const std::string& item, const std::string& contracted) {
+    const std::string empty_date = Value::FromDate(base::Date()).Describe();
+    return {
+        {"MODALIDADE", Padded(Modality("DISPENSA"), 20)},
+        {"NUMERO", std::to_string(number)},
+        {"ANO", Padded("2026", 4)},
+        {"COMPL", Padded(" ", 1)},
+        {"EMPRESA", Padded(empresa, 40)},
+        {"CNPJ", Padded(cnpj, 14)},
+        {"ITEMLOTE", item},
+        {"CONTRATADO", contracted},
+        {"PROPOSTA", "0"},
+        {"EXECUTADO", "0"},
+        {"SIGN", "0"},
+        {"DEXECUTADO", empty_date},
+        {"CONTRATO", Padded("", 5)},
+        {"TIPO", Padded("", 3)},
+        {"CTR", Padded("", 5)},
+        {"EMPENHO", empty_date},
+        {"VIGEINI", empty_date},
+        {"VIGEFIM", empty_date},
+        {"EXTRATOCTR", empty_date},
+        {"LAST_USER",
+         Padded(expr::Interpreter::Get().names().Text("XOPERADOR"), 3)},
+        {"MUDANCA", Value::FromDate(base::Clock::Today()).Describe()},
+    };
   }
   // Puts EMP and PRO on the first rows of the process key.
   void StandOn(const char* modality, int number) {
@@ -539,6 +575,51 @@ TEST_F(EmpresasTest, ScreenOfAProposalProcess) {
       << utf8(values, 10);
 }
 
+// The status window read before the browse: what the clerk chose and typed
+// is stored, the process record read back whole (stamped by the clerk who
+// changed it); a read that changed nothing writes nothing, and Esc there
+// goes on to the browse.
+TEST_F(EmpresasTest, StatusWindowCases) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;  // at the status, then at the date
+    std::optional<int> status;
+    std::optional<Value> date;
+  };
+  const std::vector<Case> cases = {
+      {"status and date", {'D', term::kKeyEnter, '1', '5', '0', '5', '2', '6',
+                           term::kKeyEnter},
+       3, D(2026, 5, 15)},
+      {"the date alone",
+       {term::kKeyEnter, '1', '5', '0', '5', '2', '6', term::kKeyEnter},
+       std::nullopt, D(2026, 5, 15)},
+      {"the status alone", {'F', term::kKeyEnter, term::kKeyEnter}, 2,
+       std::nullopt},
+      {"nothing changed", {term::kKeyEnter, term::kKeyEnter}, std::nullopt,
+       std::nullopt},
+      {"Esc", {term::kKeyEsc}, std::nullopt, std::nullopt},
+  };
+  int number = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogInAs("001");
+    AddProcess("DISPENSA", number, "N", 6, D(2026, 4, 1));
+    std::map<std::string, std::string> want = Described(Live("PROCESSO").back());
+    if (c.status || c.date) {
+      want["LAST_USER"] = Padded("002", 3);
+      if (c.status) want["TRESULTADO"] = Value::Number(*c.status).Describe();
+      if (c.date) want["DRESULTADO"] = c.date->Describe();
+    }
+    LogInAs("002");
+    std::vector<int> keys = Key(0, std::to_string(number));
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});  // browse, key
+    Run(keys);
+    EXPECT_EQ(Described(Live("PROCESSO").back()), want);
+    ++number;
+  }
+}
+
 // A winner's start date confirmed in the browse (DISPENSA: DATA1) sets
 // the process to REALIZADA with that date, also over an earlier result.
 TEST_F(EmpresasTest, WinnersStartDateSetsTheResult) {
@@ -656,31 +737,7 @@ TEST_F(EmpresasTest, ParticipantMissingFromTheRegisterIsFetchedWithCnpjAll) {
   ASSERT_EQ(rows.size(), 1u);
   const std::string name = FieldText(Company(kPadaria), "RAZAO");
   EXPECT_EQ(name, "PADARIA PÃO QUENTE LTDA"_cp);
-  const std::map<std::string, std::string> want = {
-      {"MODALIDADE", Padded(Modality("DISPENSA"), 20)},
-      {"NUMERO", "2"},
-      {"ANO", Padded("2026", 4)},
-      {"COMPL", Padded(" ", 1)},
-      {"EMPRESA", Padded(name, 40)},
-      {"CNPJ", Padded(kPadaria, 14)},
-      {"ITEMLOTE", "0"},
-      {"CONTRATADO", "0"},
-      {"PROPOSTA", "0"},
-      {"EXECUTADO", "0"},
-      {"SIGN", "0"},
-      {"DEXECUTADO", Value::FromDate(base::Date()).Describe()},
-      {"CONTRATO", Padded("", 5)},
-      {"TIPO", Padded("", 3)},
-      {"CTR", Padded("", 5)},
-      {"EMPENHO", Value::FromDate(base::Date()).Describe()},
-      {"VIGEINI", Value::FromDate(base::Date()).Describe()},
-      {"VIGEFIM", Value::FromDate(base::Date()).Describe()},
-      {"EXTRATOCTR", Value::FromDate(base::Date()).Describe()},
-      {"LAST_USER",
-       Padded(expr::Interpreter::Get().names().Text("XOPERADOR"), 3)},
-      {"MUDANCA", Value::FromDate(base::Clock::Today()).Describe()},
-  };
-  EXPECT_EQ(Described(rows[0]), want);
+  EXPECT_EQ(Described(rows[0]), EnteredRow(2, name, kPadaria, "0", "0"));
 }
 
 // The name prompt of an unregistered company can be left with Esc: no
@@ -766,6 +823,127 @@ TEST_F(EmpresasTest, KeysTypedAheadThroughAWinnerRowAllLandWithoutAServiceKey) {
 
 TEST_F(EmpresasTest, KeysTypedAheadThroughAWinnerRowAllLandWhenTheServiceRefuses) {
   TypeAheadThroughAWinnerRow(7);
+}
+
+// Enter on the CNPJ cell of a winner or participant row: a number
+// confirmed there is written together with its company's name (the
+// register's, or the one asked for a company the register lacks), and Esc
+// writes nothing. The whole record read back.
+TEST_F(EmpresasTest, EnterOnTheCnpjCellWritesTheNameOfItsCompany) {
+  const std::string padaria = "PADARIA PÃO QUENTE LTDA"_cp;
+  struct Case {
+    const char* name;
+    int item;                // the row's item (0: a participant)
+    std::vector<int> typed;  // from Enter on the cell
+    std::string cnpj;        // the row's CNPJ after
+    std::string empresa;     // the row's EMPRESA after
+    bool stamped;            // the row written
+  };
+  auto digits = [](std::vector<int> keys, const std::string& d) {
+    for (unsigned char c : d) keys.push_back(c);
+    keys.push_back(term::kKeyEnter);
+    return keys;
+  };
+  auto plus = [](std::vector<int> a, std::vector<int> b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  // Padaria is in the register; 33.444.555/0001-81 is not until a case
+  // names it.
+  const std::string unknown = "33444555000181";
+  AddCompany({{"CNPJ", Value::Text(kPadaria)},
+              {"RAZAO", Value::Text(padaria)},
+              {"ENDERECO", Value::Text("RUA B, 2")}});
+  const std::vector<Case> cases = {
+      {"a registered company", 1, digits({term::kKeyEnter}, kPadaria),
+       kPadaria, padaria, true},
+      {"the same number again mends a stale name", 1,
+       {term::kKeyEnter, term::kKeyEnter}, kOther, "OUTRA EMPRESA LTDA", true},
+      {"Esc in the cell", 1, {term::kKeyEnter, '1', term::kKeyEsc}, kOther,
+       "NOME ANTIGO", false},
+      {"Esc at the name prompt", 0,
+       plus(digits({term::kKeyEnter}, unknown), {term::kKeyEsc}), kOther,
+       "NOME ANTIGO", false},
+      {"a company the register lacks is named", 0,
+       digits(digits({term::kKeyEnter}, unknown), "NOVA EMPRESA"), unknown,
+       "NOVA EMPRESA", true},
+  };
+  int number = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++number;
+    AddProcess("DISPENSA", number, "N", 6);
+    AddWinner("DISPENSA", number, kOther, c.item, c.item > 0 ? 100 : 0,
+              {{"EMPRESA", Value::Text("NOME ANTIGO")},
+               {"LAST_USER", Value::Text("999")}});
+    std::map<std::string, std::string> want = Described(Live("EMPRESAS").back());
+    std::vector<int> keys = Key(0, std::to_string(number));
+    keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter});  // status
+    keys.insert(keys.end(), c.typed.begin(), c.typed.end());
+    keys.insert(keys.end(), {term::kKeyEsc, term::kKeyEsc});
+    Run(keys);
+    if (c.stamped) {
+      want["CNPJ"] = Padded(c.cnpj, 14);
+      want["EMPRESA"] = Padded(c.empresa, 40);
+      want["LAST_USER"] =
+          Padded(expr::Interpreter::Get().names().Text("XOPERADOR"), 3);
+      want["MUDANCA"] = Value::FromDate(base::Clock::Today()).Describe();
+    }
+    EXPECT_EQ(Described(Live("EMPRESAS").back()), want);
+  }
+  // The named company was registered with its name.
+  EXPECT_EQ(FieldText(Company(unknown), "RAZAO"), "NOVA EMPRESA");
+  EXPECT_TRUE(Requests().empty());
+}
+
+// Two stations on one new row: this one enters it (Ins, a CNPJ) and, while
+// it fills the row's item and value, another station changes the row's
+// CNPJ with Enter on the cell. The row ends with the other company's
+// number and name beside what this station typed.
+TEST_F(EmpresasTest, TwoStationsOnOneNewRowLeaveTheNameOfItsCnpj) {
+  const std::string padaria = "PADARIA PÃO QUENTE LTDA"_cp;
+  AddCompany({{"CNPJ", Value::Text(kPadaria)},
+              {"RAZAO", Value::Text(padaria)},
+              {"ENDERECO", Value::Text("RUA B, 2")}});
+  AddProcess("DISPENSA", 9, "N", 6);
+  testpeers::Child other;
+  int other_status = -1;
+  term::TheKeyboard().SetKey(term::kKeyF11, [&](int) {
+    const pid_t pid = other.Fork();
+    if (pid == 0) {
+      (void)ui::TheWorkAreas().CloseAll();
+      tui::SetErrorHandler([](const Status&) { _exit(3); });
+      term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
+      term::TheKeyboard().Clear();
+      while (backend_->PendingKeys() > 0) term::TheKeyboard().Inkey();
+      std::vector<int> keys = Key(0, "9");
+      keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter,
+                               term::kKeyEnter});  // status; the CNPJ cell
+      for (int k : Type(kPadaria)) keys.push_back(k);
+      keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEsc, term::kKeyEsc});
+      backend_->FeedKeys(keys);
+      const int starved = backend_->starved_reads();
+      Empresas();
+      (void)ui::TheWorkAreas().CloseAll();
+      _exit(backend_->starved_reads() == starved ? 0 : 4);
+    }
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::waitpid(pid, &other_status, 0), pid);
+  });
+  std::vector<int> keys = Key(0, "9");
+  keys.insert(keys.end(), {term::kKeyEnter, term::kKeyEnter, term::kKeyIns});
+  for (int k : Type(kOther)) keys.push_back(k);
+  keys.insert(keys.end(),
+              {term::kKeyEnter, term::kKeyF11, '1', term::kKeyEnter, '5', '0',
+               '0', '0', '0', term::kKeyEnter, term::kKeyEsc, term::kKeyEsc,
+               term::kKeyEsc});
+  Run(keys);
+  term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
+  ASSERT_TRUE(WIFEXITED(other_status)) << other_status;
+  EXPECT_EQ(WEXITSTATUS(other_status), 0);
+  std::vector<Row> rows = Live("EMPRESAS");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(Described(rows[0]), EnteredRow(9, padaria, kPadaria, "1", "500"));
 }
 
 // Esc at the CNPJ leaves the new row with the process key only, unlocked.

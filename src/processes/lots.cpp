@@ -173,19 +173,46 @@ void ShowLots(bool opening, bool interactive) {
   areas.SelectNumber(selected);
 }
 
+namespace {
+
+// The order of LT's own tag LOTES (the temporary lots orders carry the
+// same name with a FOR condition); 0 when the index file is not open.
+int OwnLotsOrder(dbf::WorkArea& lt) {
+  for (int i = 1; i <= lt.OrdCount(); ++i) {
+    if (lt.OrdName(i) == "LOTES" && lt.OrdFor(i).empty()) return i;
+  }
+  return 0;
+}
+
+// The highest lot number stored under `key`, read afresh through the
+// table's own index, which every station's appends keep (the form's
+// temporary order holds only this station's). LT keeps its order and
+// record.
+int LastLotNumber(dbf::WorkArea& lt, const std::string& key) {
+  KeepPlace keep(&lt);
+  Status st = lt.SetOrder(OwnLotsOrder(lt));
+  if (st.ok()) st = lt.Seek(Value::Text(key), /*soft=*/false, /*last=*/true);
+  Report(st);
+  if (!st.ok() || !lt.Found()) return 0;
+  auto last = lt.GetField("ITEMLOTE");
+  return last.ok() && last->is_number() ? static_cast<int>(last->number())
+                                        : 0;
+}
+
+}  // namespace
+
 void InsLot(tui::Browse& browse) {
   dbf::WorkAreas& areas = ui::TheWorkAreas();
   dbf::WorkArea* lt = areas.Find("LT");
   if (lt == nullptr) return;
   dbf::ScopedSelect sel(areas, lt->number());
-  Report(lt->GoBottom());
-  int next = 1;
-  if (!lt->Eof()) {
-    auto last = lt->GetField("ITEMLOTE");
-    if (last.ok() && last->is_number())
-      next = static_cast<int>(last->number()) + 1;
-  }
+  const std::string process = FormProcessKey();
+  // Numbered under the hold of the process key: no other station numbers
+  // a lot of this process between the look-up and the append.
+  if (!ui::HoldKey(*lt, process)) return;
+  int next = LastLotNumber(*lt, process) + 1;
   if (next > kLastLot) {
+    ui::ReleaseKey(*lt, process);
     // A fourth digit would not fit the lot number; a wrapped "000" would
     // collide with the lot key of lot 1's neighbours.
     tui::Alert("Este processo já tem o lote 999, o último possível!"_cp);
@@ -203,8 +230,9 @@ void InsLot(tui::Browse& browse) {
   Report(lt->PutField("COMPL", Value::Text(Names().Text("CCOMPL"))));
   Report(lt->PutField("ITEMLOTE", Value::Number(next)));
   // Written now (the record stays locked), so the browse finds it in the
-  // lots order while the row is entered.
+  // lots order while the row is entered, and the next holder counts it.
   Report(lt->Commit());
+  ui::ReleaseKey(*lt, process);
   browse.SetColPos(1);
   browse.RefreshAll();
   browse.Stabilize();

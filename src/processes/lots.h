@@ -17,8 +17,14 @@
 // ReleaseLotsOrder() drops it when the form's pass ends.
 //
 // Writes: each cell write locks only its own record (LOCKREG), assigns,
-// unlocks and commits. INSLOT appends under INSERE and keeps the new record
-// locked during the row entry.
+// unlocks and commits. INSLOT numbers the new lot under the hold of the
+// process key on LOTES (docs/locking.md, invariant 14): the highest number
+// stored under the key is read afresh through the table's own tag LOTES
+// (another station's new lots are not in this form's temporary order),
+// the lot is appended (INSERE) and written with that number + 1 and
+// committed, and only then is the hold let go; so two stations adding lots
+// to one process never take one number. Esc at the in-use box of the hold
+// adds nothing. The new record stays locked during the row entry.
 //
 // Lot numbers have three digits: INSLOT refuses with an alert when the last
 // lot of the process is 999.

@@ -21,10 +21,11 @@ Fields Process(int number, const char *complement, const char *sector) {
           {"ND", T("339030")},          {"OBJETO", T("MATERIAL")}};
 }
 Fields Item(int number, const char *name, const char *item,
-            const char *description) {
-  return {{"MODALIDADE", T("CONVITE")},
+            const char *description, const char *modality = "CONVITE",
+            const char *year = "2026") {
+  return {{"MODALIDADE", T(modality)},
           {"NUMERO", N(number)},
-          {"ANO", T("2026")},
+          {"ANO", T(year)},
           {"NOME", T(name)},
           {"ITEM", T(item)},
           {"DESCRICAO", T(description)},
@@ -36,12 +37,21 @@ class PcmppsTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    // Number 3 twice: the one without complement comes first in key order.
     WriteCatalogued(dir_, "PROCESSO",
-                    {Process(1, "A", "SAUDE"), Process(2, " ", "EDUCACAO")});
+                    {Process(1, "A", "SAUDE"), Process(2, " ", "EDUCACAO"),
+                     Process(3, "A", "OBRAS"), Process(3, " ", "TRANSPORTE")});
+    // Request 005/2026 of SAUDE under other processes too: another number,
+    // another modality, another year.
     WriteCatalogued(dir_, "PEDIDO",
                     {Item(1, "SAUDE          0052026", "001", "LUVAS"),
                      Item(1, "OBRAS          0052026", "001", "CIMENTO"),
-                     Item(1, "SAUDE          0062026", "001", "MASCARAS")});
+                     Item(1, "SAUDE          0062026", "001", "MASCARAS"),
+                     Item(2, "SAUDE          0052026", "001", "SERINGAS"),
+                     Item(1, "SAUDE          0052026", "001", "GAZE",
+                          "DISPENSA"),
+                     Item(1, "SAUDE          0052026", "001", "ALGODAO",
+                          "CONVITE", "2025")});
     RegisterPcmpps(expr::Interpreter::Get().registry());
     // The working year differs from the calendar year (the clock's 2026).
     expr::Interpreter::Get().names().SetPublic("XANO", Value::Text("2025"));
@@ -164,6 +174,9 @@ TEST_F(PcmppsTest, InspcmAddsRowsUntilEsc) {
           "1| |OBRAS          0052026|001|CIMENTO||1234.50|3.3.9.0.3.00.00",
           "1| |SAUDE          0062026|001|MASCARAS||1234.50|"
           "3.3.9.0.3.00.00",
+          "2| |SAUDE          0052026|001|SERINGAS||1234.50|3.3.9.0.3.00.00",
+          "1| |SAUDE          0052026|001|GAZE||1234.50|3.3.9.0.3.00.00",
+          "1| |SAUDE          0052026|001|ALGODAO||1234.50|3.3.9.0.3.00.00",
           "1| |" + name + "|2|ALCOOL GEL|ALCOOL|1234.50|1.2.3.4.5.67.89",
           "1| |" + name + "||||0.00|"}));
 }
@@ -174,7 +187,7 @@ TEST_F(PcmppsTest, InspcmNeedsTheInsertRight) {
   Add(keys, {term::kKeyIns, '7', term::kKeyEnter});
   keys.push_back(term::kKeyEsc);
   Run(Pcmpps, keys);
-  EXPECT_EQ(Items(dir_).size(), 3u);
+  EXPECT_EQ(Items(dir_).size(), 6u);
 }
 
 TEST_F(PcmppsTest, ANewSectorIsWrittenAndNamesTheRequest) {
@@ -194,13 +207,26 @@ TEST_F(PcmppsTest, ANewSectorIsWrittenAndNamesTheRequest) {
   EXPECT_EQ(Row(0, 10).rfind("││     │", 0), 0u);
 }
 
-TEST_F(PcmppsTest, AMissingProcessIsRefused) {
-  Login("002");
-  Run(Pcmpps,
-      {term::kKeyDown, term::kKeyDown, term::kKeyEnter, '9', term::kKeyEnter,
-       term::kKeyEnter, term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
-  ASSERT_EQ(shots_.size(), 1u);
-  EXPECT_TRUE(Shows(0, "NÃO EXISTE!"));
+// Which process a number opens: the first of that modality, year and
+// number in key order, the one without complement when there is one; a
+// number without process is refused.
+TEST_F(PcmppsTest, ANumberOpensTheFirstProcessOfItsKey) {
+  struct Case {
+    char number;
+    const char *shown;  // at F10: the request form's sector, or the alert
+  } cases[] = {{'1', "│ SAUDE "}, {'3', "│ TRANSPORTE "}, {'9', "NÃO EXISTE!"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.number);
+    Login("002");
+    std::vector<int> keys = {term::kKeyDown,  term::kKeyDown, term::kKeyEnter,
+                             c.number,        term::kKeyEnter, term::kKeyEnter,
+                             term::kKeyF10,   term::kKeyEsc};
+    if (c.number == '9') keys.push_back(term::kKeyEsc);  // alert, key form
+    shots_.clear();
+    Run(Pcmpps, keys);
+    ASSERT_EQ(shots_.size(), 1u);
+    EXPECT_TRUE(Shows(0, c.shown));
+  }
 }
 
 }  // namespace

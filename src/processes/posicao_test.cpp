@@ -22,6 +22,7 @@
 #include "dbf/dbf_test_util.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "peers/child.h"
 #include "runtime/vocabulary.h"
 #include "print/front_end.h"
 #include "reports/reports.h"
@@ -98,7 +99,9 @@ protected:
           {{{"MODALIDADE", Value::Text("DISPENSA")},
             {"ANO", Value::Text("2026")},
             {"NUMERO", Value::Number(7)},
-            {"DATA", D(2026, 3, 5)},
+            // Stored before the opening's row of the same day: the hour
+            // puts it after.
+            {"DATA", D(2026, 3, 2)},
             {"HORA", Value::Text("10:30")},
             {"HISTORICO", Value::Text("ACOSTAR DOCUMENTOS PENDENTES")},
             {"LUGAR", Value::Text("COMPRAS")}},
@@ -217,7 +220,7 @@ TEST_F(PosicaoTest, KeyEntryAndHistoryGolden) {
                        "      LUGAR              │");
   EXPECT_EQ(Row(1, 9), "│02/03/26 │ 09:00 │ AUTUAÇÃO DO PROCESSO LICITATÓRIO."
                        "     │                    │");
-  EXPECT_EQ(Row(1, 10), "│05/03/26 │ 10:30 │ ACOSTAR DOCUMENTOS PENDENTES    "
+  EXPECT_EQ(Row(1, 10), "│02/03/26 │ 10:30 │ ACOSTAR DOCUMENTOS PENDENTES    "
                         "      │ COMPRAS            │");
   EXPECT_EQ(Row(1, 11), "│         │       │                                 "
                         "      │                    │");
@@ -310,6 +313,13 @@ TEST_F(PosicaoTest, ConsultOnlyUserSeesNoDatesAndCannotInsert) {
   EXPECT_NE(Row(0, 2).find("┤ OBJETO ├"), std::string::npos);
   EXPECT_NE(Row(0, 3).find("││REFORMA DA ESCOLA"), std::string::npos);
   EXPECT_EQ(Rows("CONVITE").size(), 1u);
+  // A DISPENSA without the change right: the history from row 9 as well.
+  keys = Dispensa7();
+  keys.insert(keys.end(), {term::kKeyF10, term::kKeyEsc, term::kKeyEsc});
+  Run(keys);
+  ASSERT_EQ(shots_.size(), 2u);
+  EXPECT_EQ(Row(1, 6), "");
+  EXPECT_EQ(Row(1, 9).rfind("┌─Andamento do Processo", 0), 0u);
 }
 
 TEST_F(PosicaoTest, NewRowWalksTheCellsWithTheStageList) {
@@ -327,7 +337,7 @@ TEST_F(PosicaoTest, NewRowWalksTheCellsWithTheStageList) {
   Run(keys);
   EXPECT_EQ(Rows("DISPENSA"),
             (std::vector<std::string>{
-                "05/03/26 10:30 ACOSTAR DOCUMENTOS PENDENTES | COMPRAS",
+                "02/03/26 10:30 ACOSTAR DOCUMENTOS PENDENTES | COMPRAS",
                 "02/03/26 09:00 AUTUAÇÃO DO PROCESSO LICITATÓRIO. | "_cp,
                 "04/05/26 10:00 CORRIGIR PROCESSO ADMINISTRATIVO | JURIDICO"}));
   ASSERT_EQ(shots_.size(), 1u);
@@ -393,7 +403,8 @@ TEST_F(PosicaoTest, StageTypedByHandAndEscLeavesItUnchanged) {
 TEST_F(PosicaoTest, StageIsWrittenOnlyUnderTheRowsLock) {
   Login("003");
   dbf::testing::Pipe locked, done;
-  pid_t holder = fork();
+  testpeers::Child holder_guard;
+  pid_t holder = holder_guard.Fork();
   if (holder == 0) {
     dbf::WorkAreas areas;
     areas.set_default_dir(dir_);
@@ -515,7 +526,7 @@ TEST_F(PosicaoTest, HistoryHoldsOnlyTheRowsOfTheWholeKey) {
   ASSERT_EQ(shots_.size(), 1u);
   EXPECT_EQ(Row(0, 9), "│02/03/26 │ 09:00 │ AUTUAÇÃO DO PROCESSO LICITATÓRIO."
                        "     │                    │");
-  EXPECT_EQ(Row(0, 10), "│05/03/26 │ 10:30 │ ACOSTAR DOCUMENTOS PENDENTES    "
+  EXPECT_EQ(Row(0, 10), "│02/03/26 │ 10:30 │ ACOSTAR DOCUMENTOS PENDENTES    "
                         "      │ COMPRAS            │");
   EXPECT_EQ(Row(0, 11), "│         │       │                                 "
                         "      │                    │");

@@ -31,7 +31,11 @@ void Responsa() {
     ui::MsgBox("APENAS SUPERVISORES TEM ACESSO A ESTA ÁREA DO SISTEMA!"_cp,
                "ALERTA!", "GR+/R", "R/GR+*", 2);
   } else if (ui::AbreDbf("RESPONSA", "RSP")) {
-    dbf::WorkArea *rsp = ui::TheWorkAreas().Current();
+    // An alias already open (the opening form leaves RSP open) does not
+    // become the current area: the browse runs over the area selected here.
+    dbf::WorkAreas &areas = ui::TheWorkAreas();
+    dbf::ScopedSelect select(areas, areas.Find("RSP")->number());
+    dbf::WorkArea *rsp = areas.Current();
     Status top = rsp->GoTop();
     if (!top.ok()) tui::ReportError(top);
     ui::NavegarArgs a;

@@ -145,8 +145,9 @@ std::string ReportTest::Spool(const std::function<void()>& report) {
 void ReportTest::RunToOwnPdf(const std::function<void()>& report) {
   auto& registry = expr::Interpreter::Get().registry();
   print::RegisterPrintEngine(registry);  // the real DORVA
-  // A desktop whose opener does nothing: the PDF stays in XTEMP (without a
-  // desktop the report would go to the screen viewer).
+  // A desktop whose opener does nothing: the PDF is only kept, in the data
+  // folder's RELATORIOS (without a desktop the report would go to the
+  // screen viewer).
   const std::string bin = temp_ + "bin";
   mkdir(bin.c_str(), 0700);
   {
@@ -158,10 +159,15 @@ void ReportTest::RunToOwnPdf(const std::function<void()>& report) {
   setenv("PATH", (bin + ":" + path).c_str(), 1);
   setenv("DISPLAY", ":0", 1);
   unsetenv("WAYLAND_DISPLAY");
+  // The data folder is the tables' own, where the PDF is kept.
+  expr::Names& names = expr::Interpreter::Get().names();
+  const expr::Value data = names.Get("XPATH");
+  names.SetPublic("XPATH", expr::Value::Text(dir_));
   term::TheKeyboard().Clear();
   backend_->FeedKeys({'1'});
   report();
   term::testing::ExpectEveryKeyRead();
+  names.SetPublic("XPATH", data);
   setenv("PATH", path.c_str(), 1);
   unsetenv("DISPLAY");
   std::filesystem::remove_all(bin);
@@ -171,9 +177,9 @@ void ReportTest::RunToOwnPdf(const std::function<void()>& report) {
 std::string ReportTest::PdfText(const std::function<void()>& report) {
   RunToOwnPdf(report);
   std::string pdf;
-  for (auto& e : std::filesystem::directory_iterator(temp_)) {
-    if (e.path().extension() == ".pdf" || e.path().extension() == ".PDF")
-      pdf = e.path().string();
+  std::error_code none;
+  for (auto& e : std::filesystem::directory_iterator(Path("RELATORIOS"), none)) {
+    if (e.path().extension() == ".PDF") pdf = e.path().string();
   }
   EXPECT_FALSE(pdf.empty()) << "no PDF written";
   if (pdf.empty()) return "";

@@ -58,7 +58,7 @@ class ReportTest : public shell::testing::MenuFixture {
   std::string Spool(const std::function<void()>& report);
   // Runs `report` with the output sent to the screen through the engine's
   // own PDF destination, on a desktop whose opener does nothing: the PDF is
-  // left in the temporary folder.
+  // kept in the data folder's RELATORIOS.
   void RunToOwnPdf(const std::function<void()>& report);
   // As Spool, through the PDF destination of the print engine: returns the
   // text pdftotext reads from the PDF it wrote.

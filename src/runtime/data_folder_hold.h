@@ -1,7 +1,7 @@
 #pragma once
 // Holding the data folder for its maintenance.
 //
-// The maintenance hold (docs/locking.md, invariant 14): an exclusive OFD
+// The maintenance hold (docs/locking.md, invariant 15): an exclusive OFD
 // lock on the file "VENDARIM.LCK" of the data folder, taken with the
 // non-waiting call. One station at a time holds it, and only the holder
 // does the work that decides for the whole folder or takes its tables

@@ -11,9 +11,12 @@
 #include <utility>
 
 #include "base/cp850.h"
+#include "dbf/file_io.h"
+#include "dbf/table.h"
 #include "os/environment.h"
 #include "os/files.h"
 #include "os/random.h"
+#include "schema/catalogue.h"
 
 namespace vendarim::runtime {
 namespace {
@@ -273,17 +276,26 @@ Result<InstallationSettings> InstallationSettings::Load(const std::string& path)
   return FromIni(std::move(ini), path);
 }
 
+Result<InstallationSettings> InstallationSettings::Parse(const std::string& path) {
+  VND_ASSIGN_OR_RETURN(os::IniFile ini, os::IniFile::Load(path));
+  return FromIni(std::move(ini), path);
+}
+
 Result<InstallationSettings> InstallationSettings::LoadOrCreate(
     const std::string& data_folder) {
   VND_ASSIGN_OR_RETURN(InstallationSettings held, LoadOrDefaults(data_folder));
   if (held.stored) return held;
+  // A new key would leave every stored password unreadable for good.
+  VND_ASSIGN_OR_RETURN(std::vector<std::string> passwords,
+                       StoredPasswords(data_folder));
+  if (!passwords.empty()) {
+    return NotFound(held.path +
+                    ": the settings file is missing and passwords are "
+                    "stored under its key; nothing written");
+  }
   Status st = held.ini.SaveNew(held.path, kFileMode);
   // Another workstation may have written it first: its key is just as new.
-  if (st.code() == StatusCode::kAlreadyExists) {
-    Result<InstallationSettings> theirs = Load(held.path);
-    if (theirs.ok()) theirs->created = true;
-    return theirs;
-  }
+  if (st.code() == StatusCode::kAlreadyExists) return Load(held.path);
   if (!st.ok()) return st;
   held.stored = true;
   return held;
@@ -298,10 +310,7 @@ Result<InstallationSettings> InstallationSettings::LoadOrDefaults(
   }
   VND_ASSIGN_OR_RETURN(os::IniFile ini, NewFile());
   Result<InstallationSettings> held = FromIni(std::move(ini), path);
-  if (held.ok()) {
-    held->created = true;
-    held->stored = false;
-  }
+  if (held.ok()) held->stored = false;
   return held;
 }
 
@@ -342,6 +351,26 @@ Status InstallationSettings::Save() {
             base::Cp850ToUtf8(portal_signature[i]));
   }
   return ini.Save(path, kFileMode);
+}
+
+Result<std::vector<std::string>> StoredPasswords(const std::string& data_folder) {
+  std::vector<std::string> out;
+  auto path = dbf::FindFileAnyCase(
+      os::JoinPath(data_folder.empty() ? "." : data_folder,
+                   std::string(schema::kUsersTable) + ".DBF"));
+  if (!path.ok()) return out;
+  VND_ASSIGN_OR_RETURN(auto table, dbf::Table::Open(*path, {.read_only = true}));
+  const int field = dbf::FindField(table->structure(), "SENHA");
+  if (field < 0) return out;
+  dbf::Record rec;
+  for (uint32_t r = 1; r <= table->record_count(); ++r) {
+    VND_RETURN_IF_ERROR(table->ReadRecord(r, &rec));
+    const std::string senha = rec.Text(field);
+    if (!rec.deleted() && senha.find_first_not_of(' ') != std::string::npos) {
+      out.push_back(senha);
+    }
+  }
+  return out;
 }
 
 }  // namespace vendarim::runtime

@@ -12,7 +12,10 @@
 //    freshly generated 8-letter password key and the defaults of the other
 //    values, mode 0660. Two workstations starting together on a new data
 //    folder end up with the same file: the creation is atomic and the loser
-//    reads the winner's file.
+//    reads the winner's file. A new key is never made for passwords already
+//    stored: while the data folder's users table holds any, a missing file
+//    is NotFound and nothing is written (the file must be put back; every
+//    backup archive carries a copy).
 //  - LoadOrDefaults reads the file likewise; when there is none it writes
 //    nothing and holds the same new values in memory (`stored` false), for
 //    a start that does not know its data folder yet: the file is written
@@ -33,6 +36,7 @@
 //    Get/Set on `ini` and Save().
 
 #include <string>
+#include <vector>
 
 #include "base/status.h"
 #include "os/ini_file.h"
@@ -41,9 +45,6 @@ namespace vendarim::runtime {
 
 struct InstallationSettings {
   std::string path;  // the file these settings were read from
-  // True when the file was not there when this start looked for it, so its
-  // password key is new: passwords already stored were made under another.
-  bool created = false;
   // False when no file holds these values yet (LoadOrDefaults).
   bool stored = true;
 
@@ -107,9 +108,18 @@ struct InstallationSettings {
   static Result<InstallationSettings> LoadOrDefaults(const std::string& data_folder);
   // Reads an existing file (NotFound when missing).
   static Result<InstallationSettings> Load(const std::string& path);
+  // Reads a file that is not the one in force (a copy out of an archive,
+  // in a folder of this process's own) without asking whether it may be
+  // trusted as the installation's; its values are checked as Load's.
+  static Result<InstallationSettings> Parse(const std::string& path);
 
   // Writes the struct's values back into `ini` and the file (mode 0660).
   Status Save();
 };
+
+// The passwords stored in the users table of `data_folder` (the current
+// folder when empty): each live record's SENHA that is not blank, as
+// stored. Read-only, no lock waited for; an empty list without the table.
+Result<std::vector<std::string>> StoredPasswords(const std::string& data_folder);
 
 }  // namespace vendarim::runtime

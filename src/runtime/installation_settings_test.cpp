@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include "base/cp850.h"
+#include "dbf/table.h"
+#include "peers/child.h"
 
 namespace vendarim::runtime {
 namespace {
@@ -47,14 +49,10 @@ TEST_F(SettingsTest, FirstStartWritesTheFileWithAFreshKeyAndMode0660) {
   ASSERT_EQ(stat(s->path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0660u);
 
-  EXPECT_TRUE(s->created);
-
-  // The next start reads the same key, which is no longer new; another data
-  // folder gets another.
+  // The next start reads the same key; another data folder gets another.
   auto again = InstallationSettings::LoadOrCreate(dir_);
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again->password_key, s->password_key);
-  EXPECT_FALSE(again->created);
   mkdir((dir_ + "/other").c_str(), 0700);
   auto other = InstallationSettings::LoadOrCreate(dir_ + "/other");
   ASSERT_TRUE(other.ok());
@@ -67,7 +65,6 @@ TEST_F(SettingsTest, LoadOrDefaultsWritesNothingAndReadsAWrittenFile) {
   auto held = InstallationSettings::LoadOrDefaults(dir_);
   ASSERT_TRUE(held.ok()) << held.status().ToString();
   EXPECT_FALSE(held->stored);
-  EXPECT_TRUE(held->created);
   EXPECT_EQ(held->path, dir_ + "/VENDARIM.INI");
   ASSERT_EQ(held->password_key.size(), 8u);
   EXPECT_EQ(held->ftp_root, "vendarim");
@@ -79,8 +76,53 @@ TEST_F(SettingsTest, LoadOrDefaultsWritesNothingAndReadsAWrittenFile) {
   auto read = InstallationSettings::LoadOrDefaults(dir_);
   ASSERT_TRUE(read.ok());
   EXPECT_TRUE(read->stored);
-  EXPECT_FALSE(read->created);
   EXPECT_EQ(read->password_key, written->password_key);
+}
+
+// A users table with the rows given (login, stored password; a row
+// starting with "*" is deleted).
+void WriteUsers(const std::string& dir,
+                const std::vector<std::pair<std::string, std::string>>& rows) {
+  const dbf::Structure fields = {{"USUARIO", 'C', 10, 0}, {"SENHA", 'C', 10, 0}};
+  ASSERT_TRUE(dbf::Table::Create(dir + "/USUARIOS.DBF", fields).ok());
+  auto table = dbf::Table::Open(dir + "/USUARIOS.DBF", {.exclusive = true});
+  ASSERT_TRUE(table.ok());
+  for (const auto& [login, senha] : rows) {
+    auto r = (*table)->AppendBlank(true);
+    ASSERT_TRUE(r.ok());
+    dbf::Record rec(&(*table)->layout());
+    rec.set_deleted(login[0] == '*');
+    rec.SetText(0, login);
+    rec.SetText(1, senha);
+    ASSERT_TRUE((*table)->WriteRecord(*r, rec).ok());
+  }
+  ASSERT_TRUE((*table)->Commit().ok());
+}
+
+// Passwords already stored: a missing settings file is never replaced by
+// one with a new key (nothing is written); blank passwords and deleted
+// users do not count.
+TEST_F(SettingsTest, NoNewKeyIsMadeForStoredPasswords) {
+  WriteUsers(dir_, {{"SUPERVISOR", ""}, {"*ANTIGO", "\x91\x02" "ABCDEFGH"}});
+  auto stored = StoredPasswords(dir_);
+  ASSERT_TRUE(stored.ok()) << stored.status().ToString();
+  EXPECT_TRUE(stored->empty());
+  auto s = InstallationSettings::LoadOrCreate(dir_);
+  ASSERT_TRUE(s.ok()) << s.status().ToString();
+  ASSERT_EQ(unlink(s->path.c_str()), 0);
+
+  WriteUsers(dir_, {{"SUPERVISOR", "\x91\x02" "ABCDEFGH"}, {"MARIA", ""},
+                    {"JOAO", "0123456789"}});
+  stored = StoredPasswords(dir_);
+  ASSERT_TRUE(stored.ok());
+  EXPECT_EQ(*stored, (std::vector<std::string>{"\x91\x02" "ABCDEFGH", "0123456789"}));
+  auto refused = InstallationSettings::LoadOrCreate(dir_);
+  EXPECT_EQ(refused.status().code(), StatusCode::kNotFound);
+  EXPECT_NE(access((dir_ + "/VENDARIM.INI").c_str(), F_OK), 0);
+  // Without a users table there is nothing to keep.
+  mkdir((dir_ + "/new").c_str(), 0700);
+  EXPECT_TRUE(StoredPasswords(dir_ + "/new").ok());
+  EXPECT_TRUE(StoredPasswords(dir_ + "/new")->empty());
 }
 
 TEST_F(SettingsTest, WorkstationsStartingTogetherShareOneKey) {
@@ -88,8 +130,9 @@ TEST_F(SettingsTest, WorkstationsStartingTogetherShareOneKey) {
   std::string out = dir_ + "/keys";
   mkdir(out.c_str(), 0700);
   std::vector<pid_t> pids;
+  std::vector<testpeers::Child> children(6);
   for (int i = 0; i < 6; ++i) {
-    pid_t pid = fork();
+    pid_t pid = children[i].Fork();
     if (pid == 0) {
       auto s = InstallationSettings::LoadOrCreate(dir_);
       std::ofstream(out + "/" + std::to_string(i)) << (s.ok() ? s->password_key : "FAIL");

@@ -187,8 +187,7 @@ OtherStation::OtherStation(const std::string& table_path, uint32_t recno) {
   int ready[2], release[2];
   EXPECT_EQ(pipe(ready), 0);
   EXPECT_EQ(pipe(release), 0);
-  pid_ = fork();
-  if (pid_ == 0) {
+  if (child_.Fork() == 0) {
     close(ready[0]);
     close(release[1]);
     auto t = dbf::Table::Open(table_path);
@@ -210,8 +209,7 @@ OtherStation::OtherStation(const std::string& table_path, uint32_t recno) {
 
 OtherStation::~OtherStation() {
   close(release_fd_);
-  int status = 0;
-  if (pid_ > 0 && waitpid(pid_, &status, 0) != pid_) kill(pid_, SIGKILL);
+  child_.Kill();
 }
 
 }  // namespace vendarim::runtime::testing

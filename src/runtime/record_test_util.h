@@ -33,6 +33,7 @@
 #include "base/date.h"
 #include "dbf/structure.h"
 #include "expr/value.h"
+#include "peers/child.h"
 
 namespace vendarim::runtime::testing {
 
@@ -88,7 +89,7 @@ class OtherStation {
   OtherStation& operator=(const OtherStation&) = delete;
 
  private:
-  int pid_ = -1;
+  testpeers::Child child_;
   int release_fd_ = -1;
 };
 

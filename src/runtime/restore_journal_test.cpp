@@ -25,6 +25,7 @@
 
 #include "expr/value.h"
 #include "os/files.h"
+#include "peers/child.h"
 #include "runtime/data_folder_hold.h"
 #include "tui/get.h"
 #include "tui/read.h"
@@ -94,7 +95,8 @@ TEST_F(RestoreJournalTest, ACompletionKilledHalfWayIsFinishedByTheNext) {
   ASSERT_TRUE(
       WriteRestoreJournal(dir_, "RST1", {{"A.DBF", dir_ + "/A.DBF"}, {"B.DBF", dir_ + "/B.DBF"}})
           .ok());
-  pid_t pid = fork();
+  testpeers::Child child;
+  pid_t pid = child.Fork();
   if (pid == 0) {
     SetRestoreStepHook([](int step) {
       if (step == 1) _exit(3);

@@ -16,6 +16,7 @@
 #include "dbf/cdx/cdx.h"
 #include "dbf/table.h"
 #include "expr/interpreter.h"
+#include "peers/child.h"
 #include "schema/catalogue.h"
 #include "schema/compare.h"
 #include "schema/schema_check.h"
@@ -77,7 +78,8 @@ class MigrationTest : public testing::SchemaTest {
   // the wait status.
   int RunChild(std::function<void(std::string_view, uint32_t)> probe) {
     (void)ui::TheWorkAreas().CloseAll();
-    pid_t pid = fork();
+    testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       SetMigrationProbe(std::move(probe));
       ui::SetExitProcedure([] { _exit(3); });
@@ -257,7 +259,8 @@ TEST_F(MigrationTest, ATableDamagedBeforeItsExclusiveOpenEndsInTheErrorDialog) {
   const std::string path = Path("GRUPOS.DBF");
   ASSERT_EQ(chdir(dir_.c_str()), 0);  // error.log goes to the current folder
   (void)ui::TheWorkAreas().CloseAll();
-  pid_t pid = fork();
+  testpeers::Child child;
+  pid_t pid = child.Fork();
   if (pid == 0) {
     ui::SetExitProcedure([] { _exit(3); });
     expr::Interpreter::Get().registry().Register(
@@ -289,7 +292,8 @@ TEST_F(MigrationTest, GivingUpAtAFailedRenameLeavesTheOldTable) {
   ASSERT_EQ(mkdir(Path("XTESTE.FPT/x").c_str(), 0755), 0);
   const std::string before = Bytes("XTESTE.DBF");
   (void)ui::TheWorkAreas().CloseAll();
-  pid_t pid = fork();
+  testpeers::Child child;
+  pid_t pid = child.Fork();
   if (pid == 0) {
     ui::SetExitProcedure([] { _exit(3); });
     Renames none;
@@ -309,7 +313,8 @@ TEST_F(MigrationTest, WaitsWhileAnotherProcessHasTheTableOpen) {
   base::Clock::UseSystem();  // the box's wait really passes
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
-  pid_t pid = fork();
+  testpeers::Child child;
+  pid_t pid = child.Fork();
   if (pid == 0) {
     auto t = dbf::Table::Open(Path("GRUPOS.DBF"));
     (void)!write(ready[1], t.ok() ? "y" : "n", 1);

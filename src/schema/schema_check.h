@@ -31,7 +31,7 @@
 //    open of a table of the folder), never taken for an index file. While others have the table open
 //    the "SAIAM DO SISTEMA" box repeats (migration.h). At start-up the check
 //    runs under the data folder's maintenance hold (docs/locking.md,
-//    invariant 14), so no other station's check or rebuild holds a table
+//    invariant 15), so no other station's check or rebuild holds a table
 //    exclusively meanwhile.
 //  - The access tables at the end are waited for while another station
 //    holds one exclusively (OpenAccessTables).

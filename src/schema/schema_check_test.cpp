@@ -16,6 +16,7 @@
 #include "dbf/cdx/cdx.h"
 #include "dbf/table.h"
 #include "expr/interpreter.h"
+#include "peers/child.h"
 #include "schema/catalogue.h"
 #include "schema/compare.h"
 #include "term/terminal.h"
@@ -195,7 +196,8 @@ TEST_F(SchemaCheckTest, MissingDamagedAndForeignIndexFilesAreRebuilt) {
   }
 
   // TERMOS: a writer died half-way through a change of its index file.
-  pid_t pid = fork();
+  testpeers::Child child;
+  pid_t pid = child.Fork();
   if (pid == 0) {
     auto f = dbf::CdxFile::Open(Path("TERMOS.CDX"), false);
     if (f.ok() && (*f)->BeginUpdate().ok()) raise(SIGKILL);
@@ -272,8 +274,9 @@ TEST_F(SchemaCheckTest, TwoWorkstationsStartingOnAnEmptyFolder) {
   base::Clock::UseSystem();  // the waits between tries really pass
   (void)ui::TheWorkAreas().CloseAll();
   std::vector<pid_t> pids;
+  std::vector<testpeers::Child> children(2);
   for (int i = 0; i < 2; ++i) {
-    pid_t pid = fork();
+    pid_t pid = children[i].Fork();
     if (pid == 0) {
       ui::SetExitProcedure([] { _exit(3); });
       SchemaCheckReport report = CriaDbf();

@@ -31,6 +31,7 @@
 #include "dbf/table.h"
 #include "expr/interpreter.h"
 #include "maintenance/backup_rule.h"
+#include "peers/child.h"
 #include "runtime/data_folder_hold.h"
 #include "runtime/installation_settings.h"
 #include "runtime/public_state.h"
@@ -50,33 +51,7 @@ namespace {
 using namespace vendarim::literals;
 namespace fs = std::filesystem;
 
-// A forked process, killed and reaped on every way out of the test.
-class Child {
- public:
-  Child() = default;
-  explicit Child(pid_t pid) : pid_(pid) {}
-  Child(Child&& o) noexcept : pid_(o.pid_) { o.pid_ = -1; }
-  Child& operator=(Child&& o) noexcept {
-    std::swap(pid_, o.pid_);
-    return *this;
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  // The exit code (-1: killed by a signal).
-  int Wait() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+using testpeers::Child;
 
 // What one station showed on its way, as its child recorded it.
 struct Outcome {
@@ -160,8 +135,8 @@ class DailyStartTest : public schema::testing::SchemaTest {
     fs::create_directories(home + "/tmp");
     std::error_code ignored;
     fs::remove(home + "/outcome", ignored);
-    const pid_t pid = ::fork();
-    if (pid != 0) return Child(pid);
+    Child child;
+    if (child.Fork() != 0) return child;
     if (::chdir(home.c_str()) != 0) ::_exit(90);
     for (const char* v : {"SERVER", "VENDARIM_CONF"}) ::unsetenv(v);
     ::setenv("VENDARIM", data.c_str(), 1);
@@ -226,7 +201,7 @@ class DailyStartTest : public schema::testing::SchemaTest {
       record();
       ::_exit(0);
     });
-    Main();
+    Main();  // ends the process
   }
 
   Outcome OutcomeOf(const std::string& name, Child& child) {

@@ -100,7 +100,7 @@ void RunExitProcedure() {
   term::TheKeyboard().Inkey(1.0);
 }
 
-void Sair() {
+void Sair(int status) {
   static bool running = false;
   if (!running) {
     running = true;
@@ -111,7 +111,7 @@ void Sair() {
   // farewell stays on it, as it stayed in the console the system ran in.
   for (const auto& line : farewell) std::printf("%s\n", base::Cp850ToUtf8(line).c_str());
   std::fflush(stdout);
-  std::exit(0);
+  std::exit(status);
 }
 
 }  // namespace vendarim::shell

@@ -10,7 +10,8 @@
 // to one second for a key.
 //
 // RunExitProcedure does all that and returns (tests); Sair also restores the
-// terminal, leaves the farewell on it and ends the process with code 0.
+// terminal, leaves the farewell on it and ends the process with `status`
+// (0, or kRefusedStart for a start that refused to run).
 
 #include <string>
 
@@ -19,7 +20,11 @@ namespace vendarim::shell {
 // The remote name of the error log uploaded now.
 std::string ErrorLogRemoteName(const std::string& cnpj);
 
+// The exit status of a start that refused to run (an unusable settings
+// file or password key, temporary folder or table server).
+inline constexpr int kRefusedStart = 1;
+
 void RunExitProcedure();
-[[noreturn]] void Sair();
+[[noreturn]] void Sair(int status = 0);
 
 }  // namespace vendarim::shell

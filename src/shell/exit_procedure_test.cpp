@@ -19,6 +19,7 @@
 #include "base/clock.h"
 #include "base/cp850.h"
 #include "expr/interpreter.h"
+#include "peers/child.h"
 #include "runtime/public_state.h"
 #include "os/files.h"
 #include "peers/peer.h"
@@ -117,7 +118,8 @@ bool LoopbackUp() {
 TEST_F(ExitProcedureTest, AnAccountWithoutAPortUploadsToTheFtpPort) {
   ASSERT_TRUE(os::MakeDirectories(server_root_ / "raiz/vendarim", 0755).ok());
   constexpr int kNoNamespace = 90, kNoServer = 91;
-  pid_t pid = fork();
+  testpeers::Child child;
+  pid_t pid = child.Fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     if (unshare(CLONE_NEWNET) != 0 || !LoopbackUp()) _exit(kNoNamespace);

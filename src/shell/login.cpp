@@ -121,30 +121,6 @@ std::string ReadUserName(bool* escaped) {
 
 }  // namespace
 
-Status CheckPasswordKey(std::string_view key, bool key_is_new) {
-  if (key.empty()) {
-    return InvalidArgument("A chave das senhas não está no arquivo de configuração."_cp);
-  }
-  if (!key_is_new) return Status::Ok();
-  dbf::WorkArea* us = ui::TheWorkAreas().Find("US");
-  if (us == nullptr) return Status::Ok();
-  uint32_t recno = us->RecNo();
-  bool stored = false;
-  for (Status st = us->GoTop(); st.ok() && !us->Eof(); st = us->Skip(1)) {
-    auto senha = us->GetField("SENHA");
-    if (senha.ok() && senha->is_text() && !Blank(senha->text())) {
-      stored = true;
-      break;
-    }
-  }
-  (void)us->GoTo(recno);
-  if (stored) {
-    return InvalidArgument(
-        "Arquivo de configuração novo, mas há senhas gravadas com outra chave."_cp);
-  }
-  return Status::Ok();
-}
-
 std::string Greeting(int hour) {
   if (hour >= 6 && hour <= 11) return " Bom Dia.";
   if (hour >= 12 && hour <= 17) return "a Boa Tarde.";
@@ -279,13 +255,6 @@ void RegisterLogin(expr::Registry& registry) {
   registry.Register("LOGIN", [](expr::Args) -> Result<Value> {
     ui::RoutineScope scope("LOGIN");
     auto& interpreter = expr::Interpreter::Get();
-    Status key = CheckPasswordKey(interpreter.names().Text("XSENHA"), runtime::CurrentSettings().created);
-    if (!key.ok()) {
-      ui::MsgBox({key.message(), "Sem a chave original as senhas não podem ser conferidas."_cp,
-                  "Recoloque o arquivo de configuração da instalação (VENDARIM.INI)."_cp},
-                 "ALERTA!", "W+/R", "GR+*/R");
-      ui::EndProgram();
-    }
     if (RunLogin() != LoginOutcome::kLoggedIn) ui::EndProgram();
     if (interpreter.registry().Contains("CHECKVER")) {
       std::vector<Value> args = {Value::Logical(true)};

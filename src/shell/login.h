@@ -15,11 +15,8 @@
 // the start-up leaves them) and the public state (XSENHA, CVERSAO, XANO,
 // LSOMBRA, CWAVERRO ...). Sets XOPERADOR, XNUSERCODE, XNOME and XANO.
 //
-// Before any of it CheckPasswordKey makes sure the stored passwords can be
-// read: an empty key, or a key generated on this very start while the
-// users table already holds passwords (the installation's settings file
-// was lost or replaced), stops the program with a message naming the
-// settings file. A new key is never invented for existing passwords.
+// The start-up has made sure the key XSENHA reads the stored passwords
+// before anything ran (shell/startup.h).
 //
 // RunLogin never ends the program itself; it says why it stopped. The
 // registered routine LOGIN ends the program through the exit procedure for
@@ -44,10 +41,6 @@ enum class LoginOutcome {
   kDenied,          // "ACESSO NEGADO" was shown
   kVersionRefused,  // the version gate's box and error sound were shown
 };
-
-// OK when `key` can read the stored passwords of US. FailedPrecondition-
-// like errors (InvalidArgument) say why in Portuguese for the box.
-Status CheckPasswordKey(std::string_view key, bool key_is_new);
 
 // The passage itself (see above).
 LoginOutcome RunLogin();

@@ -304,18 +304,5 @@ TEST_F(LoginPassageTest, VersionGateRefusesAnOlderProgram) {
   EXPECT_FALSE(Shown("ACESSO PERMITIDO"));
 }
 
-TEST_F(LoginPassageTest, PasswordKeyMustReadTheStoredPasswords) {
-  EXPECT_FALSE(CheckPasswordKey("", false).ok());
-  EXPECT_FALSE(CheckPasswordKey("", true).ok());
-  // Only blank passwords yet: a new key is fine (a new installation).
-  EXPECT_TRUE(CheckPasswordKey("NEWKEYAB", true).ok());
-  AddUser("002", "ANA", "ANA", "001", true, "abc");
-  EXPECT_TRUE(CheckPasswordKey(kKey, false).ok());
-  // The settings file was made on this start while passwords exist.
-  Status st = CheckPasswordKey("NEWKEYAB", true);
-  EXPECT_FALSE(st.ok());
-  EXPECT_NE(st.message().find("senhas gravadas"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace vendarim::shell

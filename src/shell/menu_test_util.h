@@ -19,6 +19,7 @@
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "peers/child.h"
 #include "runtime/data_folder_hold.h"
 #include "runtime/public_state.h"
 #include "schema/catalogue.h"
@@ -58,8 +59,7 @@ class OtherStation {
   explicit OtherStation(const Take& take, int let_go = -1) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
+    if (child_.Fork() == 0) {
       close(fds[0]);
       std::shared_ptr<void> held = take();
       char ok = held != nullptr ? 'y' : 'n';
@@ -75,15 +75,11 @@ class OtherStation {
     EXPECT_EQ(ok, 'y');
     close(fds[0]);
   }
-  ~OtherStation() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
   OtherStation(const OtherStation&) = delete;
   OtherStation& operator=(const OtherStation&) = delete;
 
  private:
-  pid_t pid_ = -1;
+  testpeers::Child child_;
 };
 
 // Another workstation: a process that holds one table open.

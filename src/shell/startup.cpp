@@ -4,6 +4,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "term/signals.h"
 #include "term/terminal.h"
 #include "tui/read.h"
+#include "users/cipher.h"
 #include "ui/error_dialog.h"
 #include "ui/record_helpers.h"
 #include "ui/routine_args.h"
@@ -95,25 +98,36 @@ void DrawBanner(term::Screen& s) {
 
 // Temporary files are written under predictable names: a folder another
 // user owns could hold links that redirect them. `follow` false also
-// refuses a symbolic link in place of the folder.
-Status CheckOwnFolder(const std::string& folder, bool follow) {
+// refuses a symbolic link in place of the folder. The clerk's words for
+// what is wrong with it; "" when it is a folder of the user's own.
+std::string OwnFolderFault(const std::string& folder, bool follow) {
   std::string path = folder.size() > 1 && folder.back() == '/'
                          ? folder.substr(0, folder.size() - 1)
                          : folder;
   struct stat st {};
   int rc = follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
-  if (rc != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
-    return PermissionDenied(folder + " belongs to another user");
+  if (rc != 0 && errno == ENOENT) {
+    return "A pasta não existe: crie-a ou corrija a variável TEMPQV."_cp;
   }
-  return Status::Ok();
+  if (rc != 0) return "A pasta não pode ser consultada por este usuário."_cp;
+  if (S_ISLNK(st.st_mode)) {
+    return "É um link simbólico: o sistema só usa uma pasta do próprio usuário."_cp;
+  }
+  if (!S_ISDIR(st.st_mode)) return "O nome é de um arquivo, não de uma pasta."_cp;
+  if (st.st_uid != getuid()) {
+    return "A pasta pertence a outro usuário: o sistema só usa uma pasta sua."_cp;
+  }
+  return {};
 }
 
 // The temporary folder when TEMPQV is not set: private to the user, since
-// /tmp is shared by everybody on the machine.
-Result<std::string> DefaultTempFolder() {
+// /tmp is shared by everybody on the machine. `*fault` says why it cannot
+// be used ("" when it can).
+std::string DefaultTempFolder(std::string* fault) {
   std::string folder = "/tmp/vendarim-" + os::LoginName() + "/";
-  VND_RETURN_IF_ERROR(os::MakeDirectories(folder, 0700));
-  VND_RETURN_IF_ERROR(CheckOwnFolder(folder, /*follow=*/false));
+  const bool made = os::MakeDirectories(folder, 0700).ok();
+  *fault = OwnFolderFault(folder, /*follow=*/false);
+  if (fault->empty() && !made) *fault = "A pasta não pôde ser criada."_cp;
   return folder;
 }
 
@@ -124,17 +138,47 @@ std::string FolderOfPrefix(const std::string& prefix) {
   return slash == std::string::npos ? std::string(".") : prefix.substr(0, slash + 1);
 }
 
+// A start that cannot run: the box until a key, then the end, with the
+// status that tells a script the program did not run.
 [[noreturn]] void Refuse(std::vector<std::string> lines) {
   ui::MsgBox(lines, "ALERTA!", "W+/R", "GR+*/R");
-  Sair();
+  Sair(kRefusedStart);
+}
+
+// A path on a line of its own in a box: its end when it is too long.
+std::string PathLine(const std::string& path) {
+  constexpr size_t kWidth = 70;
+  return path.size() <= kWidth ? path : "..." + path.substr(path.size() - (kWidth - 3));
+}
+
+// Refuses the start when the password key in force cannot read the
+// passwords stored in the data folder, before anything is written there.
+void CheckPasswordKeyOrRefuse(const std::string& data_folder) {
+  const runtime::InstallationSettings& settings = runtime::CurrentSettings();
+  auto passwords = runtime::StoredPasswords(data_folder);
+  // A users table that cannot be read now (held exclusively elsewhere) is
+  // trusted to the file in force; without a file a new key is not risked.
+  const PasswordKeyState state =
+      passwords.ok()
+          ? JudgePasswordKey(settings.stored, settings.password_key, *passwords)
+      : settings.stored ? PasswordKeyState::kFits
+                        : PasswordKeyState::kMissing;
+  if (state != PasswordKeyState::kFits) {
+    Refuse(PasswordKeyRefusal(state, settings.path));
+  }
 }
 
 // Writes the settings file of a first start in the data folder XPATH names
 // and takes its values; a file that cannot be written ends the program, as
 // its password key would be lost with this run.
 void WriteFirstSettings(expr::Names& names) {
-  auto settings =
-      runtime::InstallationSettings::LoadOrCreate(runtime::TqDirSepToOs(names.Text("XPATH")));
+  const std::string folder = runtime::TqDirSepToOs(names.Text("XPATH"));
+  auto settings = runtime::InstallationSettings::LoadOrCreate(folder);
+  if (!settings.ok() && settings.status().code() == StatusCode::kNotFound) {
+    // The folder the installation settled on holds passwords already.
+    Refuse(PasswordKeyRefusal(PasswordKeyState::kMissing,
+                              runtime::InstallationSettings::PathFor(folder)));
+  }
   if (!settings.ok()) {
     Refuse({"Arquivo de configuração da instalação inválido:"_cp,
             settings.status().message().substr(0, 70)});
@@ -142,6 +186,8 @@ void WriteFirstSettings(expr::Names& names) {
   runtime::SetCurrentSettings(std::move(*settings));
   runtime::SetSettingsState(names, runtime::CurrentSettings());
 }
+
+}  // namespace
 
 void CleanTemporaryFiles(const std::string& temp) {
   // The prefix may run on into a file-name start (a TEMPQV without a final
@@ -156,17 +202,50 @@ void CleanTemporaryFiles(const std::string& temp) {
     folder = temp.substr(0, slash + 1);
     prefix = temp.substr(slash + 1);
   }
-  // TEL*.PDF: the reports the print engine's own "PDF" destination leaves
-  // for the user to open.
-  for (const char* pattern :
-       {"TEMP*.DBF", "TEMP*.CDX", "TELA*.DBF", "TEL*.STM", "TEL*.PDF"}) {
+  // Only the work files of earlier runs: report PDFs are kept in the data
+  // folder's RELATORIOS, never here.
+  for (const char* pattern : {"TEMP*.DBF", "TEMP*.CDX", "TELA*.DBF", "TEL*.STM"}) {
     auto files = os::ListMatching(folder.empty() ? "." : folder, prefix + pattern);
     if (!files.ok()) continue;
     for (const auto& name : *files) (void)os::RemoveFile(os::JoinPath(folder, name));
   }
 }
 
-}  // namespace
+PasswordKeyState JudgePasswordKey(bool stored_file, std::string_view key,
+                                  const std::vector<std::string>& passwords) {
+  if (passwords.empty()) return PasswordKeyState::kFits;
+  if (!stored_file) return PasswordKeyState::kMissing;
+  size_t untypeable = 0;
+  for (const std::string& stored : passwords) {
+    auto plain = users::Decipher(stored, key);
+    if (!plain.ok() ||
+        std::any_of(plain->begin(), plain->end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+      ++untypeable;
+    }
+  }
+  return 2 * untypeable >= passwords.size() ? PasswordKeyState::kForeign
+                                            : PasswordKeyState::kFits;
+}
+
+std::vector<std::string> PasswordKeyRefusal(PasswordKeyState state,
+                                            const std::string& settings_path) {
+  std::vector<std::string> lines;
+  if (state == PasswordKeyState::kMissing) {
+    lines = {"Falta o arquivo de configuração da instalação, com a chave das senhas:"_cp,
+             PathLine(settings_path),
+             "Há senhas gravadas com essa chave: sem ela, ninguém entra no sistema."_cp};
+  } else {
+    lines = {"A chave das senhas do arquivo de configuração da instalação"_cp,
+             PathLine(settings_path),
+             "não é a que gravou as senhas desta pasta de dados: ninguém entraria."_cp};
+  }
+  lines.insert(lines.end(),
+               {"Todo backup da pasta de dados traz uma cópia: BAK/BACKUPnn.ZIP"_cp,
+                "(nn: dia do mês; BACKUPnnR.ZIP, o remoto), arquivo VENDARIM.INI."_cp,
+                "Recoloque-o no lugar acima e entre de novo. Nada foi alterado."_cp});
+  return lines;
+}
 
 void Main() {
   auto& names = expr::Interpreter::Get().names();
@@ -233,23 +312,28 @@ void Main() {
   runtime::SetCurrentSettings(std::move(*settings));
   runtime::CreatePublicState(names, runtime::CurrentSettings());
   names.SetPublic("XPATH", Value::Text(data_folder));
+  // Passwords stored under a key this start does not have: nothing may be
+  // written (no new settings file, no backup, no index), so the same start
+  // refuses again until the right file is back.
+  CheckPasswordKeyOrRefuse(runtime::TqDirSepToOs(data_folder));
 
   // 10. Temporary folder.
   std::string temp = os::GetEnv("TEMPQV");
   if (temp.empty()) {
     s.OutLine("Variável de ambiente 'TEMPQV' não definida."_cp);
-    auto folder = DefaultTempFolder();
-    if (!folder.ok()) {
-      Refuse({"Pasta temporária indisponível:"_cp, folder.status().message().substr(0, 70)});
+    std::string fault;
+    temp = DefaultTempFolder(&fault);
+    if (!fault.empty()) {
+      Refuse({"Pasta temporária indisponível:"_cp, PathLine(temp), fault});
     }
-    temp = *folder;
     s.OutLine("Pasta padrão sendo usada: "_cp + temp);
   } else {
     temp = runtime::TqDirSepToOs(temp);
     s.OutLine("Pasta de arquivos temporários: "_cp + temp);
-    Status own = CheckOwnFolder(FolderOfPrefix(temp), /*follow=*/true);
-    if (!own.ok()) {
-      Refuse({"Pasta temporária indisponível:"_cp, own.message().substr(0, 70)});
+    const std::string folder = FolderOfPrefix(temp);
+    const std::string fault = OwnFolderFault(folder, /*follow=*/true);
+    if (!fault.empty()) {
+      Refuse({"Pasta temporária indisponível:"_cp, PathLine(folder), fault});
     }
   }
   names.SetPublic("XTEMP", Value::Text(temp));
@@ -280,7 +364,7 @@ void Main() {
 
   // 13-14. Daily backup and schema check, under the data folder's
   // maintenance hold: one station at a time decides, archives and rebuilds
-  // (docs/locking.md, invariant 14). A station that finds another at it
+  // (docs/locking.md, invariant 15). A station that finds another at it
   // waits for it with no table open, bounded, and goes on without an
   // archive of its own.
   s.OutLine("Verificando backup...");

@@ -16,13 +16,55 @@
 // MU_PER, HELP); a step whose routine is not registered is passed over.
 //
 // Every end goes through the exit procedure SAIR$ (main/exit_procedure.h).
+// A start that refuses to run (an unusable settings file or password key,
+// temporary folder or table server) says why in a box that waits for a key
+// and ends with the status kRefusedStart.
+//
+// The password key: before anything is written into the data folder (no
+// settings file, no backup, no index, no temporary folder), the passwords
+// stored in its users table are read with the key in force. Passwords
+// stored and no settings file, or a key that cannot have stored them, refuse
+// the start and write nothing, so every later start refuses the same way
+// until the right file is back; the box says where a copy is (every backup
+// archive carries the settings file as its entry "VENDARIM.INI").
 // The terminal must be installed before Main runs.
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "expr/registry.h"
 
 namespace vendarim::shell {
 
+// What the key in force makes of the stored passwords.
+enum class PasswordKeyState {
+  kFits,     // no password stored, or the key can have stored them
+  kMissing,  // passwords stored, no settings file to hold their key
+  kForeign,  // the file's key cannot have stored them
+};
+
+// `stored_file`: a settings file holds `key`; `passwords`: the stored
+// values (blank ones left out). A password is typed, so it deciphers under
+// its own key into printable characters (code 32 and up); under another
+// key most of them hold a control byte somewhere. The key is taken as
+// foreign when at least half of the stored passwords do: one damaged
+// record does not lock everybody out, and most foreign keys are found.
+PasswordKeyState JudgePasswordKey(bool stored_file, std::string_view key,
+                                  const std::vector<std::string>& passwords);
+
+// The lines of the box of a start refused for its key; `settings_path` is
+// where the settings file is looked for.
+std::vector<std::string> PasswordKeyRefusal(PasswordKeyState state,
+                                            const std::string& settings_path);
+
 [[noreturn]] void Main();
+
+// The start-up's clean-up of the temporary folder `temp` (XTEMP): the work
+// files earlier runs left, TEMP*.DBF, TEMP*.CDX, TELA*.DBF and TEL*.STM;
+// files that cannot be deleted stay. A `temp` without a final separator
+// runs on into the names: the patterns then apply next to that folder.
+void CleanTemporaryFiles(const std::string& temp);
 
 // Registers DESKTOP, SAIR$, TQ_DIRSEPTOOS, SNDPLAYSOUND and TAVIRO, and
 // the window kit and record helpers of the screen kit.

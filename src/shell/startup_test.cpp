@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -23,10 +25,14 @@
 #include "expr/interpreter.h"
 #include "dbf/work_area.h"
 #include "os/environment.h"
+#include "runtime/installation_settings.h"
+#include "peers/child.h"
 #include "schema/schema_check.h"
+#include "shell/exit_procedure.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "ui/tables.h"
+#include "users/cipher.h"
 
 namespace vendarim::shell {
 namespace {
@@ -45,7 +51,8 @@ class StartupTest : public ::testing::Test {
   // child first. Returns the exit code.
   template <typename F>
   int RunMain(const std::vector<std::pair<const char*, std::string>>& env, F prepare) {
-    pid_t pid = fork();
+    testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(90);
       for (const char* name : {"VENDARIM", "SERVER", "TEMPQV", "VENDARIM_CONF"}) {
@@ -114,17 +121,24 @@ TEST_F(StartupTest, WithoutTempqvTheUsersPrivateFolderIsCreatedAndNamed) {
 // user owns is refused as the default folder would be, and so is a plain
 // file in place of the folder.
 TEST_F(StartupTest, ATempqvFolderOfAnotherUserOrAFileIsRefused) {
-  enum Kind { kOwn, kPlainFile, kForeign };
+  enum Kind { kOwn, kPlainFile, kMissing, kForeign };
   struct Case {
     const char* folder;
     Kind kind;
-  } cases[] = {{"own", kOwn}, {"file", kPlainFile}, {"foreign", kForeign}};
+    std::string reason;  // the box's last line
+  } cases[] = {
+      {"own", kOwn, ""},
+      {"file", kPlainFile, "O nome é de um arquivo, não de uma pasta."_cp},
+      {"missing", kMissing,
+       "A pasta não existe: crie-a ou corrija a variável TEMPQV."_cp},
+      {"foreign", kForeign,
+       "A pasta pertence a outro usuário: o sistema só usa uma pasta sua."_cp}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     std::string temp = dir_ + "/" + c.folder;
     if (c.kind == kPlainFile) {
       std::ofstream(temp) << "not a folder\n";
-    } else {
+    } else if (c.kind != kMissing) {
       mkdir(temp.c_str(), 0700);
     }
     if (c.kind == kForeign && chown(temp.c_str(), getuid() == 1 ? 2 : 1, -1) != 0) {
@@ -147,14 +161,16 @@ TEST_F(StartupTest, ATempqvFolderOfAnotherUserOrAFileIsRefused) {
                          b.FeedKeys({term::kKeyF10});
                        }
                      });
-    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(rc, refused ? kRefusedStart : 0);
     std::string screen = Picture();
     const std::string unavailable = "Pasta temporária indisponível:"_cp;
-    const std::string reason = temp + "/ belongs to another user";
     if (refused) {
-      EXPECT_NE(screen.find(unavailable), std::string::npos) << base::Cp850ToUtf8(screen);
-      EXPECT_NE(screen.find(reason), std::string::npos) << base::Cp850ToUtf8(screen);
+      for (const std::string& line : {unavailable, temp + "/", c.reason}) {
+        EXPECT_NE(screen.find(line), std::string::npos)
+            << base::Cp850ToUtf8(line) << "\n" << base::Cp850ToUtf8(screen);
+      }
       EXPECT_EQ(screen.find("Verificando backup..."), std::string::npos);
+      EXPECT_EQ(screen.find("belongs"), std::string::npos) << base::Cp850ToUtf8(screen);
     } else {
       EXPECT_EQ(screen.find(unavailable), std::string::npos) << base::Cp850ToUtf8(screen);
       EXPECT_NE(screen.find("Verificando backup..."), std::string::npos)
@@ -203,11 +219,11 @@ TEST_F(StartupTest, ALinkInPlaceOfTheDefaultTemporaryFolderIsRefused) {
     b.FeedKeys({term::kKeyF10});
   });
   if (rc == kNoOwnTmp) GTEST_SKIP() << "no mount namespace of its own here (needs root)";
-  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(rc, kRefusedStart);
   const std::string screen = Picture();
-  for (std::string line : {"Variável de ambiente 'TEMPQV' não definida."_cp,
-                           "Pasta temporária indisponível:"_cp,
-                           folder + " belongs to another user"}) {
+  for (std::string line :
+       {"Variável de ambiente 'TEMPQV' não definida."_cp, "Pasta temporária indisponível:"_cp,
+        folder, "É um link simbólico: o sistema só usa uma pasta do próprio usuário."_cp}) {
     EXPECT_NE(screen.find(line), std::string::npos) << base::Cp850ToUtf8(line) << "\n"
                                                     << base::Cp850ToUtf8(screen);
   }
@@ -254,7 +270,7 @@ TEST_F(StartupTest, ATableServerIsRefusedWithAMessageAndTheProgramEnds) {
     });
     b.FeedKeys({term::kKeyF10});
   });
-  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(rc, kRefusedStart);
   std::string screen = Picture();
   EXPECT_NE(screen.find("Servidor de tabelas (SERVER=10.0.0.5) não suportado."_cp),
             std::string::npos)
@@ -275,7 +291,7 @@ TEST_F(StartupTest, ATableServerNamesItsDataFolderUnderTheScrolledBanner) {
     });
     b.FeedKeys({term::kKeyF10});
   });
-  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(rc, kRefusedStart);
   std::vector<std::string> rows;
   std::istringstream in(Picture());
   for (std::string line; std::getline(in, line);) rows.push_back(line);
@@ -389,6 +405,163 @@ TEST_F(StartupTest, TheLoginFindsEachUserOnItsGroup) {
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(Picture(), "001 001\n002 002\n");
+}
+
+// What the key in force makes of the stored passwords. A typed password
+// deciphers into printable characters under its own key; under another,
+// most of them hold a control byte.
+TEST(PasswordKeyTest, StoredPasswordsJudgeTheKey) {
+  auto under = [](const char* plain, const char* key) {
+    return *users::Encipher(plain, key);
+  };
+  // A damaged record: what it deciphers to holds control bytes.
+  const std::string damaged = under("\x01\x02" "abc     ", "CHAVEABC");
+  struct Case {
+    const char* what;
+    bool stored_file;
+    const char* key;
+    std::vector<std::string> passwords;
+    PasswordKeyState state;
+  } cases[] = {
+      {"a new installation", false, "NOVACHAV", {}, PasswordKeyState::kFits},
+      {"no password yet", true, "CHAVEABC", {}, PasswordKeyState::kFits},
+      {"no settings file", false, "NOVACHAV", {under("senha1    ", "CHAVEABC")},
+       PasswordKeyState::kMissing},
+      {"the key that stored them", true, "CHAVEABC",
+       {under("senha1    ", "CHAVEABC"), under("Ç~ z9!    ", "CHAVEABC")},
+       PasswordKeyState::kFits},
+      {"another key", true, "OUTRACHV", {under("senha1    ", "CHAVEABC")},
+       PasswordKeyState::kForeign},
+      {"another key, several users", true, "OUTRACHV",
+       {under("senha1    ", "CHAVEABC"), under("maria2024 ", "CHAVEABC"),
+        under("x         ", "CHAVEABC")},
+       PasswordKeyState::kForeign},
+      {"half of them unreadable under the key", true, "OUTRACHV",
+       {under("senha1    ", "CHAVEABC"), under("maria2024 ", "OUTRACHV")},
+       PasswordKeyState::kForeign},
+      {"one damaged record among sound ones", true, "CHAVEABC",
+       {under("senha1    ", "CHAVEABC"), damaged, under("abc       ", "CHAVEABC")},
+       PasswordKeyState::kFits},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JudgePasswordKey(c.stored_file, c.key, c.passwords), c.state) << c.what;
+  }
+}
+
+// Names, modes and bytes of everything under `dir`.
+std::map<std::string, std::string> Tree(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    struct stat st {};
+    if (lstat(e.path().c_str(), &st) != 0) continue;
+    std::string value = std::to_string(st.st_mode) + ":";
+    if (S_ISREG(st.st_mode)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      value += bytes.str();
+    }
+    out[e.path().string()] = value;
+  }
+  return out;
+}
+
+// Passwords stored and no settings file, or one whose key did not store
+// them: the start refuses before it writes anything (no settings file, no
+// backup, no index), says where the key is found, ends with a status that
+// is not 0, and does the same again at the next start; with the right file
+// back, it runs.
+TEST_F(StartupTest, AStartWithoutTheKeyOfItsPasswordsRefusesAndWritesNothing) {
+  const std::string data = dir_ + "/data";
+  mkdir(data.c_str(), 0700);
+  mkdir((dir_ + "/tmp").c_str(), 0700);
+  const std::vector<std::pair<const char*, std::string>> env = {
+      {"VENDARIM", data}, {"TEMPQV", dir_ + "/tmp/"}};
+  {
+    auto settings = runtime::InstallationSettings::LoadOrCreate(data);
+    ASSERT_TRUE(settings.ok());
+    settings->password_key = "CHAVEABC";
+    ASSERT_TRUE(settings->Save().ok());
+  }
+  // A first start: the tables, and SUPERVISOR's password.
+  std::string picture = dir_ + "/picture";
+  int rc = RunMain(env, [&](term::HeadlessBackend&) {
+    expr::Interpreter::Get().registry().Register("CRIADBF", [](expr::Args) {
+      (void)schema::CriaDbf();
+      dbf::WorkArea* us = ui::TheWorkAreas().Find("US");
+      const std::string key = expr::Interpreter::Get().names().Text("XSENHA");
+      if (us == nullptr || !us->GoTop().ok() || !us->Lock().ok() ||
+          !us->PutField("SENHA", expr::Value::Text(*users::Encipher("senha1    ", key))).ok() ||
+          !us->Commit().ok() || !us->Unlock().ok()) {
+        _exit(92);
+      }
+      return Result<expr::Value>(expr::Value());
+    });
+  });
+  ASSERT_EQ(rc, 0);
+  const std::string ini = data + "/VENDARIM.INI";
+  std::string right;
+  {
+    std::ifstream in(ini, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    right = bytes.str();
+  }
+  ASSERT_NE(right.find("key = CHAVEABC"), std::string::npos) << right;
+  std::string foreign = right;
+  foreign.replace(foreign.find("key = CHAVEABC"), 14, "key = OUTRACHV");
+
+  struct Case {
+    const char* what;
+    bool file;
+    std::string first_line;
+  } cases[] = {
+      {"no settings file", false,
+       "Falta o arquivo de configuração da instalação, com a chave das senhas:"_cp},
+      {"another installation's file", true,
+       "A chave das senhas do arquivo de configuração da instalação"_cp}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(ini.c_str());
+    if (c.file) {
+      std::ofstream(ini, std::ios::binary) << foreign;
+      chmod(ini.c_str(), 0660);
+    }
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(run);
+      const auto before = Tree(data);
+      unlink(picture.c_str());
+      rc = RunMain(env, [&](term::HeadlessBackend& b) {
+        term::TheKeyboard().SetKey(term::kKeyF10, [&b, picture](int) {
+          std::ofstream(picture) << b.Dump();
+        });
+        b.FeedKeys({term::kKeyF10});
+      });
+      EXPECT_EQ(rc, kRefusedStart);
+      EXPECT_TRUE(Tree(data) == before);
+      const std::string screen = Picture();
+      for (const std::string& line :
+           {c.first_line, ini,
+            "Todo backup da pasta de dados traz uma cópia: BAK/BACKUPnn.ZIP"_cp,
+            "(nn: dia do mês; BACKUPnnR.ZIP, o remoto), arquivo VENDARIM.INI."_cp,
+            "Recoloque-o no lugar acima e entre de novo. Nada foi alterado."_cp}) {
+        EXPECT_NE(screen.find(line), std::string::npos)
+            << base::Cp850ToUtf8(line) << "\n" << base::Cp850ToUtf8(screen);
+      }
+      EXPECT_EQ(screen.find("Verificando backup..."), std::string::npos);
+    }
+  }
+  // The right file back: the start runs to the login.
+  std::ofstream(ini, std::ios::binary) << right;
+  chmod(ini.c_str(), 0660);
+  rc = RunMain(env, [&](term::HeadlessBackend&) {
+    expr::Interpreter::Get().registry().Register("LOGIN", [picture](expr::Args) {
+      std::ofstream(picture) << "login";
+      return Result<expr::Value>(expr::Value());
+    });
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Picture(), "login");
 }
 
 }  // namespace

@@ -187,20 +187,32 @@ void Editar(tui::Browse& browse, const std::vector<std::string>& columns,
   std::string hint = At(hints, column - 1);
   if (!base::AllTrim(hint).empty()) MsgRoda(hint, "W+/BG");
   bool enter = EvalCondition(when);
-  tui::Get get(row, col, tui::BindVariable("VVALOR"), "VVALOR");
-  get.SetPicture(picture);
-  get.SetValid(tui::Condition(valid));
-  get.SetWhen([enter](tui::Get&) { return enter; });
-  get.SetColours("W/N,W/N");
-  if (original.is_number()) get.SetReader(GetCalc);
-  tui::AddGet(std::move(get));
-  tui::Read();
-  bool esc = term::TheKeyboard().LastKey() == term::kKeyEsc;
-  s.SetCursor(shape);
-  Value now = Names().Get("VVALOR");
-  if (enter && !esc && (!SameValue(now, original) || !IsEmptyValue(now))) {
-    WriteField(field, now);
+  const BrowserContext* context = CurrentBrowserContext();
+  CellStoreFn store;
+  if (context != nullptr && column >= 1 &&
+      column <= static_cast<int>(context->stores.size()))
+    store = context->stores[column - 1];
+  for (;;) {
+    tui::Get get(row, col, tui::BindVariable("VVALOR"), "VVALOR");
+    get.SetPicture(picture);
+    get.SetValid(tui::Condition(valid));
+    get.SetWhen([enter](tui::Get&) { return enter; });
+    get.SetColours("W/N,W/N");
+    if (original.is_number()) get.SetReader(GetCalc);
+    tui::AddGet(std::move(get));
+    tui::Read();
+    bool esc = term::TheKeyboard().LastKey() == term::kKeyEsc;
+    Value now = Names().Get("VVALOR");
+    if (!enter || esc || (SameValue(now, original) && IsEmptyValue(now))) break;
+    if (!store) {
+      WriteField(field, now);
+      break;
+    }
+    CellStore stored = store(now);
+    if (stored == CellStore::kStored) ++cell_writes;
+    if (stored != CellStore::kRefused) break;
   }
+  s.SetCursor(shape);
 }
 
 void Inserir(tui::Browse& browse, const std::vector<std::string>& columns,

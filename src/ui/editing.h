@@ -17,7 +17,9 @@
 // field being edited is assigned, then the record is unlocked and
 // committed. Other fields changed meanwhile by another workstation are
 // kept. No lock is held while the user types. When LOCKREG gives up
-// (Esc at the in-use box) nothing is written.
+// (Esc at the in-use box) nothing is written. A browser whose screen
+// gives its own store (ui/navegar_context.h) hands the value typed to it
+// instead; a value it refuses is read again in the cell.
 //
 // The cell edit's value is the private variable VVALOR, which validation
 // and entry-condition texts may read and change.

@@ -9,6 +9,7 @@
 #include "dbf/dbf_test_util.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "peers/child.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/read.h"
@@ -54,7 +55,8 @@ TEST(EditingMultiUserTest, EditsOfDifferentFieldsOfOneRecordBothSurvive) {
   testing::WriteTable(dir, "R", {{"A", 'C', 10, 0}, {"B", 'C', 10, 0}},
                       {{Value::Text("a0"), Value::Text("b0")}});
   Pipe ready, go;
-  pid_t first = fork();
+  testpeers::Child first_guard;
+  pid_t first = first_guard.Fork();
   if (first == 0) {
     // The validation holds the first edit until the second one is written.
     expr::Interpreter::Get().registry().Register(
@@ -66,7 +68,8 @@ TEST(EditingMultiUserTest, EditsOfDifferentFieldsOfOneRecordBothSurvive) {
     _exit(EditInChild(dir, 1, 'X', "HOLD()"));
   }
   ASSERT_EQ(ready.Receive(), 'x');
-  pid_t second = fork();
+  testpeers::Child second_guard;
+  pid_t second = second_guard.Fork();
   if (second == 0) _exit(EditInChild(dir, 2, 'Y', ""));
   EXPECT_EQ(WaitChild(second), 0);
   go.Send();

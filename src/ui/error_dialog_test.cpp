@@ -11,6 +11,7 @@
 
 #include "base/clock.h"
 #include "expr/interpreter.h"
+#include "peers/child.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "ui/window_kit.h"
@@ -38,7 +39,8 @@ TEST(ErrorDialogTest, AppendsToTheLogShowsTheDialogAndRunsTheExitProcedure) {
 
   // The dialog itself, in a child: it ends the program through the exit
   // procedure.
-  pid_t pid = fork();
+  testpeers::Child child;
+  pid_t pid = child.Fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(90);
     auto& b = term::InstallHeadless();

@@ -8,7 +8,7 @@
 //  1. WaitWhileHeld calls `try_once` at once; Ok returns at once and shows
 //     nothing. Busy or Locked means "still held": the try is repeated in
 //     rounds of kHeldRoundSeconds for at most HeldWaitSeconds() in all (120
-//     s, docs/locking.md invariant 14). Any other failure is returned as it
+//     s, docs/locking.md invariant 15). Any other failure is returned as it
 //     is. The result is Ok once the holder let go.
 //  2. While it waits the clerk reads the caller's lines `what` (each in
 //     rows of the screen's width) and "Aguardando há N s (até 120 s).

@@ -851,7 +851,8 @@ bool Browser::Run() {
                                .validations = a_.validations,
                                .conditions = a_.conditions,
                                .hints = a_.hints,
-                               .nested = nested_});
+                               .nested = nested_,
+                               .stores = a_.stores});
 
   dbf::WorkArea* area = Area();
   if (area == nullptr) return true;

@@ -53,6 +53,7 @@
 #include "expr/registry.h"
 #include "expr/value.h"
 #include "tui/browse.h"
+#include "ui/navegar_context.h"
 
 namespace vendarim::ui {
 
@@ -77,6 +78,9 @@ struct NavegarArgs {
   bool no_key_line = false;
   bool paint_only = false;           // NAVEGAR only
   std::vector<std::string> footers;  // NAVEGAR only
+  // Per column, the screen's own write of a typed cell
+  // (ui/navegar_context.h); none: the field is written under LOCKREG.
+  std::vector<CellStoreFn> stores;
 };
 
 // Runs the browser; always true.

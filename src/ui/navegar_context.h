@@ -15,12 +15,25 @@
 // MarkAppended()); screens that must remove rows abandoned before they are
 // saved read it when the browse ends. It is never reset during a run.
 //
+// stores: per column, the screen's own write of a cell typed in this
+// browser (the default edit and the row entry, ui/editing.h); a column
+// whose entry is missing or empty is written under LOCKREG. A store gets
+// the value typed and answers kStored (written), kKept (nothing written:
+// the user gave a lock up) or kRefused (the value may not be stored: the
+// cell is read again).
+//
 // Not thread-safe (one thread).
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "expr/value.h"
+
 namespace vendarim::ui {
+
+enum class CellStore { kStored, kKept, kRefused };
+using CellStoreFn = std::function<CellStore(const expr::Value &value)>;
 
 struct BrowserContext {
   std::vector<std::string> titles;
@@ -31,6 +44,7 @@ struct BrowserContext {
   std::vector<std::string> hints;
   bool nested = false;
   bool appended = false;
+  std::vector<CellStoreFn> stores;
 };
 
 // The innermost running browser's context, nullptr when none runs.

@@ -2,6 +2,9 @@
 
 #include <time.h>
 
+#include <functional>
+#include <vector>
+
 #include "base/text.h"
 #include "base/clock.h"
 #include "base/cp850.h"
@@ -127,7 +130,38 @@ void Insere() {
   StampAudit();
 }
 
-bool LockReg() {
+namespace {
+
+// The in-use wait of LOCKREG and HOLDKEY: `try_lock` every 0.3 s (a key
+// ends a wait early); after five failed tries the "ALERTA!" box with the
+// lines `say` gives, which waits for a key and up to 5 seconds more while
+// staying on the screen. Esc at the box or in those seconds gives up.
+bool WaitInUse(const std::function<bool()>& try_lock,
+               const std::function<std::vector<std::string>()>& say) {
+  bool locked = try_lock();
+  int count = 1;
+  while (!locked) {
+    term::TheKeyboard().Inkey(0.3);
+    locked = try_lock();
+    ++count;
+    if (count >= 5 && !locked) {
+      term::Screen& s = term::TheScreen();
+      std::string under = s.SaveScreen();
+      int key = MsgBox(say(), "ALERTA!", term::ColourPairText(s.Colour()),
+                       "GR+*/B", 0, /*keep=*/true);
+      int more = WaitKey(5);
+      s.RestoreScreen(under);
+      if (more != 0) key = more;
+      count = 0;
+      if (key == term::kKeyEsc) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LockCurrentRecord() {
   dbf::WorkArea* area = TheWorkAreas().Current();
   if (area == nullptr) Bug(RuntimeError("LOCKREG: no table in use"));
   auto try_lock = [&]() -> bool {
@@ -136,38 +170,44 @@ bool LockReg() {
     if (st.code() != StatusCode::kLocked && st.code() != StatusCode::kBusy) Bug(st);
     return false;
   };
-  bool locked = try_lock();
-  int count = 1;
-  while (!locked) {
-    term::TheKeyboard().Inkey(0.3);
-    locked = try_lock();
-    ++count;
-    if (count >= 5 && !locked) {
-      // The holder is the last one who changed the record, as written to
-      // the file.
-      (void)area->GoTo(area->RecNo());
-      std::string who = FieldText(*area, "REDEUSU");
-      if (who.empty()) who = FieldText(*area, "LAST_USER");
-      // The box answers the clerk: the key at the box and any key in the
-      // five seconds after it are taken, and the box stays on the screen
-      // until both waits are over.
-      term::Screen& s = term::TheScreen();
-      std::string under = s.SaveScreen();
-      int key = MsgBox(std::vector<std::string>{
-                           " O registro näo pode ser alterado enquanto"_cp,
-                           who + "/" + FieldText(*area, "REDECOM") + " estiver usando!",
-                           " Espere ou volte mais tarde!"},
-                       "ALERTA!", term::ColourPairText(s.Colour()), "GR+*/B", 0,
-                       /*keep=*/true);
-      int more = WaitKey(5);
-      s.RestoreScreen(under);
-      if (more != 0) key = more;
-      count = 0;
-      if (key == term::kKeyEsc) return false;
-    }
-  }
+  // The holder is the last one who changed the record, as written to the
+  // file.
+  auto say = [&] {
+    (void)area->GoTo(area->RecNo());
+    std::string who = FieldText(*area, "REDEUSU");
+    if (who.empty()) who = FieldText(*area, "LAST_USER");
+    return std::vector<std::string>{
+        " O registro näo pode ser alterado enquanto"_cp,
+        who + "/" + FieldText(*area, "REDECOM") + " estiver usando!",
+        " Espere ou volte mais tarde!"};
+  };
+  return WaitInUse(try_lock, say);
+}
+
+bool LockReg() {
+  if (!LockCurrentRecord()) return false;
   StampAudit();
   return true;
+}
+
+bool HoldKey(dbf::WorkArea& area, const std::string& key) {
+  auto try_hold = [&]() -> bool {
+    Status st = area.table().LockHold(key, /*wait=*/false);
+    if (st.ok()) return true;
+    if (st.code() != StatusCode::kLocked && st.code() != StatusCode::kBusy) Bug(st);
+    return false;
+  };
+  auto say = [] {
+    return std::vector<std::string>{
+        " Outra estação está gravando estes dados agora."_cp,
+        " Espere ou volte mais tarde!"};
+  };
+  return WaitInUse(try_hold, say);
+}
+
+void ReleaseKey(dbf::WorkArea& area, const std::string& key) {
+  Status st = area.table().UnlockHold(key);
+  if (!st.ok()) Bug(st);
 }
 
 void RegisterRecordHelpers(expr::Registry& registry) {

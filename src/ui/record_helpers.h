@@ -20,13 +20,19 @@
 //    failed tries it shows the "ALERTA!" in-use box, waits for a key and up
 //    to 5 seconds more; Esc there gives up (false, nothing locked or
 //    changed), any other key goes on trying.
+//  - HoldKey takes the hold of a key on a table (docs/locking.md,
+//    invariant 14) with the same wait: tries every 0.3 s, the "ALERTA!"
+//    box " Outra estação está gravando estes dados agora." after five,
+//    Esc there gives up (false, nothing held). The holder reads afresh,
+//    writes, commits and calls ReleaseKey; it waits for nothing meanwhile
+//    (a record lock it needs is taken before the hold).
 //
 // Other failures of the table layer are bugs: they end in the error dialog.
 
 #include <string>
 
 #include "base/status.h"
-
+#include "dbf/work_area.h"
 #include "expr/registry.h"
 
 namespace vendarim::ui {
@@ -39,6 +45,12 @@ Status OpenShared(const std::string& file, const std::string& alias,
                   const std::string& index_file = "");
 void Insere();
 bool LockReg();
+// LOCKREG without the stamp: the lock and its in-use wait alone, for a
+// writer that may still decide not to write (it stamps with StampAudit
+// when it does).
+bool LockCurrentRecord();
+bool HoldKey(dbf::WorkArea& area, const std::string& key);
+void ReleaseKey(dbf::WorkArea& area, const std::string& key);
 
 // Writes the audit stamp into the current record of the current area when
 // its table has LAST_USER (the record must be locked).

@@ -18,6 +18,7 @@
 #include "dbf/table.h"
 #include "expr/interpreter.h"
 #include "os/environment.h"
+#include "peers/child.h"
 #include "term/keys.h"
 #include "term/screen.h"
 #include "term/terminal.h"
@@ -91,7 +92,8 @@ TEST_F(RecordHelpersTest, LockRegShowsTheInUseBoxAndGivesUpOnEsc) {
   // Another workstation holds record 1.
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
-  pid_t holder = fork();
+  testpeers::Child holder_guard;
+  pid_t holder = holder_guard.Fork();
   if (holder == 0) {
     auto table = dbf::Table::Open(dir_ + "/PROC.DBF");
     if (!table.ok() || !(*table)->LockRecord(1, false).ok()) _exit(1);
@@ -128,8 +130,7 @@ class RecordHolder {
   explicit RecordHolder(const std::string& table) {
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
+    if (child_.Fork() == 0) {
       auto t = dbf::Table::Open(table);
       if (!t.ok() || !(*t)->LockRecord(1, false).ok()) _exit(1);
       (void)!write(ready[1], "x", 1);
@@ -141,13 +142,8 @@ class RecordHolder {
     close(ready[0]);
     close(ready[1]);
   }
-  ~RecordHolder() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-
  private:
-  pid_t pid_ = -1;
+  testpeers::Child child_;
 };
 
 // The in-use box stays on the screen through its second wait: answered

@@ -89,6 +89,46 @@ TEST_F(GroupsScreenTest, BrowseShowsEveryGroupWithItsRightsAsSimOrNao) {
             "││GRUPO 001            │ Sim       │ Sim     │ Sim     │ Sim     │ Sim        ││");
 }
 
+// Only the supervisor group opens the groups, user 001 or not; anybody
+// else gets the alert (a key closes it before its two seconds), then the
+// screen as it was; no group changes either way.
+TEST_F(GroupsScreenTest, OnlyTheSupervisorGroupOpensTheGroups) {
+  struct Case {
+    const char* user;
+    bool browses;
+  } cases[] = {{"001", true}, {"003", true}, {"002", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    Open({{"001", "SUPERVISOR", "001"}, {"002", "ANA", "002"},
+          {"003", "BIA", "001"}},
+         kGroups);
+    Login(c.user);
+    const std::string before = backend_->Dump();
+    Run(Acessous, c.browses ? std::vector<int>{kShot, kEsc}
+                            : std::vector<int>{kShot});
+    ASSERT_EQ(shots_.size(), 1u);
+    EXPECT_EQ(shots_[0].find("GRUPOS/PERFIS") != std::string::npos,
+              c.browses);
+    if (!c.browses) {
+      const char* box[] = {
+          "             ┌                        ALERTA!                        ┐          ",
+          "             │APENAS SUPERVISORES TEM ACESSO A ESTA ÁREA DO SISTEMA! │          ",
+          "             └───────────────────────────────────────────────────────┘          "};
+      for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(base::Cp850ToUtf8(ShotText(0, 11 + r, 0, 80)), box[r]) << r;
+      EXPECT_EQ(shot_colours_[0][11][40], "R+/GR*");  // "R/GR+*"
+      EXPECT_EQ(shot_colours_[0][12][14], "GR+/R");
+    }
+    EXPECT_EQ(backend_->Dump(), before);
+    EXPECT_EQ(Row("GU", 1), GroupRecord("001", "GRUPO 001", "TTTTT", false));
+    EXPECT_EQ(Row("GU", 2), GroupRecord("002", "GRUPO 002", "TFFFT", false));
+    EXPECT_EQ(Row("GU", 3), GroupRecord("003", "GRUPO 003", "TTTTT", false));
+    EXPECT_EQ(ui::TheWorkAreas().Find("US")->GetField("CODIGO")->text(),
+              c.user);
+    ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
+  }
+}
+
 // Each column's hint comes on the message bar when the cursor enters it,
 // blank-padded to 49 characters and centred, in bright white on cyan.
 TEST_F(GroupsScreenTest, EachColumnShowsItsHintOnTheMessageBar) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "base/cp850.h"
+#include "runtime/record_test_util.h"
 #include "users/cipher.h"
 #include "users/screens_test_util.h"
 
@@ -146,6 +149,106 @@ TEST_F(UsersScreenTest, DeletingOnesOwnUserIsRefusedAfterTheWarnings) {
   dbf::WorkArea* us = ui::TheWorkAreas().Find("US");
   ASSERT_TRUE(us->GoTo(1).ok());
   EXPECT_FALSE(us->Deleted());
+}
+
+// Who may open the screen: the supervisor group browses the users, user
+// 001 or not; anybody else is told the area is closed (the box goes with a
+// key) and asked whether to change the own password, which "Sim" changes
+// on the own record even when the users table stood on another user.
+TEST_F(UsersScreenTest, OnlyTheSupervisorGroupBrowsesTheOthersMayChangeTheirPassword) {
+  namespace rt = runtime::testing;
+  const std::string kKey = "ZXCVBNMA";
+  auto typed = [](const char* text) {
+    std::vector<int> keys(text, text + std::strlen(text));
+    keys.push_back(term::kKeyEnter);
+    return keys;
+  };
+  std::vector<int> changed = {kShot, kShot, 'S'};
+  for (int k : typed("nova")) changed.push_back(k);
+  for (int k : typed("nova")) changed.push_back(k);
+  changed.insert(changed.end(), {kShot, term::kKeyEnter});
+  struct Case {
+    const char* name;
+    const char* user;
+    std::vector<int> keys;
+    bool browses;
+    bool password_changed;
+  } cases[] = {
+      {"the supervisor", "001", {kShot, term::kKeyEsc}, true, false},
+      {"another of the supervisor group", "003", {kShot, term::kKeyEsc}, true,
+       false},
+      {"another group, Sim", "002", changed, false, true},
+      {"another group, Nao", "002", {kShot, kShot, 'N'}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open({{"001", "SUPERVISOR", "001"}, {"002", "ANA", "002"},
+          {"003", "BIA", "001"}},
+         {{"001", true, true, true, true, true},
+          {"002", true, true, true, true, true}});
+    expr::Interpreter::Get().names().SetPublic("XSENHA", Value::Text(kKey));
+    Login(c.user);
+    // The users table on user 001, not on the one who came in.
+    ASSERT_TRUE(ui::TheWorkAreas().Find("US")->GoTo(1).ok());
+    Run(Users, c.keys);
+    ASSERT_GE(shots_.size(), 1u);
+    const std::string& first = shots_[0];
+    EXPECT_EQ(first.find("USUÁRIOS DO SISTEMA"_cp) != std::string::npos,
+              c.browses);
+    if (!c.browses) {
+      const char* box[] = {
+          "                  ┌                  ALERTA!                   ┐                ",
+          "                  │VOCÊ NÃO TEM ACESSO A ESTA ÁREA DO SISTEMA! │                ",
+          "                  └────────────────────────────────────────────┘                "};
+      for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(base::Cp850ToUtf8(ShotText(0, 11 + r, 0, 80)), box[r]) << r;
+      EXPECT_EQ(shot_colours_[0][11][37], "R+/GR*");  // "R/GR+*"
+      EXPECT_EQ(shot_colours_[0][12][19], "GR+/R");
+      ASSERT_GE(shots_.size(), 2u);
+      EXPECT_NE(shots_[1].find("Deseja trocar sua senha agora?"),
+                std::string::npos);
+    }
+    if (c.password_changed) {
+      ASSERT_EQ(shots_.size(), 3u);
+      EXPECT_NE(shots_[2].find("SENHA ATUALIZADA"), std::string::npos);
+    }
+    // The others' records as they were; the own one with the new password.
+    auto stored = rt::LiveRecords(dir_, "USUARIOS");
+    ASSERT_EQ(stored.size(), 3u);
+    const std::string codes[] = {"001", "002", "003"};
+    const std::string logins[] = {"SUPERVISOR", "ANA", "BIA"};
+    const std::string groups[] = {"001", "002", "001"};
+    for (int i = 0; i < 3; ++i) {
+      bool own = c.password_changed && codes[i] == c.user;
+      rt::ExpectedRecord audit =
+          own ? rt::AuditStamp(c.user, base::Date::FromYmd(2026, 5, 4))
+              : rt::ExpectedRecord{{"LAST_USER", ""},
+                                   {"REDEUSU", ""},
+                                   {"REDECOM", ""},
+                                   {"MUDANCA", base::Date()}};
+      EXPECT_TRUE(rt::RecordIs(
+          stored[i],
+          rt::Joined(audit,
+                     {{"CODIGO", codes[i]},
+                      {"USUARIO", logins[i]},
+                      {"NOME", ""},
+                      {"GRUPO", groups[i]},
+                      {"CARGO", ""},
+                      {"MATRICULA", ""},
+                      {"LOTACAO", ""},
+                      {"SENHA", own ? Value::Text(*Encipher("nova      ", kKey))
+                                    : Value::Text("")},
+                      {"EMAIL", ""},
+                      {"TELEFONE", ""},
+                      {"ATIVO", true},
+                      {"SIGN", 0}})))
+          << codes[i];
+    }
+    // The screen leaves the users table on the one who came in.
+    EXPECT_EQ(ui::TheWorkAreas().Find("US")->GetField("CODIGO")->text(),
+              c.user);
+    ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
+  }
 }
 
 // Run-time text (action lists, entry conditions, key bindings) reaches the

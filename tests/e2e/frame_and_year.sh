@@ -117,7 +117,7 @@ menu
 
 # ---- 5. Relatórios > Modalidades to the PDF destination ----------------------
 # No print scheduler answers (CUPS_SERVER names a closed port): the default
-# destination is the program's own PDF, written into the temporary folder.
+# destination is the program's own PDF, kept in the data folder's RELATORIOS.
 e2e_keys "$session" 6
 e2e_wait_for "$session" " 8. Modalidades" 5
 e2e_keys "$session" 8
@@ -125,15 +125,15 @@ e2e_wait_for "$session" "PERÍODO DE REFERÊNCIA" 10
 e2e_keys "$session" Enter Enter     # today to today
 e2e_wait_for "$session" "2. IMPRIME NA PADRAO" 20
 e2e_keys "$session" 2
-pdf_text="$(e2e_pdf_text "$work/tmp" "Final do relatório.")"
-grep -qF "Final do relatório." <<<"$pdf_text" || e2e_fail "no report PDF in $work/tmp" "$session"
+pdf_text="$(e2e_pdf_text "$work/data/RELATORIOS" "Final do relatório.")"
+grep -qF "Final do relatório." <<<"$pdf_text" || e2e_fail "no report PDF in $work/data/RELATORIOS" "$session"
 grep -qF "RELATÓRIO SINTÉTICO POR MODALIDADES DE LICITAÇÃO DEFLAGRADOS NO PERÍODO" <<<"$pdf_text" \
   || e2e_fail "the report has no page: $pdf_text" "$session"
 grep -qE "DISPENSA +Quantidade: 001" <<<"$pdf_text" \
   || e2e_fail "the DISPENSA is not counted: $pdf_text" "$session"
 # The note stays until a key, which the menu would take, or a few seconds.
-e2e_wait_for "$session" "Relatório gravado em $work/tmp/" 20
-e2e_wait_gone "$session" "Relatório gravado em $work/tmp/" 15
+e2e_wait_for "$session" "Relatório gravado em $work/data/RELATORIOS/" 20
+e2e_wait_gone "$session" "Relatório gravado em $work/data/RELATORIOS/" 15
 e2e_wait_for "$session" "Total de modalidades deflagradas no período" 20
 e2e_keys "$session" Escape
 e2e_wait_gone "$session" " D. Sessão" 5

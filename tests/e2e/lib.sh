@@ -10,15 +10,23 @@
 
 e2e_name="${e2e_name:-e2e}"
 
+# A script ended by a signal still runs its EXIT trap (which kills its tmux
+# sessions); one killed outright is covered by the watchdog of e2e_start.
+trap 'exit 1' INT TERM HUP
+
 # e2e_start SESSION LOG COMMAND: runs COMMAND (a shell command) in a new
 # 100x50 tmux session; with LOG not empty the terminal's output is also
 # recorded in that file from its first byte on. The pane stays after the
-# command ends, showing "EXIT=<status>".
+# command ends, showing "EXIT=<status>". A watchdog in the pane kills the
+# session and removes the script's folder when the script has ended without
+# its clean-up (killed outright: gone, or a zombie not yet reaped); the
+# clean-up kills the session, and the watchdog with it, first.
 e2e_start() {
   local session="$1" log="$2" command="$3"
   local gate="$e2e_work/.gate-$session"
+  local watchdog="while ps -o stat= -p $$ | grep -qv '^ *Z'; do sleep 0.5; done; rm -rf '$e2e_work'; tmux kill-session -t '$session'"
   tmux new-session -d -s "$session" -x 100 -y 50 \
-    "until [ -e '$gate' ]; do sleep 0.05; done; rm -f '$gate'; $command; echo EXIT=\$?; exec tail -f /dev/null"
+    "($watchdog) >/dev/null 2>&1 & until [ -e '$gate' ]; do sleep 0.05; done; rm -f '$gate'; $command; echo EXIT=\$?; exec tail -f /dev/null"
   if [ -n "$log" ]; then tmux pipe-pane -t "$session" -o "cat >> '$log'"; fi
   : > "$gate"
 }
@@ -95,6 +103,25 @@ e2e_install() {
   e2e_wait_for "$s" "Na próxima tela" 5
   e2e_keys "$s" Enter
   e2e_wait_gone "$s" "Na próxima tela" 5
+}
+
+# e2e_leave SESSION: after the greeting, the main menu left with Esc (or,
+# in a build without it, the program's end); boxes of the update check and
+# the daily backup are closed on the way. Fails when the program does not
+# end with status 0.
+e2e_leave() {
+  local s="$1"
+  for _ in $(seq 1 600); do
+    if e2e_screen "$s" | grep -qF "EXIT=0"; then return 0; fi
+    if e2e_screen "$s" | grep -qF "M E N U  P R I N C I P A L"; then
+      e2e_keys "$s" Escape
+      e2e_wait_gone "$s" "M E N U  P R I N C I P A L" 10
+    elif e2e_screen "$s" | grep -qE "Ok|OK"; then
+      e2e_press_changing "$s" Enter 5
+    fi
+    sleep 0.05
+  done
+  e2e_fail "the program did not end" "$s"
 }
 
 # e2e_first_login SESSION PASSWORD: at "Usuário:" of a new data folder,

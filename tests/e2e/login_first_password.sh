@@ -3,7 +3,7 @@
 # SUPERVISOR chooses a first password, leaves, comes back with a wrong
 # password (one try used) and then the right one; finally the installation
 # settings file is lost, and the program refuses to run with a new key
-# while passwords are stored.
+# while passwords are stored (status 1, no file written).
 #   login_first_password.sh BIN_DIR
 set -euo pipefail
 bin="$1"
@@ -35,21 +35,7 @@ start() {
   if [ "$fresh" = yes ]; then e2e_install "$session"; fi
   wait_for "Usuário:" 60
 }
-# After the greeting: the main menu (left with Esc) or, in a build without
-# it, the program's end; boxes of the update check are closed on the way.
-leave() {
-  for _ in $(seq 1 600); do
-    if screen | grep -qF "EXIT=0"; then return 0; fi
-    if screen | grep -qF "M E N U  P R I N C I P A L"; then
-      keys Escape
-      wait_gone "M E N U  P R I N C I P A L" 10
-    elif screen | grep -qE "Ok|OK"; then
-      e2e_press_changing "$session" Enter 5
-    fi
-    sleep 0.05
-  done
-  fail "the program did not end"
-}
+leave() { e2e_leave "$session"; }
 stored_password() {
   /usr/bin/python3 - "$work/data/USUARIOS.DBF" <<'PY'
 import sys
@@ -103,8 +89,9 @@ leave
 # ---- 3. The settings file is lost: no new key for stored passwords -------
 rm "$work/data/VENDARIM.INI"
 run_system
-wait_for "senhas gravadas com outra chave" 60
+wait_for "Falta o arquivo de configuração da instalação" 60
 screen | grep -qF "Usuário:" && fail "the login was offered with a new key"
 keys Enter
-wait_for "EXIT=" 10
+wait_for "EXIT=1" 10
+test -e "$work/data/VENDARIM.INI" && fail "a new settings file was written"
 echo "e2e login: ok"

@@ -82,12 +82,12 @@ done
 
 # ---- 4. F2 to the PDF destination --------------------------------------------
 # No print scheduler answers (CUPS_SERVER names a closed port): the default
-# destination is the program's own PDF, written into the temporary folder.
+# destination is the program's own PDF, kept in the data folder's RELATORIOS.
 e2e_keys "$session" F2
 e2e_wait_for "$session" "2. IMPRIME NA PADRAO" 20
 e2e_keys "$session" 2
-pdf_text="$(e2e_pdf_text "$work/tmp" "FINAL DO RELATÓRIO.")"
-grep -qF "FINAL DO RELATÓRIO." <<<"$pdf_text" || e2e_fail "no report PDF in $work/tmp" "$session"
+pdf_text="$(e2e_pdf_text "$work/data/RELATORIOS" "FINAL DO RELATÓRIO.")"
+grep -qF "FINAL DO RELATÓRIO." <<<"$pdf_text" || e2e_fail "no report PDF in $work/data/RELATORIOS" "$session"
 report="$(awk -v RS='\f' '
   { pages = NR; data = 0; numbers = ""
     n = split($0, line, "\n")
@@ -109,7 +109,7 @@ if grep -q "^page " <<<"$report"; then
   e2e_fail "$(grep '^page ' <<<"$report")
 $pdf_text" "$session"
 fi
-e2e_wait_for "$session" "Relatório gravado em $work/tmp/" 20
+e2e_wait_for "$session" "Relatório gravado em $work/data/RELATORIOS/" 20
 # The note is waited out: a key that ended it would go on to the browse.
 e2e_wait_gone "$session" "Relatório gravado em" 20
 e2e_wait_for "$session" "Andamento do Processo" 10

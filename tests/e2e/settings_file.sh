@@ -31,21 +31,7 @@ run_system() {
     "cd '$work/run' && env -u VENDARIM -u VENDARIM_CONF -u SERVER XDG_CONFIG_HOME='$work/home' \
        TEMPQV='$work/tmp/' CUPS_SERVER=127.0.0.1:9 TERM=xterm ./vendarim159"
 }
-# After the greeting: the main menu, left with Esc; boxes of the update
-# check and the daily backup are closed on the way.
-leave() {
-  for _ in $(seq 1 600); do
-    if screen | grep -qF "EXIT=0"; then return 0; fi
-    if screen | grep -qF "M E N U  P R I N C I P A L"; then
-      keys Escape
-      e2e_wait_gone "$session" "M E N U  P R I N C I P A L" 10
-    elif screen | grep -qE "Ok|OK"; then
-      e2e_press_changing "$session" Enter 5
-    fi
-    sleep 0.05
-  done
-  fail "the program did not end"
-}
+leave() { e2e_leave "$session"; }
 # No settings file in the current folder, whatever the case of its name.
 no_stray_file() {
   local stray

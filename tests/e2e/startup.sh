@@ -13,10 +13,12 @@ cleanup() { tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work";
 trap cleanup EXIT
 mkdir -p "$work/data" "$work/run"
 cp "$bin/vendarim" "$bin/vendarim159" "$work/run/"
-# A leftover of an earlier run that the clean-up must delete.
-mkdir -p "$work/tmp"
+# A leftover of an earlier run that the clean-up must delete, and a report
+# kept in the data folder, which it must leave alone.
+mkdir -p "$work/tmp" "$work/data/RELATORIOS"
 : > "$work/tmp/TEMP123.DBF"
-: > "$work/tmp/TELABCDEFGH.PDF"
+: > "$work/tmp/TEL45.STM"
+: > "$work/data/RELATORIOS/RELATORIO_2026-05-04_10-00-00.PDF"
 
 # The terminal's output is recorded as it comes: the start-up log is on the
 # screen only for a moment before the login frame replaces it.
@@ -34,7 +36,9 @@ for line in "SET DEFAULT TO: $work/data" "Pasta de arquivos temporários: $work/
   grep -qF -- "$line" <<<"$log" || e2e_fail "start-up log lacks: $line"
 done
 test ! -e "$work/tmp/TEMP123.DBF" || e2e_fail "temporary file not cleaned"
-test ! -e "$work/tmp/TELABCDEFGH.PDF" || e2e_fail "report PDF not cleaned"
+test ! -e "$work/tmp/TEL45.STM" || e2e_fail "spool file not cleaned"
+test -e "$work/data/RELATORIOS/RELATORIO_2026-05-04_10-00-00.PDF" ||
+  e2e_fail "a kept report was removed"
 # The first start wrote the installation settings with mode 0660.
 test "$(stat -c %a "$work/data/VENDARIM.INI")" = 660 || e2e_fail "settings file mode"
 

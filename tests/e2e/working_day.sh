@@ -301,7 +301,7 @@ assert [(r['NDOC'].strip(), r['VALOR']) for r in live] == [('001' + '$year'[2:],
 " || e2e_fail "the refused order was kept" "$session"
 # ---- 7. A report to the PDF destination (Relatórios > Todos > Todos) -------
 # No print scheduler answers (CUPS_SERVER names a closed port): the default
-# destination is the program's own PDF, written into the temporary folder.
+# destination is the program's own PDF, kept in the data folder's RELATORIOS.
 e2e_keys "$session" 6
 e2e_wait_for "$session" " 3. Todos" 5
 e2e_keys "$session" 3
@@ -309,14 +309,14 @@ e2e_wait_for "$session" "Listagem em Excel" 5
 e2e_keys "$session" 1
 e2e_wait_for "$session" "2. IMPRIME NA PADRAO" 20
 e2e_keys "$session" 2
-pdf_text="$(e2e_pdf_text "$work/tmp" "RELATÓRIO DE TODOS OS PROCESSOS LICITATÓRIOS")"
+pdf_text="$(e2e_pdf_text "$work/data/RELATORIOS" "RELATÓRIO DE TODOS OS PROCESSOS LICITATÓRIOS")"
 grep -qF "RELATÓRIO DE TODOS OS PROCESSOS LICITATÓRIOS" <<<"$pdf_text" \
-  || e2e_fail "no report PDF in $work/tmp" "$session"
+  || e2e_fail "no report PDF in $work/data/RELATORIOS" "$session"
 grep -qF "CANETAS E PAPEL" <<<"$pdf_text" || e2e_fail "the process is not in the report: $pdf_text" "$session"
 # Without a desktop the message bar names the file until a key (which the
 # menu would take) or a few seconds.
-e2e_wait_for "$session" "Relatório gravado em $work/tmp/" 20
-e2e_wait_gone "$session" "Relatório gravado em $work/tmp/" 15
+e2e_wait_for "$session" "Relatório gravado em $work/data/RELATORIOS/" 20
+e2e_wait_gone "$session" "Relatório gravado em $work/data/RELATORIOS/" 15
 e2e_wait_for "$session" "Lista todos os Processos de Licitação existentes" 20
 e2e_keys "$session" Escape
 e2e_wait_gone "$session" " D. Sessão" 5

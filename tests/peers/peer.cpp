@@ -53,30 +53,25 @@ bool Peer::Start() {
   std::vector<std::string> words = {kPython, "-u", PeerScript(script_)};
   words.insert(words.end(), args_.begin(), args_.end());
   std::vector<char*> argv = Argv(words);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
   // Diagnostics go to a file: the pipe is closed once the port is read.
   const char* tmp = std::getenv("TMPDIR");
   log_path_ = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") +
               "/vendarim-peer-XXXXXX";
   int log_fd = mkstemp(log_path_.data());
   if (log_fd < 0) log_path_.clear();
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  if (log_fd >= 0) posix_spawn_file_actions_adddup2(&fa, log_fd, 2);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // Its own process group, so Stop() also ends anything it started.
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
-  int rc = posix_spawn(&pid_, kPython, &fa, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
+  // Its own process group, so Stop() also ends anything it started; it
+  // dies with the test (peers/child.h).
+  if (child_.Fork(/*own_group=*/true) == 0) {
+    dup2(out[1], 1);
+    if (log_fd >= 0) dup2(log_fd, 2);
+    execve(kPython, argv.data(), environ);
+    _exit(127);
+  }
   close(out[1]);
   if (log_fd >= 0) close(log_fd);
-  if (rc != 0) {
+  if (child_.pid() < 0) {
     close(out[0]);
-    pid_ = -1;
-    error_ = "spawn " + script_ + ": " + strerror(rc);
+    error_ = "fork " + script_ + ": " + strerror(errno);
     return false;
   }
   std::string seen;
@@ -111,19 +106,11 @@ void Peer::Stop() {
     unlink(log_path_.c_str());
     log_path_.clear();
   }
-  if (pid_ <= 0) return;
-  kill(-pid_, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 50; ++i) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return;
-    }
-    usleep(20000);
+  // A second to end on SIGTERM, then SIGKILL.
+  if (child_.Signal(SIGTERM)) {
+    for (int i = 0; i < 50 && child_.Running(); ++i) usleep(20000);
   }
-  kill(-pid_, SIGKILL);
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
+  child_.Kill();
 }
 
 TempDir::TempDir() {

@@ -10,7 +10,8 @@
 //   ASSERT_TRUE(ftp.Start()) << ftp.error();
 //   ... connect to 127.0.0.1:ftp.port() ...
 //
-// The destructor kills the script's process group and reaps it. Peers are
+// The destructor kills the script's process group and reaps it; the
+// script also dies with the test program (peers/child.h). Peers are
 // independent of each other, so tests may run in parallel.
 //
 // Scripts: ftp_server.py (--root --user --password; --rate, --listed-size
@@ -26,6 +27,8 @@
 
 #include <string>
 #include <vector>
+
+#include "peers/child.h"
 
 namespace vendarim::testpeers {
 
@@ -49,7 +52,7 @@ class Peer {
  private:
   std::string script_;
   std::vector<std::string> args_;
-  pid_t pid_ = -1;
+  Child child_;
   int port_ = 0;
   std::string error_;
   std::string log_path_;

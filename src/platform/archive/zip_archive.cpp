@@ -521,9 +521,15 @@ Status WriteArchive(const std::string& zip_path, Sources& sources, int level,
       break;
     }
     const auto index = static_cast<zip_uint64_t>(idx);
+    // The file's permission bits go with it (unzip gives them back), not
+    // libzip's default of a file every account may write.
+    const auto unix_mode =
+        static_cast<zip_uint32_t>(S_IFREG | (s.st.st_mode & 0777)) << 16;
     if (zip_set_file_compression(za.get(), index,
                                  level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                  static_cast<zip_uint32_t>(level)) != 0 ||
+        zip_file_set_external_attributes(za.get(), index, 0, ZIP_OPSYS_UNIX,
+                                         unix_mode) != 0 ||
         (em != ZIP_EM_NONE &&
          zip_file_set_encryption(za.get(), index, em, password.c_str()) != 0)) {
       result = IoError("zip: cannot set up " + s.name);
@@ -600,6 +606,7 @@ Status ZipBuilder::Add(const std::string& path) {
   files_.push_back(path);
   indexes_.push_back(index);
   mtimes_.push_back(st.st_mtime);
+  modes_.push_back(st.st_mode);
   return Status::Ok();
 }
 
@@ -613,6 +620,7 @@ Status ZipBuilder::Finish(const std::string& zip_path, const std::string& passwo
   for (size_t i = 0; i < files_.size(); ++i) {
     FileSource& s = sources.Entry(i, files_[i], progress);
     s.st.st_mtime = static_cast<time_t>(mtimes_[i]);
+    s.st.st_mode = static_cast<mode_t>(modes_[i]);
     s.wait_deflated = [this, i] { return pool_->Wait(indexes_[i]); };
   }
   return WriteArchive(zip_path, sources, level_, password, encryption, before_replace);

@@ -6,7 +6,8 @@
 // Contract:
 // - CreateZip stores each file under its bare file name (no folders),
 //   deflated at `level` (0 stores without compression, 1..9 deflate), with
-//   the file's modification time. A non-empty password encrypts every entry,
+//   the file's modification time and permission bits (as Unix attributes,
+//   which unzip gives back). A non-empty password encrypts every entry,
 //   with the traditional PKWARE zip encryption (read by Info-ZIP's unzip and
 //   every common tool, but weak) or with WinZip AES-256 (read by 7z and
 //   current tools; used for anything that leaves the machine). The archive is
@@ -24,8 +25,8 @@
 //   the archive with that status), so a caller can hold still whatever the
 //   file belongs to while it is read.
 // - ZipBuilder makes the archive CreateZip would make of the same files
-//   (the same entries, names, times and bytes once inflated; the compressed
-//   bytes differ), with the compression on every core: Add starts a file's
+//   (the same entries, names, times, modes and bytes once inflated; the
+//   compressed bytes differ), with the compression on every core: Add starts a file's
 //   compression at once (archive/deflate_pool.h) while the caller goes on;
 //   Finish writes the archive, waiting for each entry in turn, with the
 //   compressed streams copied as they are (libzip takes an entry's data as
@@ -131,6 +132,7 @@ class ZipBuilder {
   std::vector<std::string> files_;
   std::vector<size_t> indexes_;
   std::vector<int64_t> mtimes_;
+  std::vector<uint32_t> modes_;  // as the file had them at Add
 };
 
 Result<std::vector<ZipEntry>> ListZip(const std::string& zip_path);

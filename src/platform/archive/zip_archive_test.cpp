@@ -36,6 +36,22 @@ size_t CountFiles(const std::string& dir) {
   return n;
 }
 
+// Each entry's Unix mode, as an unzip gives it back (0: none stored).
+std::vector<mode_t> EntryModes(const std::string& zip) {
+  std::vector<mode_t> modes;
+  int err = 0;
+  zip_t* za = zip_open(zip.c_str(), ZIP_RDONLY, &err);
+  if (za == nullptr) return modes;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(za, static_cast<zip_uint64_t>(i), 0, &system, &attributes);
+    modes.push_back(system == ZIP_OPSYS_UNIX ? static_cast<mode_t>(attributes >> 16) : 0);
+  }
+  zip_discard(za);
+  return modes;
+}
+
 class ZipTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -464,9 +480,17 @@ TEST_F(ZipTest, ArchiveMadeOnEveryCoreIsTheOneMadeFileAfterFile) {
       {"plain, 1 thread", "", ZipEncryption::kTraditional, 1},
       {"AES, every core", "s3nha!", ZipEncryption::kAes256, 0},
   };
+  // Each file's own mode goes with it.
+  const mode_t modes[] = {0640, 0600, 0664, 0644, 0660, 0400};
+  std::vector<mode_t> expected_modes;
+  for (size_t i = 0; i < files_.size(); ++i) {
+    ASSERT_EQ(::chmod(files_[i].c_str(), modes[i]), 0);
+    expected_modes.push_back(S_IFREG | modes[i]);
+  }
   ASSERT_TRUE(CreateZip(work_ / "one.zip", files_, 9).ok());
   auto one = ListZip(work_ / "one.zip");
   ASSERT_TRUE(one.ok());
+  ASSERT_EQ(EntryModes(work_ / "one.zip"), expected_modes);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string zip = work_ / "many.zip";
@@ -494,6 +518,7 @@ TEST_F(ZipTest, ArchiveMadeOnEveryCoreIsTheOneMadeFileAfterFile) {
       EXPECT_EQ((*many)[i].size, (*one)[i].size);
       EXPECT_EQ((*many)[i].encrypted, !c.password.empty());
     }
+    EXPECT_EQ(EntryModes(zip), expected_modes);
     // The repeating file deflated about as small as in one stream: each
     // piece finds the block before its cut (without it every piece would
     // cost a block more).

@@ -33,6 +33,7 @@
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "peers/child.h"
 
 namespace vendarim::dbf {
 namespace {
@@ -120,7 +121,8 @@ class CrashTest : public ::testing::Test {
   // How many writes `change` makes, counted in a child (0 when it failed).
   int32_t WritesOf(bool open_first, const Change &change) {
     Pipe count;
-    pid_t pid = fork();
+    testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       WorkAreas areas;
       if (open_first && !Open(areas, false).ok()) _exit(1);
@@ -139,7 +141,8 @@ class CrashTest : public ::testing::Test {
   // Runs `change` in a child that the write layer kills before its k-th
   // write; the child's exit status as WaitChild gives it.
   int KilledBeforeWrite(long k, bool open_first, const Change &change) {
-    pid_t pid = fork();
+    testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       WorkAreas areas;
       if (open_first && !Open(areas, false).ok()) _exit(1);
@@ -311,7 +314,8 @@ TEST_F(CrashTest, WritersKilledAtRandomMoments) {
     const int kill_after = std::uniform_int_distribution<int>(0, 12)(rng);
     const int delay_us = std::uniform_int_distribution<int>(0, 3000)(rng);
     Pipe go, done;
-    pid_t pid = fork();
+    testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       WorkAreas areas;
       if (!Open(areas, false).ok()) _exit(1);
@@ -554,7 +558,8 @@ TEST_F(CrashTest, LiveWritersFileIsNotRemoved) {
   // What a writer killed before its rename left.
   std::ofstream(dir_ + "/OLD.CDX.tmp123456") << "half a file";
   Pipe paused, resume;
-  pid_t pid = fork();
+  testpeers::Child child;
+  pid_t pid = child.Fork();
   if (pid == 0) {
     // Only the parent keeps these ends, so the child's wait ends (the read
     // sees the end of the pipe) when the parent stops early.

@@ -16,6 +16,10 @@
 //   kRecordBase + n    exclusive while record n (1-based) is locked
 //   [kRecordBase, kRecordBase + kRecordSpan)  the whole-file lock: exclusive,
 //                      so it conflicts with every record lock
+//   kHoldBase + k      exclusive while a writer holds the key whose hash
+//                      is k (a check of several records and the write it
+//                      allows, as one step); beyond the whole-file lock,
+//                      so it conflicts with no other range
 //
 // docs/locking.md describes the invariants built on these ranges.
 
@@ -32,6 +36,7 @@ inline constexpr int64_t kMemoByte = kLockBase + 2;
 inline constexpr int64_t kIndexByte = kLockBase + 3;
 inline constexpr int64_t kRecordBase = kLockBase + 16;
 inline constexpr int64_t kRecordSpan = int64_t{1} << 32;
+inline constexpr int64_t kHoldBase = kLockBase + (int64_t{1} << 33);
 
 enum class LockKind { kShared, kExclusive };
 

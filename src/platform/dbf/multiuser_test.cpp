@@ -17,6 +17,7 @@
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "peers/child.h"
 
 namespace vendarim::dbf {
 namespace {
@@ -38,7 +39,8 @@ TEST(MultiUserTest, RecordLockWaitsOrFailsAcrossProcesses) {
     ASSERT_TRUE((*t)->UnlockAll().ok());
   }
   Pipe locked, release;
-  pid_t pid = fork();
+  testpeers::Child child;
+  pid_t pid = child.Fork();
   if (pid == 0) {
     auto t = Table::Open(dir + "/T");
     if (!t.ok() || !(*t)->LockRecord(1, false).ok()) _exit(1);
@@ -71,7 +73,8 @@ TEST(MultiUserTest, ExclusiveOpenFailsWhileAnotherProcessHasTheTable) {
   ASSERT_TRUE(Table::Create(dir + "/T", kLog).ok());
   for (bool child_exclusive : {false, true}) {
     Pipe opened, done;
-    pid_t pid = fork();
+    testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       auto t = Table::Open(dir + "/T", {.exclusive = child_exclusive});
       if (!t.ok()) _exit(1);
@@ -96,8 +99,9 @@ TEST(MultiUserTest, FourProcessesAppendingAtOnceLoseNothing) {
   ASSERT_TRUE(Table::Create(dir + "/LOG", kLog).ok());
   Pipe go;
   std::vector<pid_t> pids;
+  std::vector<testpeers::Child> children(kProcs);
   for (int p = 0; p < kProcs; ++p) {
-    pid_t pid = fork();
+    pid_t pid = children[p].Fork();
     if (pid == 0) {
       go.Receive();
       WorkAreas areas;
@@ -153,7 +157,8 @@ TEST(MultiUserTest, KilledWriterLeavesAConsistentTable) {
   std::set<int> committed;
   for (int round = 0; round < 6; ++round) {
     Pipe acks;
-    pid_t pid = fork();
+    testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       WorkAreas areas;
       if (!areas.Use(dir + "/LOG").ok()) _exit(1);
@@ -225,8 +230,9 @@ TEST(MultiUserTest, ConcurrentWritersKeepTheIndexWhole) {
   }
   Pipe go;
   std::vector<pid_t> pids;
+  std::vector<testpeers::Child> children(2);
   for (int p = 0; p < 2; ++p) {
-    pid_t pid = fork();
+    pid_t pid = children[p].Fork();
     if (pid == 0) {
       go.Receive();
       expr::Interpreter::Get().Reset();

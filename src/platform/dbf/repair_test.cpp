@@ -28,6 +28,7 @@
 #include "dbf/table_swap.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "peers/child.h"
 
 namespace vendarim::dbf {
 namespace {
@@ -117,7 +118,8 @@ class RepairTest : public ::testing::Test {
 // Runs fn in a child process; the child ends with fn's code, or is killed
 // by it (raise(SIGKILL) or the write seam). Returns WaitChild's value.
 int InChild(const std::function<int()> &fn) {
-  pid_t pid = fork();
+  testpeers::Child child;
+  pid_t pid = child.Fork();
   if (pid == 0) _exit(fn());
   return WaitChild(pid);
 }
@@ -381,7 +383,8 @@ TEST_F(RepairTest, ASwapFinishedWhileWaitingIsNotDoneAgain) {
       Table::Create(P("MIG_DOCS"), {{"A", 'C', 4, 0}, {"B", 'N', 3, 0}}).ok());
   PutBytes(P("MIG_DOCS.OK"), "DBF\n");
   testing::Pipe holding, go;
-  pid_t pid = fork();
+  testpeers::Child child;
+  pid_t pid = child.Fork();
   if (pid == 0) {
     // The swapper holds the old and the new table file.
     int fd = open(P("DOCS.DBF").c_str(), O_RDWR);
@@ -569,8 +572,9 @@ TEST_F(RepairTest, TwoProcessesWritingMemosGetTheirOwnBlocks) {
   constexpr int kEach = 400;
   testing::Pipe go, results;
   std::vector<pid_t> pids;
+  std::vector<testpeers::Child> children(2);
   for (int p = 0; p < 2; ++p) {
-    pid_t pid = fork();
+    pid_t pid = children[p].Fork();
     if (pid == 0) {
       auto t = Table::Open(P("NOTES"));
       if (!t.ok()) _exit(1);

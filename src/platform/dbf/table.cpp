@@ -596,6 +596,29 @@ Status Table::UnlockAll() {
   return result;
 }
 
+namespace {
+
+int64_t HoldByte(std::string_view key) {
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : key) {
+    hash ^= c;
+    hash *= 16777619u;
+  }
+  return kHoldBase + hash;
+}
+
+}  // namespace
+
+Status Table::LockHold(std::string_view key, bool wait) {
+  if (options_.exclusive || options_.read_only) return {};
+  return OfdLock(fd_, HoldByte(key), 1, LockKind::kExclusive, wait);
+}
+
+Status Table::UnlockHold(std::string_view key) {
+  if (options_.exclusive || options_.read_only) return {};
+  return OfdUnlock(fd_, HoldByte(key), 1);
+}
+
 Status Table::LockIndex(bool exclusive) {
   if (options_.exclusive) return {};
   // A read-only descriptor cannot hold a write lock; its readers only need

@@ -122,6 +122,15 @@ class Table {
   bool CanWrite(uint32_t recno) const;
   const std::set<uint32_t>& record_locks() const { return record_locks_; }
 
+  // Holds (docs/locking.md, invariant 14): an exclusive lock on the byte
+  // of the hold range that a key text names (its 32-bit FNV-1a hash; two
+  // keys of one hash only wait for each other). wait=false fails at once
+  // with Locked. No-ops that succeed on an exclusive or read-only table.
+  // A hold is independent of the record and file locks: UnlockAll keeps
+  // it; closing the table drops it.
+  Status LockHold(std::string_view key, bool wait);
+  Status UnlockHold(std::string_view key);
+
   // Index lock shared by every open of the table: orders take it shared to
   // read their index files and exclusive to change them.
   Status LockIndex(bool exclusive);

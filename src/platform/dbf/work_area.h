@@ -176,6 +176,20 @@ class WorkArea {
   // Creates (or replaces) a tag, builds it from the records and makes it the
   // controlling order; the pointer goes to the first record.
   Status OrdCreate(const OrderSpec& spec);
+  // OrdCreate that tries only the records an open order reaches: those
+  // whose keys in the order tagged `via` begin with `prefix` (a seek, then
+  // a walk while the key matches), instead of every record of the table;
+  // spec's FOR condition still decides which of them enter. It builds what
+  // OrdCreate builds whenever every record that passes the FOR condition
+  // has such a key in `via` (the caller's promise: a FOR that holds the
+  // same fields to the same values as the prefix does). Later writes keep
+  // the order up to date as any other. NotFound when no open order is
+  // tagged `via`; InvalidArgument when that order has a FOR condition of
+  // its own (its keys would not reach every record), when spec would close
+  // or replace it (not additive, or the same tag name), or when the prefix
+  // does not suit its key type.
+  Status OrdCreateScoped(const OrderSpec& spec, std::string_view via,
+                         const expr::Value& prefix);
   Status SetOrder(int n);               // 0 = natural order
   Status SetOrder(std::string_view tag);  // NotFound when no such tag
   int OrdNumber() const { return order_; }  // ORDNUMBER(), 0 = none
@@ -257,6 +271,15 @@ class WorkArea {
   Status WriteWithKeys(uint32_t recno, const Record* before, const Record& after,
                        const std::function<Status()>& write);
   Status FillOrder(Order& o);   // builds o from the records (lock held)
+  // What OrdCreateScoped fills from: the order walked and the key prefix.
+  struct FillScope {
+    Order* via;
+    std::string prefix;
+  };
+  // OrdCreate's steps; fills from `scope` when given (OrdCreateScoped).
+  Status CreateOrder(const OrderSpec& spec, const FillScope* scope);
+  // Builds o from the records `scope` reaches, in record order (lock held).
+  Status FillOrderScoped(Order& o, const FillScope& scope);
   Status BuildOrder(Order& o);  // the same under the index lock
   struct Bag;
   Status RepairHalfChanged(bool exclusive_held);

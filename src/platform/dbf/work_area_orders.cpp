@@ -1048,6 +1048,65 @@ Status WorkArea::OrdListClear() {
 }
 
 Status WorkArea::OrdCreate(const OrderSpec& spec) {
+  return CreateOrder(spec, nullptr);
+}
+
+Status WorkArea::OrdCreateScoped(const OrderSpec& spec, std::string_view via,
+                                 const expr::Value& prefix) {
+  Order* walked = nullptr;
+  for (auto& o : orders_) {
+    if (o->info().name == base::Upper(via)) {
+      walked = o.get();
+      break;
+    }
+  }
+  if (walked == nullptr) return NotFound(alias_ + ": no order " + std::string(via));
+  if (!walked->info().for_expr.empty()) {
+    return InvalidArgument("order " + walked->info().name +
+                           " has a FOR condition: its keys miss records");
+  }
+  if (!spec.additive || base::Upper(spec.tag) == walked->info().name) {
+    return InvalidArgument("order " + walked->info().name +
+                           " would be closed by the order it builds");
+  }
+  bool is_prefix;
+  VND_ASSIGN_OR_RETURN(std::string key, EncodeSeekKey(*walked, prefix, &is_prefix));
+  FillScope scope{walked, std::move(key)};
+  return CreateOrder(spec, &scope);
+}
+
+Status WorkArea::FillOrderScoped(Order& o, const FillScope& scope) {
+  VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+  const uint32_t n = table_->record_count();
+  // The walk gives the records in key order; a tag is built from them in
+  // record order, as FillOrder gives them.
+  std::vector<uint32_t> recnos;
+  IndexEntry e;
+  VND_ASSIGN_OR_RETURN(bool more, scope.via->tag->SeekGEInto(scope.prefix, 0, e));
+  while (more && KeyMatches(e.key, scope.prefix)) {
+    if (e.recno >= 1 && e.recno <= n) recnos.push_back(e.recno);
+    VND_ASSIGN_OR_RETURN(more, scope.via->tag->Step(e, true));
+  }
+  std::sort(recnos.begin(), recnos.end());
+  size_t next = 0;
+  std::string image;
+  Record r;
+  return o.tag->BuildStream([&](IndexEntry& out) -> Result<bool> {
+    while (next < recnos.size()) {
+      const uint32_t recno = recnos[next++];
+      VND_RETURN_IF_ERROR(table_->ReadRecords(recno, 1, &image));
+      r.Assign(&table_->layout(), image);
+      bool in;
+      VND_RETURN_IF_ERROR(KeyOf(o, r, recno, &in, &out.key));
+      if (!in) continue;
+      out.recno = recno;
+      return true;
+    }
+    return false;
+  });
+}
+
+Status WorkArea::CreateOrder(const OrderSpec& spec, const FillScope* scope) {
   VND_RETURN_IF_ERROR(FlushRecord());
   std::string tag_name = base::Upper(spec.tag);
   if (tag_name.empty() || tag_name.size() > 10) {
@@ -1127,7 +1186,7 @@ Status WorkArea::OrdCreate(const OrderSpec& spec) {
   // that looks complete.
   VND_RETURN_IF_ERROR(WithIndexLock(true, [&]() -> Status {
     VND_ASSIGN_OR_RETURN(o->tag, bags_[bag].bag->AddTag(info));
-    return FillOrder(*o);
+    return scope != nullptr ? FillOrderScoped(*o, *scope) : FillOrder(*o);
   }));
   orders_.push_back(std::move(o));
   order_ = static_cast<int>(orders_.size());

@@ -72,6 +72,7 @@ Status CurlSession::Perform(const std::string& what) {
   error_[0] = '\0';
   quitting_ = false;
   CURLcode code = curl_easy_perform(curl_);
+  last_code_ = code;
   if (code == CURLE_OK) return Status::Ok();
   return FailureStatus(code, what);
 }

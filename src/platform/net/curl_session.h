@@ -33,6 +33,8 @@ class CurlSession {
   Status Perform(const std::string& what);
 
   const std::string& last_reply() const { return last_reply_; }
+  // libcurl's result of the last Perform.
+  CURLcode last_code() const { return last_code_; }
   void ClearReply() {
     last_reply_.clear();
     partial_.clear();
@@ -50,6 +52,7 @@ class CurlSession {
   std::string last_reply_;
   std::string partial_;
   bool quitting_ = false;
+  CURLcode last_code_ = CURLE_OK;
 };
 
 }  // namespace vendarim::net::internal

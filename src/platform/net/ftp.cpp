@@ -12,6 +12,7 @@
 
 #include "base/clock.h"
 #include "net/curl_session.h"
+#include "net/ftp_failure.h"
 
 namespace vendarim::net {
 namespace {
@@ -156,6 +157,13 @@ Status StopStatus(const Transfer& t, const std::string& what, Status st) {
   return st;
 }
 
+// Runs the request of `s`; a failure gets the code of the FTP client's
+// contract (net/ftp.h).
+Status Perform(internal::CurlSession& s, const std::string& what) {
+  Status st = s.Perform(what);
+  return internal::FtpFailure(std::move(st), s.last_code(), s.last_reply());
+}
+
 // Percent-escapes each component of a path, keeping the slashes.
 std::string EscapePath(CURL* c, const std::string& path) {
   std::string out;
@@ -295,6 +303,7 @@ void Prepare(internal::CurlSession& s, const FtpAccount& a,
 }  // namespace
 
 Status FtpClient::Connect() {
+  if (account_.host.empty()) return InvalidArgument("FTP: no server is set");
   if (account_.user.empty() || account_.password.empty()) {
     return InvalidArgument("FTP " + account_.host +
                            ": user name or password is empty");
@@ -305,7 +314,7 @@ Status FtpClient::Connect() {
   std::string url = UrlFor("/", true);
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
-  VND_RETURN_IF_ERROR(s.Perform("FTP log-in to " + account_.host));
+  VND_RETURN_IF_ERROR(Perform(s, "FTP log-in to " + account_.host));
   char* entry = nullptr;
   curl_easy_getinfo(s.get(), CURLINFO_FTP_ENTRY_PATH, &entry);
   cwd_ = "/";
@@ -329,7 +338,7 @@ Status FtpClient::ChangeDir(const std::string& path) {
   std::string url = UrlFor(target, true);
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
-  VND_RETURN_IF_ERROR(s.Perform("FTP cannot enter folder " + target));
+  VND_RETURN_IF_ERROR(Perform(s, "FTP cannot enter folder " + target));
   cwd_ = target;
   return Status::Ok();
 }
@@ -346,7 +355,7 @@ Status FtpClient::MakeDir(const std::string& path) {
   std::string url = UrlFor(target, true);
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
-  if (s.Perform("FTP probe").ok()) return Status::Ok();
+  if (Perform(s, "FTP probe").ok()) return Status::Ok();
   return st;
 }
 
@@ -359,7 +368,7 @@ Result<std::vector<FtpEntry>> FtpClient::List() {
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(s.get(), CURLOPT_WRITEFUNCTION, &Collect);
   curl_easy_setopt(s.get(), CURLOPT_WRITEDATA, &text);
-  VND_RETURN_IF_ERROR(s.Perform("FTP cannot list folder " + cwd_));
+  VND_RETURN_IF_ERROR(Perform(s, "FTP cannot list folder " + cwd_));
   return ParseFtpListing(text, base::Clock::Today());
 }
 
@@ -402,7 +411,7 @@ Status FtpClient::Download(const std::string& remote,
   curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(s.get(), CURLOPT_XFERINFOFUNCTION, &XferInfo);
   curl_easy_setopt(s.get(), CURLOPT_XFERINFODATA, &t);
-  Status st = StopStatus(t, what, s.Perform(what));
+  Status st = StopStatus(t, what, Perform(s, what));
   curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 1L);
   if (st.ok() && ::fsync(fd) != 0) {
     st = ErrnoStatus("FTP download: cannot write " + local_path, errno);
@@ -460,7 +469,7 @@ Status FtpClient::Upload(const std::string& local_path,
   curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(s.get(), CURLOPT_XFERINFOFUNCTION, &XferInfo);
   curl_easy_setopt(s.get(), CURLOPT_XFERINFODATA, &t);
-  Status st = StopStatus(t, what, s.Perform(what));
+  Status st = StopStatus(t, what, Perform(s, what));
   curl_easy_setopt(s.get(), CURLOPT_UPLOAD, 0L);
   curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 1L);
   ::close(fd);
@@ -484,7 +493,7 @@ Status FtpClient::Command(const std::string& command,
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
   curl_easy_setopt(s.get(), CURLOPT_QUOTE, quote);
-  Status st = s.Perform(failure);
+  Status st = Perform(s, failure);
   curl_easy_setopt(s.get(), CURLOPT_QUOTE, nullptr);
   curl_slist_free_all(quote);
   return st;

@@ -4,17 +4,31 @@
 //
 // Contract:
 // - Connections are passive, transfers binary (image mode, byte-exact).
-// - Connect() logs in. An empty user name or password is refused at once
-//   (InvalidArgument) without contacting the server.
+// - Connect() logs in. An empty host, user name or password is refused at
+//   once (InvalidArgument) without contacting the server.
 // - TLS (AUTH TLS) is used when the server offers it, certificates
 //   verified; with `require_tls` a server that does not offer it is refused
 //   (PermissionDenied) before the user name is sent.
-// - Every failure is a Status whose message carries the server's last reply
-//   when there was one ("550 No such file or directory."): Unavailable when
-//   the server cannot be reached, PermissionDenied when the login or a
-//   command is refused, Timeout, Cancelled when the progress callback asked
-//   to stop, IoError for local files. Passwords never appear in messages or
-//   logs; the client keeps no protocol trace beyond the last server reply.
+// - Every failure is a Status whose message carries the library's text and
+//   the server's last reply when there was one ("550 No such file or
+//   directory."). Its code alone tells the failures apart:
+//     InvalidArgument   no server, user name or password set (nothing was
+//                       contacted);
+//     Unavailable       the server cannot be reached: connection refused,
+//                       no such host, the service or the line closed (421,
+//                       425, 426);
+//     Timeout           a time-out below, or the server's silence;
+//     PermissionDenied  the log-in refused (530, 532), or another command
+//                       refused;
+//     NotFound          a remote file or folder that is not there (550,
+//                       450), or a local file to send that is missing;
+//     IoError           no room: the local disk (the bound below, or the
+//                       system refusing the write) or the server's (452,
+//                       552); also a local file that cannot be written;
+//     Cancelled         the progress callback asked to stop;
+//     Corrupt           the server sends more than the listed size.
+//   Passwords never appear in messages or logs; the client keeps no
+//   protocol trace beyond the last server reply.
 // - Time-outs: connecting and logging in (default 3 s), each server reply,
 //   a stalled transfer (less than 1 byte per second for `stall_timeout`),
 //   and the whole transfer: it must end within TransferTimeLimit of its

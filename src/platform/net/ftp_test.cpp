@@ -120,8 +120,9 @@ TEST_F(FtpTest, WrongPasswordIsRefusedWithTheServersReply) {
   EXPECT_EQ(st.message().find("wrong-password"), std::string::npos);
 }
 
-TEST_F(FtpTest, EmptyUserOrPasswordIsRefusedWithoutContactingTheServer) {
-  for (FtpAccount a : {FtpAccount{"127.0.0.1", 1, "", "x"},
+TEST_F(FtpTest, EmptyHostUserOrPasswordIsRefusedWithoutContactingTheServer) {
+  for (FtpAccount a : {FtpAccount{"", 1, "x", "x"},
+                       FtpAccount{"127.0.0.1", 1, "", "x"},
                        FtpAccount{"127.0.0.1", 1, "x", ""}}) {
     FtpClient ftp(a);
     EXPECT_EQ(ftp.Connect().code(), StatusCode::kInvalidArgument);
@@ -132,13 +133,13 @@ TEST_F(FtpTest, MissingFolderAndFileFailWithReplyAndKeepState) {
   FtpClient ftp(Account());
   ASSERT_TRUE(ftp.Connect().ok());
   Status cd = ftp.ChangeDir("/nowhere");
-  EXPECT_FALSE(cd.ok());
+  EXPECT_EQ(cd.code(), StatusCode::kNotFound) << cd.ToString();
   EXPECT_NE(cd.message().find("550"), std::string::npos) << cd.ToString();
   EXPECT_EQ(ftp.current_dir(), "/");
 
   WriteFileBytes(local_ / "manual.pdf", "old manual");
   Status dl = ftp.Download("manual.pdf", local_ / "manual.pdf");
-  EXPECT_FALSE(dl.ok());
+  EXPECT_EQ(dl.code(), StatusCode::kNotFound) << dl.ToString();
   EXPECT_NE(dl.message().find("550"), std::string::npos) << dl.ToString();
   // A failed download leaves the earlier local file as it was.
   EXPECT_EQ(ReadFileBytes(local_ / "manual.pdf"), "old manual");
@@ -324,6 +325,13 @@ TEST(FtpFreeSpaceTest, ADownloadOfNoKnownSizeKeepsTheReserveFree) {
   SetFreeSpaceForTesting(nullptr);
   EXPECT_EQ(st.code(), StatusCode::kIoError) << st.ToString();
   EXPECT_TRUE(FolderIsEmpty(local / "in"));
+}
+
+// Port 1, where nothing listens: the connection is refused.
+TEST(FtpRefusedTest, AClosedPortIsUnavailable) {
+  FtpClient ftp({"127.0.0.1", 1, "u", "p"});
+  Status st = ftp.Connect();
+  EXPECT_EQ(st.code(), StatusCode::kUnavailable) << st.ToString();
 }
 
 TEST(FtpTimeoutTest, SilentServerTimesOut) {

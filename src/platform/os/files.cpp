@@ -43,6 +43,38 @@ Status MakeDirectories(const std::string& path, unsigned mode) {
   return Status::Ok();
 }
 
+Status MakeFolderLike(const std::string& path, const std::string& model,
+                      unsigned withheld) {
+  struct stat ms {};
+  if (stat(model.c_str(), &ms) != 0) return ErrnoStatus("stat " + model, errno);
+  const mode_t mode = ms.st_mode & 07777 & ~withheld;
+  // Private until it has its owner, group and mode: nobody else can put
+  // anything into it meanwhile.
+  if (mkdir(path.c_str(), 0700) == 0) {
+    if (chown(path.c_str(), ms.st_uid, ms.st_gid) != 0) {
+      if (errno != EPERM) return ErrnoStatus("chown " + path, errno);
+      // Not the owner's right: the group at least (a member may give it).
+      if (chown(path.c_str(), static_cast<uid_t>(-1), ms.st_gid) != 0 &&
+          errno != EPERM) {
+        return ErrnoStatus("chown " + path, errno);
+      }
+    }
+    // After the owner: a change of owner may clear the set-id bits.
+    if (chmod(path.c_str(), mode) != 0) return ErrnoStatus("chmod " + path, errno);
+    return Status::Ok();
+  }
+  if (errno != EEXIST) return ErrnoStatus("mkdir " + path, errno);
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return ErrnoStatus("stat " + path, errno);
+  if (!S_ISDIR(st.st_mode)) return IoError("mkdir " + path + ": not a folder");
+  const mode_t narrowed = st.st_mode & 07777 & mode;
+  if (st.st_uid == geteuid() && narrowed != (st.st_mode & 07777) &&
+      chmod(path.c_str(), narrowed) != 0) {
+    return ErrnoStatus("chmod " + path, errno);
+  }
+  return Status::Ok();
+}
+
 Status RemoveFile(const std::string& path) {
   if (unlink(path.c_str()) != 0) {
     if (errno == ENOENT) return NotFound(path);
@@ -102,6 +134,9 @@ Status CloneFile(const std::string& from, const std::string& to) {
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (result.ok() && futimens(out, times) != 0) {
       result = ErrnoStatus("dating " + to, errno);
+    }
+    if (result.ok() && fchmod(out, st.st_mode & 0777) != 0) {
+      result = ErrnoStatus("chmod " + to, errno);
     }
     if (close(out) != 0 && result.ok()) result = ErrnoStatus("closing " + to, errno);
   }

@@ -26,10 +26,20 @@ bool DirectoryExists(const std::string& path);
 // exists already as a folder.
 Status MakeDirectories(const std::string& path, unsigned mode);
 
+// Makes the folder `path` (its parent must exist) with the owner (where the
+// system permits), the group and the permission bits of the folder `model`,
+// less the bits in `withheld`; the umask plays no part. A folder already
+// there keeps its owner and group and loses every permission bit beyond
+// those (when this process owns it; another owner's folder is left as it
+// is). A file in its place fails.
+Status MakeFolderLike(const std::string& path, const std::string& model,
+                      unsigned withheld = 0);
+
 Status RemoveFile(const std::string& path);
 
-// Makes `to` (replacing a file of that name) with the bytes and the
-// modification time of `from`: a reflink (FICLONE) where the file system
+// Makes `to` (replacing a file of that name) with the bytes, the
+// modification time and the permission bits of `from`: a reflink (FICLONE)
+// where the file system
 // shares blocks between files, else a copy in the kernel
 // (copy_file_range), else an ordinary copy. Not flushed to disk: meant for
 // copies that live in a temporary folder.

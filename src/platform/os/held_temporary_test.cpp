@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "os/files.h"
+#include "peers/child.h"
 
 namespace vendarim::os {
 namespace {
@@ -41,7 +42,8 @@ class HeldTemporaryTest : public ::testing::Test {
   std::string KilledWriter(const std::string& target) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
+    testpeers::Child child;
+    pid_t pid = child.Fork();
     if (pid == 0) {
       auto t = HeldTemporary::Create(dir_ + "/" + target);
       std::string name = t.ok() ? t->path().substr(dir_.size() + 1) : "";

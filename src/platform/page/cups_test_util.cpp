@@ -121,9 +121,8 @@ bool CupsScheduler::Start() {
                 "/printcap\nFileDevice Yes\n"
                 "DataDir /usr/share/cups\nServerBin " +
                 d + "/bin\n");
-  pid_ = fork();
-  if (pid_ == 0) {
-    setpgid(0, 0);
+  // Its own process group, so the jobs it runs end with it.
+  if (cupsd_.Fork(/*own_group=*/true) == 0) {
     execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (dir_ / "cupsd.conf").c_str(),
           "-s", (dir_ / "cups-files.conf").c_str(),
           static_cast<char*>(nullptr));
@@ -136,9 +135,7 @@ bool CupsScheduler::Start() {
       cupsSetServer(server.c_str());
       return true;
     }
-    int status;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
+    if (!cupsd_.Running()) {
       error_ =
           "cupsd ended: " + testpeers::ReadFileBytes(dir_ / "log/error_log");
       return false;
@@ -150,12 +147,7 @@ bool CupsScheduler::Start() {
 }
 
 void CupsScheduler::Stop() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    int status;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
+  if (cupsd_.Signal(SIGTERM)) cupsd_.Wait();
 }
 
 bool CupsScheduler::Admin(const std::vector<std::string>& args) {

@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "peers/child.h"
 #include "peers/peer.h"
 
 namespace vendarim::page::testing {
@@ -52,7 +53,7 @@ class CupsScheduler {
  private:
   bool Admin(const std::vector<std::string>& args);
   testpeers::TempDir dir_;
-  pid_t pid_ = -1;
+  testpeers::Child cupsd_;
   int port_ = 0;
   std::string error_;
 };

@@ -48,8 +48,13 @@ class TmuxTest : public ::testing::Test {
     // After the program the shell prints its exit code, so the test can see
     // the terminal came back to the normal screen.
     std::string script = dir_ + "/run.sh";
-    // It also compares the terminal modes before and after.
-    std::ofstream(script) << "before=$(stty -g)\n"
+    // It also compares the terminal modes before and after. A watchdog (not
+    // a child of the pane's shell, which the signal tests look among) ends
+    // the server when this test program is gone without its TearDown.
+    std::ofstream(script) << "( (while ps -o stat= -p " << getpid()
+                          << " | grep -qv '^ *Z'; do sleep 0.5; done; "
+                          << Tmux("kill-server") << ") >/dev/null 2>&1 & )\n"
+                          << "before=$(stty -g)\n"
                           << "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color '"
                           << program << "' '" << marker_ << "' 2>/dev/null\n"
                           << "code=$?\n"

@@ -24,6 +24,7 @@
 #include "dbf/cdx/cdx_node.h"
 #include "dbf/cdx/cdx_sort.h"
 #include "dbf/cdx/write_fault.h"
+#include "peers/child.h"
 
 namespace vendarim::dbf {
 namespace {
@@ -424,7 +425,8 @@ TEST_F(CdxTest, APendingFileIsItsWritersUntilItTakesItsName) {
   }
   EXPECT_EQ(names(), (std::vector<std::string>{"T.CDX"}));
   // A writer killed before the rename leaves its file to the clean-up.
-  const pid_t pid = fork();
+  testpeers::Child child;
+  const pid_t pid = child.Fork();
   if (pid == 0) {
     auto p = CdxPendingFile::Begin(path_);
     raise(SIGKILL);
@@ -880,7 +882,8 @@ TEST_F(CdxTest, ReadersFollowChangesOfAnotherProcess) {
   ASSERT_TRUE(tag->Insert("000000", 1).ok());
   ASSERT_EQ(Forward(tag).size(), 1u);  // fills the reader's cache
 
-  pid_t child = fork();
+  testpeers::Child child_guard;
+  pid_t child = child_guard.Fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     auto w = CdxFile::Open(path_, false);
@@ -951,7 +954,8 @@ TEST_F(CdxTest, WritersTakingTurnsSeeEachOthersChanges) {
     }
     return 0;
   };
-  pid_t child = fork();
+  testpeers::Child child_guard;
+  pid_t child = child_guard.Fork();
   ASSERT_GE(child, 0);
   if (child == 0) _exit(writer(2));
   EXPECT_EQ(writer(1), 0);
@@ -1017,7 +1021,8 @@ uint32_t CounterOf(const std::string& path) {
 
 // Runs fn in a child that KillAtWrite(k) ends; true when the kill came.
 bool KilledAt(long k, const std::function<void()>& fn) {
-  pid_t pid = fork();
+  testpeers::Child child;
+  pid_t pid = child.Fork();
   if (pid == 0) {
     KillAtWrite(k);
     fn();

@@ -1,0 +1,285 @@
+// Orders of one contract written by several workstations at once: the
+// value of an order is checked against the balance read afresh under the
+// contract's hold, so two orders that each fit the balance alone never
+// both pass, and the contract's balance never goes below zero.
+//
+// Contract 001/26 is worth 10.100,00 and has no orders. The stations are
+// forked processes running ODCODS on the same data folder; the "holder" is
+// a station that stands between the check and the write of its own order
+// (it holds the contract's hold) while the screen under test stores one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/cp850.h"
+#include "contracts/contract_tables_fixture.h"
+#include "contracts/odcods.h"
+#include "dbf/dbf_test_util.h"
+#include "reports/report_fields.h"
+#include "runtime/record_test_util.h"
+#include "term/keys.h"
+#include "ui/record_helpers.h"
+#include "ui/station_test_util.h"
+#include "ui/tables.h"
+
+namespace vendarim::contracts {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+using term::kKeyEnter;
+using term::kKeyEsc;
+using term::kKeyF11;
+using term::kKeyF12;
+using term::kKeyIns;
+namespace rt = runtime::testing;
+
+constexpr char kContract[] = "00126";
+constexpr char kContractKey[] = "26001";  // year first
+constexpr int kStored = 20;
+constexpr int kRefused = 10;
+
+class OdcodsStationsTest : public testing::ContractTablesTest {
+ protected:
+  void SetUp() override {
+    ContractTablesTest::SetUp();
+    Add("PROCESSO", "PRO",
+        With(ProcessKey("PREGÃO ELETRÔNICO", 1),
+             {{"SRP", T("N")},
+              {"OBJETO", T("MANUTENÇÃO PREDIAL")},
+              {"TRESULTADO", N(1)}}));
+    Add("EMPRESAS", "EMP",
+        With(ProcessKey("PREGÃO ELETRÔNICO", 1),
+             {{"ITEMLOTE", N(1)},
+              {"EMPRESA", T("CONSTRUTORA LESTE LTDA")},
+              {"CNPJ", T("11222333000181")},
+              {"CONTRATADO", N(10100)},
+              {"CTR", T(kContract)},
+              {"TIPO", T("OS")},
+              {"VIGEINI", D(2026, 1, 5)},
+              {"VIGEFIM", D(2026, 12, 31)}}));
+    // The stations open their own tables.
+    (void)ui::TheWorkAreas().CloseAll();
+  }
+
+  // Up to the value cell of a new order: the contract, Ins, the date and
+  // the sigla as offered, the order's number.
+  void UpToTheValueOfANewOrder(const char* number) {
+    Keys(kContract);
+    Keys({kKeyEnter, kKeyIns, kKeyEnter, kKeyEnter});
+    Keys(number);
+    Keys({kKeyEnter});
+  }
+
+  // The live orders of the contract as stored.
+  std::vector<rt::StoredRecord> OrdersOfTheContract() {
+    std::vector<rt::StoredRecord> out;
+    for (const auto& r : rt::LiveRecords(dir_, "EMITIDOS")) {
+      if (r.values[0].text() == kContract) out.push_back(r);
+    }
+    return out;
+  }
+
+  static rt::ExpectedRecord Order(const char* ndoc, double value,
+                                  base::Date day = base::Date::FromYmd(2026,
+                                                                       5, 4)) {
+    return rt::Joined(rt::AuditStamp("001", day),
+                      {{"CTR", kContract},
+                       {"TIPO", "OS"},
+                       {"NDOC", ndoc},
+                       {"DATA", day},
+                       {"VALOR", value},
+                       {"SRP", ""},
+                       {"SIGN", 0}});
+  }
+
+  // The other station's order of 7.000,00, written with its own work areas
+  // while it holds the contract's hold.
+  static bool OtherStationsOrder(dbf::WorkAreas& areas) {
+    if (!areas.Use("EMITIDOS", "DOC").ok()) return false;
+    dbf::WorkArea* doc = areas.Current();
+    if (!doc->OrdListAdd(areas.ResolvePath("EMITIDOS.CDX")).ok()) return false;
+    if (!doc->Append(true).ok()) return false;
+    for (auto [field, value] :
+         {std::pair<const char*, Value>{"CTR", Value::Text(kContract)},
+          {"TIPO", Value::Text("OS")},
+          {"NDOC", Value::Text("00926")},
+          {"DATA", Value::FromDate(base::Date::FromYmd(2026, 5, 4))},
+          {"VALOR", Value::Number(7000)}}) {
+      if (!doc->PutField(field, value).ok()) return false;
+    }
+    return doc->Unlock().ok() && doc->Commit().ok();
+  }
+
+  // Keys timed on the fixed clock after the value is given, so that the
+  // hold's tries (which a key typed ahead would cut short) come first:
+  // `at_box` answers the in-use box, then F12 and the keys that leave.
+  void AfterTheBox(std::vector<int> at_box, std::vector<int> leave) {
+    double t = base::Clock::Seconds() + 30;
+    for (int key : at_box) backend_->FeedKeyAt(t++, key);
+    t += 10;
+    backend_->FeedKeyAt(t++, kKeyF12);
+    for (int key : leave) backend_->FeedKeyAt(t++, key);
+  }
+};
+
+// Two stations type 7.000,00 and 6.000,00 into new orders and press Enter
+// at the same moment: one order is stored, the other station is told
+// "Limite excedido! Corrija o valor." and its row is taken out.
+TEST_F(OdcodsStationsTest, TwoOrdersAtOnceStoreOneAndRefuseTheOther) {
+  // Two meeting points: both stations show the contract before either
+  // presses Ins (each screen's own list of orders then holds only its own
+  // new row), and both have typed their value before either presses Enter.
+  dbf::testing::Pipe shown, insert, ready, go;
+  // A station's result: whether its message bar said the limit was passed
+  // when it waited for the clerk. The stations run on the system's clock,
+  // so the in-use wait of the one that finds the hold taken really waits
+  // its 0.3 s between tries; every other wait for a key gets Esc (a key
+  // typed ahead would be taken by the in-use wait).
+  auto station = [&](const char* number, const char* value) {
+    return [&, number, value] {
+      base::Clock::UseSystem();
+      tui::SetErrorHandler([](const Status&) { _exit(3); });
+      term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+        shown.Send();
+        insert.Receive();
+      });
+      term::TheKeyboard().SetKey(kKeyF11, [&](int) {
+        ready.Send();
+        go.Receive();
+      });
+      bool said = false;
+      backend_->WatchWaits([&](double seconds) {
+        said = said || base::Cp850ToUtf8(backend_->Text(24)).find(
+                           "Limite excedido! Corrija o valor.") !=
+                           std::string::npos;
+        if (seconds != 0.3 && backend_->PendingKeys() == 0)
+          backend_->FeedKeys({kKeyEsc});
+      });
+      Keys(kContract);
+      Keys({kKeyEnter, term::kKeyF10, kKeyIns, kKeyEnter, kKeyEnter});
+      Keys(number);
+      Keys({kKeyEnter});
+      Keys(value);
+      Keys({kKeyF11, kKeyEnter});
+      Odcods();
+      return said ? kRefused : kStored;
+    };
+  };
+  ui::testing::Station first(dir_, station("00126", "700000"));
+  ui::testing::Station second(dir_, station("00226", "600000"));
+  for (auto [arrived, leave] : {std::pair{&shown, &insert}, {&ready, &go}}) {
+    ASSERT_EQ(arrived->Receive(), 'x');
+    ASSERT_EQ(arrived->Receive(), 'x');
+    leave->Send();
+    leave->Send();
+  }
+  int a = first.Wait(), b = second.Wait();
+  ASSERT_EQ(std::min(a, b), kRefused) << a << " " << b;
+  ASSERT_EQ(std::max(a, b), kStored) << a << " " << b;
+  auto orders = OrdersOfTheContract();
+  ASSERT_EQ(orders.size(), 1u);
+  base::Date today = ui::testing::SystemToday();
+  EXPECT_TRUE(rt::RecordIs(orders[0], a == kStored
+                                          ? Order("00126", 7000, today)
+                                          : Order("00226", 6000, today)));
+}
+
+// The screen under test checks its 6.000,00 while no other order exists,
+// but another station holds the contract between its own check and its
+// write: the store waits for it (the in-use box), reads the balance again
+// and refuses; only the other station's order is stored.
+struct WaitCase {
+  std::string name;
+  bool edit;  // the value of an existing order of 1.000,00 changed instead
+};
+
+class OdcodsHoldTest : public OdcodsStationsTest,
+                       public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(OdcodsHoldTest, TheOrderWaitsForTheOtherStationAndIsRefusedAfterIt) {
+  const WaitCase& c = GetParam();
+  if (c.edit) {
+    Add("EMITIDOS", "DOC",
+        {{"CTR", T(kContract)},
+         {"TIPO", T("OS")},
+         {"NDOC", T("00126")},
+         {"DATA", D(2026, 4, 1)},
+         {"VALOR", N(1000)}});
+    (void)ui::TheWorkAreas().CloseAll();
+  }
+  auto before = OrdersOfTheContract();
+  ui::testing::Holder other(
+      ui::testing::HoldingKey(dir_, "EMITIDOS.DBF", kContractKey),
+      [] { return OtherStationsOrder(ui::TheWorkAreas()); });
+  term::TheKeyboard().SetKey(kKeyF11, [&](int) { EXPECT_EQ(other.Go(), 0); });
+  if (c.edit) {
+    Keys(kContract);
+    Keys({kKeyEnter, term::kKeyRight, term::kKeyRight, term::kKeyRight,
+          kKeyEnter});
+    Keys(std::vector<int>(6, term::kKeyBackspace));
+  } else {
+    UpToTheValueOfANewOrder("00226");
+  }
+  Keys(c.edit ? "400000" : "600000");
+  Keys({kKeyEnter});
+  // At the box: F11 lets the other station write and go, Enter answers.
+  // Then the value is refused in its cell: F12, Esc leaves the cell, the
+  // browse and the screen.
+  AfterTheBox({kKeyF11, kKeyEnter}, {kKeyEsc, kKeyEsc, kKeyEsc});
+  Odcods();
+  term::TheKeyboard().SetKey(kKeyF11, nullptr);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("Limite excedido! Corrija o valor."));
+  // The footer counts the other station's order (the order being edited
+  // is left out of its own balance): 10.100,00 - 7.000,00.
+  EXPECT_TRUE(snapshots_[0].Shows("Saldo: R$      3.100,00"))
+      << base::Cp850ToUtf8(snapshots_[0].rows[21]);
+  auto orders = OrdersOfTheContract();
+  ASSERT_EQ(orders.size(), c.edit ? 2u : 1u);
+  if (c.edit) {
+    EXPECT_TRUE(orders[0].values == before[0].values)
+        << "the order being edited keeps its value and its stamp";
+  }
+  EXPECT_TRUE(rt::RecordIs(
+      orders.back(),
+      rt::Joined(Order("00926", 7000),
+                 {{"LAST_USER", ""}, {"REDEUSU", ""}, {"REDECOM", ""},
+                  {"MUDANCA", base::Date()}})));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, OdcodsHoldTest,
+                         ::testing::Values(WaitCase{"NewOrder", false},
+                                           WaitCase{"EditedOrder", true}),
+                         [](const auto& info) { return info.param.name; });
+
+// Esc at the in-use box of the contract's hold gives the order up: nothing
+// is stored, the row is taken out, and the screen goes on.
+TEST_F(OdcodsStationsTest, EscAtTheHoldsBoxStoresNothing) {
+  ui::testing::Holder other(
+      ui::testing::HoldingKey(dir_, "EMITIDOS.DBF", kContractKey));
+  UpToTheValueOfANewOrder("00226");
+  Keys("600000");
+  Keys({kKeyEnter});
+  AfterTheBox({kKeyEsc}, {kKeyEsc, kKeyEsc});
+  std::vector<std::string> boxes;
+  backend_->WatchWaits([&](double seconds) {
+    if (seconds < 0 || seconds == 0) {
+      std::string screen = backend_->DumpUtf8();
+      if (screen.find("Outra estação está gravando estes dados agora.") !=
+          std::string::npos)
+        boxes.push_back(screen);
+    }
+  });
+  Odcods();
+  backend_->WatchWaits(nullptr);
+  EXPECT_FALSE(boxes.empty()) << "the in-use box of the hold";
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("Saldo: R$     10.100,00"));
+  EXPECT_TRUE(OrdersOfTheContract().empty());
+}
+
+}  // namespace
+}  // namespace vendarim::contracts
