@@ -167,7 +167,7 @@ const std::vector<Routine>& Routines() {
       {"84", {"INSTITUIÇÃO"}},
       {"85", {"BACKUP DO BANCO DE DADOS DO SISTEMA", "1. Backup Local"}},
       {"86", {"RESTAURAÇÃO DE BACKUPS", "1. Restaura Backup Local"}},
-      {"87", {"Sem internet"}},
+      {"87", {"Não foi possível verificar a versão atual do sistema"}},
       {"88", {" 8. Auxiliares >"}, /*waits=*/false},
   };
   return routines;
