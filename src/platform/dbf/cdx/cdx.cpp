@@ -297,6 +297,10 @@ class CdxTagImpl {
   uint32_t total_ = 0;
   uint64_t counts_generation_ = ~uint64_t(0);
 
+  // KeyCount outside updates, from the leaves' own counts.
+  uint32_t raw_total_ = 0;
+  uint64_t raw_generation_ = ~uint64_t(0);
+
   // The shape the estimates stand on: per depth (0 the root), how many
   // entries one entry of a node of that depth stands for, and how many
   // entries the last node of that depth holds.
@@ -371,6 +375,7 @@ class CdxTagImpl {
   // out (same = 0: none is).
   Status BuildFrom(const SortedSource& next, size_t stride, size_t same);
   Status LoadCounts();
+  Result<uint32_t> CountFromLeafHeaders();
   Status LoadShape();
   double EstimatedCount() const;
   Status CheckTree(uint32_t& pages, uint32_t record_count);
@@ -1493,6 +1498,41 @@ Status CdxTagImpl::LoadCounts() {
   return Status::Ok();
 }
 
+// The number of entries as the leaves' headers give it, walking the leaf
+// level through its sibling links over pages read straight from the file in
+// blocks of 256 KB (a tree written by a build lies in order, so the blocks
+// follow one another): no leaf is decoded or kept. Only outside updates,
+// whose pages are on disk; the caller's Read repeats it when another
+// process changed the file meanwhile.
+Result<uint32_t> CdxTagImpl::CountFromLeafHeaders() {
+  VND_ASSIGN_OR_RETURN(Pos p, Edge(false));
+  if (!p.leaf) return uint32_t{0};
+  constexpr uint32_t kBlock = 256 * 1024;
+  std::vector<uint8_t> block;
+  uint32_t block_at = 0;
+  uint32_t off = p.leaf->offset, before = kNoPage;
+  uint64_t total = 0;
+  for (uint32_t leaves = 0; off != kNoPage; ++leaves) {
+    if (!ValidPage(off, file_->file_end_) || leaves > file_->file_end_ / kPageSize) {
+      return Corrupt(file_->path_ + ": broken leaf chain in tag " + info_.name);
+    }
+    if (block.empty() || off < block_at || off + kPageSize > block_at + block.size()) {
+      block_at = off;
+      block.resize(std::min(kBlock, file_->file_end_ - off));
+      VND_RETURN_IF_ERROR(file_->ReadAt(block_at, block.data(), block.size()));
+    }
+    const uint8_t* page = block.data() + (off - block_at);
+    if (!(Le16(page) & 2) || Le32(page + 4) != before) {
+      return Corrupt(file_->path_ + ": broken leaf chain in tag " + info_.name);
+    }
+    total += Le16(page + 2);
+    before = off;
+    off = Le32(page + 8);
+  }
+  if (total > UINT32_MAX) return Corrupt(file_->path_ + ": too many entries in tag " + info_.name);
+  return uint32_t(total);
+}
+
 // The shape of the tree from a sample of its nodes: at each depth up to
 // kShapeSamples nodes spread evenly over the level (children of the sampled
 // nodes of the depth above), and the path to the last leaf. The sampled
@@ -2362,6 +2402,14 @@ Result<uint32_t> CdxTag::KeyCount() {
   CdxTagImpl& t = *impl_;
   return t.file_->Read([&]() -> Result<uint32_t> {
     VND_RETURN_IF_ERROR(t.CheckAlive());
+    if (t.counts_generation_ == t.file_->generation_) return t.total_;
+    if (t.file_->update_depth_ == 0) {
+      if (t.raw_generation_ != t.file_->generation_) {
+        VND_ASSIGN_OR_RETURN(t.raw_total_, t.CountFromLeafHeaders());
+        t.raw_generation_ = t.file_->generation_;
+      }
+      return t.raw_total_;
+    }
     VND_RETURN_IF_ERROR(t.LoadCounts());
     return t.total_;
   });

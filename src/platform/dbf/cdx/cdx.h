@@ -174,15 +174,18 @@ class CdxTag {
   // that (key, recno) is that entry, and copies out the next one.
   Result<bool> Step(std::string& key, uint32_t& recno, bool forward = true);
 
+  // Reads the header of every leaf (in blocks of 256 KB, nothing decoded or
+  // kept); the count is kept while the file does not change.
   Result<uint32_t> KeyCount();
-  // Number of entries before e (e need not be in the tag).
+  // Number of entries before e (e need not be in the tag). The first call
+  // after a change decodes every leaf.
   Result<uint32_t> Position(const CdxEntry& e);
   // The entry at 0-based position n, or nullopt when n >= KeyCount().
   Result<std::optional<CdxEntry>> AtPosition(uint32_t n);
 
   // Estimates for scroll bars and position counters. KeyCount and Position
-  // walk every leaf of the tag (once per version of the file); these read a
-  // sample of its nodes instead: at each depth up to 128 nodes spread
+  // visit every leaf of the tag (once per version of the file); these read
+  // a sample of its nodes instead: at each depth up to 128 nodes spread
   // evenly over the level, and the path to the last leaf (kept while the
   // file does not change), and for a position the path down to the entry.
   // Every node before the last one of its level is taken to hold the mean

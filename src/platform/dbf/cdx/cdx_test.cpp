@@ -706,11 +706,14 @@ TEST_F(CdxTest, EstimatesKeepTheirEndsAndStayNearTheCounts) {
     }
   }
   check(0.15, "changed");
+  // The exact count, from the leaves' headers, after the changes.
+  EXPECT_EQ(*tag->KeyCount(), m.entries.size());
   // Another handle reads the same shape from the file.
   f.reset();
   f = Reopen();
   tag = f->FindTag("NOME");
   check(0.15, "reopened");
+  EXPECT_EQ(*tag->KeyCount(), m.entries.size());
 }
 
 TEST_F(CdxTest, UniqueTagKeepsTheFirstEntryOfAKey) {
