@@ -14,8 +14,9 @@
 // stay empty. The copy's index files are missing, as on the first start of
 // a day: the schema check builds them (timed, not part of the rows below).
 //
-// Then, as the supervisor of the fixtures (working year 2026), each step
-// with its tables as the step before left them:
+// Then, as the supervisor of the fixtures (working year 2026), three rounds
+// of these steps (the table shows each step's median), each step with its
+// tables as the step before left them:
 //   consultation, first open   Consulta(3): the company consultation, from
 //                              the call to the browse's first key read; the
 //                              tables are not open yet
@@ -34,7 +35,9 @@
 // Not part of scripts/test: a run over the large folder copies 1.1 GB and
 // indexes it (about a minute).
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +59,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 3;
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
@@ -161,10 +166,9 @@ class ScreensBench : public CadastroTest {
                 made ? "made with the engine" : ("copied from " + source).c_str(),
                 copy.c_str(), f["index build (s)"]);
     std::fflush(stdout);
-    // Only what the screens open is open from here on.
-    for (const char* alias : {"POS", "PRO", "EMP", "CRC", "LT"}) {
-      (void)ui::TheWorkAreas().Close(alias);
-    }
+    // What the copy and the build wrote goes to the disk before the clock
+    // runs.
+    ::sync();
 
     std::vector<Clock::time_point> reads;
     std::vector<double> waits;
@@ -189,42 +193,57 @@ class ScreensBench : public CadastroTest {
       return waits.size();
     };
     const std::vector<int> silva = {'S', 'I', 'L', 'V', 'A'};
+
+    // Each step three times; the median goes in the table.
+    std::map<std::string, std::vector<double>> samples;
+    auto note = [&](const std::string& row, double v) { samples[row].push_back(v); };
     auto typed = [&](const std::string& where, size_t at) {
       for (size_t k = 0; k < silva.size() && at + k + 1 < reads.size(); ++k) {
-        f[where + " key " + std::string(1, char(silva[k])) + " (s)"] =
-            Seconds(reads[at + k], reads[at + k + 1]);
+        note(where + " key " + std::string(1, char(silva[k])) + " (s)",
+             Seconds(reads[at + k], reads[at + k + 1]));
       }
       if (at + silva.size() < reads.size()) {
-        f[where + " SILVA settled (s)"] = Seconds(reads[at], reads[at + silva.size()]);
+        note(where + " SILVA settled (s)", Seconds(reads[at], reads[at + silva.size()]));
       }
     };
-
-    auto start = run({term::kKeyEsc}, [] { Consulta(3); });
-    if (!reads.empty()) f["consultation first open (s)"] = Seconds(start, reads[0]);
-    start = run({term::kKeyEsc}, [] { Consulta(3); });
-    if (!reads.empty()) f["consultation open again (s)"] = Seconds(start, reads[0]);
-    std::vector<int> keys = silva;
-    keys.push_back(term::kKeyEsc);
-    run(keys, [] { Consulta(3); });
-    typed("consultation", 0);
-    if (dbf::WorkArea* crc = ui::TheWorkAreas().Find("CRC")) {
-      auto razao = crc->GetField("RAZAO");
-      std::printf("screens_bench: %s: \"SILVA\" stopped on \"%s\"\n", size.name.c_str(),
-                  razao.ok() && razao->is_text() ? razao->text().c_str() : "?");
-    }
-    run({'T', term::kKeyEsc}, [] { Consulta(3); });
-    if (reads.size() >= 2) f["consultation key T (s)"] = Seconds(reads[0], reads[1]);
-
-    // LISTACGC: the CNPJ alert (a key), "SIM" (Enter), then the list.
     const std::string wrong = "12345678901234";
-    run({term::kKeyEnter, term::kKeyEnter, term::kKeyEsc}, [&] { (void)ListaCgc(wrong); });
-    size_t at = first_browse_read();
-    if (at > 0 && at < reads.size()) f["pick list open (s)"] = Seconds(reads[at - 1], reads[at]);
-    keys = {term::kKeyEnter, term::kKeyEnter};
-    keys.insert(keys.end(), silva.begin(), silva.end());
-    keys.push_back(term::kKeyEsc);
-    run(keys, [&] { (void)ListaCgc(wrong); });
-    typed("pick list", first_browse_read());
+    for (int round = 0; round < kRounds; ++round) {
+      // The tables the consultation opens are closed: its first opening.
+      for (const char* alias : {"POS", "PRO", "EMP", "CRC", "LT"}) {
+        (void)ui::TheWorkAreas().Close(alias);
+      }
+      auto start = run({term::kKeyEsc}, [] { Consulta(3); });
+      if (!reads.empty()) note("consultation first open (s)", Seconds(start, reads[0]));
+      start = run({term::kKeyEsc}, [] { Consulta(3); });
+      if (!reads.empty()) note("consultation open again (s)", Seconds(start, reads[0]));
+      std::vector<int> keys = silva;
+      keys.push_back(term::kKeyEsc);
+      run(keys, [] { Consulta(3); });
+      typed("consultation", 0);
+      if (round == 0) {
+        if (dbf::WorkArea* crc = ui::TheWorkAreas().Find("CRC")) {
+          auto razao = crc->GetField("RAZAO");
+          std::printf("screens_bench: %s: \"SILVA\" stopped on \"%s\"\n", size.name.c_str(),
+                      razao.ok() && razao->is_text() ? razao->text().c_str() : "?");
+        }
+      }
+      run({'T', term::kKeyEsc}, [] { Consulta(3); });
+      if (reads.size() >= 2) note("consultation key T (s)", Seconds(reads[0], reads[1]));
+
+      // LISTACGC: the CNPJ alert (a key), "SIM" (Enter), then the list.
+      run({term::kKeyEnter, term::kKeyEnter, term::kKeyEsc}, [&] { (void)ListaCgc(wrong); });
+      size_t at = first_browse_read();
+      if (at > 0 && at < reads.size()) note("pick list open (s)", Seconds(reads[at - 1], reads[at]));
+      keys = {term::kKeyEnter, term::kKeyEnter};
+      keys.insert(keys.end(), silva.begin(), silva.end());
+      keys.push_back(term::kKeyEsc);
+      run(keys, [&] { (void)ListaCgc(wrong); });
+      typed("pick list", first_browse_read());
+    }
+    for (auto& [row, v] : samples) {
+      std::sort(v.begin(), v.end());
+      f[row] = v[v.size() / 2];
+    }
 
     backend_->WatchWaits(nullptr);
     (void)ui::TheWorkAreas().CloseAll();
