@@ -81,17 +81,21 @@ wait_for " 8. Auxiliares" 5
 # window down to row 40), row 20 in the pick list (window rows 10 to 22).
 consulta_box=38
 pick_box=20
+# silva_by_key WHERE BOX_ROW: S, I, L, V, A one at a time, each timed.
+silva_by_key() {
+  local typed="" k
+  for k in S I L V A; do
+    typed="$typed$k"
+    timed "$1: key $k" box "$2=$typed" -- "$k"
+  done
+}
 
 # ---- the company consultation ---------------------------------------------
 keys 5
 wait_for " 3. Empresas" 10
 timed "consultation: open" row 4-38 -- 3
 wait_for "CADASTRO DAS EMPRESAS" 5
-typed=""
-for k in S I L V A; do
-  typed="$typed$k"
-  timed "consultation: key $k" box "$consulta_box=$typed" -- "$k"
-done
+silva_by_key consultation "$consulta_box"
 keys Escape
 wait_for " 3. Empresas" 10
 sleep 0.3
@@ -116,11 +120,7 @@ wait_for "DESEJA VISUALIZAR EMPRESAS CADASTRADAS?" 10
 sleep 0.3
 timed "pick list: open" row 12-19 -- Enter
 wait_for "Lista de Empresas Cadastradas no Sistema" 5
-typed=""
-for k in S I L V A; do
-  typed="$typed$k"
-  timed "pick list: key $k" box "$pick_box=$typed" -- "$k"
-done
+silva_by_key "pick list" "$pick_box"
 timed "pick list: five backspaces" box "$pick_box=" -- BSpace BSpace BSpace BSpace BSpace
 sleep 0.3
 timed "pick list: \"SILVA\" at once, settled" box "$pick_box=SILVA" -- -l SILVA

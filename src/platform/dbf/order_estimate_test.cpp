@@ -18,6 +18,7 @@
 #include "dbf/key_position.h"
 #include "dbf/memory_index.h"
 #include "dbf/work_area.h"
+#include "dbf/work_area_test_util.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 
@@ -59,12 +60,7 @@ class OrderEstimateTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     dir_ = testing::MakeTempDir("estimate");
-    expr::Interpreter::Get().Reset();
-    expr::Interpreter::Get().set_data(&areas_);
-    areas_.RegisterFunctions(expr::Interpreter::Get().registry());
-    areas_.set_default_dir(dir_);
-    areas_.set_temp_dir(dir_);
-    areas_.set_index_factory(GetParam() ? nullptr : &factory_);
+    testing::UseWorkAreas(areas_, dir_, GetParam() ? nullptr : &factory_);
     areas_.set_hide_deleted(true);
   }
   void TearDown() override {

@@ -198,7 +198,9 @@ class WorkArea {
   // The same figures at a cost that does not grow with the table: at most
   // kKeyWalk index entries each way (each with its record while deleted
   // records are hidden or a filter is set) and a few paths of index pages
-  // (IndexTag::EstimatedPosition). None of them moves the record pointer.
+  // (IndexTag::EstimatedPosition). None of them moves the record pointer
+  // or writes the record buffer: the current record's key is worked out
+  // from the buffer as it stands.
   static constexpr uint32_t kKeyWalk = 256;
   // The visible keys of the controlling order, exactly (*exact true) when a
   // walk from the first key of the order (within its scopes) meets its end

@@ -866,7 +866,6 @@ Result<bool> WorkArea::CountAlong(Order& o, IndexEntry e, bool include,
 }
 
 Result<uint32_t> WorkArea::OrdKeyCountEstimate(bool* exact) {
-  VND_RETURN_IF_ERROR(FlushRecord());
   VND_RETURN_IF_ERROR(table_->RefreshCount().status());
   if (exact != nullptr) *exact = true;
   Order* op = Controlling();
@@ -895,7 +894,6 @@ Result<uint32_t> WorkArea::OrdKeyCountEstimate(bool* exact) {
 }
 
 Result<uint32_t> WorkArea::OrdKeyNoEstimate(uint32_t count) {
-  VND_RETURN_IF_ERROR(FlushRecord());
   if (eof_ || count == 0) return uint32_t{0};
   Order* op = Controlling();
   if (op == nullptr) {
@@ -965,7 +963,6 @@ Result<bool> WorkArea::VisibleBesideInRecordOrder(bool after) {
 }
 
 Result<WorkArea::KeyEnds> WorkArea::OrdKeyEnds() {
-  VND_RETURN_IF_ERROR(FlushRecord());
   KeyEnds ends;
   if (eof_) return ends;
   Order* op = Controlling();
