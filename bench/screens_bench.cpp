@@ -12,7 +12,8 @@
 // (three of 25 names + " LTDA", a fantasy name, a CNPJ with its check
 // digits; fixed seed), so the company lists look alike; the other tables
 // stay empty. The copy's index files are missing, as on the first start of
-// a day: the schema check builds them (timed, not part of the rows below).
+// a day: the schema check builds them (the row "index build", which for a
+// folder made here holds the schema check and the seeding).
 //
 // Then, as the supervisor of the fixtures (working year 2026), three rounds
 // of these steps (the table shows each step's median), each step with its
