@@ -150,12 +150,15 @@ long Browser::SkipRows(long n) {
     if (!area->Eof()) Report(area->GoTo(area->RecNo()));
     return 0;
   }
+  // A skip that runs into an end stands on that end: the counter says so.
+  bool end = false;
   if (n > 0) {
     if (area->Eof()) return 0;
     while (done < n) {
       Report(area->Skip(1));
       if (area->Eof()) {
         Report(area->Skip(-1));
+        end = true;
         break;
       }
       ++done;
@@ -163,11 +166,15 @@ long Browser::SkipRows(long n) {
   } else {
     while (done > n) {
       Report(area->Skip(-1));
-      if (area->Bof()) break;
+      if (area->Bof()) {
+        end = true;
+        break;
+      }
       --done;
     }
   }
   pos_ += done;
+  if (end) pos_ = n > 0 ? Total() : 1;
   return done;
 }
 

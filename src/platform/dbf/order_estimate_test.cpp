@@ -219,6 +219,32 @@ TEST_P(OrderEstimateTest, HiddenRecordsAtTheEnds) {
   Check(a, 4000, 0.05);
 }
 
+// The ends are looked for at most kKeyWalk entries away: the last record
+// with more hidden ones after it is taken as not the last (the walk stays
+// short whatever the table holds); with fewer, as the last.
+TEST_P(OrderEstimateTest, TheWalkToAnEndIsShort) {
+  WorkArea* a = Make(1000);
+  Order(a);
+  const std::vector<uint32_t> order = Walk(a);
+  // The last keys deleted: first a run shorter than the walk, then longer.
+  for (uint32_t hidden : {WorkArea::kKeyWalk - 10, WorkArea::kKeyWalk + 10}) {
+    SCOPED_TRACE(hidden);
+    for (uint32_t i = 1000 - hidden; i < 1000; ++i) Delete(a, order[i]);
+    ASSERT_TRUE(a->GoBottom().ok());
+    ASSERT_EQ(a->RecNo(), order[1000 - hidden - 1]);
+    const bool found = hidden < WorkArea::kKeyWalk;
+    auto ends = a->OrdKeyEnds();
+    ASSERT_TRUE(ends.ok());
+    EXPECT_EQ(ends->last, found);
+    auto place = a->OrdKeyNoEstimate(1000);
+    if (found) {
+      EXPECT_EQ(*place, 1000u);
+    } else {
+      EXPECT_LT(*place, 1000u);
+    }
+  }
+}
+
 TEST_P(OrderEstimateTest, AfterAppendsAndDeletes) {
   WorkArea* a = Make(3000);
   Order(a);

@@ -212,7 +212,8 @@ class WorkArea {
   // Where the current record stands among `count` keys (a count the call
   // above gave, however long ago): 0 at EOF and for a count of 0, else
   // within 1..count (dbf/key_position.h):
-  //  - exactly 1 on the first visible record and count on the last;
+  //  - exactly 1 on the first visible record and count on the last (as
+  //    OrdKeyEnds tells them);
   //  - exact (the visible keys before it, plus one) when the top of the
   //    order is within kKeyWalk entries; count minus the visible keys after
   //    it when the end is;
@@ -223,7 +224,8 @@ class WorkArea {
   // Whether the current record is the first and whether it is the last
   // visible record of the controlling order (of the table in record order
   // without one); both false at EOF. Reads the entries (records) up to the
-  // next visible one each way, what a skip reads.
+  // next visible one each way, at most kKeyWalk: a record followed (or
+  // preceded) by more hidden ones than that is taken as not an end.
   struct KeyEnds {
     bool first = false;
     bool last = false;
@@ -316,8 +318,9 @@ class WorkArea {
   Result<bool> CountAlong(Order& o, IndexEntry e, bool include, bool asc_next,
                           uint32_t max_entries, uint32_t max_visible,
                           uint32_t* visible);
-  // The nearest visible record before / after the current one in record
-  // order exists.
+  // A visible record before / after the current one in record order:
+  // false when the walk meets the table's end first, true when it meets a
+  // visible record or has read kKeyWalk records.
   Result<bool> VisibleBesideInRecordOrder(bool after);
   Status OrderSkip(long n);
   Result<bool> InScope(const Order& o, std::string_view key) const;

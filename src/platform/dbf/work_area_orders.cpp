@@ -945,21 +945,22 @@ Result<uint32_t> WorkArea::OrdKeyNoEstimate(uint32_t count) {
 
 Result<bool> WorkArea::VisibleBesideInRecordOrder(bool after) {
   Record scratch;
-  if (after) {
-    for (uint32_t r = recno_ + 1;; ++r) {
+  for (uint32_t k = 1; k <= kKeyWalk; ++k) {
+    uint32_t r;
+    if (after) {
+      r = recno_ + k;
       if (r > table_->record_count()) {
         VND_RETURN_IF_ERROR(table_->RefreshCount().status());
         if (r > table_->record_count()) return false;
       }
-      VND_ASSIGN_OR_RETURN(bool vis, EntryVisible(IndexEntry{{}, r}, &scratch));
-      if (vis) return true;
+    } else {
+      if (k >= recno_) return false;
+      r = recno_ - k;
     }
-  }
-  for (uint32_t r = recno_; r-- > 1;) {
     VND_ASSIGN_OR_RETURN(bool vis, EntryVisible(IndexEntry{{}, r}, &scratch));
     if (vis) return true;
   }
-  return false;
+  return true;  // none within the walk: taken as not an end
 }
 
 Result<WorkArea::KeyEnds> WorkArea::OrdKeyEnds() {
@@ -979,9 +980,9 @@ Result<WorkArea::KeyEnds> WorkArea::OrdKeyEnds() {
     const IndexEntry cur{cur_key_, recno_};
     uint32_t seen = 0;
     VND_ASSIGN_OR_RETURN(ends.first, CountAlong(o, cur, false, o.descending,
-                                                UINT32_MAX, 1, &seen));
+                                                kKeyWalk, 1, &seen));
     VND_ASSIGN_OR_RETURN(ends.last, CountAlong(o, cur, false, !o.descending,
-                                               UINT32_MAX, 1, &seen));
+                                               kKeyWalk, 1, &seen));
     return Status();
   }));
   return ends;
