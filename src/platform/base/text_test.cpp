@@ -28,5 +28,33 @@ TEST(TextTrim, OnlyBlanksGo) {
   }
 }
 
+
+TEST(TextWrap, LinesCutAtBlanks) {
+  struct Case {
+    std::string_view in;
+    size_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", 10, {}},
+      {"   ", 10, {}},
+      {"curto", 10, {"curto"}},
+      {"  um dois  ", 10, {"um dois"}},
+      // A word that ends at the width fits; one past it goes on.
+      {"abcde fghij", 5, {"abcde", "fghij"}},
+      {"abc de fgh", 6, {"abc de", "fgh"}},
+      {"abc de fgh", 5, {"abc", "de", "fgh"}},
+      // Blanks at a cut are dropped, however many.
+      {"abc    de", 4, {"abc", "de"}},
+      // A word longer than the width is cut at it.
+      {"abcdefghij k", 4, {"abcd", "efgh", "ij k"}},
+      {"/home/x/VENDARIM.INI: em [tls], ftp deve ser", 20,
+       {"/home/x/VENDARIM.INI", ": em [tls], ftp deve", "ser"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.in) + " / " + std::to_string(c.width));
+    EXPECT_EQ(WrapAtBlanks(c.in, c.width), c.lines);
+  }
+}
+
 }  // namespace
 }  // namespace vendarim::base
