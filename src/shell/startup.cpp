@@ -226,6 +226,18 @@ void CleanTemporaryFiles(const std::string& temp) {
   }
 }
 
+namespace {
+
+// A byte a clerk can type into the password: a printable ASCII character
+// or a letter of the code page (the accented ones).
+bool Typeable(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 32 && byte < 127) return true;
+  return byte >= 128 && base::IsAlpha(c);
+}
+
+}  // namespace
+
 PasswordKeyState JudgePasswordKey(bool stored_file, std::string_view key,
                                   const std::vector<std::string>& passwords) {
   if (passwords.empty()) return PasswordKeyState::kFits;
@@ -233,9 +245,7 @@ PasswordKeyState JudgePasswordKey(bool stored_file, std::string_view key,
   size_t untypeable = 0;
   for (const std::string& stored : passwords) {
     auto plain = users::Decipher(stored, key);
-    if (!plain.ok() ||
-        std::any_of(plain->begin(), plain->end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+    if (!plain.ok() || !std::all_of(plain->begin(), plain->end(), Typeable)) {
       ++untypeable;
     }
   }

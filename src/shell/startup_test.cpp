@@ -429,7 +429,7 @@ TEST(PasswordKeyTest, StoredPasswordsJudgeTheKey) {
       {"no settings file", false, "NOVACHAV", {under("senha1    ", "CHAVEABC")},
        PasswordKeyState::kMissing},
       {"the key that stored them", true, "CHAVEABC",
-       {under("senha1    ", "CHAVEABC"), under("Ç~ z9!    ", "CHAVEABC")},
+       {under("senha1    ", "CHAVEABC"), under("Ç~ z9!    "_cp.c_str(), "CHAVEABC")},
        PasswordKeyState::kFits},
       {"another key", true, "OUTRACHV", {under("senha1    ", "CHAVEABC")},
        PasswordKeyState::kForeign},
@@ -447,6 +447,28 @@ TEST(PasswordKeyTest, StoredPasswordsJudgeTheKey) {
   for (const Case& c : cases) {
     EXPECT_EQ(JudgePasswordKey(c.stored_file, c.key, c.passwords), c.state) << c.what;
   }
+}
+
+// A single stored password, under each of 500 other keys: at least 95 in
+// 100 are found foreign (a test of bytes below 32 alone found 74); under its own key, every password a keyboard can type
+// fits (accented capitals, blanks inside, a full field).
+TEST(PasswordKeyTest, OnePasswordFindsMostForeignKeys) {
+  const std::string typed[] = {"senha1    "_cp, "AÇÃO É 1  "_cp, "ZZZZZZZZZZ",
+                               "õ~`{|}@#$%"_cp};
+  int accepted = 0, tried = 0;
+  for (const std::string& plain : typed) {
+    const std::string stored = *users::Encipher(plain, "CHAVEABC");
+    EXPECT_EQ(JudgePasswordKey(true, "CHAVEABC", {stored}), PasswordKeyState::kFits)
+        << base::Cp850ToUtf8(plain);
+    for (int k = 0; k < 125; ++k) {
+      std::string key = "CHAVE";
+      for (int n = k + 1, i = 0; i < 3; ++i, n /= 26) key += static_cast<char>('A' + n % 26);
+      if (key == "CHAVEABC") continue;
+      ++tried;
+      if (JudgePasswordKey(true, key, {stored}) == PasswordKeyState::kFits) ++accepted;
+    }
+  }
+  EXPECT_LE(accepted * 100, tried * 5) << accepted << " of " << tried;
 }
 
 // Names, modes and bytes of everything under `dir`.
