@@ -318,6 +318,81 @@ TEST_F(CadempTest, ExistingCompanyInReturnModeIsChangedUnderTheRightsTests) {
   EXPECT_EQ(Live("SOCIOS").size(), 1u);
 }
 
+// The question over a registered company and what each answer leads to,
+// from the consultation and from the menu: the title says whether a field
+// was changed; Esc is "NÃO" (the stored values come back, nothing is
+// written); after "SIM" the lists run, the specialities under their
+// message; after "Deleta" from the menu the next pass finds the company
+// gone.
+TEST_F(CadempTest, EachAnswerToTheQuestionOfARegisteredCompany) {
+  namespace rt = runtime::testing;
+  const std::string editing =
+      "Sim, confirma; Não, volta para editar os dados; Deleta, apaga esta empresa"_cp;
+  struct Shown {
+    std::string text;  // shown somewhere on the screen
+    std::string bar;   // the message bar
+  };
+  struct Case {
+    const char *name;
+    std::string cnpj;  // CADEMP's argument
+    std::vector<std::variant<std::string, int>> keys;
+    std::vector<Shown> shown;  // one per F12
+    bool kept;                 // the record stays as it was stored
+  } cases[] = {
+      {"untouched, SIM",
+       kCnpj,
+       {term::kKeyPgDn, term::kKeyF12, "S",
+        // specialities, then partners
+        term::kKeyF12, term::kKeyEsc, term::kKeyF12, term::kKeyEsc},
+       {{"CONFIRMA ESTES DADOS?", editing},
+        {"Grupos e Especialidades",
+         "Tecle <Insert> para inserir, <Enter> editar, <Delete> apagar e <Esc> "
+         "sair"},
+        // the partners' own message gives way at once to the browser's
+        // notice of a browse with hints
+        {"Cadastro de Sócios "_cp,
+         "OBSERVE AS DICAS DE PREENCHIMENTO DOS CAMPOS AQUI NESTA LINHA"}},
+       true},
+      {"changed, Esc",
+       kCnpj,
+       {"XX", term::kKeyPgDn, term::kKeyF12, term::kKeyEsc,
+        // the form again, then Esc leaves it
+        term::kKeyF12, term::kKeyEsc},
+       {{"CONFIRMA A ALTERAÇÃO DESTES DADOS?"_cp, editing},
+        {"RAZÃO SOCIAL.: PADARIA ANTIGA"_cp,
+         "Dados desta empresa cadastrada podem ser editados"}},
+       true},
+      {"from the menu, Deleta",
+       "",
+       {kCnpj, term::kKeyEnter, term::kKeyPgDn, term::kKeyF12, "D",
+        // the next pass: the same CNPJ, no longer registered
+        term::kKeyF12, term::kKeyEsc},
+       {{"CONFIRMA ESTES DADOS?", editing},
+        {"CNPJ 11.222.333/0001-81", "Cadastre a empresa"}},
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (LiveCompanies() == 0) AddPadaria();
+    auto before = rt::LiveRecords(dir_, "CADASTRO");
+    ASSERT_EQ(before.size(), 1u);
+    snapshots_.clear();
+    Run(c.cnpj, c.keys);
+    ASSERT_EQ(snapshots_.size(), c.shown.size());
+    for (size_t i = 0; i < c.shown.size(); ++i) {
+      EXPECT_TRUE(snapshots_[i].Shows(c.shown[i].text)) << i;
+      EXPECT_EQ(Bar(snapshots_[i]), c.shown[i].bar) << i;
+    }
+    auto after = rt::LiveRecords(dir_, "CADASTRO");
+    if (c.kept) {
+      ASSERT_EQ(after.size(), 1u);
+      EXPECT_TRUE(after[0].values == before[0].values);
+    } else {
+      EXPECT_TRUE(after.empty());
+    }
+  }
+}
+
 // Another station holds the company's record: the save waits with the
 // in-use box, and Esc there gives the change up; the record stays as it was.
 TEST_F(CadempTest, ARecordHeldByAnotherStationIsNotSavedAfterEsc) {
@@ -671,7 +746,8 @@ TEST_F(CadempTest, F6InsideTheFormComesBackToIt) {
 
 // A registered company opened from the consultation: the three form
 // windows with every label and stored value in its place, and the two lists
-// below holding this company's specialities and partners only.
+// below holding this company's specialities and partners only, in the
+// order of group and subgroup, and of name.
 TEST_F(CadempTest, TheWholeFormOfARegisteredCompany) {
   AddCompany({{"CNPJ", Value::Text(kCnpj)},
               {"RAZAO", Value::Text("PADARIA ANTIGA")},
@@ -700,6 +776,25 @@ TEST_F(CadempTest, TheWholeFormOfARegisteredCompany) {
             {{"GRUPO", Value::Number(3)},
              {"SUBGRUPO", Value::Number(7)},
              {"NOMESGRP", Value::Text("LIMPEZA")}});
+  AddRecord("GRUPOS", "GRP",
+            {{"GRUPO", Value::Number(5)}, {"NOMEGRP", Value::Text("SERVICOS")}});
+  AddRecord("SUBGRUPO", "SGR",
+            {{"GRUPO", Value::Number(5)},
+             {"SUBGRUPO", Value::Number(1)},
+             {"NOMESGRP", Value::Text("VIGILANCIA")}});
+  // The company's own rows are written out of order (5/1 and SICRANO
+  // first): the lists show them by group and subgroup, and by name.
+  AddRecord("ESPECIAL", "ESP",
+            {{"CNPJ", Value::Text(kCnpj)},
+             {"GRUPO", Value::Number(5)},
+             {"SUBGRUPO", Value::Number(1)}});
+  AddRecord("SOCIOS", "SOC",
+            {{"CNPJ", Value::Text(kCnpj)},
+             {"NOME", Value::Text("SICRANO")},
+             {"FUNCAO", Value::Text("ADMINISTRADOR")},
+             {"DESDE", Value::FromDate(base::Date::FromYmd(2010, 6, 1))},
+             {"CPF", Value::Text("98765432100")},
+             {"IDADE", Value::Text("31-40")}});
   for (const char *cnpj : {kCnpj, "99888777000166"}) {
     bool own = std::string(cnpj) == kCnpj;
     AddRecord("ESPECIAL", "ESP",
@@ -740,7 +835,7 @@ TEST_F(CadempTest, TheWholeFormOfARegisteredCompany) {
       "│GRP   Grupo                       SUB   Especialidade                         │",
       "│────┼───────────────────────────┼─────┼────────────────────────────────────   ┤",
       "│ 3  │ MATERIAIS                 │  7  │ LIMPEZA                               │",
-      "│    │                           │     │                                       │",
+      "│ 5  │ SERVICOS                  │  1  │ VIGILANCIA                            │",
       "│    │                           │     │                                       │",
       "│    │                           │     │                                       │",
       "└────┴───────────────────────────┴─────┴────────────────────────────────────   ┘",
@@ -749,7 +844,7 @@ TEST_F(CadempTest, TheWholeFormOfARegisteredCompany) {
       "│NOME                   FUNÇÃO                DESDE      CPF           IDADE   │",
       "│─────────────────────┼─────────────────────┼──────────┼─────────────┼──────   ┤",
       "│FULANO               │ SOCIO               │ 15/03/01 │ 12345678909 │ 41-50   │",
-      "│                     │                     │          │             │         │",
+      "│SICRANO              │ ADMINISTRADOR       │ 01/06/10 │ 98765432100 │ 31-40   │",
       "│                     │                     │          │             │         │",
       "│                     │                     │          │             │         │",
       "│                     │                     │          │             │         │",

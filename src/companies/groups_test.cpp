@@ -79,6 +79,7 @@ protected:
     // F10 copies the screen while something waits for a key.
     term::TheKeyboard().SetKey(term::kKeyF10, [this](int) {
       shown_ = backend_->DumpUtf8();
+      shots_.push_back(shown_);
       colours_.clear();
       for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c)
@@ -160,6 +161,7 @@ protected:
     FAIL() << "no group " << group;
   }
   std::string shown_;
+  std::vector<std::string> shots_;  // every copy F10 took, in order
   std::vector<std::string> colours_;
 };
 
@@ -298,10 +300,17 @@ TEST_F(GroupsTest, NewSubgroupNumbersWithinItsGroup) {
   EXPECT_EQ(At(5, 0, 30), "│ 0  │ NÃO CADASTRADO  │  0  │");
   for (int c = 0; c < 4; ++c)
     EXPECT_EQ(ColourAt(5, c), c == 1 || c == 2 ? "N+/W*" : "W+/W") << c;
+  // The message bar asks for the group while its code is read.
+  EXPECT_EQ(Row(24), "        Digite o código do grupo ou tecle <Enter> para "
+                     "mostrar os grupos");
+  shots_.clear();
   Run(2, {term::kKeyIns, '3', term::kKeyEnter, term::kKeyF10, 'p',
-          term::kKeyEnter, term::kKeyEsc});
-  EXPECT_NE(shown_.find("Informe o objeto dos fornecedores desse subgrupo"),
+          term::kKeyEnter, term::kKeyF10, term::kKeyEsc});
+  ASSERT_EQ(shots_.size(), 2u);
+  EXPECT_NE(shots_[0].find("Informe o objeto dos fornecedores desse subgrupo"),
             std::string::npos);
+  // Once the name is entered the message bar is cleared.
+  EXPECT_EQ(Row(24), "");
   EXPECT_EQ(Rows("SGR"), (Codes{"01.01 X", "01.02 Y", "01.05 Z", "02.07 W",
                                 "01.06 CABO", "03.01 P"}));
 }
@@ -320,6 +329,40 @@ TEST_F(GroupsTest, NewSubgroupOfAnUnknownGroup) {
   EXPECT_NE(shown_.find("ESCOLHA C/ <ENTER>"), std::string::npos);
   EXPECT_NE(shown_.find("04-D"), std::string::npos);
   EXPECT_EQ(Rows("SGR"), (Codes{"04.01 X", "00.00", "04.02 Q"}));
+  // Esc in the list of groups ends the insertion as "Não" does.
+  Run(2, {term::kKeyIns, '9', term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+          term::kKeyEsc, term::kKeyEsc});
+  EXPECT_EQ(Rows("SGR"), (Codes{"04.01 X", "00.00", "04.02 Q", "00.00"}));
+}
+
+// Enter edits a cell only where the column's entry condition lets it: a
+// group's code and name in the groups, only the name in the subgroups.
+TEST_F(GroupsTest, EnterEditsOnlyTheColumnsOpenToIt) {
+  struct Case {
+    const char *name;
+    int mode;
+    std::vector<int> keys;
+    Codes groups, subgroups;
+  } cases[] = {
+      {"a group's code", 1,
+       {term::kKeyEnter, '7', term::kKeyEnter, term::kKeyEsc},
+       {"17 SERVICOS", "02 MATERIAL"}, {"01.01 LIMPEZA"}},
+      {"a subgroup's group", 2,
+       {term::kKeyEnter, '5', term::kKeyEnter, term::kKeyEsc},
+       {"01 SERVICOS", "02 MATERIAL"}, {"01.01 LIMPEZA"}},
+      {"a subgroup's code", 2,
+       {term::kKeyRight, term::kKeyRight, term::kKeyEnter, '5',
+        term::kKeyEnter, term::kKeyEsc},
+       {"01 SERVICOS", "02 MATERIAL"}, {"01.01 LIMPEZA"}},
+  };
+  for (const Case &c : cases) {
+    WriteGroups(dir_, {{1, "SERVICOS"}, {2, "MATERIAL"}}, {{1, 1, "LIMPEZA"}});
+    Login("001");
+    Run(c.mode, c.keys);
+    EXPECT_EQ(Rows("GRP"), c.groups) << c.name;
+    EXPECT_EQ(Rows("SGR"), c.subgroups) << c.name;
+    ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
+  }
 }
 
 // A form with one numeric field validated by `valid`; returns its value.
@@ -344,7 +387,8 @@ protected:
 };
 
 TEST_F(CheckTest, ValgrpListShowsThreeGroupsAndScrolls) {
-  WriteGroups(dir_, {{1, "A"}, {2, "B"}, {3, "C"}, {4, "D"}, {5, "E"}}, {});
+  // Written out of code order: the list shows them in code order.
+  WriteGroups(dir_, {{4, "D"}, {2, "B"}, {5, "E"}, {1, "A"}, {3, "C"}}, {});
   ASSERT_TRUE(ui::AbreDbf("GRUPOS", "GRP"));
   // 9 is not a group: alert, "Sim", the list; Down three times reaches 04.
   Value v = Form("VALGRP(GETACTIVE(),.T.)",
@@ -360,6 +404,8 @@ TEST_F(CheckTest, ValgrpListShowsThreeGroupsAndScrolls) {
   EXPECT_EQ(Row(6).substr(13), "│02-B                                 │");
   EXPECT_EQ(Row(8).substr(13), "│04-D                                 │");
   EXPECT_EQ(Row(9).substr(13), "└─────────────────────────────────────┘");
+  EXPECT_EQ(Row(24), "        Digite o código do grupo ou tecle <Enter> para "
+                     "mostrar os grupos");
   // The window and its list in "W/B"; the highlighted group in "N/W".
   for (int r = 5; r <= 9; ++r) {
     for (int c = 13; c <= 51; ++c) {
@@ -524,6 +570,43 @@ TEST_F(CheckTest, Valsub2SaysTheGroupHasNoSubgroups) {
   EXPECT_EQ(v.number(), 7);
   EXPECT_NE(shown_.find("Não há subgrupos cadastrados!"), std::string::npos)
       << shown_;
+}
+
+// The branches of the two checks on a code that is not found: no groups
+// at all accepts it; "Não" at "Pesquisa?" accepts it; Esc in the list
+// refuses it and the field is typed again.
+TEST_F(CheckTest, AnswersToACodeThatIsNotFound) {
+  struct Case {
+    const char *name;
+    const char *valid;
+    std::vector<std::pair<int, const char *>> groups;
+    std::vector<int> keys;  // F10 copies the screen at the last question
+    int value;
+    const char *shown;
+  } cases[] = {
+      {"no groups at all", "VALGRP(GETACTIVE(),.F.)", {},
+       {'9', term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, term::kKeyF10,
+        term::kKeyEnter},
+       9, "Não há grupos cadastrados!"},
+      {"subgroup, Não", "VALSUB2(GETACTIVE(),.F.,,,1)", {{1, "A"}},
+       {'9', term::kKeyEnter, term::kKeyEnter, term::kKeyF10, term::kKeyRight,
+        term::kKeyEnter},
+       9, "Pesquisa?"},
+      {"subgroup, Esc in the list", "VALSUB2(GETACTIVE(),.F.,,,1)", {{1, "A"}},
+       {'9', term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, term::kKeyF10,
+        term::kKeyEsc, '2', term::kKeyEnter},
+       2, "SELECIONE O SUBGRUPO COM <ENTER>"},
+  };
+  for (const Case &c : cases) {
+    WriteGroups(dir_, c.groups, {{1, 1, "AREIA"}, {1, 2, "BRITA"}});
+    ASSERT_TRUE(ui::AbreDbf("GRUPOS", "GRP"));
+    ASSERT_TRUE(ui::AbreDbf("SUBGRUPO", "SGR"));
+    shown_.clear();
+    Value v = Form(c.valid, c.keys);
+    EXPECT_EQ(v.number(), c.value) << c.name;
+    EXPECT_NE(shown_.find(c.shown), std::string::npos) << c.name << shown_;
+    ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
+  }
 }
 
 // Run-time text reaches the scroll-bar routine by its name.

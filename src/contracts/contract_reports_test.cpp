@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "base/number.h"
@@ -13,6 +14,7 @@
 #include "contracts/prnta.h"
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
+#include "reports/report_fields.h"
 #include "schema/catalogue.h"
 #include "term/keys.h"
 #include "term/terminal.h"
@@ -296,6 +298,122 @@ TEST_F(ContractReportsTest, PrntaAmendmentWithAnUnreadableObject) {
       << block;
   EXPECT_NE(block.find("[SOB]2[\\SOB]\n"), std::string::npos) << block;
   EXPECT_EQ(block.find("[SOB]3[\\SOB]"), std::string::npos) << block;
+}
+
+// The rows the sheet chooses and the texts it falls back on, each shown by
+// one change to the sheet's data: the company's name from the register
+// when the winner row has none (and the winner row's own otherwise), the
+// mobile alone on the telephone line, the guarantees by issue date, the
+// manager whose role ends last, and, with no deadline in force, the
+// deadline that equals the signed end in bold. The users work area comes
+// back to the logged-in user.
+TEST_F(ContractReportsTest, PrntaChoosesItsRowsAndFallsBack) {
+  using reports::testing::Fields;
+  // Changes the current record of `alias`.
+  auto change = [](const char* alias, const Fields& fields) {
+    dbf::WorkArea* a = Area(alias);
+    ASSERT_TRUE(ui::TheWorkAreas().SelectAlias(alias).ok());
+    ASSERT_FALSE(a->Eof());
+    ASSERT_TRUE(ui::LockReg());
+    for (const auto& [name, value] : fields)
+      ASSERT_TRUE(a->PutField(name, value).ok()) << name;
+    ASSERT_TRUE(a->Unlock().ok());
+    ASSERT_TRUE(a->Commit().ok());
+  };
+  auto company = [] {
+    ASSERT_TRUE(Area("CRC")->SetOrder("CNPJ").ok());
+    ASSERT_TRUE(Area("CRC")->Seek(T("11222333000181")).ok());
+  };
+  struct Case {
+    const char* name;
+    const char* ctr;
+    std::function<void()> data;
+    std::string lines;  // consecutive lines of the readable spool
+  } cases[] = {
+      {"no name on the winner row", "01226",
+       [&] {
+         ASSERT_TRUE(SeekWinnerRow(Area("EMP"), "01226"));
+         change("EMP", {{"EMPRESA", T("")}});
+       },
+       "[BIU]EMPRESA CONTRATADA[\\BIU]\nPAPELARIA CENTRAL LTDA\nCNPJ: "},
+      {"the winner row's own name", "01226",
+       [&] {
+         ASSERT_TRUE(SeekWinnerRow(Area("EMP"), "01226"));
+         change("EMP", {{"EMPRESA", T("PAPELARIA DO CENTRO")}});
+       },
+       "[BIU]EMPRESA CONTRATADA[\\BIU]\nPAPELARIA DO CENTRO\nCNPJ: "},
+      {"the mobile alone", "01226",
+       [&] {
+         company();
+         change("CRC", {{"TELEFONE", T("")}});
+       },
+       "[BIU]CONTATO[\\BIU]\n  Celular: 11999998888\nFalar com: "},
+      {"guarantees by issue date", "01226",
+       [&] {
+         Add("GARANTIA", "GRT",
+             {{"CTR", T("01226")},
+              {"MODALIDADE", T("FIANÇA BANCÁRIA")},
+              {"VALOR", N(70)},
+              {"EMISSAO", D(2026, 1, 15)},
+              {"INICIO", D(2026, 1, 15)},
+              {"FIM", D(2026, 12, 31)}});
+       },
+       "FIM[\\B]\n"
+       "   15/01/26 FIANÇA BANCÁRIA          70,00 15/01/26 31/12/26\n"
+       "   02/02/26 CAUÇÃO                   50,00 02/02/26 31/12/26\n"},
+      {"the manager whose role ends last", "01226",
+       [&] {
+         ASSERT_TRUE(Area("GES")->SetOrder(0).ok());
+         ASSERT_TRUE(Area("GES")->GoTop().ok());
+         change("GES", {{"FIM", D(2026, 3, 31)}});
+         Add(std::string(schema::kUsersTable), "US",
+             {{"CODIGO", T("006")},
+              {"USUARIO", T("ANA")},
+              {"NOME", T("ANA PAULA GESTORA")}});
+         Add("GESTAO", "GES",
+             {{"CODIGO", T("006")},
+              {"CTR", T("01226")},
+              {"GESTAO", T("G")},
+              {"INICIO", D(2026, 4, 1)},
+              {"FIM", D(2026, 12, 31)},
+              {"NOMEACAO", T("PORTARIA 40/26")}});
+       },
+       "Gestor..........: ANA PAULA GESTORA                   desde: 01/04/26 "
+       "via PORTARIA 40/26 \nFISCAL NÃO CADASTRADO\n"},
+      {"no deadline in force", "00826",
+       [&] {
+         ASSERT_TRUE(SeekWinnerRow(Area("EMP"), "00826"));
+         change("EMP", {{"VIGEFIM", D(2026, 4, 30)}});
+         Add("TERMOS", "TA",
+             {{"CTR", T("00826")},
+              {"TA", T("00326")},
+              {"TOUA", T("T")},
+              {"DATA", D(2026, 3, 1)},
+              {"TIPO", T("P")},
+              {"PRAZO", D(2026, 4, 30)}});
+       },
+       "Vigência........: 10/01/26 à 30/04/26\n"
+       "GESTOR NÃO CADASTRADO\nFISCAL NÃO CADASTRADO\n\n"
+       "[BIU]TERMOS ADITIVOS DO CONTRATO[\\BIU]\n\n"
+       "[B]   *     TA     DATA   TIPO   ATUALIZADO        VALOR VIGÊNCIA "
+       "OBJETO[\\B]\n"
+       "   T 003/26 01/03/26   P            0,00              "
+       "[B]30/04/26[\\B] \n"},
+  };
+  // One change after the other on the same data: each shows in its own
+  // lines of the sheet.
+  SheetData();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.data();
+    dbf::WorkArea* us = Area("US");
+    ASSERT_TRUE(us->SetOrder("CODIGO").ok());
+    ASSERT_TRUE(us->Seek(T("001")).ok());
+    ASSERT_TRUE(SeekWinnerRow(Area("EMP"), c.ctr));
+    std::string readable = Readable(Spool([] { Prnta(); }));
+    EXPECT_NE(readable.find(c.lines), std::string::npos) << readable;
+    EXPECT_EQ(reports::FieldText(us, "CODIGO"), "001");
+  }
 }
 
 TEST_F(ContractReportsTest, ContratoInEachOrdering) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "base/clock.h"
 #include "base/cp850.h"
 #include "contracts/contract_tables_fixture.h"
@@ -40,6 +42,14 @@ class SrpTest : public testing::ContractTablesTest {
     Keys(number);
     Keys({kKeyEnter, kKeyEnter, kKeyEnter});  // complement, year 2026
   }
+  // The message bar without its centring blanks.
+  static std::string Bar(const shell::testing::Snapshot& s) {
+    const std::string& row = s.rows[s.screen_rows - 1];
+    size_t b = row.find_first_not_of(' ');
+    return b == std::string::npos
+               ? ""
+               : row.substr(b, row.find_last_not_of(' ') - b + 1);
+  }
   // The contracts of a lot in file order: (number, quantity, value).
   std::vector<std::tuple<std::string, double, double>> ContractsOf(
       const std::string& ata) {
@@ -62,9 +72,12 @@ TEST_F(SrpTest, TheLastUnitsOfAnAtaOf900For7) {
   Keys("00926");
   Keys({kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter});  // dates, quantity 0
   Keys("64286");
-  Keys({kKeyEnter, kKeyF12, kKeyEnter, kKeyF12, kKeyEsc, kKeyEsc});
+  Keys({kKeyEnter, kKeyF12, kKeyEnter, kKeyF12, kKeyEsc});
+  // Leaving the browse brings a fresh process form.
+  Keys({kKeyF12, kKeyEsc});
   Srp();
-  ASSERT_EQ(snapshots_.size(), 3u);
+  ASSERT_EQ(snapshots_.size(), 4u);
+  EXPECT_EQ(snapshots_[3].Text(4, 1, 18), "Nº   0  /2026  SRP"_cp);
   const auto& s = snapshots_[0];
   EXPECT_EQ(s.screen_rows, 43);
   EXPECT_TRUE(
@@ -183,11 +196,14 @@ TEST_F(SrpTest, RefusedProcesses) {
   Process("030");
   Keys({kKeyF12, kKeyEnter});
   Process("099");
-  Keys({kKeyF12, kKeyEnter, kKeyEsc});
+  // The form comes back with the values typed.
+  Keys({kKeyF12, kKeyEnter, kKeyF12, kKeyEsc});
   Srp();
-  ASSERT_EQ(snapshots_.size(), 2u);
+  ASSERT_EQ(snapshots_.size(), 3u);
   EXPECT_TRUE(snapshots_[0].Shows("NÃO É SRP!"_cp));
   EXPECT_TRUE(snapshots_[1].Shows("PROCESSO NÃO CADASTRADO!"_cp));
+  EXPECT_EQ(snapshots_[2].Text(3, 12, 20), "DISPENSA            ");
+  EXPECT_EQ(snapshots_[2].Text(4, 1, 18), "Nº  99  /2026  SRP"_cp);
 }
 
 // Only the flag "N", in either case, refuses a process; any other flag
@@ -214,6 +230,10 @@ TEST_F(SrpTest, OnlyTheFlagNInEitherCaseRefusesAProcess) {
     EXPECT_EQ(snapshots_[i].Shows("NÃO É SRP!"_cp), kCases[i].refused);
     EXPECT_EQ(snapshots_[i].Shows("Não há itens/lotes cadastrados"_cp),
               !kCases[i].refused);
+    if (!kCases[i].refused)
+      EXPECT_EQ(Bar(snapshots_[i]),
+                "Cadastre os itens/lotes do processo no Menu 1-2: Edita "
+                "Licitação"_cp);
   }
 }
 
@@ -248,6 +268,158 @@ TEST_F(SrpTest, TheLotsWinnerIsTheRowWithAContractedValue) {
   EXPECT_EQ(s.Text(4, 16, 17), "Ata SRP nº 013/26"_cp);
   EXPECT_EQ(s.Text(13, 1, 28), "77.888.999/0001-00 MOVEIS SA");
   EXPECT_FALSE(s.Shows("PERDEDORA"));
+}
+
+// The lot choice and what the winner row still lacks: a lot whose value
+// is below R$ 1,00 cannot be chosen; Esc at the ata's number or validity
+// goes back to the process form with nothing written; an end of validity
+// that is not after its start is refused until it is.
+TEST_F(SrpTest, TheLotAndTheAtaAskedForBeforeItsContracts) {
+  namespace rt = runtime::testing;
+  struct Case {
+    const char* name;
+    double value;     // the winner's CONTRATADO
+    const char* ata;  // the winner's CTR
+    bool validity;    // the winner has its VIGEINI and VIGEFIM
+    std::vector<std::variant<std::string, int>> keys;  // after the process
+    const char* shown;  // on the screen at the F12
+    // The winner row's CTR, VIGEINI and VIGEFIM afterwards.
+    const char* stored_ata;
+    base::Date start, end;
+  } cases[] = {
+      {"a lot of R$ 0,50", 0.5, "01326", true,
+       {kKeyEnter, kKeyF12, kKeyEsc},
+       "001  │CADEIRAS                                │          100│R$"
+       "          0,50",
+       "01326", base::Date::FromYmd(2026, 1, 10),
+       base::Date::FromYmd(2027, 1, 9)},
+      {"Esc at the number", 1250, "", true,
+       {kKeyEnter, kKeyEnter, "01026", kKeyEsc, kKeyF12, kKeyEsc},
+       "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA",
+       "", base::Date::FromYmd(2026, 1, 10), base::Date::FromYmd(2027, 1, 9)},
+      {"Esc at the validity", 1250, "01326", false,
+       {kKeyEnter, kKeyEnter, "010226", kKeyEsc, kKeyF12, kKeyEsc},
+       "USE O CURSOR CIMA/BAIXO E <ENTER>. <ESPAÇO> ABRE LISTA",
+       "01326", base::Date(), base::Date()},
+      {"an end before the start", 1250, "01326", false,
+       {kKeyEnter, kKeyEnter, "010227", kKeyEnter, "010226", kKeyEnter,
+        kKeyF12, term::kKeyHome, "010228", kKeyEnter, kKeyEsc, kKeyEsc},
+       "Aproveite para cadastrar agora! <Esc>=sair/voltar.", "01326",
+       base::Date::FromYmd(2027, 2, 1),
+       base::Date::FromYmd(2028, 2, 1)},
+  };
+  int number = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Add("PROCESSO", "PRO",
+        With(ProcessKey("DISPENSA", number),
+             {{"SRP", T("S")}, {"OBJETO", T("REGISTRO DE CADEIRAS")}}));
+    Add("LOTES", "LT",
+        With(ProcessKey("DISPENSA", number), {{"ITEMLOTE", N(1)},
+                                              {"DESCRICAO", T("CADEIRAS")},
+                                              {"QUANTIDADE", N(100)}}));
+    reports::testing::Fields winner = {{"ITEMLOTE", N(1)},
+                                       {"EMPRESA", T("MOVEIS SA")},
+                                       {"CNPJ", T("77888999000100")},
+                                       {"CONTRATADO", N(c.value)},
+                                       {"CTR", T(c.ata)}};
+    if (c.validity) {
+      winner.push_back({"VIGEINI", D(2026, 1, 10)});
+      winner.push_back({"VIGEFIM", D(2027, 1, 9)});
+    }
+    Add("EMPRESAS", "EMP", With(ProcessKey("DISPENSA", number), winner));
+    auto before = rt::LiveRecords(dir_, "EMPRESAS").back();
+    snapshots_.clear();
+    Process(("0" + std::to_string(number++)).c_str());
+    for (const auto& k : c.keys) {
+      if (std::holds_alternative<std::string>(k))
+        Keys(std::get<std::string>(k));
+      else
+        Keys({std::get<int>(k)});
+    }
+    Srp();
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_TRUE(snapshots_[0].Shows(base::Utf8ToCp850(c.shown)));
+
+    EXPECT_FALSE(snapshots_[0].Shows("Contratos desta ata"));
+    // The whole winner row: as it was, but for what was typed.
+    auto after = rt::LiveRecords(dir_, "EMPRESAS").back();
+    ASSERT_EQ(after.recno, before.recno);
+    std::vector<expr::Value> expected = before.values;
+    for (size_t i = 0; i < after.fields.size(); ++i) {
+      const std::string& f = after.fields[i].name;
+      if (f == "CTR") expected[i] = T((std::string(c.stored_ata) + "     ").substr(0, 5).c_str());
+      if (f == "VIGEINI") expected[i] = expr::Value::FromDate(c.start);
+      if (f == "VIGEFIM") expected[i] = expr::Value::FromDate(c.end);
+      if (f == "CTR" || f == "VIGEINI" || f == "VIGEFIM")
+        EXPECT_TRUE(after.values[i] == expected[i]) << f;
+    }
+    EXPECT_TRUE(after.values == expected);
+    EXPECT_TRUE(ContractsOf(c.stored_ata).empty());
+  }
+}
+
+// A quantity or a value above its balance is refused with its own message
+// on the message bar; Esc then leaves the new row, which goes.
+TEST_F(SrpTest, AnAmountAboveItsBalanceIsRefusedWithItsMessage) {
+  struct Case {
+    const char* name;
+    std::vector<std::variant<std::string, int>> keys;  // in the new row
+    const char* message;
+  } cases[] = {
+      {"quantity", {kKeyEnter, kKeyEnter, "9", kKeyEnter},
+       "Quantidade excedida! Corrija a quantidade."},
+      {"value", {kKeyEnter, kKeyEnter, kKeyEnter, "70000", kKeyEnter},
+       "Valor excedido! Corrija o valor."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    snapshots_.clear();
+    Process("020");
+    Keys({kKeyEnter, kKeyIns});  // lot 001: 5 units, 642,86 left
+    Keys("01526");
+    Keys({kKeyEnter});
+    for (const auto& k : c.keys) {
+      if (std::holds_alternative<std::string>(k))
+        Keys(std::get<std::string>(k));
+      else
+        Keys({std::get<int>(k)});
+    }
+    Keys({kKeyF12, kKeyEsc, kKeyEsc, kKeyEsc});
+    Srp();
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_EQ(Bar(snapshots_[0]), c.message);
+    auto rows = ContractsOf("00526");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], std::make_tuple(std::string("00726"), 2.0, 257.14));
+  }
+}
+
+// Del removes a contract after the question, and only for a user whose
+// group has the delete right.
+TEST_F(SrpTest, DelNeedsTheDeleteRight) {
+  AddGroup("002", true, true, true, false, true);
+  AddUser("002", "ZECA", "002");
+  struct Case {
+    const char* user;
+    std::vector<int> keys;  // in the browse, on contract 007/26
+    size_t left;            // contracts of the ata afterwards
+  } cases[] = {
+      {"002", {term::kKeyDel}, 1u},
+      {"001", {term::kKeyDel, kKeyEnter}, 0u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    LogInAs(c.user);
+    Process("020");
+    Keys({kKeyEnter});  // lot 001
+    Keys(c.keys);
+    Keys({kKeyEsc, kKeyEsc});
+    Srp();
+    EXPECT_EQ(ContractsOf("00526").size(), c.left);
+  }
+  // The other ata's contract is never touched.
+  EXPECT_EQ(ContractsOf("00826").size(), 1u);
 }
 
 TEST_F(SrpTest, TheAtaNumberAndValidityAreFilledIn) {

@@ -230,7 +230,7 @@ bool DecideToMake(const BackupRun& run) {
 int SayHoldWait(int row, const TableWait& w, double waited, bool manual) {
   term::Screen& s = term::TheScreen();
   std::vector<std::string> lines =
-      base::WrapWords("Aguardando " + w.file + ": " + w.holder, static_cast<size_t>(s.Cols()));
+      base::WrapAtBlanks("Aguardando " + w.file + ": " + w.holder, static_cast<size_t>(s.Cols()));
   const std::string secs = std::to_string(static_cast<int>(waited));
   lines.push_back(manual ? "Aguardando há "_cp + secs + " s. <Esc> cancela o backup."_cp
                          : "Aguardando há "_cp + secs + " s (até "_cp +

@@ -48,7 +48,9 @@ void ClearRestOfRow() {
 
 void Log(std::string_view line) {
   term::Screen& s = term::TheScreen();
-  for (const std::string& row : base::WrapWords(line, static_cast<size_t>(s.Cols()))) {
+  std::vector<std::string> rows = base::WrapAtBlanks(line, static_cast<size_t>(s.Cols()));
+  if (rows.empty()) rows.emplace_back();  // a blank line is a row too
+  for (const std::string& row : rows) {
     s.OutLine(row);
     ClearRestOfRow();
   }

@@ -88,10 +88,10 @@ std::string FtpFailureText(const Status& st) {
   }
 }
 
-void ShowFtpFailure(const Status& st, std::string_view colour) {
+void ShowFtpFailure(const Status& st, std::string_view colour, bool logged) {
   if (st.ok()) return;
   ui::MsgRoda(FtpFailureText(st), colour);
-  if (st.code() == StatusCode::kCancelled ||
+  if (!logged || st.code() == StatusCode::kCancelled ||
       st.code() == StatusCode::kInvalidArgument) {
     return;
   }

@@ -57,8 +57,11 @@ std::string FtpFailureText(const Status& st);
 // A failed transfer said: its words on the message bar in `colour`, and
 // the library's own text (with the server's reply) appended to the error
 // log. What the clerk did (Esc) and what nothing was asked of (no server
-// set) are not logged. Nothing for an ok status.
-void ShowFtpFailure(const Status& st, std::string_view colour = "");
+// set) are not logged, nor is anything when `logged` is false (a check
+// nobody asked for, which would otherwise leave the log to report at every
+// exit). Nothing for an ok status.
+void ShowFtpFailure(const Status& st, std::string_view colour = "",
+                    bool logged = true);
 
 // The transfer progress window; `size` of 0 shows an empty bar (never a
 // division by zero). Looks at the keyboard without waiting: false when the

@@ -305,9 +305,11 @@ void CheckVer(bool quiet) {
   ui::MsgRoda("Abrindo conexão..."_cp, "W+/BG");
   net::FtpClient ftp(account, VersionCheckOptions());
   // Why there is no connection is on the message bar below the alert: the
-  // internet is not always the cause.
+  // internet is not always the cause. The check after each login logs
+  // nothing: an office without a connection would hear of a program error
+  // at every exit.
   if (Status st = ftp.Connect(); !st.ok()) {
-    ShowFtpFailure(st);
+    ShowFtpFailure(st, "", /*logged=*/!quiet);
     (void)tui::Alert("Não foi possível verificar a versão atual do sistema"_cp);
     return;
   }
@@ -317,7 +319,7 @@ void CheckVer(bool quiet) {
     // Esc ends the check without a word; any other failure is said on the
     // message bar, held a few seconds (a key ends it and stays).
     if (fetched.status().code() != StatusCode::kCancelled) {
-      ShowFtpFailure(fetched.status());
+      ShowFtpFailure(fetched.status(), "", /*logged=*/!quiet);
       (void)ui::PeekKey(kFailureHoldSeconds);
     }
     return;

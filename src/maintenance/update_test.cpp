@@ -438,6 +438,9 @@ TEST_F(UpdateTest, CheckVerScreens) {
       "Não foi possível verificar a versão atual do sistema"_cp));
   EXPECT_EQ(snapshots_[0].rows[24],
             Centred("O servidor FTP recusou a conexão ou não foi encontrado."_cp));
+  // The check after each login logs nothing: the exit would report a
+  // program error every time the office is without a connection.
+  EXPECT_EQ(TakeErrorLog(), "");
 }
 
 // A download that would not end, or not as listed: a slow server past the

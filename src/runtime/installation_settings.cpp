@@ -119,7 +119,7 @@ Result<InstallationSettings> FromIni(os::IniFile ini, const std::string& path) {
   char* end = nullptr;
   long p = std::strtol(port.c_str(), &end, 10);
   if (port.empty() || *end != '\0' || p <= 0 || p > 65535) {
-    return InvalidArgument(path + ": [update_server] port is not a port number");
+    return InvalidArgument(path + ": em [update_server], port não é um número de porta (1 a 65535)");
   }
   s.ftp_port = static_cast<int>(p);
   for (auto [key, out] : {std::pair{"ftp", &s.ftp_require_tls},
@@ -127,14 +127,14 @@ Result<InstallationSettings> FromIni(os::IniFile ini, const std::string& path) {
                           std::pair{"pop3", &s.pop3_require_tls}}) {
     std::string v = Text(ini, kTls, key);
     if (v != kTlsOffered && v != kTlsRequired) {
-      return InvalidArgument(path + ": [tls] " + key +
-                             " must be \"offered\" or \"required\"");
+      return InvalidArgument(path + ": em [tls], " + key +
+                             " deve ser \"offered\" ou \"required\"");
     }
     *out = v == kTlsRequired;
   }
   s.password_key = ini.GetOr(kPasswords, "key", "");
   if (!IsPasswordKey(s.password_key)) {
-    return InvalidArgument(path + ": [passwords] key must be eight letters A-Z");
+    return InvalidArgument(path + ": em [passwords], key deve ter oito letras de A a Z");
   }
   s.support_web = Text(ini, kSupport, "web");
   s.support_email = Text(ini, kSupport, "email");
@@ -150,8 +150,8 @@ Result<InstallationSettings> FromIni(os::IniFile ini, const std::string& path) {
     std::string text = Text(ini, kWeb, key);
     long seconds = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || seconds <= 0 || seconds > 3600) {
-      return InvalidArgument(path + ": [web_requests] " + key +
-                             " is not a number of seconds from 1 to 3600");
+      return InvalidArgument(path + ": em [web_requests], " + key +
+                             " não é um número de segundos de 1 a 3600");
     }
     *out = static_cast<int>(seconds);
   }
@@ -161,7 +161,7 @@ Result<InstallationSettings> FromIni(os::IniFile ini, const std::string& path) {
   std::string portal_port = Text(ini, kPortal, "smtp_port");
   long pp = std::strtol(portal_port.c_str(), &end, 10);
   if (portal_port.empty() || *end != '\0' || pp <= 0 || pp > 65535) {
-    return InvalidArgument(path + ": [transparency_portal] smtp_port is not a port number");
+    return InvalidArgument(path + ": em [transparency_portal], smtp_port não é um número de porta (1 a 65535)");
   }
   s.portal_smtp_port = static_cast<int>(pp);
   s.portal_smtp_user = Text(ini, kPortal, "smtp_user");
@@ -213,16 +213,16 @@ Status CheckTrusted(const std::string& path) {
   }
   if (S_ISLNK(st.st_mode)) {
     return PermissionDenied(path +
-                            ": the settings file is a symbolic link; "
-                            "refused (make it a regular file)");
+                            ": o arquivo é um link simbólico; recusado "
+                            "(faça dele um arquivo comum)");
   }
   if (!S_ISREG(st.st_mode)) {
-    return PermissionDenied(path + ": the settings file is not a regular file");
+    return PermissionDenied(path + ": não é um arquivo comum; recusado");
   }
   if (st.st_mode & S_IWOTH) {
     return PermissionDenied(path +
-                            ": the settings file is writable by every user; "
-                            "refused (chmod o-w, mode 0660)");
+                            ": qualquer usuário pode alterar o arquivo; "
+                            "recusado (use chmod 660)");
   }
   std::string folder = path.substr(0, path.find_last_of('/') + 1);
   if (folder.empty()) folder = ".";
@@ -232,9 +232,9 @@ Status CheckTrusted(const std::string& path) {
   }
   if ((st.st_mode & S_IWGRP) && !GroupWithin(st.st_gid, dir.st_gid)) {
     return PermissionDenied(path +
-                            ": the settings file is writable by users outside "
-                            "its folder's group; refused (chgrp it to the "
-                            "folder's group or chmod g-w)");
+                            ": usuários de fora do grupo da pasta podem "
+                            "alterar o arquivo; recusado (chgrp para o "
+                            "grupo da pasta, ou chmod g-w)");
   }
   return Status::Ok();
 }

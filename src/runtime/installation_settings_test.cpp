@@ -274,7 +274,7 @@ TEST_F(SettingsTest, TlsOfEachServiceIsOfferedByDefaultAndCanBeRequired) {
       {"smtp = required\npop3 = offered\n", false, true, false, nullptr},
       {"ftp = required\nsmtp = required\npop3 = required\n", true, true, true,
        nullptr},
-      {"pop3 = yes\n", false, false, false, "[tls] pop3 must be"},
+      {"pop3 = yes\n", false, false, false, "em [tls], pop3 deve ser \"offered\" ou \"required\""},
   };
   std::string path = dir_ + "/VENDARIM.INI";
   for (const Case& c : cases) {
@@ -331,16 +331,16 @@ TEST_F(SettingsTest, RefusesASymlinkOrAFileWritableOutsideTheFoldersGroup) {
       {"regular 0660", [&] { std::ofstream(path) << good; chmod(path.c_str(), 0660); },
        nullptr},
       {"symlink", [&] { symlink(real.c_str(), path.c_str()); },
-       "is a symbolic link"},
+       "o arquivo é um link simbólico; recusado"},
       {"world-writable", [&] { std::ofstream(path) << good; chmod(path.c_str(), 0666); },
-       "writable by every user"},
+       "qualquer usuário pode alterar o arquivo; recusado (use chmod 660)"},
       {"other group, group-writable",
        [&] {
          std::ofstream(path) << good;
          if (chown(path.c_str(), -1, other_group) != 0) return;
          chmod(path.c_str(), 0660);
        },
-       "writable by users outside its folder's group"},
+       "usuários de fora do grupo da pasta podem alterar o arquivo"},
       // A group with no user outside the folder's group (no user at all).
       {"other group, no outside user",
        [&] {

@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,9 +28,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/cp850.h"
+#include "peers/child.h"
 #include "expr/interpreter.h"
 #include "shell/menu.h"
 #include "shell/menu_test_util.h"
@@ -166,7 +167,7 @@ const std::vector<Routine>& Routines() {
       {"84", {"INSTITUIÇÃO"}},
       {"85", {"BACKUP DO BANCO DE DADOS DO SISTEMA", "1. Backup Local"}},
       {"86", {"RESTAURAÇÃO DE BACKUPS", "1. Restaura Backup Local"}},
-      {"87", {"Sem internet"}},
+      {"87", {"Não foi possível verificar a versão atual do sistema"}},
       {"88", {" 8. Auxiliares >"}, /*waits=*/false},
   };
   return routines;
@@ -325,8 +326,8 @@ class MenuPairsTest : public MenuFixture {
   Shown RunAlone(const Routine& r) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
+    testpeers::Child child;
+    if (child.Fork() == 0) {
       close(fds[0]);
       OwnProcess();
       std::vector<std::string> flat;
@@ -343,7 +344,7 @@ class MenuPairsTest : public MenuFixture {
     close(fds[1]);
     std::string text = ReadAll(fds[0]);
     close(fds[0]);
-    waitpid(pid, nullptr, 0);
+    child.Wait();
     Shown shown;
     size_t one = text.find('\x01');
     size_t two = one == std::string::npos ? one : text.find('\x01', one + 1);
@@ -424,25 +425,24 @@ class MenuPairsTest : public MenuFixture {
   std::vector<Shown> references_;
 };
 
-// Ends and reaps the workers on every way out of the test.
+// The workers, each ended and reaped on every way out of the test.
 class Workers {
  public:
-  ~Workers() {
-    for (const auto& [pid, parity] : pids_) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
+  void Add(testpeers::Child child, int parity) {
+    const pid_t pid = child.pid();
+    workers_.emplace(pid, std::make_pair(std::move(child), parity));
   }
-  void Add(pid_t pid, int parity) { pids_[pid] = parity; }
+  // The parity of a worker the test has reaped.
   int Done(pid_t pid) {
-    int parity = pids_[pid];
-    pids_.erase(pid);
+    auto it = workers_.find(pid);
+    int parity = it->second.second;
+    workers_.erase(it);
     return parity;
   }
-  size_t size() const { return pids_.size(); }
+  size_t size() const { return workers_.size(); }
 
  private:
-  std::map<pid_t, int> pids_;
+  std::map<pid_t, std::pair<testpeers::Child, int>> workers_;
 };
 
 TEST_F(MenuPairsTest, EveryRoutineAfterEveryOtherShowsItsScreenAndGoesBack) {
@@ -490,12 +490,12 @@ TEST_F(MenuPairsTest, EveryRoutineAfterEveryOtherShowsItsScreenAndGoesBack) {
     }
   };
   auto start = [&](size_t from, int parity) {
-    pid_t pid = fork();
-    if (pid == 0) {
+    testpeers::Child child;
+    if (child.Fork() == 0) {
       close(fds[0]);
       Work(from, parity, fds[1]);
     }
-    workers.Add(pid, parity);
+    workers.Add(std::move(child), parity);
   };
   start(0, 0);
   start(0, 1);

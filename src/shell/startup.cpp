@@ -11,6 +11,7 @@
 
 #include "base/clock.h"
 #include "base/cp850.h"
+#include "base/text.h"
 #include "expr/interpreter.h"
 #include "runtime/data_folder_hold.h"
 #include "runtime/data_folder_pref.h"
@@ -151,6 +152,22 @@ std::string PathLine(const std::string& path) {
   return path.size() <= kWidth ? path : "..." + path.substr(path.size() - (kWidth - 3));
 }
 
+// The box of a settings file that cannot be taken: the file on a line of
+// its own, then the whole reason in lines that fit the box.
+std::vector<std::string> InvalidSettingsRefusal(const Status& st,
+                                                const std::string& path) {
+  std::string_view reason = st.message();
+  if (reason.substr(0, path.size() + 2) == path + ": ") {
+    reason.remove_prefix(path.size() + 2);
+  }
+  std::vector<std::string> lines = {
+      "Arquivo de configuração da instalação inválido:"_cp, PathLine(path)};
+  for (std::string& line : base::WrapAtBlanks(base::Utf8ToCp850(reason), 70)) {
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 // Refuses the start when the password key in force cannot read the
 // passwords stored in the data folder, before anything is written there.
 void CheckPasswordKeyOrRefuse(const std::string& data_folder) {
@@ -180,8 +197,8 @@ void WriteFirstSettings(expr::Names& names) {
                               runtime::InstallationSettings::PathFor(folder)));
   }
   if (!settings.ok()) {
-    Refuse({"Arquivo de configuração da instalação inválido:"_cp,
-            settings.status().message().substr(0, 70)});
+    Refuse(InvalidSettingsRefusal(
+        settings.status(), runtime::InstallationSettings::PathFor(folder)));
   }
   runtime::SetCurrentSettings(std::move(*settings));
   runtime::SetSettingsState(names, runtime::CurrentSettings());
@@ -211,6 +228,18 @@ void CleanTemporaryFiles(const std::string& temp) {
   }
 }
 
+namespace {
+
+// A byte a clerk can type into the password: a printable ASCII character
+// or a letter of the code page (the accented ones).
+bool Typeable(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 32 && byte < 127) return true;
+  return byte >= 128 && base::IsAlpha(c);
+}
+
+}  // namespace
+
 PasswordKeyState JudgePasswordKey(bool stored_file, std::string_view key,
                                   const std::vector<std::string>& passwords) {
   if (passwords.empty()) return PasswordKeyState::kFits;
@@ -218,9 +247,7 @@ PasswordKeyState JudgePasswordKey(bool stored_file, std::string_view key,
   size_t untypeable = 0;
   for (const std::string& stored : passwords) {
     auto plain = users::Decipher(stored, key);
-    if (!plain.ok() ||
-        std::any_of(plain->begin(), plain->end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+    if (!plain.ok() || !std::all_of(plain->begin(), plain->end(), Typeable)) {
       ++untypeable;
     }
   }
@@ -306,8 +333,9 @@ void Main() {
   // may settle on another folder: nothing is written before it has (below).
   auto settings = runtime::InstallationSettings::LoadOrDefaults(runtime::TqDirSepToOs(data_folder));
   if (!settings.ok()) {
-    Refuse({"Arquivo de configuração da instalação inválido:"_cp,
-            settings.status().message().substr(0, 70)});
+    Refuse(InvalidSettingsRefusal(
+        settings.status(),
+        runtime::InstallationSettings::PathFor(runtime::TqDirSepToOs(data_folder))));
   }
   runtime::SetCurrentSettings(std::move(*settings));
   runtime::CreatePublicState(names, runtime::CurrentSettings());

@@ -46,10 +46,12 @@ enum class PasswordKeyState {
 
 // `stored_file`: a settings file holds `key`; `passwords`: the stored
 // values (blank ones left out). A password is typed, so it deciphers under
-// its own key into printable characters (code 32 and up); under another
-// key most of them hold a control byte somewhere. The key is taken as
-// foreign when at least half of the stored passwords do: one damaged
-// record does not lock everybody out, and most foreign keys are found.
+// its own key into what a keyboard gives (printable ASCII and the code
+// page's letters); under another key its bytes fall anywhere, and most
+// passwords (about 97 in 100) hold one a keyboard does not give. The key
+// is taken as foreign when at least half of the stored passwords do: one
+// damaged record does not lock everybody out, and most foreign keys are
+// found.
 PasswordKeyState JudgePasswordKey(bool stored_file, std::string_view key,
                                   const std::vector<std::string>& passwords);
 

@@ -22,6 +22,7 @@
 
 #include "base/clock.h"
 #include "base/cp850.h"
+#include "base/text.h"
 #include "expr/interpreter.h"
 #include "dbf/work_area.h"
 #include "os/environment.h"
@@ -428,7 +429,7 @@ TEST(PasswordKeyTest, StoredPasswordsJudgeTheKey) {
       {"no settings file", false, "NOVACHAV", {under("senha1    ", "CHAVEABC")},
        PasswordKeyState::kMissing},
       {"the key that stored them", true, "CHAVEABC",
-       {under("senha1    ", "CHAVEABC"), under("Ç~ z9!    ", "CHAVEABC")},
+       {under("senha1    ", "CHAVEABC"), under("Ç~ z9!    "_cp.c_str(), "CHAVEABC")},
        PasswordKeyState::kFits},
       {"another key", true, "OUTRACHV", {under("senha1    ", "CHAVEABC")},
        PasswordKeyState::kForeign},
@@ -448,6 +449,28 @@ TEST(PasswordKeyTest, StoredPasswordsJudgeTheKey) {
   }
 }
 
+// A single stored password, under each of 500 other keys: at least 95 in
+// 100 are found foreign (a test of bytes below 32 alone found 74); under its own key, every password a keyboard can type
+// fits (accented capitals, blanks inside, a full field).
+TEST(PasswordKeyTest, OnePasswordFindsMostForeignKeys) {
+  const std::string typed[] = {"senha1    "_cp, "AÇÃO É 1  "_cp, "ZZZZZZZZZZ",
+                               "õ~`{|}@#$%"_cp};
+  int accepted = 0, tried = 0;
+  for (const std::string& plain : typed) {
+    const std::string stored = *users::Encipher(plain, "CHAVEABC");
+    EXPECT_EQ(JudgePasswordKey(true, "CHAVEABC", {stored}), PasswordKeyState::kFits)
+        << base::Cp850ToUtf8(plain);
+    for (int k = 0; k < 125; ++k) {
+      std::string key = "CHAVE";
+      for (int n = k + 1, i = 0; i < 3; ++i, n /= 26) key += static_cast<char>('A' + n % 26);
+      if (key == "CHAVEABC") continue;
+      ++tried;
+      if (JudgePasswordKey(true, key, {stored}) == PasswordKeyState::kFits) ++accepted;
+    }
+  }
+  EXPECT_LE(accepted * 100, tried * 5) << accepted << " of " << tried;
+}
+
 // Names, modes and bytes of everything under `dir`.
 std::map<std::string, std::string> Tree(const std::string& dir) {
   std::map<std::string, std::string> out;
@@ -464,6 +487,74 @@ std::map<std::string, std::string> Tree(const std::string& dir) {
     out[e.path().string()] = value;
   }
   return out;
+}
+
+// A settings file the start cannot take: the box names the file and gives
+// the whole reason in the system's words, in lines that fit it; the start
+// ends refused and writes nothing.
+TEST_F(StartupTest, ASettingsFileThatCannotBeTakenIsRefusedWithItsWholeReason) {
+  const std::string data = dir_ + "/data";
+  mkdir(data.c_str(), 0700);
+  mkdir((dir_ + "/tmp").c_str(), 0700);
+  const std::vector<std::pair<const char*, std::string>> env = {
+      {"VENDARIM", data}, {"TEMPQV", dir_ + "/tmp/"}};
+  const std::string ini = data + "/VENDARIM.INI";
+  const std::string picture = dir_ + "/picture";
+  struct Case {
+    const char* what;
+    const char* text;
+    mode_t mode;
+    std::vector<std::string> reason;
+  } cases[] = {
+      {"changeable by every user", "[passwords]\nkey = CHAVEABC\n", 0666,
+       {"qualquer usuário pode alterar o arquivo; recusado (use chmod 660)"}},
+      // A reason longer than the box goes on in the next line.
+      {"a value out of its range",
+       "[passwords]\nkey = CHAVEABC\n[web_requests]\nconnect_timeout = 0\n",
+       0660,
+       {"em [web_requests], connect_timeout não é um número de segundos de 1 a",
+        "3600"}},
+      {"a key that is not one", "[passwords]\nkey = curta\n", 0660,
+       {"em [passwords], key deve ter oito letras de A a Z"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(ini, std::ios::binary) << c.text;
+    ASSERT_EQ(chmod(ini.c_str(), c.mode), 0);
+    const auto before = Tree(data);
+    unlink(picture.c_str());
+    const int rc = RunMain(env, [&](term::HeadlessBackend& b) {
+      term::TheKeyboard().SetKey(term::kKeyF10, [&b, picture](int) {
+        std::ofstream out(picture);
+        for (int r = 0; r < b.rows(); ++r) out << b.Text(r) << "\n";
+      });
+      b.FeedKeys({term::kKeyF10});
+    });
+    EXPECT_EQ(rc, kRefusedStart);
+    EXPECT_TRUE(Tree(data) == before);
+    // The box's rows below its titled top border, each between its sides.
+    std::vector<std::string> rows;
+    std::istringstream in(Picture());
+    size_t left = std::string::npos;
+    for (std::string line; std::getline(in, line);) {
+      if (left == std::string::npos) {
+        const size_t title = line.find("ALERTA!");
+        if (title != std::string::npos) left = line.rfind("\xDA", title);
+        continue;
+      }
+      if (line.size() <= left || line[left] != '\xB3') break;
+      const size_t right = line.find('\xB3', left + 1);
+      ASSERT_NE(right, std::string::npos) << line;
+      rows.push_back(base::AllTrim(line.substr(left + 1, right - left - 1)));
+    }
+    ASSERT_NE(left, std::string::npos) << base::Cp850ToUtf8(Picture());
+    std::vector<std::string> want = {
+        "Arquivo de configuração da instalação inválido:"_cp, ini};
+    for (const std::string& r : c.reason) want.push_back(base::Utf8ToCp850(r));
+    ASSERT_GE(rows.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + want.size()),
+              want);
+  }
 }
 
 // Passwords stored and no settings file, or one whose key did not store

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dbf/key_position.h"
 #include "expr/compiler.h"
 #include "expr/interpreter.h"
 #include "term/keys.h"
@@ -156,7 +157,13 @@ int DbChoice(int top, int left, int bottom, int right, std::string_view title,
       browse.RefreshAll();
       browse.Stabilize();
     }
-    Rolagem(top + 1, bottom - 1, right - 1, counter, RecordCount(*area));
+    const long total = RecordCount(*area);
+    // The counter moves by the records skipped, and hidden records are
+    // counted in the total: the first and the last record pin it.
+    if (auto ends = area->OrdKeyEnds(); ends.ok()) {
+      counter = dbf::PinnedPosition(counter, total, ends->first, ends->last);
+    }
+    Rolagem(top + 1, bottom - 1, right - 1, counter, total);
     key = WaitKey();
     switch (key) {
       case term::kKeyDown:

@@ -22,6 +22,12 @@
 // never past either end, and returns how many it moved; *position moves by
 // the same amount. An empty table moves nothing.
 //
+// The pick list's position counter moves by the records skipped and counts
+// against RECCOUNT (deleted records included); before each drawing of the
+// scroll bar it is pinned (dbf/key_position.h): 1 on the first visible
+// record, RECCOUNT on the last, within 2..RECCOUNT-1 in between. Moves and
+// pins cost what a skip costs, whatever the table's size.
+//
 // Column expressions are evaluated text; one that does not compile or
 // fails while a row is drawn is a run-time error of the program (error
 // dialog). Not thread-safe: the program has one thread.

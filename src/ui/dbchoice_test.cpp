@@ -72,6 +72,32 @@ TEST_F(DbChoiceTest, LastRecordPutsTheThumbAtTheBottom) {
   EXPECT_EQ(FieldText("CODIGO"), "001");
 }
 
+// Row by row to either end across many deleted records (hidden, counted in
+// the total): the first and the last record pin the counter, so the thumb
+// ends at the top and at the bottom of the track.
+TEST_F(DbChoiceTest, TheEndsPinTheCounterWhateverWasSkipped) {
+  std::vector<int> deleted;
+  for (int i = 21; i <= 39; ++i) deleted.push_back(i);
+  MakeTable(Rows(40), deleted);
+  std::vector<int> keys(25, term::kKeyDown);
+  keys.push_back(kShot);
+  keys.push_back(term::kKeyCtrlPgDn);
+  keys.insert(keys.end(), 20, term::kKeyUp);
+  keys.insert(keys.end(), {kShot, term::kKeyEsc});
+  backend_->FeedKeys(keys);
+  EXPECT_EQ(Choose(), term::kKeyEsc);
+  ASSERT_EQ(shots_.size(), 2u);
+  auto bar = [](int k) {
+    // Rows 11 to 18: the arrows, the track between, the window's edge.
+    std::string b = std::string(1, kArrowUp) + "     " + std::string(1, kArrowDown) + "\xC4";
+    b[1 + k] = kThumb;
+    return b;
+  };
+  EXPECT_EQ(BarColumn(shots_[0]), bar(4));  // on 040, 21 records down
+  EXPECT_EQ(BarColumn(shots_[1]), bar(0));  // on 001, 20 records up from 040
+  EXPECT_EQ(FieldText("CODIGO"), "001");
+}
+
 TEST_F(DbChoiceTest, EnterTakesTheHighlightedRecord) {
   MakeTable(Rows(12), {1});
   backend_->FeedKeys({term::kKeyDown, term::kKeyDown, term::kKeyEnter});

@@ -38,9 +38,9 @@ void LogLine(const std::string& text) {
 std::vector<std::string> Rows(const std::vector<std::string>& lines, int width) {
   std::vector<std::string> rows;
   for (const std::string& line : lines) {
-    for (std::string& r : base::WrapWords(line, static_cast<size_t>(width))) {
-      rows.push_back(std::move(r));
-    }
+    std::vector<std::string> wrapped = base::WrapAtBlanks(line, static_cast<size_t>(width));
+    if (wrapped.empty()) wrapped.emplace_back();
+    for (std::string& r : wrapped) rows.push_back(std::move(r));
   }
   return rows;
 }

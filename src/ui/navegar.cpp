@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "base/cp850.h"
 #include "base/date.h"
+#include "dbf/key_position.h"
 #include "dbf/work_areas.h"
 #include "expr/compiler.h"
 #include "expr/interpreter.h"
@@ -101,6 +102,8 @@ class Browser {
   dbf::WorkArea* Area() { return TheWorkAreas().AreaAt(area_); }
   long SkipRows(long n);
   void CountTotal();
+  long Total();
+  void PinPosition();
   void DrawWindow();
   void DrawKeyLine();
   void DrawScrollBar();
@@ -147,12 +150,15 @@ long Browser::SkipRows(long n) {
     if (!area->Eof()) Report(area->GoTo(area->RecNo()));
     return 0;
   }
+  // A skip that runs into an end stands on that end: the counter says so.
+  bool end = false;
   if (n > 0) {
     if (area->Eof()) return 0;
     while (done < n) {
       Report(area->Skip(1));
       if (area->Eof()) {
         Report(area->Skip(-1));
+        end = true;
         break;
       }
       ++done;
@@ -160,14 +166,21 @@ long Browser::SkipRows(long n) {
   } else {
     while (done > n) {
       Report(area->Skip(-1));
-      if (area->Bof()) break;
+      if (area->Bof()) {
+        end = true;
+        break;
+      }
       --done;
     }
   }
   pos_ += done;
+  if (end) pos_ = n > 0 ? Total() : 1;
   return done;
 }
 
+// NTOTAL is what the scroll bar needs, at a cost that does not grow with the
+// table: the exact count of a small order, an estimate from the index pages
+// of a large one (dbf::WorkArea::OrdKeyCountEstimate).
 void Browser::CountTotal() {
   // The nested browser counts its keys once, when it starts.
   if (nested_ && counted_) return;
@@ -175,10 +188,25 @@ void Browser::CountTotal() {
   dbf::WorkArea* area = Area();
   long total = 0;
   if (area != nullptr) {
-    auto n = area->OrdKeyCount();
+    auto n = area->OrdKeyCountEstimate();
     if (n.ok()) total = static_cast<long>(*n);
   }
   Names().Assign(nested_ ? "NTOTAL2" : "NTOTAL", Value::Number(total));
+}
+
+long Browser::Total() {
+  return static_cast<long>(Names().Number(nested_ ? "NTOTAL2" : "NTOTAL"));
+}
+
+// The counter moved by the records skipped; an estimated NTOTAL may not
+// match those moves, so the first and the last record pin it to 1 and
+// NTOTAL, and a record in between stays inside.
+void Browser::PinPosition() {
+  dbf::WorkArea* area = Area();
+  if (area == nullptr) return;
+  auto ends = area->OrdKeyEnds();
+  if (!ends.ok()) return;
+  pos_ = dbf::PinnedPosition(pos_, Total(), ends->first, ends->last);
 }
 
 void Browser::DrawKeyLine() {
@@ -230,8 +258,7 @@ void Browser::DrawScrollBar() {
   Names().Assign("NROLL2", Value::Number(bottom));
   Names().Assign("NROLC2", Value::Number(col));
   dbf::ScopedSelect sel(TheWorkAreas(), area_);
-  Rolagem(top, bottom, col, pos_,
-          static_cast<long>(Names().Number(nested_ ? "NTOTAL2" : "NTOTAL")));
+  Rolagem(top, bottom, col, pos_, Total());
 }
 
 size_t Browser::ActionCount() {
@@ -400,7 +427,7 @@ void Browser::QuickSearch(int key) {
     Report(area->Seek(seek, /*soft=*/true));
     if (area->Eof()) Report(area->GoBottom());
   }
-  auto no = area->OrdKeyNo();
+  auto no = area->OrdKeyNoEstimate(static_cast<uint32_t>(std::max(0L, Total())));
   pos_ = no.ok() && *no > 0 ? static_cast<long>(*no) : 1;
   browse_->RefreshAll();
   browse_->Stabilize();
@@ -886,7 +913,7 @@ bool Browser::Run() {
   });
   browse.SetGoBottom([this] {
     if (Area() != nullptr) Report(Area()->GoBottom());
-    pos_ = static_cast<long>(Names().Number(nested_ ? "NTOTAL2" : "NTOTAL"));
+    pos_ = Total();
   });
   compiled_.resize(a_.columns.size());
   reported_.assign(a_.columns.size(), false);
@@ -944,14 +971,14 @@ bool Browser::Run() {
       browse.Stabilize();
     }
     QuickSearchCheck();
-    long total =
-        static_cast<long>(Names().Number(nested_ ? "NTOTAL2" : "NTOTAL"));
+    long total = Total();
     if (browse.hit_top() && (nested_ || total > 1)) {
       if (!nested_) pos_ = 1;
       term::Tone(1000, 1);
     } else if (browse.hit_bottom() && (nested_ || total > 1)) {
       term::Tone(500, 1);
     }
+    PinPosition();
     DrawScrollBar();
     int key = WaitKey(3);
     Names().Assign("AWST", Value::Number(key));

@@ -40,6 +40,21 @@
 // are pending again and the colour in force at the start is restored
 // (except with paint_only, and in NAVEGAR2). The browse stays drawn.
 //
+// NTOTAL and the scroll bar's position counter cost what reading the rows
+// costs, whatever the table's size (dbf::WorkArea's estimates): NTOTAL is
+// the exact number of visible keys of an order of at most
+// dbf::WorkArea::kKeyWalk entries, and for a larger one the entries of the
+// order (within its scopes) estimated from its index pages, deleted and
+// filtered-out records included; it is worked out when the browse opens and
+// after an insert, a delete, a filter and an order change. The counter
+// moves by the records skipped (a skip that runs into an end sets it to 1
+// or NTOTAL), a quick search sets it from the estimated position of the
+// record found (exact near either end of the order), and before each
+// drawing of the scroll bar the first record pins it to 1, the last to
+// NTOTAL, and a record in between stays within 2..NTOTAL-1 (an end behind
+// more hidden records than dbf::WorkArea::kKeyWalk is known only once a
+// skip runs into it).
+//
 // Multi-user: rows are re-read from the file whenever they are redrawn;
 // changes go through the editing actions under record locks.
 //

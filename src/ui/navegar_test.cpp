@@ -356,6 +356,113 @@ TEST_F(NavegarTest, OrderChooserBrowsesThroughACopyOfTheChosenOrder) {
   EXPECT_EQ(TheWorkAreas().Current()->OrdName(), "CODIGO");
 }
 
+// The scroll bar through the key loop over 10,000 rows whose first three
+// and last three are deleted: NTOTAL is the order's keys as the index gives
+// them (the deleted ones included: the browse does not count the records
+// when it opens), the thumb goes to the top on the first visible record and
+// to the bottom on the last, however it got there, and a quick search puts
+// it where the record found stands. The bar (rows 4 to 16 of column 78) is
+// compared whole at each F2 (the print routine takes the shots).
+TEST_F(NavegarTest, ScrollBarThroughTheKeysOfALargeOrder) {
+  WriteItens();
+  dbf::WorkArea* it = TheWorkAreas().Current();
+  for (uint32_t r : {1u, 2u, 3u, 9998u, 9999u, 10000u}) {
+    ASSERT_TRUE(it->GoTo(r).ok());
+    ASSERT_TRUE(it->Lock().ok());
+    ASSERT_TRUE(it->Delete().ok());
+    ASSERT_TRUE(it->Unlock().ok());
+  }
+  ASSERT_TRUE(it->GoTop().ok());
+  struct Shot {
+    std::string bar;
+    double total;
+    std::string code;
+    std::string cpsq;
+  };
+  std::vector<Shot> shots;
+  // F2 takes a shot (any key the browse does not map would search).
+  NavegarArgs a = Itens();
+  a.print_routine = MakeAction([&](expr::Args) {
+    std::string bar;
+    for (int row = 4; row <= 16; ++row) bar += backend_->Char(row, 78);
+    shots.push_back({bar, Names().Number("NTOTAL"), Text("CODIGO"), Names().Text("CPSQ")});
+  });
+  const int shot = term::kKeyF2;
+  const int bs = term::kKeyBackspace;
+  Browse(a, {shot,                                               // opened
+             term::kKeyDown, shot,                               // 000005
+             term::kKeyCtrlPgDn, shot,                           // the last
+             term::kKeyUp, term::kKeyUp, term::kKeyDown, term::kKeyDown, shot,
+             '0', '0', '5', shot,                                // 005000
+             '9', '9', '9', shot,                                // 005999
+             bs, bs, bs, bs, bs, bs, shot,                       // the top
+             '0', '0', '9', '9', '9', '6', shot,                 // 009996
+             term::kKeyDown, shot,                               // the last, a row down
+             bs, bs, bs, bs, bs, bs, '9', shot,                  // past the end
+             bs, '0', '0', '0', '0', '0', '2', shot,             // deleted: 000004
+             term::kKeyEsc});
+  // Up arrow, the track with the thumb at row 5 + k, down arrow.
+  auto bar = [](int k) {
+    std::string b = std::string(1, '\x1e') + std::string(11, ' ') + '\x1f';
+    b[1 + k] = '\xb2';
+    return b;
+  };
+  const std::vector<std::pair<std::string, int>> want = {
+      {"000004", 0}, {"000005", 0}, {"009997", 10}, {"009997", 10},
+      {"005000", 5}, {"005999", 6}, {"000004", 0}, {"009996", 10},
+      {"009997", 10}, {"009997", 10}, {"000004", 0}};
+  ASSERT_EQ(shots.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("shot " + std::to_string(i));
+    EXPECT_EQ(shots[i].code, want[i].first);
+    EXPECT_EQ(shots[i].bar, bar(want[i].second));
+    EXPECT_EQ(shots[i].total, kRows);
+  }
+  // The quick search keeps what matches and drops what does not.
+  EXPECT_EQ(shots[4].cpsq, "005");
+  EXPECT_EQ(shots[5].cpsq, "005999");
+  EXPECT_EQ(shots[6].cpsq, "");
+  EXPECT_EQ(shots[7].cpsq, "009996");
+  EXPECT_EQ(shots[9].cpsq, "");
+  EXPECT_EQ(shots[10].cpsq, "");
+}
+
+// A quick search in the middle of a large order sets the counter from an
+// estimate; moving row by row and page by page from there to the last
+// record (across 4,990 deleted ones the estimate counts) ends with the
+// thumb at the bottom all the same.
+TEST_F(NavegarTest, TheLastRecordPinsAnEstimatedCounter) {
+  WriteItens();
+  dbf::WorkArea* it = TheWorkAreas().Current();
+  for (uint32_t r = 5001; r <= 9990; ++r) {
+    ASSERT_TRUE(it->GoTo(r).ok());
+    ASSERT_TRUE(it->Lock().ok());
+    ASSERT_TRUE(it->Delete().ok());
+    ASSERT_TRUE(it->Unlock().ok());
+  }
+  ASSERT_TRUE(it->GoTop().ok());
+  std::vector<std::string> bars, codes;
+  NavegarArgs a = Itens();
+  a.print_routine = MakeAction([&](expr::Args) {
+    std::string bar;
+    for (int row = 4; row <= 16; ++row) bar += backend_->Char(row, 78);
+    bars.push_back(bar);
+    codes.push_back(Text("CODIGO"));
+  });
+  std::vector<int> keys = {'0', '0', '4', '9', term::kKeyF2};
+  for (int i = 0; i < 12; ++i) keys.push_back(term::kKeyPgDn);
+  for (int i = 0; i < 12; ++i) keys.push_back(term::kKeyDown);
+  keys.insert(keys.end(), {term::kKeyF2, term::kKeyEsc});
+  Browse(a, keys);
+  auto bar = [](int k) {
+    std::string b = std::string(1, '\x1e') + std::string(11, ' ') + '\x1f';
+    b[1 + k] = '\xb2';
+    return b;
+  };
+  EXPECT_EQ(codes, (std::vector<std::string>{"004900", "010000"}));
+  EXPECT_EQ(bars, (std::vector<std::string>{bar(5), bar(10)}));
+}
+
 TEST_F(NavegarTest, FreezeToggleFreezesUpToTheCurrentColumn) {
   WriteItens();
   Seen seen;

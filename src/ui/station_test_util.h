@@ -17,16 +17,15 @@
 //    data folder for `then`; HoldingExclusively opens a table exclusively.
 //  - SystemToday: the date of the system's clock, for stations that run
 //    on it (the tests' fixed clock does not wait).
-//  - Station and Holder end and reap a child that was not waited for when they go, so a
-//    failed assertion leaves no process behind.
+//  - Station and Holder end and reap a child that was not waited for when
+//    they go (testpeers::Child), so a failed assertion leaves no process
+//    behind.
 //
 // For test programs only (links GoogleTest); not thread-safe.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <time.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -35,6 +34,7 @@
 #include <string>
 
 #include "base/date.h"
+#include "peers/child.h"
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
@@ -46,28 +46,12 @@ namespace vendarim::ui::testing {
 class Forked {
  public:
   explicit Forked(const std::function<int()>& body) {
-    pid_ = fork();
-    if (pid_ == 0) _exit(body());
+    if (child_.Fork() == 0) _exit(body());
   }
-  ~Forked() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Forked(const Forked&) = delete;
-  Forked& operator=(const Forked&) = delete;
-
-  int Wait() {
-    int status = 0;
-    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
-    pid_ = -1;
-    if (WIFSIGNALED(status)) return 100 + WTERMSIG(status);
-    return WEXITSTATUS(status);
-  }
+  int Wait() { return child_.Wait(); }
 
  private:
-  pid_t pid_ = -1;
+  testpeers::Child child_;
 };
 
 class Station {

@@ -18,23 +18,22 @@ std::string AllTrim(std::string_view s) {
   return std::string(s.substr(start, s.find_last_not_of(' ') - start + 1));
 }
 
-std::vector<std::string> WrapWords(std::string_view s, size_t width) {
-  std::vector<std::string> rows;
-  std::string_view rest = s;
-  while (width > 0 && rest.size() > width) {
-    // The last blank that ends a row of at most `width`, else a hard cut.
-    size_t cut = rest.substr(0, width + 1).find_last_of(' ');
-    if (cut == std::string_view::npos || rest.substr(0, cut).find_first_not_of(' ') ==
-                                             std::string_view::npos) {
-      cut = width;
+std::vector<std::string> WrapAtBlanks(std::string_view s, size_t width) {
+  std::vector<std::string> lines;
+  size_t start = s.find_first_not_of(' ');
+  while (start != std::string_view::npos) {
+    std::string_view rest = s.substr(start);
+    size_t len = rest.size();
+    if (len > width) {
+      // The last blank within the width plus one (a word that ends exactly
+      // at the width fits); none: the word is cut.
+      const size_t blank = rest.substr(0, width + 1).find_last_of(' ');
+      len = blank == std::string_view::npos ? width : blank;
     }
-    rows.push_back(RightTrim(rest.substr(0, cut)));
-    rest = rest.substr(cut);
-    const size_t next = rest.find_first_not_of(' ');
-    rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
+    lines.push_back(RightTrim(rest.substr(0, len)));
+    start = s.find_first_not_of(' ', start + len);
   }
-  if (rows.empty() || !rest.empty()) rows.push_back(RightTrim(rest));
-  return rows;
+  return lines;
 }
 
 }  // namespace vendarim::base

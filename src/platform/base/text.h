@@ -1,8 +1,9 @@
 #pragma once
 // Blank trimming of code page 850 text, as the xBase functions ALLTRIM,
 // RTRIM and LTRIM do it: only the blank (0x20) is removed; tabs, line ends
-// and every other byte stay; and the cut of a line into rows of a width.
-// Pure functions; no allocation beyond the result.
+// and every other byte stay; and the cutting of a text into lines of a
+// width at its blanks. Pure functions on single-byte text; no allocation
+// beyond the result.
 
 #include <string>
 #include <string_view>
@@ -17,10 +18,9 @@ std::string RightTrim(std::string_view s);
 // `s` without its leading blanks.
 std::string LeftTrim(std::string_view s);
 
-// `s` in rows of at most `width` bytes (one byte is one cell in code page
-// 850), each cut at the last blank that lets it fit; a word longer than
-// `width` is cut where the row ends. Blanks at a cut are dropped; rows
-// keep no trailing blank. An empty or all-blank `s` is one empty row.
-std::vector<std::string> WrapWords(std::string_view s, size_t width);
+// `s` in lines of at most `width` bytes (width > 0), each cut at the last
+// blank that lets it fit, the blanks at the cut dropped; a word longer than
+// the width is cut at the width. No line for a blank text.
+std::vector<std::string> WrapAtBlanks(std::string_view s, size_t width);
 
 }  // namespace vendarim::base

@@ -28,32 +28,31 @@ TEST(TextTrim, OnlyBlanksGo) {
   }
 }
 
-TEST(TextWrap, RowsCutAtBlanksWithinTheWidth) {
+
+TEST(TextWrap, LinesCutAtBlanks) {
   struct Case {
     std::string_view in;
     size_t width;
-    std::vector<std::string> rows;
+    std::vector<std::string> lines;
   } cases[] = {
-      {"", 10, {""}},
-      {"   ", 10, {""}},
-      {"fits", 4, {"fits"}},
-      {"two words", 8, {"two", "words"}},
-      {"two words", 9, {"two words"}},
-      {"a bb ccc dddd", 6, {"a bb", "ccc", "dddd"}},
-      {"ends on a blank ", 15, {"ends on a blank"}},
-      {"abcdefghij klm", 4, {"abcd", "efgh", "ij", "klm"}},
-      {"cut  at  blanks", 6, {"cut", "at", "blanks"}},
-      {"cut  at  blanks", 5, {"cut", "at", "blank", "s"}},
-      {"Backup n\xC6o realizado: EMPRESAS.DBF - o registro 60081 est\xA0 em uso em "
-       "outra esta\x87\xC6o.",
-       80,
-       {"Backup n\xC6o realizado: EMPRESAS.DBF - o registro 60081 est\xA0 em uso em "
-        "outra",
-        "esta\x87\xC6o."}},
+      {"", 10, {}},
+      {"   ", 10, {}},
+      {"curto", 10, {"curto"}},
+      {"  um dois  ", 10, {"um dois"}},
+      // A word that ends at the width fits; one past it goes on.
+      {"abcde fghij", 5, {"abcde", "fghij"}},
+      {"abc de fgh", 6, {"abc de", "fgh"}},
+      {"abc de fgh", 5, {"abc", "de", "fgh"}},
+      // Blanks at a cut are dropped, however many.
+      {"abc    de", 4, {"abc", "de"}},
+      // A word longer than the width is cut at it.
+      {"abcdefghij k", 4, {"abcd", "efgh", "ij k"}},
+      {"/home/x/VENDARIM.INI: em [tls], ftp deve ser", 20,
+       {"/home/x/VENDARIM.INI", ": em [tls], ftp deve", "ser"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.in));
-    EXPECT_EQ(WrapWords(c.in, c.width), c.rows);
+    SCOPED_TRACE(std::string(c.in) + " / " + std::to_string(c.width));
+    EXPECT_EQ(WrapAtBlanks(c.in, c.width), c.lines);
   }
 }
 

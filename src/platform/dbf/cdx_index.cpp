@@ -96,6 +96,10 @@ class CdxIndexTag : public IndexTag {
   Result<uint32_t> Position(const IndexEntry& e) override {
     return t_->Position(CdxEntry{e.key, e.recno});
   }
+  Result<uint32_t> EstimatedKeyCount() override { return t_->EstimatedKeyCount(); }
+  Result<uint32_t> EstimatedPosition(const IndexEntry& e) override {
+    return t_->EstimatedPosition(CdxEntry{e.key, e.recno});
+  }
   int Compare(std::string_view a, std::string_view b) const override {
     return t_->Compare(a, b);
   }

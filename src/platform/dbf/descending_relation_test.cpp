@@ -12,6 +12,7 @@
 #include "dbf/memory_index.h"
 #include "dbf/work_area.h"
 #include "dbf/work_areas.h"
+#include "dbf/work_area_test_util.h"
 #include "expr/interpreter.h"
 
 namespace vendarim::dbf {
@@ -25,12 +26,7 @@ class DescendingRelationTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     dir_ = testing::MakeTempDir("descrel");
-    expr::Interpreter::Get().Reset();
-    expr::Interpreter::Get().set_data(&areas_);
-    areas_.RegisterFunctions(expr::Interpreter::Get().registry());
-    areas_.set_default_dir(dir_);
-    areas_.set_temp_dir(dir_);
-    areas_.set_index_factory(GetParam() ? nullptr : &factory_);
+    testing::UseWorkAreas(areas_, dir_, GetParam() ? nullptr : &factory_);
 
     // HIST: several dated rows per process key, appended out of date order
     // so that record order and date order differ.

@@ -120,6 +120,15 @@ class IndexTag {
   virtual Result<uint32_t> KeyCount() = 0;
   // Number of entries before e (0-based position of e).
   virtual Result<uint32_t> Position(const IndexEntry& e) = 0;
+  // The same two estimated at a cost that does not grow with the number of
+  // entries (scroll bars): 0 for an empty tag, exactly 0 before the first
+  // entry, count - 1 at the last and count past the end, and a position
+  // always within 0..count. An implementation that counts cheaply gives
+  // the exact figures (the defaults).
+  virtual Result<uint32_t> EstimatedKeyCount() { return KeyCount(); }
+  virtual Result<uint32_t> EstimatedPosition(const IndexEntry& e) {
+    return Position(e);
+  }
   // Compares two keys of this tag (<0, 0, >0) in its ascending order.
   virtual int Compare(std::string_view a, std::string_view b) const = 0;
 };

@@ -13,6 +13,7 @@
 #include "dbf/dbf_test_util.h"
 #include "dbf/work_area.h"
 #include "dbf/work_areas.h"
+#include "dbf/work_area_test_util.h"
 #include "expr/interpreter.h"
 
 namespace vendarim::dbf {
@@ -24,11 +25,7 @@ class TempOrderTest : public ::testing::Test {
 protected:
   void SetUp() override {
     dir_ = testing::MakeTempDir("tmpord");
-    expr::Interpreter::Get().Reset();
-    expr::Interpreter::Get().set_data(&areas_);
-    areas_.RegisterFunctions(expr::Interpreter::Get().registry());
-    areas_.set_default_dir(dir_);
-    areas_.set_temp_dir(dir_);
+    testing::UseWorkAreas(areas_, dir_);
     ASSERT_TRUE(Table::Create(dir_ + "/PEOPLE", {{"NAME", 'C', 10, 0},
                                                  {"AGE", 'N', 3, 0},
                                                  {"BORN", 'D', 8, 0}})

@@ -200,10 +200,51 @@ class WorkArea {
   std::string OrdFor(int n = 0) const;
   std::string OrdBag(int n = 0) const;
   // Keys visible in the controlling order (scope, filter and deleted
-  // records respected), or RECCOUNT without one.
+  // records respected), or RECCOUNT without one. Exact: walks the whole
+  // order, reading every record while deleted records are hidden or a
+  // filter is set.
   Result<uint32_t> OrdKeyCount();
-  // 1-based position of the current record among them (0 at EOF).
+  // 1-based position of the current record among them (0 at EOF). Exact:
+  // walks from the current key back to the top of the order.
   Result<uint32_t> OrdKeyNo();
+
+  // ---- positions for scroll bars and position counters ----
+  // The same figures at a cost that does not grow with the table: at most
+  // kKeyWalk index entries each way (each with its record while deleted
+  // records are hidden or a filter is set) and a few paths of index pages
+  // (IndexTag::EstimatedPosition). None of them moves the record pointer
+  // or writes the record buffer: the current record's key is worked out
+  // from the buffer as it stands.
+  static constexpr uint32_t kKeyWalk = 256;
+  // The visible keys of the controlling order, exactly (*exact true) when a
+  // walk from the first key of the order (within its scopes) meets its end
+  // within kKeyWalk entries. Otherwise an estimate: the entries of the
+  // order within its scopes as the index pages give them (records that are
+  // deleted or fail the filter count too), and never fewer than the visible
+  // ones the walk met. Without an order: RECCOUNT, exact.
+  Result<uint32_t> OrdKeyCountEstimate(bool* exact = nullptr);
+  // Where the current record stands among `count` keys (a count the call
+  // above gave, however long ago): 0 at EOF and for a count of 0, else
+  // within 1..count (dbf/key_position.h):
+  //  - exactly 1 on the first visible record and count on the last (as
+  //    OrdKeyEnds tells them);
+  //  - exact (the visible keys before it, plus one) when the top of the
+  //    order is within kKeyWalk entries; count minus the visible keys after
+  //    it when the end is;
+  //  - elsewhere estimated: its share of the order's entries, from the path
+  //    of index pages down to its key, times count, within 2..count-1.
+  // Without an order the record number stands for the estimate.
+  Result<uint32_t> OrdKeyNoEstimate(uint32_t count);
+  // Whether the current record is the first and whether it is the last
+  // visible record of the controlling order (of the table in record order
+  // without one); both false at EOF. Reads the entries (records) up to the
+  // next visible one each way, at most kKeyWalk: a record followed (or
+  // preceded) by more hidden ones than that is taken as not an end.
+  struct KeyEnds {
+    bool first = false;
+    bool last = false;
+  };
+  Result<KeyEnds> OrdKeyEnds();
   // The key of the current record in the controlling order (nil without).
   Result<expr::Value> OrdKeyVal();
   // Runtime direction of the controlling order (ORDDESCEND).
@@ -287,6 +328,23 @@ class WorkArea {
   Result<std::string> EncodeSeekKey(const Order& o, const expr::Value& v,
                                     bool* is_prefix) const;
   Status OrderSeekFirst(bool from_top);
+  // The first and last entries of order o within its scopes (ascending
+  // order of the tag); false when the scopes hold none.
+  Result<bool> ScopeEnds(Order& o, IndexEntry* low, IndexEntry* high);
+  // Whether the entry names a visible record (its record read into
+  // *scratch only while deleted records are hidden or a filter is set).
+  Result<bool> EntryVisible(const IndexEntry& e, Record* scratch);
+  // Walks order o from e (e itself counted when `include`) one way in the
+  // tag's ascending order, within the scopes, counting visible entries into
+  // *visible, until `max_visible` are counted or `max_entries` entries are
+  // read. True when it ran off the order's end.
+  Result<bool> CountAlong(Order& o, IndexEntry e, bool include, bool asc_next,
+                          uint32_t max_entries, uint32_t max_visible,
+                          uint32_t* visible);
+  // A visible record before / after the current one in record order:
+  // false when the walk meets the table's end first, true when it meets a
+  // visible record or has read kKeyWalk records.
+  Result<bool> VisibleBesideInRecordOrder(bool after);
   Status OrderSkip(long n);
   Result<bool> InScope(const Order& o, std::string_view key) const;
   Order* Controlling() const;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <set>
@@ -15,6 +16,7 @@
 #include "base/date.h"
 #include "base/number.h"
 #include "expr/interpreter.h"
+#include "dbf/key_position.h"
 #include "dbf/order.h"
 #include "dbf/work_area.h"
 #include "dbf/work_areas.h"
@@ -804,6 +806,186 @@ Result<uint32_t> WorkArea::OrdKeyNo() {
     return Status();
   }));
   return pos;
+}
+
+// ------------------------------------------------ estimates (scroll bars)
+
+Result<bool> WorkArea::ScopeEnds(Order& o, IndexEntry* low, IndexEntry* high) {
+  std::optional<std::string> lo = o.scope_top, hi = o.scope_bottom;
+  if (lo && hi && o.tag->Compare(*lo, *hi) > 0) std::swap(lo, hi);
+  bool found;
+  if (lo) {
+    VND_ASSIGN_OR_RETURN(found, o.tag->SeekGEInto(*lo, 0, *low));
+  } else {
+    VND_ASSIGN_OR_RETURN(auto f, o.tag->First());
+    if ((found = f.has_value())) *low = std::move(*f);
+  }
+  if (!found) return false;
+  VND_ASSIGN_OR_RETURN(bool in, InScope(o, low->key));
+  if (!in) return false;
+  if (hi) {
+    VND_ASSIGN_OR_RETURN(found, o.tag->SeekLEInto(*hi, UINT32_MAX, *high));
+  } else {
+    VND_ASSIGN_OR_RETURN(auto l, o.tag->Last());
+    if ((found = l.has_value())) *high = std::move(*l);
+  }
+  return found;
+}
+
+Result<bool> WorkArea::EntryVisible(const IndexEntry& e, Record* scratch) {
+  if (e.recno > table_->record_count()) {
+    // A record another user appended after the count was read.
+    VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+  }
+  if (e.recno < 1 || e.recno > table_->record_count()) return false;
+  if (!set_->hide_deleted() && filter_.empty()) return true;
+  VND_RETURN_IF_ERROR(table_->ReadRecord(e.recno, scratch));
+  return VisibleRec(*scratch, e.recno);
+}
+
+Result<bool> WorkArea::CountAlong(Order& o, IndexEntry e, bool include,
+                                  bool asc_next, uint32_t max_entries,
+                                  uint32_t max_visible, uint32_t* visible) {
+  *visible = 0;
+  Record scratch;
+  bool scoped = o.scope_top || o.scope_bottom;
+  for (uint32_t read = 0;;) {
+    if (!include) {
+      VND_ASSIGN_OR_RETURN(bool more, o.tag->Step(e, asc_next));
+      if (!more) return true;
+    }
+    include = false;
+    if (scoped) {
+      VND_ASSIGN_OR_RETURN(bool in, InScope(o, e.key));
+      if (!in) return true;
+    }
+    VND_ASSIGN_OR_RETURN(bool vis, EntryVisible(e, &scratch));
+    if (vis && ++*visible >= max_visible) return false;
+    if (++read >= max_entries) return false;
+  }
+}
+
+Result<uint32_t> WorkArea::OrdKeyCountEstimate(bool* exact) {
+  VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+  if (exact != nullptr) *exact = true;
+  Order* op = Controlling();
+  if (op == nullptr) return table_->record_count();
+  Order& o = *op;
+  uint32_t count = 0;
+  bool whole = true;
+  VND_RETURN_IF_ERROR(WithIndexRead([&]() -> Status {
+    count = 0;
+    whole = true;
+    IndexEntry low, high;
+    VND_ASSIGN_OR_RETURN(bool any, ScopeEnds(o, &low, &high));
+    if (!any) return Status();
+    uint32_t visible = 0;
+    VND_ASSIGN_OR_RETURN(whole, CountAlong(o, low, true, true, kKeyWalk,
+                                           UINT32_MAX, &visible));
+    count = visible;
+    if (whole) return Status();
+    VND_ASSIGN_OR_RETURN(uint32_t from, o.tag->EstimatedPosition(low));
+    VND_ASSIGN_OR_RETURN(uint32_t to, o.tag->EstimatedPosition(high));
+    if (to >= from) count = std::max(count, to - from + 1);
+    return Status();
+  }));
+  if (exact != nullptr) *exact = whole;
+  return count;
+}
+
+Result<uint32_t> WorkArea::OrdKeyNoEstimate(uint32_t count) {
+  if (eof_ || count == 0) return uint32_t{0};
+  Order* op = Controlling();
+  if (op == nullptr) {
+    VND_ASSIGN_OR_RETURN(KeyEnds ends, OrdKeyEnds());
+    return static_cast<uint32_t>(
+        PinnedPosition(recno_, count, ends.first, ends.last));
+  }
+  Order& o = *op;
+  VND_RETURN_IF_ERROR(KnowCurrentKey(o));
+  long position = 0;
+  VND_RETURN_IF_ERROR(WithIndexRead([&]() -> Status {
+    const IndexEntry cur{cur_key_, recno_};
+    // The top of the order is the tag's low end, or its high end when the
+    // order runs backwards.
+    const bool to_top = o.descending;
+    uint32_t before = 0, after = 0;
+    VND_ASSIGN_OR_RETURN(bool top_near,
+                         CountAlong(o, cur, false, to_top, kKeyWalk, UINT32_MAX,
+                                    &before));
+    VND_ASSIGN_OR_RETURN(bool end_near,
+                         CountAlong(o, cur, false, !to_top, kKeyWalk,
+                                    UINT32_MAX, &after));
+    long estimate;
+    if (top_near) {
+      estimate = static_cast<long>(before) + 1;
+    } else if (end_near) {
+      estimate = static_cast<long>(count) - static_cast<long>(after);
+    } else {
+      IndexEntry low, high;
+      VND_ASSIGN_OR_RETURN(bool any, ScopeEnds(o, &low, &high));
+      estimate = 2;
+      if (any) {
+        VND_ASSIGN_OR_RETURN(uint32_t from, o.tag->EstimatedPosition(low));
+        VND_ASSIGN_OR_RETURN(uint32_t to, o.tag->EstimatedPosition(high));
+        VND_ASSIGN_OR_RETURN(uint32_t at, o.tag->EstimatedPosition(cur));
+        if (to > from) {
+          double share = (static_cast<double>(at) - from) / (to - from);
+          if (o.descending) share = 1 - share;
+          estimate = 1 + std::lround(share * (static_cast<double>(count) - 1));
+        }
+      }
+    }
+    position = PinnedPosition(estimate, count, top_near && before == 0,
+                              end_near && after == 0);
+    return Status();
+  }));
+  return static_cast<uint32_t>(position);
+}
+
+Result<bool> WorkArea::VisibleBesideInRecordOrder(bool after) {
+  Record scratch;
+  for (uint32_t k = 1; k <= kKeyWalk; ++k) {
+    uint32_t r;
+    if (after) {
+      r = recno_ + k;
+      if (r > table_->record_count()) {
+        VND_RETURN_IF_ERROR(table_->RefreshCount().status());
+        if (r > table_->record_count()) return false;
+      }
+    } else {
+      if (k >= recno_) return false;
+      r = recno_ - k;
+    }
+    VND_ASSIGN_OR_RETURN(bool vis, EntryVisible(IndexEntry{{}, r}, &scratch));
+    if (vis) return true;
+  }
+  return true;  // none within the walk: taken as not an end
+}
+
+Result<WorkArea::KeyEnds> WorkArea::OrdKeyEnds() {
+  KeyEnds ends;
+  if (eof_) return ends;
+  Order* op = Controlling();
+  if (op == nullptr) {
+    VND_ASSIGN_OR_RETURN(bool before, VisibleBesideInRecordOrder(false));
+    VND_ASSIGN_OR_RETURN(bool after, VisibleBesideInRecordOrder(true));
+    ends.first = !before;
+    ends.last = !after;
+    return ends;
+  }
+  Order& o = *op;
+  VND_RETURN_IF_ERROR(KnowCurrentKey(o));
+  VND_RETURN_IF_ERROR(WithIndexRead([&]() -> Status {
+    const IndexEntry cur{cur_key_, recno_};
+    uint32_t seen = 0;
+    VND_ASSIGN_OR_RETURN(ends.first, CountAlong(o, cur, false, o.descending,
+                                                kKeyWalk, 1, &seen));
+    VND_ASSIGN_OR_RETURN(ends.last, CountAlong(o, cur, false, !o.descending,
+                                               kKeyWalk, 1, &seen));
+    return Status();
+  }));
+  return ends;
 }
 
 Result<expr::Value> WorkArea::OrdKeyVal() {

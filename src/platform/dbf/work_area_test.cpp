@@ -12,6 +12,7 @@
 #include "dbf/dbf_test_util.h"
 #include "dbf/memory_index.h"
 #include "dbf/structure_value.h"
+#include "dbf/work_area_test_util.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 
@@ -26,12 +27,7 @@ class WorkAreaTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     dir_ = testing::MakeTempDir("wa");
-    expr::Interpreter::Get().Reset();
-    expr::Interpreter::Get().set_data(&areas_);
-    areas_.RegisterFunctions(expr::Interpreter::Get().registry());
-    areas_.set_default_dir(dir_);
-    areas_.set_temp_dir(dir_);
-    areas_.set_index_factory(GetParam() ? nullptr : &factory_);
+    testing::UseWorkAreas(areas_, dir_, GetParam() ? nullptr : &factory_);
   }
   void TearDown() override {
     ASSERT_TRUE(areas_.CloseAll().ok());

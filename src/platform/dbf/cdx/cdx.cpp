@@ -28,6 +28,7 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -72,6 +73,8 @@ constexpr uint8_t kOptUnique = 1, kOptFor = 8, kOptCompact = 32,
                   kOptCompound = 64, kOptDirectory = 128;
 constexpr size_t kMaxCachedNodes = 1 << 13;
 constexpr int kMaxDepth = 32;
+// Nodes per depth the estimates of a tag's shape read.
+constexpr size_t kShapeSamples = 128;
 
 uint32_t CollationChecksum() {
   uint32_t h = 2166136261u;
@@ -294,6 +297,17 @@ class CdxTagImpl {
   uint32_t total_ = 0;
   uint64_t counts_generation_ = ~uint64_t(0);
 
+  // KeyCount outside updates, from the leaves' own counts.
+  uint32_t raw_total_ = 0;
+  uint64_t raw_generation_ = ~uint64_t(0);
+
+  // The shape the estimates stand on: per depth (0 the root), how many
+  // entries one entry of a node of that depth stands for, and how many
+  // entries the last node of that depth holds.
+  std::vector<double> unit_;
+  std::vector<int> last_n_;
+  uint64_t shape_generation_ = ~uint64_t(0);
+
   Status CheckAlive() const {
     if (dropped_) return NotFound("index tag " + info_.name + " was removed");
     return Status::Ok();
@@ -361,6 +375,9 @@ class CdxTagImpl {
   // out (same = 0: none is).
   Status BuildFrom(const SortedSource& next, size_t stride, size_t same);
   Status LoadCounts();
+  Result<uint32_t> CountFromLeafHeaders();
+  Status LoadShape();
+  double EstimatedCount() const;
   Status CheckTree(uint32_t& pages, uint32_t record_count);
 };
 
@@ -1481,6 +1498,102 @@ Status CdxTagImpl::LoadCounts() {
   return Status::Ok();
 }
 
+// The number of entries as the leaves' headers give it, walking the leaf
+// level through its sibling links over pages read straight from the file in
+// blocks of 256 KB (a tree written by a build lies in order, so the blocks
+// follow one another): no leaf is decoded or kept. Only outside updates,
+// whose pages are on disk; the caller's Read repeats it when another
+// process changed the file meanwhile.
+Result<uint32_t> CdxTagImpl::CountFromLeafHeaders() {
+  VND_ASSIGN_OR_RETURN(Pos p, Edge(false));
+  if (!p.leaf) return uint32_t{0};
+  constexpr uint32_t kBlock = 256 * 1024;
+  std::vector<uint8_t> block;
+  uint32_t block_at = 0;
+  uint32_t off = p.leaf->offset, before = kNoPage;
+  uint64_t total = 0;
+  for (uint32_t leaves = 0; off != kNoPage; ++leaves) {
+    if (!ValidPage(off, file_->file_end_) || leaves > file_->file_end_ / kPageSize) {
+      return Corrupt(file_->path_ + ": broken leaf chain in tag " + info_.name);
+    }
+    if (block.empty() || off < block_at || off + kPageSize > block_at + block.size()) {
+      block_at = off;
+      block.resize(std::min(kBlock, file_->file_end_ - off));
+      VND_RETURN_IF_ERROR(file_->ReadAt(block_at, block.data(), block.size()));
+    }
+    const uint8_t* page = block.data() + (off - block_at);
+    if (!(Le16(page) & 2) || Le32(page + 4) != before) {
+      return Corrupt(file_->path_ + ": broken leaf chain in tag " + info_.name);
+    }
+    total += Le16(page + 2);
+    before = off;
+    off = Le32(page + 8);
+  }
+  if (total > UINT32_MAX) return Corrupt(file_->path_ + ": too many entries in tag " + info_.name);
+  return uint32_t(total);
+}
+
+// The shape of the tree from a sample of its nodes: at each depth up to
+// kShapeSamples nodes spread evenly over the level (children of the sampled
+// nodes of the depth above), and the path to the last leaf. The sampled
+// nodes other than the last of their level give each depth's mean fill
+// (the last node of a level is the one a build leaves partly filled); a
+// depth whose only sample is that node takes its fill.
+Status CdxTagImpl::LoadShape() {
+  if (shape_generation_ == file_->generation_) return Status::Ok();
+  unit_.clear();
+  last_n_.clear();
+  VND_ASSIGN_OR_RETURN(auto root, Get(root_));
+  std::shared_ptr<Node> node = root;
+  for (;;) {
+    last_n_.push_back(node->n());
+    if (node->leaf) break;
+    if (node->n() == 0 || int(last_n_.size()) >= kMaxDepth) {
+      return Corrupt(file_->path_ + ": bad interior node in tag " + info_.name);
+    }
+    VND_ASSIGN_OR_RETURN(node, Get(node->children[node->n() - 1]));
+  }
+  const size_t leaf_depth = last_n_.size() - 1;
+  std::vector<double> mean(leaf_depth + 1, 0.0);
+  std::vector<std::shared_ptr<Node>> level{root};
+  for (size_t depth = 1; depth <= leaf_depth; ++depth) {
+    std::vector<uint32_t> below;
+    for (const auto& up : level) below.insert(below.end(), up->children.begin(), up->children.end());
+    const size_t take = std::min(below.size(), kShapeSamples);
+    std::vector<std::shared_ptr<Node>> next;
+    double sum = 0;
+    int met = 0;
+    for (size_t j = 0; j < take; ++j) {
+      VND_ASSIGN_OR_RETURN(auto n, Get(below[j * below.size() / take]));
+      if (n->leaf != (depth == leaf_depth) || n->n() == 0) {
+        return Corrupt(file_->path_ + ": uneven tree in tag " + info_.name);
+      }
+      if (n->right != kNoPage) {
+        sum += n->n();
+        ++met;
+      }
+      next.push_back(std::move(n));
+    }
+    mean[depth] = met > 0 ? sum / met : double(last_n_[depth]);
+    level = std::move(next);
+  }
+  unit_.assign(leaf_depth + 1, 1.0);
+  for (size_t depth = leaf_depth; depth-- > 0;) unit_[depth] = mean[depth + 1] * unit_[depth + 1];
+  shape_generation_ = file_->generation_;
+  return Status::Ok();
+}
+
+// Every node before the last one of its level taken as holding the mean
+// entries of its depth: exact for a tree whose leaves hold alike.
+double CdxTagImpl::EstimatedCount() const {
+  const size_t leaf_depth = last_n_.size() - 1;
+  double count = last_n_[leaf_depth];
+  for (size_t depth = 0; depth < leaf_depth; ++depth) {
+    count += (last_n_[depth] - 1) * unit_[depth];
+  }
+  return count;
+}
+
 // Checks one tag completely; counts its pages.
 Status CdxTagImpl::CheckTree(uint32_t& pages, uint32_t record_count) {
   const std::string where = file_->path_ + ": tag " + info_.name + ": ";
@@ -2289,6 +2402,14 @@ Result<uint32_t> CdxTag::KeyCount() {
   CdxTagImpl& t = *impl_;
   return t.file_->Read([&]() -> Result<uint32_t> {
     VND_RETURN_IF_ERROR(t.CheckAlive());
+    if (t.counts_generation_ == t.file_->generation_) return t.total_;
+    if (t.file_->update_depth_ == 0) {
+      if (t.raw_generation_ != t.file_->generation_) {
+        VND_ASSIGN_OR_RETURN(t.raw_total_, t.CountFromLeafHeaders());
+        t.raw_generation_ = t.file_->generation_;
+      }
+      return t.raw_total_;
+    }
     VND_RETURN_IF_ERROR(t.LoadCounts());
     return t.total_;
   });
@@ -2308,6 +2429,64 @@ Result<uint32_t> CdxTag::Position(const CdxEntry& e) {
       return Corrupt(t.file_->path_ + ": leaf outside the chain in tag " + t.info_.name);
     }
     return t.before_[it->second] + uint32_t(p.idx);
+  });
+}
+
+namespace {
+
+uint32_t RoundedCount(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= double(UINT32_MAX)) return UINT32_MAX;
+  return uint32_t(std::lround(v));
+}
+
+}  // namespace
+
+Result<uint32_t> CdxTag::EstimatedKeyCount() {
+  CdxTagImpl& t = *impl_;
+  return t.file_->Read([&]() -> Result<uint32_t> {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    VND_RETURN_IF_ERROR(t.LoadShape());
+    return RoundedCount(t.EstimatedCount());
+  });
+}
+
+Result<uint32_t> CdxTag::EstimatedPosition(const CdxEntry& e) {
+  CdxTagImpl& t = *impl_;
+  return t.file_->Read([&]() -> Result<uint32_t> {
+    VND_RETURN_IF_ERROR(t.CheckAlive());
+    VND_RETURN_IF_ERROR(t.LoadShape());
+    const double count = t.EstimatedCount();
+    std::string k = t.SortKey(e.key, 0x00);
+    const auto* kp = reinterpret_cast<const uint8_t*>(k.data());
+    // At each depth the entries before the one followed, each standing for
+    // the entries of its depth; in the leaf the entries before the first
+    // one at or after e. Past the last separator of the root: past the end.
+    double before = 0;
+    uint32_t off = t.root_;
+    for (size_t depth = 0; depth < t.unit_.size(); ++depth) {
+      VND_ASSIGN_OR_RETURN(auto node, t.Get(off));
+      if (node->leaf != (depth + 1 == t.unit_.size())) {
+        return Corrupt(t.file_->path_ + ": uneven tree in tag " + t.info_.name);
+      }
+      int lo = 0, hi = node->n();
+      while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (node->Compare(mid, kp, e.recno) < 0) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      if (node->leaf) {
+        before += lo;
+        break;
+      }
+      if (lo == node->n()) return RoundedCount(count);
+      before += lo * t.unit_[depth];
+      off = node->children[lo];
+    }
+    return RoundedCount(std::min(before, count));
   });
 }
 

@@ -174,11 +174,31 @@ class CdxTag {
   // that (key, recno) is that entry, and copies out the next one.
   Result<bool> Step(std::string& key, uint32_t& recno, bool forward = true);
 
+  // Reads the header of every leaf (in blocks of 256 KB, nothing decoded or
+  // kept); the count is kept while the file does not change.
   Result<uint32_t> KeyCount();
-  // Number of entries before e (e need not be in the tag).
+  // Number of entries before e (e need not be in the tag). The first call
+  // after a change decodes every leaf.
   Result<uint32_t> Position(const CdxEntry& e);
   // The entry at 0-based position n, or nullopt when n >= KeyCount().
   Result<std::optional<CdxEntry>> AtPosition(uint32_t n);
+
+  // Estimates for scroll bars and position counters. KeyCount and Position
+  // visit every leaf of the tag (once per version of the file); these read
+  // a sample of its nodes instead: at each depth up to 128 nodes spread
+  // evenly over the level, and the path to the last leaf (kept while the
+  // file does not change), and for a position the path down to the entry.
+  // Every node before the last one of its level is taken to hold the mean
+  // number of entries of the sampled nodes of its depth.
+  // Exact: an empty tag (0), a tag of one leaf, the first entry (0) and the
+  // last (count - 1), past the end (count), and a tag whose nodes of each
+  // depth (the last of each level aside) hold alike. Elsewhere the error
+  // grows with the spread of the fills: leaves that pack differently (runs
+  // of equal keys pack tight), inserts and removals since the build. The
+  // position stays within 0..the count estimate.
+  Result<uint32_t> EstimatedKeyCount();
+  // Entries before e (e need not be in the tag), estimated.
+  Result<uint32_t> EstimatedPosition(const CdxEntry& e);
 
   // <0, 0, >0 for two keys of this tag in its ascending order.
   int Compare(std::string_view a, std::string_view b) const;

@@ -660,6 +660,64 @@ TEST_F(CdxTest, SeeksPositionsAndCounts) {
   EXPECT_TRUE(f->Check().ok()) << f->Check().ToString();
 }
 
+// The estimates against the exact figures: 0 for an empty tag, exact on a
+// tag of one leaf, the first and last entries and past the end exact on any
+// tag, and in between close on a tag just built and still near after
+// inserts and removals.
+TEST_F(CdxTest, EstimatesKeepTheirEndsAndStayNearTheCounts) {
+  auto f = CreateFile();
+  CdxTag* tag = *f->AddTag(Tag("NOME", 'C', 8, "NOME"));
+  const CdxEntry past{std::string(8, '\xff'), UINT32_MAX};
+  std::mt19937 rng(11);
+  Model m{'C', {}};
+  // Every figure within `spread` of the count (0: exact), the ends exact.
+  auto check = [&](double spread, const char* what) {
+    SCOPED_TRACE(what);
+    const std::vector<CdxEntry> want = m.Sorted();
+    const auto n = uint32_t(want.size());
+    auto count = tag->EstimatedKeyCount();
+    ASSERT_TRUE(count.ok()) << count.status().ToString();
+    EXPECT_NEAR(*count, n, n * spread);
+    EXPECT_EQ(*tag->EstimatedPosition(past), *count);
+    if (n == 0) return;
+    EXPECT_EQ(*tag->EstimatedPosition(want.front()), 0u);
+    EXPECT_EQ(*tag->EstimatedPosition(want.back()), *count - 1);
+    for (uint32_t i = 0; i < n; i += 1 + n / 50) {
+      auto at = tag->EstimatedPosition(want[i]);
+      ASSERT_TRUE(at.ok());
+      EXPECT_LE(*at, *count);
+      EXPECT_NEAR(*at, i, n * spread) << i;
+    }
+  };
+  check(0, "empty");
+  for (uint32_t r = 1; r <= 20; ++r) m.entries.push_back({RandomText(rng, 8), r});
+  ASSERT_TRUE(tag->Build(m.entries).ok());
+  check(0, "one leaf");
+  for (uint32_t r = 21; r <= 20000; ++r) m.entries.push_back({RandomText(rng, 8), r});
+  ASSERT_TRUE(tag->Build(m.entries).ok());
+  check(0.03, "built");
+  for (int step = 0; step < 4000; ++step) {
+    if (step % 3 == 0) {
+      size_t i = rng() % m.entries.size();
+      ASSERT_TRUE(tag->Remove(m.entries[i].key, m.entries[i].recno).ok());
+      m.entries.erase(m.entries.begin() + long(i));
+    } else {
+      CdxEntry e{RandomText(rng, 8), uint32_t(20001 + step)};
+      ASSERT_TRUE(tag->Insert(e.key, e.recno).ok());
+      m.entries.push_back(e);
+    }
+  }
+  check(0.15, "changed");
+  // The exact count, from the leaves' headers, after the changes.
+  EXPECT_EQ(*tag->KeyCount(), m.entries.size());
+  // Another handle reads the same shape from the file.
+  f.reset();
+  f = Reopen();
+  tag = f->FindTag("NOME");
+  check(0.15, "reopened");
+  EXPECT_EQ(*tag->KeyCount(), m.entries.size());
+}
+
 TEST_F(CdxTest, UniqueTagKeepsTheFirstEntryOfAKey) {
   auto f = CreateFile();
   CdxTagInfo info = Tag("U", 'C', 4, "CODIGO");
