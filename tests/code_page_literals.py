@@ -44,6 +44,10 @@ ALLOWED = {
     ("reports/rltne.cpp", "PROCESSOS COM SESSÃO"),
     # The month names, passed through Cp() one by one.
     ("reports/rltodos.cpp", "static const char* kNames[]"),
+    # The settings file's faults: status messages, UTF-8 like every status
+    # message, converted where the start-up shows them.
+    ("runtime/installation_settings.cpp", "InvalidArgument("),
+    ("runtime/installation_settings.cpp", "PermissionDenied("),
     # The block-letter banner, converted line by line where it is drawn.
     ("shell/startup.cpp", "constexpr std::string_view kBanner[6]"),
 }
