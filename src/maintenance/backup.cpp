@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "base/clock.h"
 #include "base/cp850.h"
@@ -17,6 +19,7 @@
 #include "maintenance/maintenance_ops.h"
 #include "os/files.h"
 #include "runtime/access_tables.h"
+#include "runtime/data_folder_hold.h"
 #include "runtime/frame.h"
 #include "runtime/public_state.h"
 #include "schema/catalogue.h"
@@ -29,6 +32,7 @@
 #include "tui/menu.h"
 #include "tui/read.h"
 #include "tui/secret.h"
+#include "ui/held_wait.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
@@ -101,6 +105,10 @@ namespace {
 
 // How long a result the clerk must read stays without a key.
 constexpr double kResultSeconds = 5;
+// The daily run's "not made" stays this long: with the wait before it
+// (kDailyHoldWaitSeconds) and the start's own lines the login comes about
+// 30 s after the start.
+constexpr double kDailyGivenUpSeconds = 4;
 
 // What the steps of one run share.
 struct BackupRun {
@@ -138,10 +146,11 @@ bool ChooseKind(BackupRun* run) {
   runtime::Desktop(runtime::MainTitle(), names.Text("CPROGRAMA"));
   ui::TrJanela(3, 1, 6, 22, "W+/BG", "", true);
   int choice =
-      tui::MenuTo({{4, 2, " 1. Backup Local   ", "Gera backup local"},
+      tui::MenuTo({{4, 2, " 1. Backup Local   ", "Gera backup local", {}},
                    {5, 2, " 2. Backup Remoto  ",
                     "Gera backup criptografado e envia para nosso "
-                    "servidor da internet"}});
+                    "servidor da internet",
+                    {}}});
   if (choice == 0) return false;
   run->remote = choice == 2;
   ui::MsgRoda("Esta rotina gera o backup do banco de dados atual", "W+/BG");
@@ -215,27 +224,43 @@ bool DecideToMake(const BackupRun& run) {
   return !d.low_space || ForceWithLowSpace();
 }
 
-// The two lines under the progress row while a table is held elsewhere;
-// `waited` counts the whole backup's waits.
-void SayHoldWait(int row, const TableWait& w, double waited, bool manual) {
+// The lines under the progress row while a table is held elsewhere: what
+// holds it (in as many rows as it takes) and the count; `waited` counts the
+// whole backup's waits. Gives the rows written.
+int SayHoldWait(int row, const TableWait& w, double waited, bool manual) {
   term::Screen& s = term::TheScreen();
-  auto line = [&s](int r, const std::string& text) {
-    std::string t = text.substr(0, static_cast<size_t>(s.Cols()));
-    t.resize(static_cast<size_t>(s.Cols()), ' ');
-    s.Say(r, 0, t);
-  };
+  std::vector<std::string> lines =
+      base::WrapAtBlanks("Aguardando " + w.file + ": " + w.holder, static_cast<size_t>(s.Cols()));
   const std::string secs = std::to_string(static_cast<int>(waited));
-  line(row, "Aguardando " + w.file + ": " + w.holder);
-  line(row + 1, manual ? "Aguardando há "_cp + secs + " s. <Esc> cancela o backup."_cp
-                       : "Aguardando há "_cp + secs +
-                             " s (até 30 s). <Esc> deixa o backup para a "
-                             "próxima entrada."_cp);
+  lines.push_back(manual ? "Aguardando há "_cp + secs + " s. <Esc> cancela o backup."_cp
+                         : "Aguardando há "_cp + secs + " s (até "_cp +
+                               std::to_string(static_cast<int>(kDailyHoldWaitSeconds)) +
+                               " s). <Esc> deixa o backup para a próxima entrada."_cp);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string t = lines[i];
+    t.resize(static_cast<size_t>(s.Cols()), ' ');
+    s.Say(row + static_cast<int>(i), 0, t);
+  }
+  return static_cast<int>(lines.size());
+}
+
+// Step 7's end: the line, then the schema check (or, with somebody else in
+// and so no index rebuilt, the access tables again).
+void FinishRebuild(const maintenance::MaintenanceReport& r) {
+  Log("Recriando arquivos de índices e verificando banco de dados..."_cp);
+  if (r.done)
+    (void)schema::CriaDbf();
+  else
+    runtime::ReopenAccessTables();
+  LogPause();
 }
 
 // Steps 8 to 5 of the making: the log, the password of a remote archive,
-// the archive itself. false when no archive was made (Esc on the password,
-// a failure, which is said and waits for a key).
-bool MakeArchive(BackupRun* run) {
+// the archive itself (and, in the daily run, step 7's rebuild while the
+// archive is compressed: `rebuilt` tells what it did). false when no
+// archive was made (Esc on the password, a failure, which is said and
+// waits for a key).
+bool MakeArchive(BackupRun* run, std::optional<maintenance::MaintenanceReport>* rebuilt) {
   term::Screen& s = term::TheScreen();
   if (run->remote) {
     Log("Precisamos criar o backup primeiro para fazer o upload depois...");
@@ -258,32 +283,41 @@ bool MakeArchive(BackupRun* run) {
   s.OutLine("");
   ClearRestOfRow();
   const int row = s.Row();
-  bool waited = false;
+  int wait_rows = 0;  // rows under the progress row the wait wrote
   double total_wait = 0;  // over every table of this backup
+  auto clear_wait = [&] {
+    if (wait_rows > 0) s.Clear(row + 1, 0, row + wait_rows, s.MaxCol());
+    wait_rows = 0;
+  };
   BackupReport report;
   Status st = WriteBackupArchive(
       run->archive, files, password,
       [&](const std::string& name, int pos, int count) {
-        if (waited) s.Clear(row + 1, 0, row + 2, s.MaxCol());
-        waited = false;
+        clear_wait();
         PBakBar(row, name, pos, count);
         return true;
       },
       [&](const TableWait& w) {
-        waited = true;
         total_wait += kHoldRoundSeconds;
         if (!run->manual && total_wait >= kDailyHoldWaitSeconds) return false;
-        SayHoldWait(row + 1, w, total_wait, run->manual);
-        return !EscTyped();
+        wait_rows = std::max(wait_rows, SayHoldWait(row + 1, w, total_wait, run->manual));
+        return !ui::EscTyped();
       },
-      &report);
-  if (waited) s.Clear(row + 1, 0, row + 2, s.MaxCol());
+      &report,
+      [&] {
+        // Step 7's work, the daily run's: every index rebuilt under the hold
+        // of the whole folder while the copies are compressed (the tables
+        // are free once staged, and the rebuild takes one core); its line
+        // comes with the archive's result.
+        if (!run->manual) *rebuilt = maintenance::RebuildDataFolder(false);
+      });
+  clear_wait();
   if (!report.given_up.file.empty()) {
     Log("Backup não realizado: "_cp + report.given_up.file + " - " +
         report.given_up.holder + ".");
     Log(run->manual ? "Backup cancelado (Esc)."
                     : "O backup de hoje será feito na próxima entrada no sistema."_cp);
-    Linger(kResultSeconds);
+    Linger(run->manual ? kResultSeconds : kDailyGivenUpSeconds);
     return false;
   }
   if (!st.ok()) {
@@ -321,32 +355,35 @@ void SendArchive(const BackupRun& run) {
                                                          : "FALHA NO UPLOAD");
 }
 
-// Step 7 of the making, the daily run's: every index rebuilt under the
-// hold of the whole folder.
-void RebuildIndexes() {
-  Log("Recriando arquivos de índices e verificando banco de dados..."_cp);
-  maintenance::MaintenanceReport r = maintenance::RebuildDataFolder(false);
-  if (r.done)
-    (void)schema::CriaDbf();
-  else
-    runtime::ReopenAccessTables();
-  LogPause();
-}
-
 }  // namespace
 
 void Backup(bool manual) {
+  // The day's run decides, archives and rebuilds for the whole folder: one
+  // station at a time (docs/locking.md, invariant 15). A start that found
+  // another station at it waited for it and does not come here.
+  runtime::MaintenanceHold hold;
+  if (!manual) {
+    hold = runtime::MaintenanceHold::Try();
+    if (hold.elsewhere()) {
+      Log("Outra estação está fazendo o backup de hoje; esta segue sem backup."_cp);
+      return;
+    }
+  }
   BackupRun run = StartRun(manual);
   if (manual && !ChooseKind(&run)) return;
   if (!DecideToMake(run)) return;
-  if (!MakeArchive(&run)) return;
+  std::optional<maintenance::MaintenanceReport> rebuilt;
+  // A failure is said already. Its indexes may have been rebuilt meanwhile
+  // (the archive failed after its staging); the start's schema check
+  // follows either way.
+  if (!MakeArchive(&run, &rebuilt)) return;
   if (run.remote) {
     SendArchive(run);
     return;
   }
-  if (!manual) {
-    // At start-up the log stays on screen while the indexes are rebuilt.
-    RebuildIndexes();
+  if (rebuilt) {
+    // At start-up the log stays on screen while the schema check runs.
+    FinishRebuild(*rebuilt);
     return;
   }
   // The result stays for the clerk to read before the menu comes back.

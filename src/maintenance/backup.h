@@ -5,9 +5,15 @@
 // the FTP side backup_transfer.h, the screen log backup_log.h.
 //
 // Invariants:
-//  1. Index files are rebuilt after the daily archive only while every
-//     table of the data folder is held exclusively (the maintenance
-//     protocol); with anybody else in, no index file is touched.
+//  1. Index files are rebuilt by the daily run only while every table of
+//     the data folder is held exclusively (the maintenance protocol); with
+//     anybody else in, no index file is touched. The rebuild runs once
+//     every table is staged for the archive, while the copies are
+//     compressed on the other cores; its line and the schema check come
+//     after the archive's result. A given-up staging rebuilds nothing.
+//  3. The daily run works under the data folder's maintenance hold
+//     (runtime/data_folder_hold.h): found with another station, it makes
+//     no archive and says so.
 //  2. Both routines draw the screen frame with their name first; a manual
 //     local backup's result stays until a key or a few seconds.
 // Not thread-safe; the program has one thread.

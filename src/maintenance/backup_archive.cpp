@@ -302,7 +302,8 @@ Status WriteBackupArchive(const std::string& archive_path,
                           const std::vector<std::string>& files,
                           const std::string& password,
                           const archive::ZipProgress& progress,
-                          const HoldWait& wait, BackupReport* report) {
+                          const HoldWait& wait, BackupReport* report,
+                          const std::function<void()>& once_staged) {
   // The staging folder is a companion of a held temporary: a backup killed
   // half-way leaves it to the next clean-up, a live one's is never taken.
   auto held = os::HeldTemporary::Create(os::JoinPath(BackupTempFolder(), kStagingStem));
@@ -311,12 +312,15 @@ Status WriteBackupArchive(const std::string& archive_path,
   if (::mkdir(staging.c_str(), 0700) != 0) {
     return ErrnoStatus("cannot create " + staging, errno);
   }
-  std::vector<std::string> staged;
+  // Each table's copies are compressed, on every core, as soon as they are
+  // staged and its hold is gone, while the next table is staged.
+  archive::ZipBuilder zip(9, staging);
   std::string logo;
   for (size_t i = 0; i < files.size();) {
     const std::string key = TableKey(files[i]);
     size_t j = i + 1;
     while (!key.empty() && j < files.size() && TableKey(files[j]) == key) ++j;
+    std::vector<std::string> staged;
     if (key.empty() && files[i] == SettingsFile()) {
       VND_RETURN_IF_ERROR(StageSettingsFile(files[i], staging, &staged));
     } else if (key.empty()) {
@@ -327,15 +331,16 @@ Status WriteBackupArchive(const std::string& archive_path,
                                            files.begin() + long(j));
       VND_RETURN_IF_ERROR(StageTable(group, staging, wait, &staged, report));
     }
+    for (const std::string& f : staged) VND_RETURN_IF_ERROR(zip.Add(f));
     i = j;
   }
-  // Compressed outside every hold; checked before it replaces the old one.
-  return archive::CreateZip(
-      archive_path, staged, 9, password, progress, archive::ZipEncryption::kAes256,
-      nullptr, [&logo, report](const std::string& written) {
-        VND_RETURN_IF_ERROR(CheckWrittenArchive(written, logo, report));
-        return KeepArchivePrivate(written);
-      });
+  if (once_staged) once_staged();
+  // Checked before it replaces the old one.
+  return zip.Finish(archive_path, password, progress, archive::ZipEncryption::kAes256,
+                    [&logo, report](const std::string& written) {
+                      VND_RETURN_IF_ERROR(CheckWrittenArchive(written, logo, report));
+                      return KeepArchivePrivate(written);
+                    });
 }
 
 }  // namespace vendarim::maintenance

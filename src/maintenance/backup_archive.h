@@ -13,7 +13,8 @@
 //     folder of the temporary folder while the table is held still by its
 //     file lock (no append, no record or memo change) and its index byte
 //     shared (no index repair); the hold ends with the copy, and the copies
-//     are compressed outside it. Every lock is tried without waiting in the
+//     are compressed outside it, on every core, while the next table is
+//     staged (archive::ZipBuilder). Every lock is tried without waiting in the
 //     kernel; while a table is held elsewhere the caller is told which table
 //     and what the lock protocol can say of the holder (a record's number,
 //     a file lock, an exclusive open) between rounds of tries, and decides
@@ -89,9 +90,10 @@ using HoldWait = std::function<bool(const TableWait& wait)>;
 inline constexpr double kHoldRoundSeconds = 0.1;
 // The daily run at start-up gives up waiting for tables held elsewhere
 // after this long in all: the day's archive is then made by the next start
-// (docs/locking.md, invariant 13). Also the bound of a backup without a
-// wait callback.
-inline constexpr double kDailyHoldWaitSeconds = 30;
+// (docs/locking.md, invariant 13). With what the start shows before and
+// after it, the login comes within about 30 s of the start. Also the bound
+// of a backup without a wait callback.
+inline constexpr double kDailyHoldWaitSeconds = 22;
 
 // What a backup tells besides its status.
 struct BackupReport {
@@ -102,14 +104,19 @@ struct BackupReport {
 
 // Writes the archive of `files` (BackupFiles' list) at `archive_path` under
 // invariants 3 and 4, encrypted with AES-256 when `password` is given.
-// Without `wait` a table still held elsewhere after about 30 s of tries
-// fails the archive (Cancelled). Any failure leaves an earlier archive.
+// Without `wait` a table still held elsewhere after kDailyHoldWaitSeconds
+// of tries fails the archive (Cancelled). Any failure leaves an earlier
+// archive. `once_staged`, when given, runs once every table is staged and
+// every hold is gone, while the copies are still being compressed (the
+// daily run rebuilds the indexes then); it does not run when the staging
+// failed or was given up.
 Status WriteBackupArchive(const std::string& archive_path,
                           const std::vector<std::string>& files,
                           const std::string& password,
                           const archive::ZipProgress& progress = nullptr,
                           const HoldWait& wait = nullptr,
-                          BackupReport* report = nullptr);
+                          BackupReport* report = nullptr,
+                          const std::function<void()>& once_staged = nullptr);
 
 // The folder the staging goes into: the folder part of XTEMP (which may
 // run on into a file-name start), else the system's.

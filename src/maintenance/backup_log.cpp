@@ -10,6 +10,7 @@
 #include "dbf/work_areas.h"
 #include "term/keys.h"
 #include "term/terminal.h"
+#include "ui/held_wait.h"
 #include "ui/tables.h"
 
 namespace vendarim::maintenance {
@@ -46,8 +47,13 @@ void ClearRestOfRow() {
 }
 
 void Log(std::string_view line) {
-  term::TheScreen().OutLine(line);
-  ClearRestOfRow();
+  term::Screen& s = term::TheScreen();
+  std::vector<std::string> rows = base::WrapAtBlanks(line, static_cast<size_t>(s.Cols()));
+  if (rows.empty()) rows.emplace_back();  // a blank line is a row too
+  for (const std::string& row : rows) {
+    s.OutLine(row);
+    ClearRestOfRow();
+  }
   LogPause();
 }
 
@@ -62,30 +68,11 @@ int PeekKey() {
   return 0;
 }
 
-// Looks through the keys typed so far, without waiting: keys bound to a
-// routine fire (as wherever the program waits for a key), an Esc is taken
-// (true), and every other key stays in the type-ahead buffer, in its order,
-// for the screen that follows.
-bool EscTyped() {
-  term::Keyboard& keys = term::TheKeyboard();
-  std::vector<int> kept;
-  bool esc = false;
-  for (int k = keys.Inkey(term::Hotkeys::kIgnore); k != 0;
-       k = keys.Inkey(term::Hotkeys::kIgnore)) {
-    if (!esc && k == term::kKeyEsc) {
-      esc = true;
-    } else if (!keys.RunBinding(k)) {
-      kept.push_back(k);
-    }
-  }
-  for (int k : kept) keys.PutKey(k);
-  return esc;
-}
-
-// A message the clerk must read stays until a key or `seconds`; the key is
-// left for the screen that follows.
+// A message the clerk must read stays until a key or `seconds`; an Esc
+// only ends it, any other key is left for the screen that follows.
 void Linger(double seconds) {
-  for (double waited = 0; waited < seconds && PeekKey() == 0; waited += 0.1) {
+  for (double waited = 0; waited < seconds; waited += 0.1) {
+    if (ui::EscTyped() || PeekKey() != 0) return;
     LogPause();
   }
 }

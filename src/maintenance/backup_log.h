@@ -9,7 +9,10 @@
 //     moves the clock.
 //  2. Looking at the keyboard never takes a key the next screen needs:
 //     keys bound to a routine fire, Esc is taken where the caller asked
-//     for it, every other key stays in the type-ahead buffer, in order.
+//     for it (ui::EscTyped), every other key stays in the type-ahead
+//     buffer, in order.
+//  3. A line never runs past the screen's last column: a longer one goes
+//     on in the rows below it, cut at blanks.
 // Not thread-safe; the program has one thread.
 
 #include <cstdint>
@@ -27,15 +30,15 @@ double SettingsNumber(std::string_view field);
 void LogPause();
 // Blanks the cursor's row from the cursor on.
 void ClearRestOfRow();
-// One log line on a new line, then the pause.
+// One log line on a new line, in as many rows as it takes to fit the
+// screen's width (cut at blanks), then the pause.
 void Log(std::string_view line);
 
 // The next key in the type-ahead buffer (0: none), left there; bound keys
 // ahead of it fire and are taken.
 int PeekKey();
-// True when an Esc was typed (taken); other keys stay (contract 2).
-bool EscTyped();
-// Waits until a key (left for the screen that follows) or `seconds`.
+// Waits until a key or `seconds`: an Esc ends it and is taken, any other
+// key is left for the screen that follows.
 void Linger(double seconds);
 
 // Megabytes with two decimals when not whole ("20", "19.53").

@@ -1747,8 +1747,9 @@ bool RowWithNumber(const Snapshot& s, int row, const std::string& before,
 // A record that another workstation holds during a backup: the backup says
 // which table and record it waits for, under the progress row, and tries
 // again without waiting in the kernel; Esc ends the wait, and so does, at
-// start-up, the bound of about 30 s. Either way nothing is archived and the
-// clerk reads why; the next start makes the archive.
+// start-up, the bound of 22 s, which with the message's 4 s keeps the
+// login within about 30 s of the start. Either way nothing is archived and
+// the clerk reads why; the next start makes the archive.
 TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
   AddGroup("002", true, false, false, false, false);
   AddGroup("005", true, false, false, false, false);
@@ -1775,19 +1776,31 @@ TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
       {"manual, a key and Esc", false, true, 10, 0,
        " s. <Esc> cancela o backup."_cp, "Backup cancelado (Esc)."},
       {"daily, Esc", false, false, 10, 11,
-       " s (até 30 s). <Esc> deixa o backup para a próxima entrada."_cp,
+       " s (até 22 s). <Esc> deixa o backup para a próxima entrada."_cp,
        "O backup de hoje será feito na próxima entrada no sistema."_cp},
-      {"daily, past its bound", false, false, 0, 33,
-       " s (até 30 s). <Esc> deixa o backup para a próxima entrada."_cp,
+      {"daily, past its bound", false, false, 0, 25,
+       " s (até 22 s). <Esc> deixa o backup para a próxima entrada."_cp,
        "O backup de hoje será feito na próxima entrada no sistema."_cp},
-      {"daily, two tables, past its bound", true, false, 0, 33,
-       " s (até 30 s). <Esc> deixa o backup para a próxima entrada."_cp,
+      {"daily, two tables, past its bound", true, false, 0, 25,
+       " s (até 22 s). <Esc> deixa o backup para a próxima entrada."_cp,
        "O backup de hoje será feito na próxima entrada no sistema."_cp},
+  };
+  // The index files by inode: a rebuild puts new files in their place.
+  auto index_files = [this] {
+    std::map<std::string, ino_t> out;
+    for (const std::string& f : Files()) {
+      struct stat st {};
+      if (f.size() > 4 && f.substr(f.size() - 4) == ".CDX" && ::stat(Path(f).c_str(), &st) == 0) {
+        out[f] = st.st_ino;
+      }
+    }
+    return out;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     snapshots_.clear();
     term::TheScreen().Clear();
+    const auto indexes = index_files();
     {
       std::vector<std::pair<std::string, uint32_t>> held_records = {
           {Path("GRUPOUS.DBF"), 2}};
@@ -1810,8 +1823,8 @@ TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
         EXPECT_EQ(term::TheKeyboard().Inkey(), 'a');
       }
       EXPECT_EQ(term::TheKeyboard().Inkey(), 0);
-      // Never past its bound at start-up.
-      EXPECT_LT(base::Clock::Seconds() - t0, 40);
+      // At start-up never past its bound and the message's few seconds.
+      if (!c.manual) EXPECT_LT(base::Clock::Seconds() - t0, 28);
     }
     ASSERT_EQ(snapshots_.size(), 2u);
     const Snapshot& waiting = snapshots_[0];
@@ -1837,13 +1850,20 @@ TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
     EXPECT_FALSE(said.Shows("Backup bem sucedido!"));
     EXPECT_FALSE(os::FileExists(Path("BAK/BACKUP04.ZIP")));
     EXPECT_EQ(BackupLeftovers(), std::vector<std::string>{});
+    // No archive, no rebuild: every index file is the one it was.
+    EXPECT_EQ(index_files(), indexes);
   }
   // The holder gone, the next start makes the day's archive.
   snapshots_.clear();
+  const auto indexes = index_files();
   Backup(false);
   TakeSnapshot();
   EXPECT_TRUE(snapshots_[0].Shows("Backup bem sucedido!"));
   EXPECT_TRUE(os::FileExists(Path("BAK/BACKUP04.ZIP")));
+  // And rebuilds every index.
+  const auto rebuilt = index_files();
+  ASSERT_EQ(rebuilt.size(), indexes.size());
+  for (const auto& [name, inode] : rebuilt) EXPECT_NE(inode, indexes.at(name)) << name;
 }
 
 // The first start's daily run writes its log over the start-up's: every
@@ -2036,6 +2056,35 @@ TEST_F(BackupTest, WhatAKilledBackupLeavesGoesAndALiveOnesStays) {
   EXPECT_EQ(entries->size(), files.size());
 }
 
+// Another workstation holding a table: one record locked, the file
+// locked, or the table opened exclusively; killed and reaped on every way
+// out of the test.
+class TableHolder {
+ public:
+  enum Kind { kRecord, kFile, kExclusive };
+  TableHolder(const std::string& table, Kind kind) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    if (child_.Fork() == 0) {
+      ::close(fds[0]);
+      auto t = dbf::Table::Open(table, {.exclusive = kind == kExclusive});
+      bool ok = t.ok() && (kind != kRecord || (*t)->LockRecord(2, false).ok()) &&
+                (kind != kFile || (*t)->LockFile(false).ok());
+      (void)!::write(fds[1], ok ? "y" : "n", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    char ok = 0;
+    EXPECT_EQ(::read(fds[0], &ok, 1), 1);
+    ::close(fds[0]);
+    EXPECT_EQ(ok, 'y');
+  }
+
+ private:
+  testpeers::Child child_;
+};
+
 // What the wait can say of the holder, case by case: a record lock names
 // its record, a file lock and an exclusive open say so; OFD locks name no
 // workstation, so the holder is "another station". The backup gives up
@@ -2044,40 +2093,19 @@ TEST_F(BackupTest, TheWaitSaysWhatHoldsTheTable) {
   AddGroup("002", true, false, false, false, false);
   AddGroup("005", true, false, false, false, false);
   (void)ui::TheWorkAreas().CloseAll();
-  // The other workstation: record 2 locked, the file locked, or the table
-  // opened exclusively.
-  enum Kind { kRecord, kFile, kExclusive };
   struct Case {
     const char* what;
-    Kind kind;
+    TableHolder::Kind kind;
     std::string said;
   } cases[] = {
-      {"a record lock", kRecord, "o registro 2 está em uso em outra estação"_cp},
-      {"a file lock", kFile, "a tabela está bloqueada por outra estação"_cp},
-      {"an exclusive open", kExclusive,
+      {"a record lock", TableHolder::kRecord, "o registro 2 está em uso em outra estação"_cp},
+      {"a file lock", TableHolder::kFile, "a tabela está bloqueada por outra estação"_cp},
+      {"an exclusive open", TableHolder::kExclusive,
        "a tabela está aberta com exclusividade em outra estação"_cp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    testpeers::Child child;
-    pid_t pid = child.Fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      auto t = dbf::Table::Open(Path("GRUPOUS.DBF"),
-                                {.exclusive = c.kind == kExclusive});
-      bool ok = t.ok() && (c.kind != kRecord || (*t)->LockRecord(2, false).ok()) &&
-                (c.kind != kFile || (*t)->LockFile(false).ok());
-      (void)!::write(fds[1], ok ? "y" : "n", 1);
-      ::pause();
-      ::_exit(0);
-    }
-    ::close(fds[1]);
-    char ok = 0;
-    ASSERT_EQ(::read(fds[0], &ok, 1), 1);
-    ::close(fds[0]);
-    ASSERT_EQ(ok, 'y');
+    TableHolder other(Path("GRUPOUS.DBF"), c.kind);
     std::vector<std::string> heard;
     BackupReport report;
     Status st = WriteBackupArchive(
@@ -2087,14 +2115,51 @@ TEST_F(BackupTest, TheWaitSaysWhatHoldsTheTable) {
           return heard.size() < 3;
         },
         &report);
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
     EXPECT_EQ(st.code(), StatusCode::kCancelled) << st.ToString();
     EXPECT_EQ(heard, std::vector<std::string>(3, "GRUPOUS.DBF: " + c.said));
     EXPECT_EQ(report.given_up.file, "GRUPOUS.DBF");
     EXPECT_EQ(report.given_up.holder, c.said);
     EXPECT_FALSE(os::FileExists(work_ / "held.zip"));
     EXPECT_EQ(BackupLeftovers(), std::vector<std::string>{});
+  }
+}
+
+// A message longer than the screen's row goes on in the row below, cut at
+// a blank, never at column 80: the wait's line under the progress row and
+// the result in the log, in the manual backup and in the daily run.
+TEST_F(BackupTest, LinesLongerThanTheRowWrapAtABlank) {
+  (void)ui::TheWorkAreas().CloseAll();
+  const std::vector<std::string> waiting = {
+      WholeRow("Aguardando CONTRATOS.DBF: a tabela está aberta com exclusividade em outra"_cp),
+      WholeRow("estação"_cp)};
+  const std::vector<std::string> said = {
+      WholeRow("Backup não realizado: CONTRATOS.DBF - a tabela está aberta com exclusividade "
+               "em"_cp),
+      WholeRow("outra estação."_cp)};
+  for (bool manual : {true, false}) {
+    SCOPED_TRACE(manual ? "manual" : "daily");
+    snapshots_.clear();
+    term::TheScreen().Clear();
+    TableHolder other(Path("CONTRATOS.DBF"), TableHolder::kExclusive);
+    const double t0 = base::Clock::Seconds();
+    if (manual) Keys({term::kKeyEnter});
+    backend_->FeedKeyAt(t0 + 5, term::kKeyF12);
+    if (manual) backend_->FeedKeyAt(t0 + 6, term::kKeyEsc);
+    backend_->FeedKeyAt(t0 + (manual ? 7 : 24), term::kKeyF12);
+    Backup(manual);
+    ASSERT_EQ(snapshots_.size(), 2u);
+    const int row = RowStarting(snapshots_[0], "Aguardando CONTRATOS"_cp);
+    ASSERT_GT(row, 7);
+    EXPECT_EQ(snapshots_[0].Text(row, 0, 80), waiting[0]);
+    EXPECT_EQ(snapshots_[0].Text(row + 1, 0, 80), waiting[1]);
+    EXPECT_EQ(snapshots_[0].Text(row + 2, 0, 14), "Aguardando há "_cp);
+    const int at = RowStarting(snapshots_[1], "Backup não realizado"_cp);
+    ASSERT_GT(at, 7);
+    EXPECT_EQ(snapshots_[1].Text(at, 0, 80), said[0]);
+    EXPECT_EQ(snapshots_[1].Text(at + 1, 0, 80), said[1]);
+    EXPECT_EQ(snapshots_[1].Text(at + 2, 0, 80),
+              WholeRow(manual ? "Backup cancelado (Esc)."
+                              : "O backup de hoje será feito na próxima entrada no sistema."_cp));
   }
 }
 

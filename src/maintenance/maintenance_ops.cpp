@@ -14,6 +14,7 @@
 #include "dbf/work_areas.h"
 #include "os/files.h"
 #include "runtime/access_tables.h"
+#include "runtime/data_folder_hold.h"
 #include "schema/catalogue.h"
 #include "schema/migration.h"
 #include "schema/schema_check.h"
@@ -61,6 +62,12 @@ void Row24(std::string_view text) {
 }
 
 void TellBusy(const std::string& table) {
+  if (table == runtime::kMaintenanceLockFile) {
+    ui::MsgBox({"Outra estação está fazendo a manutenção da pasta de dados."_cp,
+                "Tente de novo quando ela terminar. Nada foi alterado."_cp},
+               "ALERTA!", "GR+/R", "R/GR+*");
+    return;
+  }
   ui::MsgBox({"Outra estação está usando o arquivo "_cp + table + ".",
               "Todos devem sair do sistema. Nada foi alterado."_cp},
              "ALERTA!", "GR+/R", "R/GR+*");
@@ -169,6 +176,8 @@ MaintenanceReport Reindexar() {
   const std::string saved = s.SaveScreen();
   Warn();
   Row24("AGUARDE... recriando os arquivos de índice."_cp);
+  // The schema check after the rebuild stays under its maintenance hold.
+  runtime::MaintenanceHold hold = runtime::MaintenanceHold::Try();
   MaintenanceReport report = RebuildDataFolder(false);
   if (report.done) {
     (void)schema::CriaDbf();
@@ -185,6 +194,7 @@ MaintenanceReport Compactar() {
   const std::string saved = s.SaveScreen();
   Warn();
   Row24("AGUARDE... apagando arquivos de índice."_cp);
+  runtime::MaintenanceHold hold = runtime::MaintenanceHold::Try();
   MaintenanceReport report =
       RebuildDataFolder(true, [](MaintenanceStage stage, const std::string&) {
         switch (stage) {

@@ -5,9 +5,11 @@
 //
 // Protocol (the tables are never without a usable index for longer than
 // their own rebuild, and nothing is touched while anybody else is in):
-//  1. Every table of this program is closed, and every ".DBF" of the data
+//  1. The data folder's maintenance hold is taken (refused while another
+//     station has it: its day's archive and rebuild, its own maintenance),
+//     every table of this program is closed, and every ".DBF" of the data
 //     folder is opened exclusively, all of them at once, before anything
-//     changes. The table engine's exclusive open fails at once while any
+//     changes (runtime/data_folder_hold.h). The table engine's exclusive open fails at once while any
 //     other workstation has the table open, so the first table found in
 //     use stops the operation: every exclusive open is released and no
 //     file has been deleted, packed or rebuilt. The user is told which
@@ -28,7 +30,8 @@
 //     the catalogue keeps the tags its own index file holds (a table
 //     without an index file gets none).
 //  3. The exclusive opens are released and the schema check CRIADBF runs
-//     (it creates what is missing and re-opens the access tables).
+//     (it creates what is missing and re-opens the access tables), still
+//     under the maintenance hold, which goes last.
 //
 // A file that is not a readable table is left alone (listed as skipped);
 // any other failure of the table engine is a bug and ends in the error

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "maintenance/restore.h"
 #include "os/files.h"
 #include "peers/child.h"
+#include "runtime/data_folder_hold.h"
 #include "runtime/access_tables.h"
 #include "shell/menu_test_util.h"
 #include "term/keys.h"
@@ -186,6 +188,9 @@ TEST_F(MaintenanceTest, ATableOutsideTheCatalogueKeepsItsOwnTags) {
   EXPECT_EQ(*areas.Current()->OrdKeyCount(), 2u);
 }
 
+// Another workstation in (a table open), or another station at the
+// folder's maintenance (its day's archive and rebuild): nothing changes,
+// and the box says which.
 TEST_F(MaintenanceTest, WithAnotherWorkstationInNothingChanges) {
   AddGroup("002", true, false, false, false, false);
   dbf::WorkAreas& areas = ui::TheWorkAreas();
@@ -202,26 +207,46 @@ TEST_F(MaintenanceTest, WithAnotherWorkstationInNothingChanges) {
   const std::string groups = Bytes("GRUPOUS.DBF");
   const std::string users = Bytes("USUARIOS.DBF");
 
-  OtherWorkstation other(Path("USUARIOS.DBF"));
-  for (bool pack : {false, true}) {
-    SCOPED_TRACE(pack ? "Compactar" : "Reindexar");
-    snapshots_.clear();
-    Keys({term::kKeyEnter, term::kKeyF12});  // the alert, then a look at the box
-    MaintenanceReport r = pack ? Compactar() : Reindexar();
-    EXPECT_FALSE(r.done);
-    EXPECT_EQ(r.busy, "USUARIOS.DBF");
-    EXPECT_TRUE(r.indexed.empty());
-    EXPECT_TRUE(r.packed.empty());
-    ASSERT_EQ(snapshots_.size(), 1u);
-    EXPECT_TRUE(snapshots_[0].Shows("Outra estação está usando o arquivo USUARIOS.DBF."_cp));
-    EXPECT_TRUE(snapshots_[0].Shows("Todos devem sair do sistema. Nada foi alterado."_cp));
-    EXPECT_TRUE(IndexFiles() == indexes);
-    EXPECT_EQ(Bytes("GRUPOUS.DBF"), groups);
-    EXPECT_EQ(Bytes("USUARIOS.DBF"), users);
-    EXPECT_TRUE(LeftOvers().empty());
-    // The menu's tables are open again.
-    EXPECT_NE(areas.Find("US"), nullptr);
-    ASSERT_TRUE(areas.CloseAll().ok());
+  struct Case {
+    const char* what;
+    bool maintaining;
+    std::string busy;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"a table open", false, "USUARIOS.DBF",
+       {"Outra estação está usando o arquivo USUARIOS.DBF."_cp,
+        "Todos devem sair do sistema. Nada foi alterado."_cp}},
+      {"the folder's maintenance", true, runtime::kMaintenanceLockFile,
+       {"Outra estação está fazendo a manutenção da pasta de dados."_cp,
+        "Tente de novo quando ela terminar. Nada foi alterado."_cp}},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<OtherWorkstation> other;
+    std::unique_ptr<shell::testing::OtherStationMaintaining> maintaining;
+    if (c.maintaining) {
+      maintaining = std::make_unique<shell::testing::OtherStationMaintaining>(dir_);
+    } else {
+      other = std::make_unique<OtherWorkstation>(Path("USUARIOS.DBF"));
+    }
+    for (bool pack : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (pack ? ", Compactar" : ", Reindexar"));
+      snapshots_.clear();
+      Keys({term::kKeyEnter, term::kKeyF12});  // the alert, then a look at the box
+      MaintenanceReport r = pack ? Compactar() : Reindexar();
+      EXPECT_FALSE(r.done);
+      EXPECT_EQ(r.busy, c.busy);
+      EXPECT_TRUE(r.indexed.empty());
+      EXPECT_TRUE(r.packed.empty());
+      ASSERT_EQ(snapshots_.size(), 1u);
+      for (const std::string& line : c.said) EXPECT_TRUE(snapshots_[0].Shows(line)) << line;
+      EXPECT_TRUE(IndexFiles() == indexes);
+      EXPECT_EQ(Bytes("GRUPOUS.DBF"), groups);
+      EXPECT_EQ(Bytes("USUARIOS.DBF"), users);
+      EXPECT_TRUE(LeftOvers().empty());
+      // The menu's tables are open again.
+      EXPECT_NE(areas.Find("US"), nullptr);
+      ASSERT_TRUE(areas.CloseAll().ok());
+    }
   }
 }
 
@@ -273,8 +298,13 @@ TEST_F(MaintenanceTest, ARebuildKilledAnywhereLeavesNothingBehindAndBacksUp) {
   for (long k = 1; k <= writes; k = k < writes ? std::min(writes, k + 1 + k * 7919 % 11) : writes + 1) {
     SCOPED_TRACE("killed at write " + std::to_string(k) + " of " + std::to_string(writes));
     ASSERT_EQ(RebuildKilledAt(k), -1);
-    // The next start.
-    (void)schema::CriaDbf();
+    // The next start: its schema check under the maintenance hold, which
+    // the killed rebuild's file of goes with.
+    {
+      runtime::MaintenanceHold hold = runtime::MaintenanceHold::Try();
+      ASSERT_TRUE(hold.held());
+      (void)schema::CriaDbf();
+    }
     ASSERT_TRUE(ui::TheWorkAreas().CloseAll().ok());
     for (const std::string& f : Files()) {
       EXPECT_TRUE(catalogue.count(f)) << f;

@@ -20,6 +20,7 @@
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
 #include "os/files.h"
+#include "runtime/data_folder_hold.h"
 #include "peers/peer.h"
 #include "ui/error_dialog.h"
 #include "ui/record_helpers.h"
@@ -35,7 +36,9 @@ class RestoreJournalTest : public shell::testing::MenuFixture {
   std::map<std::string, std::string> Tables() {
     std::map<std::string, std::string> out;
     for (const std::string& f : Files()) {
-      if (f.rfind("RESTAURA", 0) != 0) out[f] = Bytes(f);
+      // The maintenance hold's file stays after a killed restore, until
+      // the next holder lets go of it.
+      if (f.rfind("RESTAURA", 0) != 0 && f != runtime::kMaintenanceLockFile) out[f] = Bytes(f);
     }
     return out;
   }

@@ -1,11 +1,30 @@
 #pragma once
-// Holding the whole data folder: every table of this program closed, then
-// every ".DBF" of the data folder opened exclusively, all of them at once,
-// before anything changes. The table engine's exclusive open fails at once
-// while any other workstation has the table open, so the first table found
-// in use releases every exclusive open taken so far. Work that replaces or
-// rebuilds table files (re-indexing, packing, the restore of a backup and
-// its completion at start) runs only under a hold.
+// Holding the data folder for its maintenance.
+//
+// The maintenance hold (docs/locking.md, invariant 15): an exclusive OFD
+// lock on the file "VENDARIM.LCK" of the data folder, taken with the
+// non-waiting call. One station at a time holds it, and only the holder
+// does the work that decides for the whole folder or takes its tables
+// exclusively: the day's archive (the "no archive dated today" decision,
+// the archive, the index rebuild) and the start's schema check, "Reindexar"
+// and "Compactar", a restore and the completion of one at start. The file
+// is made when missing, with the folder's own mode (less the execute bits)
+// and group, and removed by its holder when it lets go (so the folder
+// holds it only while somebody maintains it, or after a holder was
+// killed); a lock taken on a file that has lost its name is no hold, and
+// the try goes on with the file the name names. The kernel drops the lock
+// with its holder, killed or not.
+// Inside one process the hold is counted: a routine that needs it while its
+// caller holds it shares it, and it goes when the last of them lets go.
+//
+// Holding the whole data folder (HoldDataFolder): the maintenance hold,
+// then every table of this program closed and every ".DBF" of the data
+// folder opened exclusively, all of them at once, before anything changes.
+// The table engine's exclusive open fails at once while any other
+// workstation has the table open, so the first table found in use releases
+// every exclusive open taken so far, and the maintenance hold. Work that
+// replaces or rebuilds table files (re-indexing, packing, the restore of a
+// backup and its completion at start) runs only under a hold.
 //
 // Not thread-safe; the program has one thread.
 
@@ -14,10 +33,42 @@
 
 namespace vendarim::runtime {
 
-// On success the tables stay
-// held (aliases "MNT1"...) until ReleaseDataFolder(); otherwise `busy` names
-// the table in use and nothing is held. Files that are not readable tables
-// are listed in `skipped`.
+inline constexpr char kMaintenanceLockFile[] = "VENDARIM.LCK";
+
+class MaintenanceHold {
+ public:
+  // Tries the hold of the data folder the work areas use, without waiting.
+  static MaintenanceHold Try();
+  // Waits for it as ui::WaitWhileHeld does (a start-up log line counts the
+  // seconds, Esc and the bound of 120 s end the wait, which ends the
+  // program through the exit procedure), when another station has it.
+  // `waited` tells whether it had to wait.
+  static MaintenanceHold Await(bool* waited);
+
+  MaintenanceHold() = default;
+  MaintenanceHold(MaintenanceHold&& other) noexcept;
+  MaintenanceHold& operator=(MaintenanceHold&& other) noexcept;
+  MaintenanceHold(const MaintenanceHold&) = delete;
+  MaintenanceHold& operator=(const MaintenanceHold&) = delete;
+  ~MaintenanceHold() { Release(); }
+
+  // Held by this process.
+  bool held() const { return held_; }
+  // Another station holds it.
+  bool elsewhere() const { return elsewhere_; }
+  // Lets go (the last holder of the process drops the lock).
+  void Release();
+
+ private:
+  bool held_ = false;
+  bool elsewhere_ = false;
+};
+
+// On success the tables stay held (aliases "MNT1"...) with the maintenance
+// hold until ReleaseDataFolder(); otherwise `busy` names the table in use
+// (or kMaintenanceLockFile when another station has the maintenance hold)
+// and nothing is held. Files that are not readable tables are listed in
+// `skipped`.
 struct HeldTable {
   std::string file;
   std::string alias;
@@ -29,7 +80,8 @@ struct DataFolderHold {
   std::vector<std::string> skipped;
 };
 DataFolderHold HoldDataFolder();
-// Closes every table (the held ones included), selects the first area.
+// Closes every table (the held ones included), selects the first area, and
+// lets go of the maintenance hold HoldDataFolder took (once).
 void ReleaseDataFolder();
 
 }  // namespace vendarim::runtime

@@ -20,6 +20,7 @@
 #include "term/terminal.h"
 #include "tui/alert.h"
 #include "ui/error_dialog.h"
+#include "ui/held_wait.h"
 #include "ui/record_helpers.h"
 #include "ui/tables.h"
 #include "ui/window_kit.h"
@@ -311,6 +312,25 @@ Status BuildIndexBeside(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
   return pending.Place();
 }
 
+void OpenAccessTables() {
+  for (const char* name : {"UNIDADE", "GRUPOUS", "ACESSO", kUsersTable.data()}) {
+    const TableDef& t = *FindTable(name);
+    // Another workstation may hold it exclusively for a while: its index
+    // rebuild, its maintenance of the folder.
+    Status st = ui::WaitWhileHeld(
+        {"A tabela "_cp + t.name + ".DBF, que o acesso ao sistema usa, está em uso "_cp
+         "exclusivo em outra estação (manutenção da pasta de dados)."_cp},
+        [&t] { return ui::OpenShared(t.name, t.alias); });
+    if (st.code() == StatusCode::kCancelled || st.code() == StatusCode::kTimeout) {
+      ui::EndAfterWait(st);
+    }
+    ui::EndOnFailure(st);
+  }
+  dbf::WorkArea* us = ui::TheWorkAreas().Find("US");
+  ui::EndOnFailure(us->SetRelation("GU", "GRUPO"));
+  ui::EndOnFailure(us->GoTop());
+}
+
 SchemaCheckReport CriaDbf() {
   SchemaCheckReport report;
   // Temporaries of index builds that were killed (their writers' locks are
@@ -367,21 +387,7 @@ SchemaCheckReport CriaDbf() {
     if (!t.tags.empty()) Index(t, version, &report);
   }
 
-  // The access tables for the login and the menus; another workstation
-  // may still be building one of them exclusively.
-  for (const char* name : {"UNIDADE", "GRUPOUS", "ACESSO", kUsersTable.data()}) {
-    const TableDef& t = *FindTable(name);
-    if (ui::TheWorkAreas().Find(t.alias) == nullptr) {
-      ui::EndOnFailure(WaitForExclusive(
-          [&]() -> Status { return dbf::Table::Open(DataPath(t.name), {.read_only = true}).status(); },
-          &report.waits));
-    }
-    ui::AbreDbf(t.name, t.alias);
-  }
-  if (dbf::WorkArea* us = ui::TheWorkAreas().Find("US")) {
-    ui::EndOnFailure(us->SetRelation("GU", "GRUPO"));
-    ui::EndOnFailure(us->GoTop());
-  }
+  OpenAccessTables();
   return report;
 }
 

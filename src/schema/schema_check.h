@@ -29,7 +29,12 @@
 //    is decided again once the exclusive open succeeded. The temporary of a
 //    build that was killed is removed at the next run (and by any exclusive
 //    open of a table of the folder), never taken for an index file. While others have the table open
-//    the "SAIAM DO SISTEMA" box repeats (migration.h).
+//    the "SAIAM DO SISTEMA" box repeats (migration.h). At start-up the check
+//    runs under the data folder's maintenance hold (docs/locking.md,
+//    invariant 15), so no other station's check or rebuild holds a table
+//    exclusively meanwhile.
+//  - The access tables at the end are waited for while another station
+//    holds one exclusively (OpenAccessTables).
 //  - Failures of the table engine are bugs of the installation (permissions,
 //    full disk): they end in the error dialog.
 //
@@ -55,6 +60,16 @@ struct SchemaCheckReport {
 };
 
 SchemaCheckReport CriaDbf();
+
+// The end of every run: the settings, groups, access and users tables
+// opened shared under UG, GU, AC and US (ABREDBF: an open alias only gets
+// its first order back), the relation from each user to the user's group,
+// US on its first record. A table another workstation holds exclusively
+// (its index rebuild, its maintenance) is waited for, bounded, with a line
+// that names it and counts the seconds (ui/held_wait.h); Esc or the bound
+// end the program through the exit procedure with a message. It never
+// returns with one of them closed.
+void OpenAccessTables();
 
 // The one way an index file is rebuilt while its table is in use
 // exclusively in `area` (the schema check, "Reindexar", "Compactar"): the

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "peers/child.h"
+#include "runtime/data_folder_hold.h"
 #include "runtime/public_state.h"
 #include "schema/catalogue.h"
 #include "schema/schema_check.h"
@@ -47,17 +49,23 @@ struct Snapshot {
   std::string Colour(int row, int col) const { return colours[row * screen_cols + col]; }
 };
 
-// Another workstation: a process that holds one table open.
-class OtherWorkstation {
+// Another station: a child process that takes what `take` takes (a null
+// result: it could not) and keeps it until it reads a byte on `let_go`
+// (when one is given) or until it is killed, which the destructor does on
+// every way out of a test.
+class OtherStation {
  public:
-  explicit OtherWorkstation(const std::string& table) {
+  using Take = std::function<std::shared_ptr<void>()>;
+  explicit OtherStation(const Take& take, int let_go = -1) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     if (child_.Fork() == 0) {
       close(fds[0]);
-      auto t = dbf::Table::Open(table);
-      char ok = t.ok() ? 'y' : 'n';
+      std::shared_ptr<void> held = take();
+      char ok = held != nullptr ? 'y' : 'n';
       (void)!write(fds[1], &ok, 1);
+      char c;
+      if (let_go >= 0 && read(let_go, &c, 1) == 1) held.reset();
       pause();
       _exit(0);
     }
@@ -67,9 +75,33 @@ class OtherWorkstation {
     EXPECT_EQ(ok, 'y');
     close(fds[0]);
   }
+  OtherStation(const OtherStation&) = delete;
+  OtherStation& operator=(const OtherStation&) = delete;
 
  private:
   testpeers::Child child_;
+};
+
+// Another workstation: a process that holds one table open.
+class OtherWorkstation : public OtherStation {
+ public:
+  explicit OtherWorkstation(const std::string& table)
+      : OtherStation([table]() -> std::shared_ptr<void> {
+          auto t = dbf::Table::Open(table);
+          return t.ok() ? std::shared_ptr<dbf::Table>(std::move(*t)) : nullptr;
+        }) {}
+};
+
+// Another station at the data folder's maintenance (its day's archive and
+// rebuild): a process that holds the maintenance hold of `data_dir`.
+class OtherStationMaintaining : public OtherStation {
+ public:
+  explicit OtherStationMaintaining(const std::string& data_dir)
+      : OtherStation([data_dir]() -> std::shared_ptr<void> {
+          ui::TheWorkAreas().set_default_dir(data_dir);
+          auto hold = std::make_shared<runtime::MaintenanceHold>(runtime::MaintenanceHold::Try());
+          return hold->held() ? hold : nullptr;
+        }) {}
 };
 
 class MenuFixture : public schema::testing::SchemaTest {

@@ -13,6 +13,7 @@
 #include "base/cp850.h"
 #include "base/text.h"
 #include "expr/interpreter.h"
+#include "runtime/data_folder_hold.h"
 #include "runtime/data_folder_pref.h"
 #include "shell/exit_procedure.h"
 #include "runtime/frame.h"
@@ -22,6 +23,7 @@
 #include "runtime/vocabulary.h"
 #include "os/environment.h"
 #include "os/files.h"
+#include "schema/schema_check.h"
 #include "term/keys.h"
 #include "term/signals.h"
 #include "term/terminal.h"
@@ -388,29 +390,30 @@ void Main() {
   // A restore killed half-way is finished before anything reads the tables.
   CallIfRegistered("RESTAURAPEND");
 
-  // 13-14. Daily backup and schema check.
+  // 13-14. Daily backup and schema check, under the data folder's
+  // maintenance hold: one station at a time decides, archives and rebuilds
+  // (docs/locking.md, invariant 15). A station that finds another at it
+  // waits for it with no table open, bounded, and goes on without an
+  // archive of its own.
   s.OutLine("Verificando backup...");
-  CallIfRegistered("BACKUP");
-  s.OutLine("Verificando/criando banco de dados e arquivos de índices..."_cp);
-  bool schema = expr::Interpreter::Get().registry().Contains("CRIADBF");
-  CallIfRegistered("CRIADBF");
+  const bool has_schema = expr::Interpreter::Get().registry().Contains("CRIADBF");
+  {
+    (void)ui::TheWorkAreas().CloseAll();
+    bool waited = false;
+    runtime::MaintenanceHold hold = runtime::MaintenanceHold::Await(&waited);
+    if (!waited) CallIfRegistered("BACKUP");
+    s.OutLine("Verificando/criando banco de dados e arquivos de índices..."_cp);
+    CallIfRegistered("CRIADBF");
+  }
   s.OutLine("Executando o sistema...");
 
   // 16. Colours and vocabulary lists.
   runtime::SetStandardColours(names);
   runtime::BuildVocabularyLists(names);
 
-  // 17. Access tables, once the schema check has made sure they exist.
-  if (schema) {
-    ui::AbreDbf("UNIDADE", "UG");
-    ui::AbreDbf("GRUPOUS", "GU");
-    ui::AbreDbf("ACESSO", "AC");
-    ui::AbreDbf("USUARIOS", "US");
-    if (dbf::WorkArea* us = ui::TheWorkAreas().Find("US")) {
-      (void)us->SetRelation("GU", "GRUPO");
-      (void)us->GoTop();
-    }
-  }
+  // 17. Access tables, once the schema check has made sure they exist; a
+  // table another station still holds exclusively is waited for.
+  if (has_schema) schema::OpenAccessTables();
 
   // 18-19.
   frame.Declare("PATUAL", Value::Text(ui::Prg()));

@@ -58,15 +58,15 @@ std::string FieldText(dbf::WorkArea& area, std::string_view name) {
 
 }  // namespace
 
-bool AbreDbf(const std::string& file, const std::string& alias,
-             const std::string& index_file) {
+Status OpenShared(const std::string& file, const std::string& alias,
+                  const std::string& index_file) {
   dbf::WorkAreas& areas = TheWorkAreas();
   if (dbf::WorkArea* open = areas.Find(alias)) {
     if (open->OrdNumber() > 1) {
       Status st = open->SetOrder(1);
       if (!st.ok()) Bug(st);
     }
-    return true;
+    return Status::Ok();
   }
   std::string index = index_file;
   if (index.empty()) {
@@ -83,6 +83,12 @@ bool AbreDbf(const std::string& file, const std::string& alias,
     if (st.ok() && area->OrdCount() > 0) st = area->SetOrder(1);
     if (!st.ok()) (void)areas.Close(alias);
   }
+  return st;
+}
+
+bool AbreDbf(const std::string& file, const std::string& alias,
+             const std::string& index_file) {
+  Status st = OpenShared(file, alias, index_file);
   if (!st.ok()) {
     MsgBox(std::vector<std::string>{"Não foi possível abrir a tabela "_cp + file + " (" +
                                         alias + ").",

@@ -31,6 +31,7 @@
 
 #include <string>
 
+#include "base/status.h"
 #include "dbf/work_area.h"
 #include "expr/registry.h"
 
@@ -38,6 +39,10 @@ namespace vendarim::ui {
 
 bool AbreDbf(const std::string& file, const std::string& alias,
              const std::string& index_file = "");
+// AbreDbf without the message box: the table engine's failure (Busy while
+// another workstation holds the table exclusively), the alias then closed.
+Status OpenShared(const std::string& file, const std::string& alias,
+                  const std::string& index_file = "");
 void Insere();
 bool LockReg();
 // LOCKREG without the stamp: the lock and its in-use wait alone, for a

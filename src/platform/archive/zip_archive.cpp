@@ -1,5 +1,6 @@
 #include "archive/zip_archive.h"
 
+#include "archive/deflate_pool.h"
 #include "os/held_temporary.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <set>
 
 namespace vendarim::archive {
@@ -104,11 +106,81 @@ struct FileSource {
   zip_error_t error{};
   bool* cancelled = nullptr;  // shared by all files of one archive
   Status* failure = nullptr;  // what stopped the archive before a file
+  // Set: the entry's bytes are a deflate stream made elsewhere (ZipBuilder),
+  // copied as they are; the call waits until it is made.
+  std::function<Result<DeflatedFile>()> wait_deflated;
+  std::optional<DeflatedFile> deflated;
+  uint64_t offset = 0;  // read position in the stream
 };
+
+// The commands of an entry whose deflate stream is made already.
+zip_int64_t DeflatedSource(FileSource* s, void* data, zip_uint64_t len,
+                           zip_source_cmd_t cmd) {
+  if (!s->deflated && (cmd == ZIP_SOURCE_STAT || cmd == ZIP_SOURCE_OPEN)) {
+    Result<DeflatedFile> made = s->wait_deflated();
+    if (!made.ok()) {
+      *s->failure = made.status();
+      zip_error_set(&s->error, ZIP_ER_READ, 0);
+      return -1;
+    }
+    s->deflated = *made;
+  }
+  switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+      // As for a file: the progress names the entry about to be written.
+      if (s->progress != nullptr && *s->progress && !(*s->cancelled) &&
+          !(*s->progress)(s->name, s->position, s->count)) {
+        *s->cancelled = true;
+        zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
+        return -1;
+      }
+      s->offset = 0;
+      return 0;
+    case ZIP_SOURCE_READ:
+      if (*s->cancelled) {
+        zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
+        return -1;
+      }
+      for (;;) {
+        ssize_t r = ::pread(s->deflated->fd, data, len, static_cast<off_t>(s->offset));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+          zip_error_set(&s->error, ZIP_ER_READ, errno);
+          return -1;
+        }
+        s->offset += static_cast<uint64_t>(r);
+        return r;
+      }
+    case ZIP_SOURCE_STAT: {
+      auto* zs = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s->error);
+      if (zs == nullptr) return -1;
+      // Compressed data: libzip takes the method, the sizes and the CRC
+      // from here and copies the bytes without inflating them.
+      zip_stat_init(zs);
+      zs->size = s->deflated->size;
+      zs->comp_size = s->deflated->compressed_size;
+      zs->crc = s->deflated->crc;
+      zs->comp_method = ZIP_CM_DEFLATE;
+      zs->mtime = s->st.st_mtime;
+      zs->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC |
+                   ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+      return 0;  // the stream's descriptor is the pool's
+    default:
+      return -2;  // as for a file
+  }
+}
 
 zip_int64_t FileSourceCallback(void* state, void* data, zip_uint64_t len,
                                zip_source_cmd_t cmd) {
   auto* s = static_cast<FileSource*>(state);
+  if (s->wait_deflated) {
+    const zip_int64_t r = DeflatedSource(s, data, len, cmd);
+    if (r != -2) return r;
+  }
   switch (cmd) {
     case ZIP_SOURCE_OPEN:
       if (s->before_read != nullptr && *s->before_read) {
@@ -361,46 +433,62 @@ bool IsSafeEntryName(const std::string& name) {
   return !Components(name).empty();
 }
 
-Status CreateZip(const std::string& zip_path,
-                 const std::vector<std::string>& files, int level,
-                 const std::string& password, const ZipProgress& progress,
-                 ZipEncryption encryption, const ZipReadHook& before_read,
-                 const ZipReadHook& before_replace) {
-  if (level < 0 || level > 9) {
-    return InvalidArgument("zip: compression level must be 0..9");
+namespace {
+
+// The sources of an archive's entries, one per file, in order; their
+// libzip error records live as long as they do.
+class Sources {
+ public:
+  explicit Sources(size_t n) : list_(n) {
+    for (FileSource& s : list_) zip_error_init(&s.error);
   }
+  ~Sources() {
+    for (FileSource& s : list_) zip_error_fini(&s.error);
+  }
+  Sources(const Sources&) = delete;
+  Sources& operator=(const Sources&) = delete;
+  std::vector<FileSource>& list() { return list_; }
+  // The i-th entry, for the file at `path`, sharing the archive's progress
+  // and stop.
+  FileSource& Entry(size_t i, const std::string& path, const ZipProgress& progress) {
+    FileSource& s = list_[i];
+    s.path = path;
+    s.name = BareName(path);
+    s.position = static_cast<int>(i) + 1;
+    s.count = static_cast<int>(list_.size());
+    s.progress = &progress;
+    s.cancelled = &cancelled;
+    s.failure = &failure;
+    return s;
+  }
+  bool cancelled = false;
+  Status failure;
+
+ private:
+  std::vector<FileSource> list_;
+};
+
+Status StatFile(const std::string& path, struct stat* st) {
+  if (::stat(path.c_str(), st) == 0) return Status::Ok();
+  return errno == ENOENT ? NotFound("zip: no file " + path)
+                         : ErrnoStatus("zip: cannot read " + path, errno);
+}
+
+Status CheckNames(const std::vector<std::string>& files) {
   std::set<std::string> names;
   for (const std::string& f : files) {
     if (!names.insert(BareName(f)).second) {
       return InvalidArgument("zip: two files named " + BareName(f));
     }
   }
-  bool cancelled = false;
-  Status failure;
-  std::vector<FileSource> sources(files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    FileSource& s = sources[i];
-    s.path = files[i];
-    s.name = BareName(files[i]);
-    s.position = static_cast<int>(i) + 1;
-    s.count = static_cast<int>(files.size());
-    s.progress = &progress;
-    s.cancelled = &cancelled;
-    s.before_read = &before_read;
-    s.failure = &failure;
-    zip_error_init(&s.error);
-    if (::stat(s.path.c_str(), &s.st) != 0) {
-      Status st = errno == ENOENT
-                      ? NotFound("zip: no file " + s.path)
-                      : ErrnoStatus("zip: cannot read " + s.path, errno);
-      for (auto& x : sources) zip_error_fini(&x.error);
-      return st;
-    }
-  }
-  auto fini = [&] {
-    for (auto& x : sources) zip_error_fini(&x.error);
-  };
+  return Status::Ok();
+}
 
+// Writes the archive of `sources` at `zip_path`: beside it, checked by
+// `before_replace`, renamed over it (CreateZip's contract).
+Status WriteArchive(const std::string& zip_path, Sources& sources, int level,
+                    const std::string& password, ZipEncryption encryption,
+                    const ZipReadHook& before_replace) {
   // Written under a name of its own beside the target, then renamed over
   // it: the earlier archive stays whole until the new one is complete. The
   // name is a companion of a held temporary (libzip writes its own
@@ -408,24 +496,18 @@ Status CreateZip(const std::string& zip_path,
   // leaves files that the next clean-up knows to be dead. Its name does not
   // end in ".zip", so no list of archives shows it.
   auto held = os::HeldTemporary::Create(zip_path);
-  if (!held.ok()) {
-    fini();
-    return held.status();
-  }
+  if (!held.ok()) return held.status();
   const std::string temp = held->Companion("part");
   int err = 0;
   zip_t* raw = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  if (raw == nullptr) {
-    fini();
-    return IoError("zip: cannot create " + zip_path);
-  }
+  if (raw == nullptr) return IoError("zip: cannot create " + zip_path);
   Archive za(raw);
   const zip_uint16_t em = password.empty() ? ZIP_EM_NONE
                           : encryption == ZipEncryption::kAes256
                               ? ZIP_EM_AES_256
                               : ZIP_EM_TRAD_PKWARE;
   Status result;
-  for (FileSource& s : sources) {
+  for (FileSource& s : sources.list()) {
     zip_source_t* src = zip_source_function(za.get(), FileSourceCallback, &s);
     if (src == nullptr) {
       result = IoError("zip: cannot add " + s.name);
@@ -456,14 +538,13 @@ Status CreateZip(const std::string& zip_path,
   }
   // A cancel in the last file's progress comes after libzip has read
   // everything, so the shared flag is checked whatever zip_close says.
-  if (result.ok() && za.Close() != 0 && !cancelled) {
-    result = failure.ok() ? FromZipError(zip_get_error(za.get()),
-                                         "zip: cannot write " + zip_path, false)
-                          : failure;
+  if (result.ok() && za.Close() != 0 && !sources.cancelled) {
+    result = sources.failure.ok()
+                 ? FromZipError(zip_get_error(za.get()), "zip: cannot write " + zip_path, false)
+                 : sources.failure;
   }
-  if (cancelled) result = Cancelled("zip: cancelled");
-  fini();
-  if (result.ok() && files.empty()) {
+  if (sources.cancelled) result = Cancelled("zip: cancelled");
+  if (result.ok() && sources.list().empty()) {
     // libzip writes no file for an archive without entries; an empty zip is
     // its end-of-directory record alone.
     static const char kEmpty[22] = {'P', 'K', 5, 6};
@@ -481,6 +562,68 @@ Status CreateZip(const std::string& zip_path,
   held->Discard();  // with it whatever is left of its companions
   if (!result.ok()) return result;
   return SyncPath(FolderOf(zip_path), true);
+}
+
+}  // namespace
+
+Status CreateZip(const std::string& zip_path,
+                 const std::vector<std::string>& files, int level,
+                 const std::string& password, const ZipProgress& progress,
+                 ZipEncryption encryption, const ZipReadHook& before_read,
+                 const ZipReadHook& before_replace) {
+  if (level < 0 || level > 9) {
+    return InvalidArgument("zip: compression level must be 0..9");
+  }
+  VND_RETURN_IF_ERROR(CheckNames(files));
+  Sources sources(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    FileSource& s = sources.Entry(i, files[i], progress);
+    s.before_read = &before_read;
+    VND_RETURN_IF_ERROR(StatFile(s.path, &s.st));
+  }
+  return WriteArchive(zip_path, sources, level, password, encryption, before_replace);
+}
+
+ZipBuilder::ZipBuilder(int level, const std::string& work_dir, int threads)
+    : level_(level), pool_(std::make_unique<DeflatePool>(level, work_dir, threads)) {}
+
+ZipBuilder::~ZipBuilder() = default;
+
+int ZipBuilder::threads() const { return pool_->threads(); }
+
+Status ZipBuilder::Add(const std::string& path) {
+  if (level_ < 1 || level_ > 9) {
+    return InvalidArgument("zip: compression level must be 1..9");
+  }
+  for (const std::string& f : files_) {
+    if (BareName(f) == BareName(path)) {
+      return InvalidArgument("zip: two files named " + BareName(path));
+    }
+  }
+  struct stat st {};
+  VND_RETURN_IF_ERROR(StatFile(path, &st));
+  VND_ASSIGN_OR_RETURN(size_t index, pool_->Add(path));
+  files_.push_back(path);
+  indexes_.push_back(index);
+  mtimes_.push_back(st.st_mtime);
+  modes_.push_back(st.st_mode);
+  return Status::Ok();
+}
+
+Status ZipBuilder::Finish(const std::string& zip_path, const std::string& password,
+                          const ZipProgress& progress, ZipEncryption encryption,
+                          const ZipReadHook& before_replace) {
+  if (level_ < 1 || level_ > 9) {
+    return InvalidArgument("zip: compression level must be 1..9");
+  }
+  Sources sources(files_.size());
+  for (size_t i = 0; i < files_.size(); ++i) {
+    FileSource& s = sources.Entry(i, files_[i], progress);
+    s.st.st_mtime = static_cast<time_t>(mtimes_[i]);
+    s.st.st_mode = static_cast<mode_t>(modes_[i]);
+    s.wait_deflated = [this, i] { return pool_->Wait(indexes_[i]); };
+  }
+  return WriteArchive(zip_path, sources, level_, password, encryption, before_replace);
 }
 
 Result<std::vector<ZipEntry>> ListZip(const std::string& zip_path) {

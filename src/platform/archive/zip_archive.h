@@ -24,6 +24,19 @@
 //   file's path just before that file is opened (a failure it returns stops
 //   the archive with that status), so a caller can hold still whatever the
 //   file belongs to while it is read.
+// - ZipBuilder makes the archive CreateZip would make of the same files
+//   (the same entries, names, times, modes and bytes once inflated; the
+//   compressed bytes differ), with the compression on every core: Add starts a file's
+//   compression at once (archive/deflate_pool.h) while the caller goes on;
+//   Finish writes the archive, waiting for each entry in turn, with the
+//   compressed streams copied as they are (libzip takes an entry's data as
+//   compressed when its source says so), beside `zip_path` and renamed over
+//   it as CreateZip does, `before_replace` included. The progress of an
+//   entry comes when its compression is done and it is about to be written
+//   into the archive. Deflate only (levels 1 to 9). A file must not change
+//   from Add until Finish returns. The compressed streams live in unnamed
+//   files of `work_dir` that vanish with the builder, or with its process
+//   when it is killed.
 // - ListZip lists every entry as the directory holds it, two entries of the
 //   same name included (the caller decides what a repeat means).
 // - ExtractZip writes every entry into `target_dir` (created when missing),
@@ -51,10 +64,13 @@
 // - Progress: called once per file with its name, its 1-based position and
 //   the count of files: by CreateZip as the file is about to be read and
 //   compressed, by ExtractZip after the file has been extracted.
-// - Thread-safe for distinct archives; no locking of the archive file.
+// - Thread-safe for distinct archives; no locking of the archive file. A
+//   ZipBuilder belongs to the thread that made it (its pool's threads are
+//   its own).
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +106,34 @@ Status CreateZip(const std::string& zip_path,
                  ZipEncryption encryption = ZipEncryption::kTraditional,
                  const ZipReadHook& before_read = nullptr,
                  const ZipReadHook& before_replace = nullptr);
+
+class DeflatePool;
+
+class ZipBuilder {
+ public:
+  // `level` 1..9; `threads` 0: one per core.
+  ZipBuilder(int level, const std::string& work_dir, int threads = 0);
+  ~ZipBuilder();
+  ZipBuilder(const ZipBuilder&) = delete;
+  ZipBuilder& operator=(const ZipBuilder&) = delete;
+
+  // Starts compressing the file; its entry comes after those added before.
+  // InvalidArgument for a second file of one bare name.
+  Status Add(const std::string& path);
+  Status Finish(const std::string& zip_path, const std::string& password = "",
+                const ZipProgress& progress = nullptr,
+                ZipEncryption encryption = ZipEncryption::kTraditional,
+                const ZipReadHook& before_replace = nullptr);
+  int threads() const;
+
+ private:
+  int level_;
+  std::unique_ptr<DeflatePool> pool_;
+  std::vector<std::string> files_;
+  std::vector<size_t> indexes_;
+  std::vector<int64_t> mtimes_;
+  std::vector<uint32_t> modes_;  // as the file had them at Add
+};
 
 Result<std::vector<ZipEntry>> ListZip(const std::string& zip_path);
 

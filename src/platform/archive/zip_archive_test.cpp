@@ -2,6 +2,7 @@
 // encryption) and 7z (AES-256), which is how other tools will read the
 // backups and the update archive.
 #include "archive/zip_archive.h"
+#include "archive/deflate_pool.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -33,6 +34,22 @@ size_t CountFiles(const std::string& dir) {
     ++n;
   }
   return n;
+}
+
+// Each entry's Unix mode, as an unzip gives it back (0: none stored).
+std::vector<mode_t> EntryModes(const std::string& zip) {
+  std::vector<mode_t> modes;
+  int err = 0;
+  zip_t* za = zip_open(zip.c_str(), ZIP_RDONLY, &err);
+  if (za == nullptr) return modes;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(za, static_cast<zip_uint64_t>(i), 0, &system, &attributes);
+    modes.push_back(system == ZIP_OPSYS_UNIX ? static_cast<mode_t>(attributes >> 16) : 0);
+  }
+  zip_discard(za);
+  return modes;
 }
 
 class ZipTest : public ::testing::Test {
@@ -433,6 +450,137 @@ TEST_F(ZipTest, TruncatedArchiveIsRefusedAndLeavesNothing) {
     EXPECT_EQ(st.code(), StatusCode::kCorrupt) << keep << " " << st.ToString();
     EXPECT_FALSE(Exists(work_ / "out")) << keep;
   }
+}
+
+// The archive made on every core holds what the one made file after file
+// holds: the same entries in the same order, each inflating to its file's
+// bytes with its CRC (Info-ZIP's unzip -t checks every CRC, 7z reads the
+// AES kind). The files cross the pieces the compression cuts them into:
+// one just over three pieces whose bytes repeat from piece to piece (the
+// matches reach across the cuts), one of random bytes, an empty one.
+TEST_F(ZipTest, ArchiveMadeOnEveryCoreIsTheOneMadeFileAfterFile) {
+  // A block shorter than deflate's window, so a match reaches back to its
+  // last copy wherever a piece starts.
+  std::string block = RandomBytes(20000, 3);
+  std::string repeating;
+  while (repeating.size() < 3 * kPieceBytes + 12345) repeating += block;
+  contents_.push_back({"EMPRESAS.DBF", repeating});
+  contents_.push_back({"EMPRESAS.CDX", RandomBytes(kPieceBytes + 1, 4)});
+  for (size_t i = contents_.size() - 2; i < contents_.size(); ++i) {
+    WriteFileBytes(src_ / contents_[i].first, contents_[i].second);
+    files_.push_back(src_ / contents_[i].first);
+  }
+  struct Case {
+    const char* what;
+    std::string password;
+    ZipEncryption encryption;
+    int threads;
+  } cases[] = {
+      {"plain, 3 threads", "", ZipEncryption::kTraditional, 3},
+      {"plain, 1 thread", "", ZipEncryption::kTraditional, 1},
+      {"AES, every core", "s3nha!", ZipEncryption::kAes256, 0},
+  };
+  // Each file's own mode goes with it.
+  const mode_t modes[] = {0640, 0600, 0664, 0644, 0660, 0400};
+  std::vector<mode_t> expected_modes;
+  for (size_t i = 0; i < files_.size(); ++i) {
+    ASSERT_EQ(::chmod(files_[i].c_str(), modes[i]), 0);
+    expected_modes.push_back(S_IFREG | modes[i]);
+  }
+  ASSERT_TRUE(CreateZip(work_ / "one.zip", files_, 9).ok());
+  auto one = ListZip(work_ / "one.zip");
+  ASSERT_TRUE(one.ok());
+  ASSERT_EQ(EntryModes(work_ / "one.zip"), expected_modes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string zip = work_ / "many.zip";
+    std::vector<std::string> progress;
+    {
+      ZipBuilder builder(9, work_.path(), c.threads);
+      for (const std::string& f : files_) ASSERT_TRUE(builder.Add(f).ok()) << f;
+      Status st = builder.Finish(zip, c.password,
+                                 [&](const std::string& name, int pos, int count) {
+                                   progress.push_back(name + " " + std::to_string(pos) +
+                                                      "/" + std::to_string(count));
+                                   return true;
+                                 },
+                                 c.encryption);
+      ASSERT_TRUE(st.ok()) << st.ToString();
+    }
+    ASSERT_EQ(progress.size(), files_.size());
+    EXPECT_EQ(progress.front(), "PROCESSO.DBF 1/6");
+    EXPECT_EQ(progress.back(), "EMPRESAS.CDX 6/6");
+    auto many = ListZip(zip);
+    ASSERT_TRUE(many.ok());
+    ASSERT_EQ(many->size(), one->size());
+    for (size_t i = 0; i < many->size(); ++i) {
+      EXPECT_EQ((*many)[i].name, (*one)[i].name);
+      EXPECT_EQ((*many)[i].size, (*one)[i].size);
+      EXPECT_EQ((*many)[i].encrypted, !c.password.empty());
+    }
+    EXPECT_EQ(EntryModes(zip), expected_modes);
+    // The repeating file deflated about as small as in one stream: each
+    // piece finds the block before its cut (without it every piece would
+    // cost a block more).
+    EXPECT_LT((*many)[4].compressed_size, (*one)[4].compressed_size + block.size() / 4)
+        << (*one)[4].compressed_size;
+    std::string log;
+    if (c.password.empty()) {
+      ASSERT_EQ(RunProgram({"unzip", "-t", zip}, &log), 0) << log;
+    } else {
+      ASSERT_EQ(RunProgram({"7z", "t", "-p" + c.password, zip}, &log), 0) << log;
+    }
+    const std::string out = work_ / "out";
+    ASSERT_TRUE(ExtractZip(zip, out, c.password).ok());
+    ExpectExtracted(out);
+    std::filesystem::remove_all(out);
+    std::filesystem::remove(zip);
+    // The compressed streams had no names: nothing is left but the
+    // archive of one file after the other.
+    EXPECT_EQ(CountFiles(work_.path()), 1u);
+  }
+}
+
+// A builder given up half-way (the caller's Esc), cancelled by its
+// progress, or refused by the check before the rename leaves the earlier
+// archive and no file of its own.
+TEST_F(ZipTest, ABuilderThatStopsLeavesTheEarlierArchive) {
+  const std::string big = src_ / "BIG.DBF";
+  WriteFileBytes(big, RandomBytes(4 * kPieceBytes, 5));
+  files_.push_back(big);
+  WriteFileBytes(work_ / "B.ZIP", "earlier archive");
+  {
+    ZipBuilder dropped(9, work_.path(), 2);
+    for (const std::string& f : files_) ASSERT_TRUE(dropped.Add(f).ok());
+  }
+  {
+    ZipBuilder cancelled(9, work_.path(), 2);
+    for (const std::string& f : files_) ASSERT_TRUE(cancelled.Add(f).ok());
+    EXPECT_EQ(cancelled
+                  .Finish(work_ / "B.ZIP", "",
+                          [](const std::string&, int pos, int) { return pos < 3; })
+                  .code(),
+              StatusCode::kCancelled);
+  }
+  {
+    ZipBuilder refused(9, work_.path(), 2);
+    for (const std::string& f : files_) ASSERT_TRUE(refused.Add(f).ok());
+    EXPECT_EQ(refused
+                  .Finish(work_ / "B.ZIP", "", nullptr, ZipEncryption::kTraditional,
+                          [](const std::string&) { return Corrupt("refused"); })
+                  .code(),
+              StatusCode::kCorrupt);
+  }
+  {
+    ZipBuilder wrong(9, work_.path());
+    EXPECT_EQ(wrong.Add(src_ / "ABSENT.DBF").code(), StatusCode::kNotFound);
+    ASSERT_TRUE(wrong.Add(files_[0]).ok());
+    EXPECT_EQ(wrong.Add(files_[0]).code(), StatusCode::kInvalidArgument);
+  }
+  EXPECT_EQ(ZipBuilder(10, work_.path()).Add(files_[0]).code(),
+            StatusCode::kInvalidArgument);
+  EXPECT_EQ(ReadFileBytes(work_ / "B.ZIP"), "earlier archive");
+  EXPECT_EQ(CountFiles(work_.path()), 1u);
 }
 
 }  // namespace
