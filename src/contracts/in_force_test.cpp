@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/date.h"
+#include "base/text.h"
 #include "contracts/contract_tables_fixture.h"
 #include "dbf/structure.h"
 #include "dbf/work_areas.h"
@@ -44,7 +45,8 @@ class InForceTest : public testing::ContractTablesTest {
   // A process of its own (number `n`) with result status `status` and one
   // winner row.
   void Winner(int n, const char* ctr, int status, expr::Value start,
-              expr::Value end, double value) {
+              expr::Value end, double value,
+              const reports::testing::Fields& more = {}) {
     Add("PROCESSO", "PRO",
         With(ProcessKey("CONCORRÊNCIA", n),
              {{"TRESULTADO", N(status)},
@@ -52,12 +54,14 @@ class InForceTest : public testing::ContractTablesTest {
               {"PI", T("12345678901")},
               {"ND", T("339030")}}));
     Add("EMPRESAS", "EMP",
-        With(ProcessKey("CONCORRÊNCIA", n), {{"ITEMLOTE", N(1)},
-                                             {"CNPJ", T("11222333000181")},
-                                             {"CONTRATADO", N(value)},
-                                             {"CTR", T(ctr)},
-                                             {"VIGEINI", start},
-                                             {"VIGEFIM", end}}));
+        Merged(With(ProcessKey("CONCORRÊNCIA", n),
+                    {{"ITEMLOTE", N(1)},
+                     {"CNPJ", T("11222333000181")},
+                     {"CONTRATADO", N(value)},
+                     {"CTR", T(ctr)},
+                     {"VIGEINI", start},
+                     {"VIGEFIM", end}}),
+               more));
   }
   void Amendment(const char* ctr, expr::Value date, double updated,
                  expr::Value deadline) {
@@ -74,6 +78,31 @@ class InForceTest : public testing::ContractTablesTest {
                                {"CADASTRO", "CRC"},
                                {"TERMOS", "TA"}})
       ASSERT_TRUE(ui::AbreDbf(file, alias));
+  }
+  void Company(const char* cnpj, const char* name) {
+    Add("CADASTRO", "CRC", {{"CNPJ", T(cnpj)}, {"RAZAO", T(name)}});
+  }
+  void Executed(const char* ctr, double value, expr::Value day) {
+    Add("ESTAGIO", "EST",
+        {{"CTR", T(ctr)}, {"EXECUTADO", N(value)}, {"DEXECUTADO", day}});
+  }
+  // Every field of the work table's current row, texts without their
+  // trailing blanks, joined by "|".
+  static std::string Record(dbf::WorkArea* w) {
+    std::string out;
+    for (const dbf::FieldDef& f : w->structure()) {
+      expr::Value v = w->GetField(f.name).value();
+      if (&f != &w->structure().front()) out += "|";
+      out += f.type == 'C' ? base::RightTrim(v.text()) : v.Describe();
+    }
+    return out;
+  }
+  // The work table's contract numbers in its current order.
+  static std::vector<std::string> Numbers(dbf::WorkArea* w) {
+    std::vector<std::string> out;
+    for (Status s = w->GoTop(); s.ok() && !w->Eof(); s = w->Skip())
+      out.push_back(FieldText(w, "CTR"));
+    return out;
   }
   std::vector<Listed> Rows(const WorkTable& t) {
     std::vector<Listed> out;
@@ -182,31 +211,42 @@ TEST_F(InForceTest, BoundaryDays) {
   DropWorkTable(t);
 }
 
+// The whole work row of a contract in force by its own term, of one in
+// force by an amendment, and of an amendment whose winner row is missing:
+// the publication of the extract is the winner row's, the executed value
+// is the latest execution position's (not the winner row's own), stored
+// without decimals, and its share of the contracted value has two.
 TEST_F(InForceTest, RowFieldsAndExecutedShare) {
-  Winner(1, "00526", 1, D(2026, 2, 1), D(2026, 12, 31), 1000);
-  Add("CADASTRO", "CRC",
-      {{"CNPJ", T("11222333000181")}, {"RAZAO", T("PAPELARIA CENTRAL LTDA")}});
-  Add("ESTAGIO", "EST",
-      {{"CTR", T("00526")},
-       {"EXECUTADO", N(100)},
-       {"DEXECUTADO", D(2026, 3, 1)}});
-  Add("ESTAGIO", "EST",
-      {{"CTR", T("00526")},
-       {"EXECUTADO", N(333.33)},
-       {"DEXECUTADO", D(2026, 4, 1)}});
+  Company("11222333000181", "PAPELARIA CENTRAL LTDA");
+  Company("44555666000199", "TONERS DO BRASIL SA");
+  Winner(1, "00526", 1, D(2026, 2, 1), D(2026, 12, 31), 1000,
+         {{"EXTRATOCTR", D(2026, 2, 5)},
+          {"EMPENHO", D(2026, 2, 3)},
+          {"EXECUTADO", N(777)},
+          {"DEXECUTADO", D(2026, 4, 20)}});
+  Executed("00526", 100, D(2026, 3, 1));
+  Executed("00526", 333.33, D(2026, 4, 1));
+  Winner(2, "00626", 3, D(2026, 1, 10), D(2026, 5, 3), 2000,
+         {{"CNPJ", T("44555666000199")}, {"EXTRATOCTR", D(2026, 1, 20)}});
+  Amendment("00626", D(2026, 3, 1), 2500, D(2026, 9, 30));
+  Amendment("00726", D(2026, 3, 1), 300, D(2026, 9, 30));
+  Executed("00726", 150, D(2026, 4, 1));
   OpenSources();
   ASSERT_TRUE(ui::TheWorkAreas().Find("EST")->SetOrder("POSICAO").ok());
   WorkTable t = BuildInForce("TEMP2");
   dbf::WorkArea* w = ui::TheWorkAreas().Find("TEMP2");
   ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(w->GoTop().ok());
-  EXPECT_EQ(FieldText(w, "PROCESSO"), "CP 001/26 ");
-  EXPECT_EQ(base::AllTrim(FieldText(w, "OBJETO")), "OBJETO 1");
-  EXPECT_EQ(base::AllTrim(FieldText(w, "EMPRESA")), "PAPELARIA CENTRAL LTDA");
-  EXPECT_EQ(FieldText(w, "PI"), "12345678901");
-  EXPECT_EQ(FieldText(w, "ND"), "339030");
-  EXPECT_EQ(FieldNumber(w, "EXECUTADO"), 333);
-  EXPECT_EQ(FieldNumber(w, "ESTAGIO"), 33.33);
+  std::vector<std::string> rows;
+  for (Status s = w->GoTop(); s.ok() && !w->Eof(); s = w->Skip())
+    rows.push_back(Record(w));
+  const std::vector<std::string> expected = {
+      "CP 001/26|OBJETO 1|11222333000181|PAPELARIA CENTRAL LTDA|00526|"
+      "1000.00|01/02/26|31/12/26|12345678901|339030|05/02/26|333|33.33",
+      "CP 002/26|OBJETO 2|44555666000199|TONERS DO BRASIL SA|00626|"
+      "2500.00|10/01/26|30/09/26|12345678901|339030|20/01/26|0|0.00",
+      "||||00726|300.00|  /  /  |30/09/26|||  /  /  |150|0.00",
+  };
+  EXPECT_EQ(rows, expected);
   // The work table's fields: the contract number and PI as wide as the
   // source tables hold them.
   const dbf::Structure fields = {
@@ -247,6 +287,48 @@ TEST_F(InForceTest, ObjectOrderWeighsTheFirstHundredCharacters) {
   for (Status s = w->GoTop(); s.ok() && !w->Eof(); s = w->Skip())
     order.push_back(FieldText(w, "CTR"));
   EXPECT_EQ(order, (std::vector<std::string>{"00326", "00126", "00226"}));
+  DropWorkTable(t);
+}
+
+// Each order of the work table on four contracts whose record order (the
+// amendment's first, then the others by key) is none of them; the table
+// comes back in contract order. Two extracts published the same day sort
+// by contract number; the stage sorts from the largest share down.
+TEST_F(InForceTest, EachOrderOfTheWorkTable) {
+  const expr::Value jan = D(2026, 1, 2);
+  Company("01000000000100", "CARLOS");
+  Company("02000000000200", "ANA");
+  Company("03000000000300", "BRUNO");
+  Company("04000000000400", "DANIEL");
+  Winner(1, "00926", 1, jan, D(2027, 3, 1), 1000,
+         {{"CNPJ", T("01000000000100")}, {"EXTRATOCTR", D(2026, 2, 10)}});
+  Winner(2, "00527", 1, jan, D(2026, 12, 31), 1000,
+         {{"CNPJ", T("02000000000200")}, {"EXTRATOCTR", D(2026, 2, 10)}});
+  Winner(3, "00126", 1, jan, D(2026, 6, 30), 1000,
+         {{"CNPJ", T("03000000000300")}, {"EXTRATOCTR", D(2026, 1, 5)}});
+  Winner(4, "00326", 1, jan, D(2026, 5, 3), 1000,
+         {{"CNPJ", T("04000000000400")}, {"EXTRATOCTR", D(2026, 3, 1)}});
+  Amendment("00326", D(2026, 2, 1), 0, D(2026, 9, 30));
+  Executed("00926", 100, D(2026, 3, 1));
+  Executed("00527", 500, D(2026, 3, 1));
+  Executed("00126", 50, D(2026, 3, 1));
+  OpenSources();
+  WorkTable t = BuildInForce("TEMP2");
+  dbf::WorkArea* w = ui::TheWorkAreas().Find("TEMP2");
+  ASSERT_NE(w, nullptr);
+  using Order = std::vector<std::string>;
+  EXPECT_EQ(Numbers(w), (Order{"00126", "00326", "00926", "00527"}));
+  const std::pair<const char*, Order> cases[] = {
+      {"EMPRESA", {"00527", "00126", "00926", "00326"}},
+      {"FIM", {"00126", "00326", "00527", "00926"}},
+      {"EXTRATO", {"00126", "00527", "00926", "00326"}},
+      {"ESTAGIO", {"00527", "00926", "00126", "00326"}},
+      {"CONTRATO", {"00126", "00326", "00926", "00527"}},
+  };
+  for (const auto& [tag, order] : cases) {
+    ASSERT_TRUE(w->SetOrder(tag).ok()) << tag;
+    EXPECT_EQ(Numbers(w), order) << tag;
+  }
   DropWorkTable(t);
 }
 

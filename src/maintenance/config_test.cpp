@@ -235,6 +235,73 @@ TEST_F(ConfigTest, FirstRunAsksTheCnpjAndFillsTheInstitutionFromTheService) {
   EXPECT_EQ(Stored("EMAIL"), "contato@padaria.com.br");
 }
 
+// The first run's record as the service gives it, whole: the identity and
+// address stored, the rest of the record kept. A reply with one phone
+// fills TELEFONE only and one without e-mails keeps EMAIL; the message bar
+// says where the data came from. Esc (an empty CNPJ) at the CNPJ window
+// is refused with its alert and the window comes back.
+TEST_F(ConfigTest, FirstRunStoresTheServicesRecordWhole) {
+  std::string one_phone = CompanyReply();
+  one_phone.replace(one_phone.find("\"phones\""),
+                    one_phone.find("\"sideActivities\"") -
+                        one_phone.find("\"phones\""),
+                    "\"phones\": [{\"area\": \"43\", \"number\": \"999998888\"}],\n"
+                    "  \"emails\": [],\n  ");
+  one_phone.replace(one_phone.find("\"Sala 2\""), 8, "\"\"");
+  namespace rt = runtime::testing;
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool esc_first;  // Esc at the CNPJ window first
+    rt::ExpectedRecord stored;
+  } cases[] = {
+      {"one phone, no e-mail", one_phone, false,
+       {{"TELEFONE", "(43) 99999-8888"}, {"COMPLEMENT", ""}}},
+      {"two phones and an e-mail, after an empty CNPJ", CompanyReply(), true,
+       {{"TELEFONE", "(11) 3333-4444"},
+        {"FAX", "(11) 98765-4321"},
+        {"COMPLEMENT", "Sala 2"},
+        {"EMAIL", "contato@padaria.com.br"}}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Replies({{"/office/11222333000181", ReplyEntry(200, c.reply)}});
+    SetField("CNPJ", Value::Text(""));
+    const auto before = rt::LiveRecords(dir_, "UNIDADE.DBF");
+    ASSERT_EQ(before.size(), 1u);
+    snapshots_.clear();
+    if (c.esc_first) Keys({term::kKeyEsc, term::kKeyF12, term::kKeyEnter});
+    Keys("11222333000181\r");
+    Keys({term::kKeyF12, term::kKeyEnter});  // "Pode preencher o cadastro agora"
+    Keys({term::kKeyCtrlW});
+    Keys({term::kKeyEnter});  // the supervisor's next screen
+    EXPECT_TRUE(Config());
+    ASSERT_EQ(snapshots_.size(), c.esc_first ? 2u : 1u);
+    if (c.esc_first) {
+      EXPECT_TRUE(snapshots_[0].Shows("CNPJ não pode ser vazio!"_cp));
+    }
+    EXPECT_EQ(snapshots_.back().rows[42],
+              Centred("Dados obtidos pelo webservice CNPJá..."_cp));
+    rt::ExpectedRecord want;
+    for (size_t i = 0; i < before[0].fields.size(); ++i)
+      want.emplace_back(before[0].fields[i].name, before[0].values[i]);
+    want = rt::Joined(want, {{"CNPJ", "11222333000181"},
+                             {"NOME", "PADARIA PÃO QUENTE LTDA"},
+                             {"FILIAL", "Padaria Pão Quente"},
+                             {"ENDERECO", "Rua das Flores, 123"},
+                             {"BAIRRO", "Centro"},
+                             {"CIDADE", "São Paulo"},
+                             {"UF", "SP"},
+                             {"CEP", "01001000"},
+                             {"FTPPASS", rt::Expected::Any()},
+                             {"CHAVEAPI", rt::Expected::Any()}});
+    want = rt::Joined(want, c.stored);
+    const auto after = rt::LiveRecords(dir_, "UNIDADE.DBF");
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_TRUE(rt::RecordIs(after[0], want));
+  }
+}
+
 TEST_F(ConfigTest, WithoutTheServiceTheFormIsFilledByHand) {
   Replies({{"/office/11222333000181", ReplyEntry(404, "{}")}});
   SetField("CNPJ", Value::Text(""));
@@ -620,8 +687,11 @@ TEST_F(ConfigTest, EveryTypedFieldIsStoredAndTheRestOfTheRecordKept) {
   };
   for (const auto& [field, text] : typed) Keys(text + "\r");
   Keys("T");
-  Keys({term::kKeyCtrlW});
+  Keys({term::kKeyCtrlW, term::kKeyF12});  // F12 while the save is said
   EXPECT_TRUE(Config());
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].rows[42], Centred("ALTERAÇÕES SALVAS"_cp));
+  EXPECT_EQ(snapshots_[0].Colour(42, 31), "W+/BG");
   const auto after = runtime::testing::LiveRecords(dir_, "UNIDADE.DBF");
   ASSERT_EQ(after.size(), 1u);
   runtime::testing::ExpectedRecord want;

@@ -120,15 +120,23 @@ TEST_F(ConsultaTest, DelIsOffInConsultations) {
   EXPECT_EQ(Live("EMPRESAS").size(), 1u);
 }
 
-// Mode 1 lists every row of the year; mode 5 one per company and year.
+// Mode 1 lists every row of the year; mode 5 one per company and year, the
+// first win in record order (a participation written before it is not a
+// win). Afterwards the year's filter is gone and the tables are back on
+// their first tag.
 TEST_F(ConsultaTest, ParticipantsAndSuppliersIn132Columns) {
   AddCompany("11222333000181", "PADARIA");
+  AddRow("2026", 3, "11222333000181", 0, 0);
   AddRow("2026", 1, "11222333000181", 1, 10);
   AddRow("2026", 2, "11222333000181", 1, 20);
-  AddRow("2026", 3, "11222333000181", 0, 0);
   AddRow("2025", 4, "11222333000181", 1, 30);
   LogInAs("001");
   RunConsulta(1, {term::kKeyF12, term::kKeyEsc});
+  for (const char* alias : {"PRO", "EMP", "CRC"}) {
+    dbf::WorkArea* a = ui::TheWorkAreas().Find(alias);
+    EXPECT_EQ(a->OrdNumber(), 1) << alias;
+    EXPECT_EQ(a->filter_text(), "") << alias;
+  }
   RunConsulta(5, {term::kKeyF12, term::kKeyEsc});
   ASSERT_EQ(snapshots_.size(), 2u);
   const auto& all = snapshots_[0];
@@ -305,21 +313,80 @@ TEST_F(ConsultaTest, UserOfABlankCodeNamesNobody) {
   EXPECT_EQ(base::AllTrim(User("002")), "BIA");
 }
 
-// The detail window writes each winner from column 2 and each participant
-// from column 42, from row 10 down.
+// The detail window's lines, whole: the object, the legal basis, the start
+// with the status and its date only when both are set, the estimate with
+// PI and ND only when set, the contracted total with the last row's
+// contract number when it has one; each winner from column 2 and each
+// participant from column 42, from row 10 down.
 TEST_F(ConsultaTest, DetailWritesWinnersAndParticipantsInTheirColumns) {
-  AddProcess(Modality("DISPENSA"), "2026", 9);
+  struct Case {
+    const char* name;
+    int status;
+    Value result;  // the result's date
+    const char* pi;
+    const char* nd;
+    const char* ctr;  // the winner row's contract number
+    std::vector<std::string> lines;  // rows 3 to 7, columns 1 to 78
+  };
+  const Value none, march = Value::FromDate(base::Date::FromYmd(2026, 3, 20));
+  const Case cases[] = {
+      {"everything set", 1, march, "12345678901", "339030", "01226",
+       {"CANETAS AZUIS", "ART. 75, II", "Início: 02/03/26 Situação: REALIZADA (20/03/26)"_cp,
+        "Estimado R$ 1.234,50 PI: 12345678901  ND: 339030 ",
+        "Contratado R$ 100,00  Contrato nº 012/26"_cp}},
+      {"a status without its date", 1, none, "", "", "",
+       {"CANETAS AZUIS", "ART. 75, II", "Início: 02/03/26"_cp,
+        "Estimado R$ 1.234,50 ", "Contratado R$ 100,00"}},
+      {"a date without a status", 0, march, "", "339030", "",
+       {"CANETAS AZUIS", "ART. 75, II", "Início: 02/03/26"_cp,
+        "Estimado R$ 1.234,50  ND: 339030 ", "Contratado R$ 100,00"}},
+  };
   AddCompany("11222333000181", "PADARIA");
   AddCompany("11444777000161", "OUTRA EMPRESA");
-  AddRow("2026", 9, "11222333000181", 1, 100);
-  AddRow("2026", 9, "11444777000161", 0, 0);
-  RunDetail(1);
-  ASSERT_EQ(snapshots_.size(), 2u);
-  const auto& s = snapshots_[0];
-  EXPECT_EQ(s.Text(10, 2, 8), "PADARIA ");
-  EXPECT_EQ(s.Text(10, 42, 14), "OUTRA EMPRESA ");
-  EXPECT_EQ(s.Text(11, 2, 8), "        ");
-  EXPECT_EQ(s.Text(11, 42, 14), "              ");
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++number;
+    AddRecord("PROCESSO", "PRO",
+              {{"MODALIDADE", Value::Text(Modality("DISPENSA"))},
+               {"ANO", Value::Text("2026")},
+               {"NUMERO", Value::Number(number)},
+               {"COMPL", Value::Text(" ")},
+               {"OBJETO", Value::Text("CANETAS AZUIS")},
+               {"FULCRO", Value::Text("ART. 75, II")},
+               {"INICIO", Value::FromDate(base::Date::FromYmd(2026, 3, 2))},
+               {"TRESULTADO", Value::Number(c.status)},
+               {"DRESULTADO", c.result},
+               {"ESTIMADO", Value::Number(1234.5)},
+               {"PI", Value::Text(c.pi)},
+               {"ND", Value::Text(c.nd)}});
+    AddRow("2026", number, "11222333000181", 1, 100);
+    dbf::WorkArea* emp = ui::TheWorkAreas().Find("EMP");
+    ASSERT_TRUE(emp->Lock().ok());
+    ASSERT_TRUE(emp->PutField("CTR", Value::Text(c.ctr)).ok());
+    ASSERT_TRUE(emp->Unlock().ok());
+    ASSERT_TRUE(emp->Commit().ok());
+    AddRow("2026", number, "11444777000161", 0, 0);
+    snapshots_.clear();
+    // Mode 2 lists the processes in number order: the one of this case is
+    // the last.
+    term::TheKeyboard().Clear();
+    // F12 copies the window and closes it; Esc leaves the browse.
+    backend_->FeedKeys({term::kKeyCtrlPgDn, term::kKeyEnter, term::kKeyF12,
+                        term::kKeyEsc});
+    Consulta(2);
+    term::testing::ExpectEveryKeyRead();
+    ASSERT_EQ(snapshots_.size(), 1u);
+    const auto& s = snapshots_[0];
+    for (int r = 3; r <= 7; ++r)
+      EXPECT_EQ(s.Text(r, 1, 78),
+                c.lines[r - 3] + std::string(78 - c.lines[r - 3].size(), ' '))
+          << r;
+    EXPECT_EQ(s.Text(10, 2, 8), "PADARIA ");
+    EXPECT_EQ(s.Text(10, 42, 14), "OUTRA EMPRESA ");
+    EXPECT_EQ(s.Text(11, 2, 8), "        ");
+    EXPECT_EQ(s.Text(11, 42, 14), "              ");
+  }
 }
 
 }  // namespace

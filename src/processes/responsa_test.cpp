@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/cp850.h"
+#include "base/text.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
 #include "runtime/record_test_util.h"
@@ -18,6 +19,7 @@
 #include "tui/read.h"
 #include "ui/browser_test_util.h"
 #include "ui/cgc.h"
+#include "ui/record_helpers.h"
 #include "ui/tables.h"
 
 namespace vendarim::processes {
@@ -51,8 +53,12 @@ class ResponsaTest : public ui::testing::BrowserTest {
     auto &registry = expr::Interpreter::Get().registry();
     RegisterResponsa(registry);
     ui::RegisterCgc(registry);
-    term::TheKeyboard().SetKey(term::kKeyF10,
-                               [this](int) { shown_ = backend_->DumpUtf8(); });
+    term::TheKeyboard().SetKey(term::kKeyF10, [this](int) {
+      shown_ = backend_->DumpUtf8();
+      colours_ = Colours();
+      shots_.push_back(shown_);
+      colour_shots_.push_back(colours_);
+    });
   }
   void TearDown() override {
     term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
@@ -73,6 +79,24 @@ class ResponsaTest : public ui::testing::BrowserTest {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
   }
+  // The colour of each cell, row by row.
+  std::vector<std::vector<std::string>> Colours() {
+    std::vector<std::vector<std::string>> out(backend_->rows());
+    for (int r = 0; r < backend_->rows(); ++r)
+      for (int c = 0; c < backend_->cols(); ++c)
+        out[r].push_back(backend_->ColourAt(r, c));
+    return out;
+  }
+  // A row of 80 colours: each from its column to the next one's.
+  static std::vector<std::string> Painted(
+      const std::vector<std::pair<int, std::string>> &from) {
+    std::vector<std::string> out(80);
+    for (size_t i = 0; i < from.size(); ++i) {
+      int end = i + 1 < from.size() ? from[i + 1].first : 80;
+      for (int c = from[i].first; c < end; ++c) out[c] = from[i].second;
+    }
+    return out;
+  }
   std::string Cpf(const char *name) {
     dbf::WorkArea *a = ui::TheWorkAreas().Find("RSP");
     EXPECT_TRUE(a->GoTop().ok());
@@ -83,6 +107,9 @@ class ResponsaTest : public ui::testing::BrowserTest {
     return "?";
   }
   std::string shown_;
+  std::vector<std::vector<std::string>> colours_;
+  std::vector<std::string> shots_;  // every copy F10 took, in order
+  std::vector<std::vector<std::vector<std::string>>> colour_shots_;
 };
 
 TEST_F(ResponsaTest, ScreenGolden) {
@@ -105,13 +132,65 @@ TEST_F(ResponsaTest, ScreenGolden) {
             " Busca Rápida ─┐│");
 }
 
+// A group with every right that is not the supervisors' is refused: the
+// alert box with its title and colours, then the screen as it was and the
+// table never opened.
+// Left open by the process opening form on its last head, with another
+// area selected, the table is still the one browsed, from its first head
+// in name order (the cursor's colours); each column has its hint.
+TEST_F(ResponsaTest, OpensOnTheFirstHeadWithEachColumnsHint) {
+  Login("001");
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
+  ASSERT_TRUE(ui::AbreDbf("RESPONSA", "RSP"));
+  ASSERT_TRUE(areas.Find("RSP")->GoBottom().ok());
+  areas.SelectNumber(areas.Find("RSP")->number() + 1);  // another area
+  Run({term::kKeyF10, term::kKeyRight, term::kKeyF10, term::kKeyRight,
+       term::kKeyF10, term::kKeyRight, term::kKeyF10, term::kKeyLeft,
+       term::kKeyLeft, term::kKeyLeft, term::kKeyF10, term::kKeyEsc});
+  ASSERT_EQ(shots_.size(), 5u);
+  // The cursor on JOAO SOUZA's name; MARIA DA SILVA's row plain.
+  EXPECT_EQ(colour_shots_[0][6],
+            Painted({{0, "W+/W"}, {1, "N/W"}, {2, "W+/W"}, {37, "N/W"},
+                     {78, "W+/W"}, {79, "N/W"}}));
+  EXPECT_EQ(colour_shots_[0][7],
+            Painted({{0, "W+/W"}, {1, "N/W"}, {78, "W+/W"}, {79, "N/W"}}));
+  const char *hints[] = {
+      "OBSERVE AS DICAS DE PREENCHIMENTO DOS CAMPOS AQUI NESTA LINHA",
+      "Informe o CPF dessa pessoa",
+      "Informe a data da sua posse no cargo",
+      "Informe essa data só quando essa pessoa sair do cargo",
+      "Informe o nome da pessoa responsável pelo setor de licitações (igual "
+      "do usuário)"};
+  for (size_t i = 0; i < shots_.size(); ++i) {
+    shown_ = shots_[i];
+    EXPECT_EQ(base::AllTrim(Row(24)), hints[i]) << i;
+  }
+}
+
 TEST_F(ResponsaTest, OnlyTheSupervisorGroupOpensIt) {
   Login("002");
+  const std::string before = backend_->DumpUtf8();
+  const auto colours_before = Colours();
   Run({term::kKeyF10});
   EXPECT_EQ(ui::TheWorkAreas().Find("RSP"), nullptr);
-  EXPECT_NE(
-      shown_.find("APENAS SUPERVISORES TEM ACESSO A ESTA ÁREA DO SISTEMA!"),
-      std::string::npos);
+  EXPECT_EQ(Row(11), "             ┌                        ALERTA!        "
+                     "                ┐");
+  EXPECT_EQ(Row(12), "             │APENAS SUPERVISORES TEM ACESSO A ESTA ÁRE"
+                     "A DO SISTEMA! │");
+  EXPECT_EQ(Row(13), "             └──────────────────────────────────────────"
+                     "─────────────┘");
+  EXPECT_EQ(Row(14), "");
+  using Runs = std::vector<std::pair<int, std::string>>;
+  const Runs box = {{0, "W/N"}, {13, "GR+/R"}, {70, "N+/N"}, {72, "W/N"}};
+  const Runs rows[] = {
+      {{0, "W/N"}, {13, "GR+/R"}, {14, "R+/GR*"}, {69, "GR+/R"}, {70, "W/N"}},
+      box,
+      box,
+      {{0, "W/N"}, {15, "N+/N"}, {72, "W/N"}}};
+  for (int r = 11; r <= 14; ++r)
+    EXPECT_EQ(colours_[r], Painted(rows[r - 11])) << r;
+  EXPECT_EQ(backend_->DumpUtf8(), before);
+  EXPECT_EQ(Colours(), colours_before);
 }
 
 TEST_F(ResponsaTest, CpfCellTakesOnlyRightCheckDigits) {

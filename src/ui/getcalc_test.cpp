@@ -84,6 +84,80 @@ TEST(GetCalcTest, BoundKeyRunsOnceAndLeavesTheValue) {
   EXPECT_DOUBLE_EQ(v.number(), 12.5);
 }
 
+// The keys that leave the field, on a form of three numeric fields read
+// with GETCALC (A, B, then C, left at 0): each case types its keys and
+// ends the form; every
+// key is read, and the values are those the form kept. A field whose
+// entry condition fails is passed over; a failed validation keeps the
+// field in edit; Esc undoes and ends only while the Esc setting is on.
+TEST(GetCalcTest, KeysThatLeaveTheField) {
+  const int kEnter = term::kKeyEnter;
+  struct Exit {
+    const char* name;
+    std::vector<int> keys;
+    double a, b;
+    bool a_enters = true;      // A's entry condition
+    bool escape = true;        // the form's Esc setting
+    double a_at_least = 0;     // A's validation: A >= this
+  } cases[] = {
+      {"Down", {'1', term::kKeyDown, '2', kEnter, kEnter}, 1, 2},
+      {"Tab", {'1', term::kKeyTab, '2', kEnter, kEnter}, 1, 2},
+      {"Enter", {'1', kEnter, '2', kEnter, kEnter}, 1, 2},
+      {"Up", {'1', kEnter, term::kKeyUp, '3', kEnter, kEnter, kEnter}, 13, 0},
+      {"Shift+Tab",
+       {'1', kEnter, term::kKeyShiftTab, '3', kEnter, kEnter, kEnter}, 13, 0},
+      {"Ctrl+Home",
+       {'1', kEnter, '2', kEnter, term::kKeyCtrlHome, '3', kEnter, kEnter,
+        kEnter},
+       13, 2},
+      {"PgDn", {'7', term::kKeyPgDn}, 7, 0},
+      {"PgUp", {'7', term::kKeyPgUp}, 7, 0},
+      {"Ctrl+W", {'7', term::kKeyCtrlW}, 7, 0},
+      {"Esc", {'5', term::kKeyEsc}, 0, 0},
+      {"Esc with the setting off",
+       {'5', term::kKeyEsc, kEnter, kEnter, kEnter}, 5, 0, true, false},
+      {"A passed over", {'4', kEnter, kEnter}, 0, 4, false},
+      {"A refused below 10", {'4', kEnter, '2', kEnter, '8', kEnter, kEnter},
+       42, 8, true, true, 10},
+  };
+  term::HeadlessBackend& backend = term::InstallHeadless();
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 5, 4), 36000);
+  for (const Exit& c : cases) {
+    SCOPED_TRACE(c.name);
+    term::TheScreen().Clear();
+    tui::TheSettings().escape = c.escape;
+    Value a = Value::Number(0, 3, 0), b = Value::Number(0, 3, 0),
+          c3 = Value::Number(0, 3, 0);
+    tui::Get get_a(5, 10, tui::BindValue(&a), "A");
+    get_a.SetPicture("@R 999");
+    get_a.SetReader(GetCalc);
+    const bool enters = c.a_enters;
+    get_a.SetWhen([enters](tui::Get&) { return enters; });
+    const double least = c.a_at_least;
+    get_a.SetValid([least](tui::Get& g) {
+      auto v = g.edit().Value();
+      return v.ok() && v->number() >= least;
+    });
+    tui::AddGet(std::move(get_a));
+    tui::Get get_b(6, 10, tui::BindValue(&b), "B");
+    get_b.SetPicture("@R 999");
+    get_b.SetReader(GetCalc);
+    tui::AddGet(std::move(get_b));
+    tui::Get get_c(7, 10, tui::BindValue(&c3), "C");
+    get_c.SetPicture("@R 999");
+    get_c.SetReader(GetCalc);
+    tui::AddGet(std::move(get_c));
+    backend.FeedKeys(c.keys);
+    tui::Read();
+    EXPECT_EQ(backend.PendingKeys(), 0);
+    term::TheKeyboard().Clear();
+    EXPECT_EQ(a.number(), c.a);
+    EXPECT_EQ(b.number(), c.b);
+    EXPECT_EQ(c3.number(), 0);
+  }
+  tui::TheSettings().escape = true;
+}
+
 TEST(GetCalcTest, AMinusIsRefusedWithAMessage) {
   term::HeadlessBackend& backend = term::InstallHeadless();
   Value v = Value::Number(0, 11, 2);

@@ -809,8 +809,10 @@ TEST_F(RightsTest, NaturalOrderHasNoOrderChooserButFilters) {
 // Enter on a cell and Enter again without a change writes the value back,
 // renewing the audit stamp, exactly when it is not empty, for text,
 // logical and date cells alike; an empty value confirmed unchanged is not
-// written, and a value erased in the cell is. The screen after the edit is
-// the screen before it, but for the erased cell.
+// written, and a value erased in the cell is. Esc in the cell writes
+// nothing; a column that calls a routine edits the field named inside its
+// parentheses. The screen after the edit is the screen before it, but for
+// the changed cell.
 TEST_F(RightsTest, ConfirmedCellIsRewrittenOnlyWhenNotEmpty) {
   using runtime::testing::AuditStamp;
   using runtime::testing::ExpectedRecord;
@@ -835,6 +837,10 @@ TEST_F(RightsTest, ConfirmedCellIsRewrittenOnlyWhenNotEmpty) {
     std::vector<int> typed;
     bool written;
     ExpectedRecord changed;
+    const char* shown_before = "10/03/26";  // the changed cell on screen
+    const char* shown_after = "  /  /  ";
+    int leave = term::kKeyEnter;           // the key that ends the edit
+    const char* first_column = "NOME";
   };
   const std::vector<Case> cases = {
       {"text", 1, 1, {}, true, {}},
@@ -844,6 +850,9 @@ TEST_F(RightsTest, ConfirmedCellIsRewrittenOnlyWhenNotEmpty) {
       {"date", 1, 3, {}, true, {}},
       {"empty date", 2, 3, {}, false, {}},
       {"date erased", 1, 3, {term::kKeyCtrlY}, true, {{"DATA", base::Date()}}},
+      {"Esc in the cell", 1, 1, {'X'}, false, {}, "", "", term::kKeyEsc},
+      {"a routine's column", 1, 1, {'X'}, true, {{"NOME", "XBC"}}, "ABC",
+       "XBC", term::kKeyEnter, "ALLTRIM(NOME)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -862,7 +871,7 @@ TEST_F(RightsTest, ConfirmedCellIsRewrittenOnlyWhenNotEmpty) {
           Value::FromDate(kOld)}});
     ASSERT_TRUE(AbreDbf("S", "S"));
     NavegarArgs a = Args({});
-    a.titles = a.columns = {"NOME", "ATIVO", "DATA"};
+    a.titles = a.columns = {c.first_column, "ATIVO", "DATA"};
     std::vector<std::string> shots;
     term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
       shots.push_back(testing::ScreenPictureOf(*backend_));
@@ -871,7 +880,7 @@ TEST_F(RightsTest, ConfirmedCellIsRewrittenOnlyWhenNotEmpty) {
     keys.insert(keys.end(), c.column - 1, term::kKeyRight);
     keys.insert(keys.end(), {term::kKeyF10, term::kKeyEnter});
     keys.insert(keys.end(), c.typed.begin(), c.typed.end());
-    keys.insert(keys.end(), {term::kKeyEnter, term::kKeyF10, term::kKeyEsc});
+    keys.insert(keys.end(), {c.leave, term::kKeyF10, term::kKeyEsc});
     Browse(a, keys);
     term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
 
@@ -889,14 +898,14 @@ TEST_F(RightsTest, ConfirmedCellIsRewrittenOnlyWhenNotEmpty) {
     if (c.changed.empty()) {
       EXPECT_EQ(shots[1], shots[0]);
     } else {
-      // Only the erased date, on the first record's row (screen row 6),
+      // Only the changed cell, on the first record's row (screen row 6),
       // changes.
       std::string want = shots[0];
       size_t at = want.find(" 6|");
       ASSERT_NE(at, std::string::npos);
-      size_t date = want.find("10/03/26", at);
-      ASSERT_NE(date, std::string::npos);
-      want.replace(date, 8, "  /  /  ");
+      size_t cell = want.find(c.shown_before, at);
+      ASSERT_NE(cell, std::string::npos);
+      want.replace(cell, std::string(c.shown_before).size(), c.shown_after);
       EXPECT_EQ(shots[1], want);
     }
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cp850.h"
+#include "runtime/record_test_util.h"
 #include "users/mu_per.h"
 #include "users/screens_test_util.h"
 
@@ -76,8 +77,76 @@ TEST_F(MuPerTest, EnterFlipsTheRightUnderTheCursor) {
             "         │GRUPO 002            │     ¹     │     X     │     ¹         │        ");
 }
 
-// Leaving the list leaves the screen, its colour and the selected work
-// area as they were.
+// Who gets the list and where: nobody on the main menu, not even a
+// supervisor; another group gets the refusal in a plain message box; a
+// supervisor's first call writes one row per group for the section, with
+// every right and the stamp of the insertion, and a second call none.
+// Ctrl+F2 is off while the routine runs and bound again on every way out.
+TEST_F(MuPerTest, WhoGetsTheListAndTheRowsItWrites) {
+  expr::Names::PrivateFrame frame(expr::Interpreter::Get().names());
+  int calls = 0;
+  term::TheKeyboard().SetKey(term::kKeyCtrlF2, [&calls](int) { ++calls; });
+  const std::vector<std::string> refusal = {
+      "              ┌───────────────────────────────────────────────────┐"
+      "             ",
+      "              │Só os SUPERVISORES podem alterar as permissões     │"
+      "             ",
+      "              │dos usuários                                       │"
+      "             ",
+      "              └───────────────────────────────────────────────────┘"
+      "             ",
+  };
+  struct Case {
+    const char* name;
+    const char* user;
+    const char* section;
+    std::vector<int> keys;
+    std::vector<std::string> box;  // rows 10 to 13 of the shot, if one
+    size_t rows;                   // rows of ACESSO afterwards
+  } cases[] = {
+      {"a supervisor on the main menu", "001", "MAIN", {}, {}, 0},
+      {"another group", "002", "CADASTRO", {kShot}, refusal, 0},
+      {"another group, Ctrl+F2 in the box", "002", "CADASTRO",
+       {term::kKeyCtrlF2}, {}, 0},
+      {"a supervisor", "001", "CADASTRO", {term::kKeyCtrlF2, term::kKeyEsc},
+       {}, 2},
+      {"a supervisor again", "001", "CADASTRO", {term::kKeyEsc}, {}, 2},
+  };
+  namespace rt = runtime::testing;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Login(c.user);
+    frame.Declare("PATUAL", Value::Text(c.section));
+    Run(MuPer, c.keys);
+    ASSERT_EQ(shots_.size(), c.box.empty() ? 0u : 1u);
+    for (size_t r = 0; r < c.box.size(); ++r)
+      EXPECT_EQ(base::Cp850ToUtf8(ShotText(0, 10 + r, 0, 80)), c.box[r]) << r;
+    EXPECT_EQ(calls, 0);  // Ctrl+F2 was off
+    term::TheKeyboard().GetKey(term::kKeyCtrlF2)(0);
+    EXPECT_EQ(calls, 1);  // and is bound again
+    calls = 0;
+    auto stored = rt::LiveRecords(dir_, "ACESSO");
+    ASSERT_EQ(stored.size(), c.rows);
+    for (size_t i = 0; i < stored.size(); ++i) {
+      EXPECT_TRUE(rt::RecordIs(
+          stored[i],
+          rt::Joined(rt::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+                     {{"CODIGO", i == 0 ? "001" : "002"},
+                      {"SECAO", "CADASTRO  "},
+                      {"ACESSO", true},
+                      {"INSERIR", true},
+                      {"ALTERAR", true},
+                      {"EXCLUIR", true},
+                      {"IMPRIMIR", true},
+                      {"SIGN", 0}})))
+          << i;
+    }
+  }
+  term::TheKeyboard().SetKey(term::kKeyCtrlF2, nullptr);
+}
+
+// Leaving the list leaves the screen, its colour, the selected work area
+// and the access table's order as they were, and no filter on the table.
 TEST_F(MuPerTest, LeavesTheScreenAsItWas) {
   expr::Names::PrivateFrame frame(expr::Interpreter::Get().names());
   frame.Declare("PATUAL", Value::Text("CADASTRO"));
@@ -85,8 +154,12 @@ TEST_F(MuPerTest, LeavesTheScreenAsItWas) {
   s.SetColor("GR+/B");
   s.Say(3, 5, "ANTES");
   ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("GU").ok());
+  dbf::WorkArea* ac = ui::TheWorkAreas().Find("AC");
+  ASSERT_TRUE(ac->SetOrder(0).ok());
   std::string before = backend_->Dump();
   Run(MuPer, {term::kKeyEsc});
+  EXPECT_EQ(ac->OrdNumber(), 0);
+  EXPECT_EQ(ac->filter_text(), "");
   EXPECT_EQ(backend_->Dump(), before);
   s.Say(4, 5, "DEPOIS");
   EXPECT_EQ(backend_->ColourAt(4, 5), "GR+/B");
