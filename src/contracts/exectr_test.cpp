@@ -172,6 +172,23 @@ TEST_F(ExeCtrTest, SupervisorGroupIsAdmitted) {
 
 // A working year that no contract crosses gives an empty list, where
 // Enter opens nothing.
+// The contract list has no quick search: its rows run down to the frame's
+// bottom, and a typed key searches nothing.
+TEST_F(ExeCtrTest, TheContractListHasNoQuickSearch) {
+  Login("002");
+  Run(&ExeCtr, {'0', '0', '2', term::kKeyF10, term::kKeyEsc});
+  ASSERT_EQ(cells_.size(), 1u);
+  const std::vector<std::string>& rows = cells_[0].rows;
+  const int second = Find(0, "002/26");
+  ASSERT_GT(second, 2);
+  // The empty rows below the last contract, each like the one after it,
+  // down to the row above the bottom border.
+  for (int r = second + 1; r < 20; ++r)
+    EXPECT_EQ(rows.at(r), rows.at(r + 1)) << r << "\n" << base::Cp850ToUtf8(rows.at(r));
+  EXPECT_NE(rows.at(20).find("\xB3"), std::string::npos) << base::Cp850ToUtf8(rows.at(20));
+  EXPECT_EQ(rows.at(21).find("\xB3"), std::string::npos) << base::Cp850ToUtf8(rows.at(21));
+}
+
 TEST_F(ExeCtrTest, EnterOnAnEmptyListOpensNothing) {
   Login("001");  // the supervisor group would be admitted to any contract
   expr::Interpreter::Get().names().SetPublic("XANO", Value::Text("2020"));
