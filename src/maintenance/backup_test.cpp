@@ -1370,6 +1370,17 @@ TEST_F(BackupTest, RemoteListShowsTheNewestFirstEachRowWhole) {
   ASSERT_EQ(::stat(dir_.c_str(), &data), 0);
   ASSERT_EQ(::stat(Path("BAK").c_str(), &bak), 0);
   EXPECT_EQ(bak.st_mode & 07777, data.st_mode & 07770);
+
+  // Again, with a password this time: an archive that does not open under
+  // it asks whether the password was wrong, and the download goes.
+  snapshots_.clear();
+  Keys({term::kKeyDown, term::kKeyEnter, term::kKeyEnter, term::kKeyEnter,
+        term::kKeyEnter, 'n', 'o', 'p', 'e', term::kKeyEnter, term::kKeyF12,
+        term::kKeyEnter});
+  Restore();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("FALHA NA RESTAURAÇÃO DO BACKUP. ERROU A SENHA?"_cp));
+  EXPECT_FALSE(os::FileExists(Path("BAK/RESTAURA-BACKUP10R.ZIP")));
 }
 
 // The installation's settings in force for a test: a file at `path` with
