@@ -22,7 +22,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 mkdir -p "$work/data" "$work/run" "$work/tmp"
 cp "$bin/vendarim159" "$work/run/"
 year="$(date +%Y)"

@@ -21,7 +21,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 mkdir -p "$work/data" "$work/run" "$work/tmp0"
 cp "$bin/vendarim159" "$work/run/"
 

@@ -20,7 +20,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 mkdir -p "$work/data" "$work/run" "$work/tmp"
 cp "$bin/vendarim159" "$work/run/"
 menu() { e2e_wait_for "$session" "M E N U  P R I N C I P A L" 10; }

@@ -15,7 +15,6 @@ work="$e2e_work"
 session="vnd-restore-$$"
 cleanup() { tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 mkdir -p "$work/old" "$work/new" "$work/run" "$work/tmp" "$work/aside"
 chmod 2770 "$work/old" "$work/new"
 cp "$bin/vendarim159" "$work/run/"

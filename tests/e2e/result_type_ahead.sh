@@ -14,7 +14,6 @@ work="$e2e_work"
 session="vnd-ahead-$$"
 cleanup() { tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 mkdir -p "$work/data" "$work/run" "$work/tmp"
 cp "$bin/vendarim159" "$work/run/"
 year="$(date +%Y)"

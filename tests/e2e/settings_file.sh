@@ -16,7 +16,6 @@ work="$e2e_work"
 session="vnd-settings-$$"
 cleanup() { tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 mkdir -p "$work/data" "$work/run" "$work/tmp" "$work/home"
 cp "$bin/vendarim159" "$work/run/"
 
