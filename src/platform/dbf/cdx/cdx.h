@@ -156,15 +156,11 @@ class CdxTag {
                           std::string& out_key, uint32_t& out_recno);
   Result<std::optional<CdxEntry>> First();
   Result<std::optional<CdxEntry>> Last();
-  // The entry after / before e. e need not be in the tag any more (another
-  // writer may have removed it): the neighbour is then taken from where e
-  // would be. Walking with Next from First is as fast as a cursor.
-  Result<std::optional<CdxEntry>> Next(const CdxEntry& e);
-  Result<std::optional<CdxEntry>> Prev(const CdxEntry& e);
-
   // Moves e to the entry after it (forward) or before it, in place: e's
   // string keeps its buffer, so a long walk allocates nothing. false, with
-  // e unchanged, past the end. Same neighbours as Next / Prev.
+  // e unchanged, past the end. e need not be in the tag any more (another
+  // writer may have removed it): the neighbour is then taken from where e
+  // would be.
   Result<bool> Step(CdxEntry& e, bool forward = true);
   // The same on a key and record number held apart: the caller's own
   // buffers are written in place.
