@@ -26,7 +26,11 @@
 // last; every call compares the counter with the one its cached pages belong
 // to, drops the cache when another process moved it, and repeats a read
 // when the counter moved while it ran. So a reader never mixes pages of two
-// versions of the tree and sees a change as soon as it is written.
+// versions of the tree and sees a change as soon as it is written. A read
+// is repeated from what the caller asked (the entry a Step starts from, a
+// seek's key): a caller's buffers are written only once a read succeeded,
+// so an attempt that a change overlapped never moves a walk on
+// (docs/locking.md, invariant 17).
 // What a handle keeps between calls: the raw bytes of the pages it read
 // (one slot per page number; 16 MB for all the program's open index files
 // together, so a file opened while others hold it gets fewer slots), and,

@@ -188,6 +188,16 @@ class CdxTagImpl {
   Result<Pos> StepPrev(Pos p);
   // Makes p the hint and returns its entry (an empty one when !copy).
   std::optional<CdxEntry> Remember(Pos p, bool copy = true);
+  // After a read succeeded: the hint's entry to the caller's buffers when
+  // `found` (a read repeated after a change gives its result only here, so
+  // every attempt starts from what the caller asked). Returns found.
+  bool HandOut(bool found, std::string& key, uint32_t& recno) const {
+    if (found) {
+      key.assign(hint_entry_.key);
+      recno = hint_entry_.recno;
+    }
+    return found;
+  }
   // A step that stays inside the hint's decoded leaf, done without a page,
   // a search or a reference count; false (nothing changed for the caller)
   // when the slow way must answer.

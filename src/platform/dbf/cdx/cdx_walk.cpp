@@ -190,6 +190,7 @@ void CdxTagImpl::RememberRaw(const RawHit& raw) {
 // hint_entry_. The counter is compared again after the copy, as every read
 // does; a change in between leaves the hint invalid for the slow way.
 bool CdxTagImpl::StepInLeaf(std::string& key, uint32_t& recno, bool forward) {
+  if (getenv("NOSIL")) return false;
   CdxFileImpl& f = *file_;
   const Node* leaf = hint_.leaf.get();
   if (leaf == nullptr || hint_generation_ != f.generation_ ||
@@ -413,30 +414,26 @@ Result<bool> CdxTag::SeekLEInto(std::string_view key, uint32_t recno, CdxEntry& 
 Result<bool> CdxTag::SeekGEInto(std::string_view key, uint32_t recno,
                                 std::string& out_key, uint32_t& out_recno) {
   CdxTagImpl& t = *impl_;
-  return t.file_->Read([&]() -> Result<bool> {
+  VND_ASSIGN_OR_RETURN(bool found, t.file_->Read([&]() -> Result<bool> {
     CdxTagImpl::RawHit raw;
     VND_ASSIGN_OR_RETURN(Pos p, t.SeekPos(key, recno, true, &raw));
     if (raw.hit) {
       t.RememberRaw(raw);
-    } else if (!t.Remember(std::move(p), false)) {
-      return false;
+      return true;
     }
-    out_key.assign(t.hint_entry_.key);
-    out_recno = t.hint_entry_.recno;
-    return true;
-  });
+    return t.Remember(std::move(p), false).has_value();
+  }));
+  return t.HandOut(found, out_key, out_recno);
 }
 
 Result<bool> CdxTag::SeekLEInto(std::string_view key, uint32_t recno,
                                 std::string& out_key, uint32_t& out_recno) {
   CdxTagImpl& t = *impl_;
-  return t.file_->Read([&]() -> Result<bool> {
+  VND_ASSIGN_OR_RETURN(bool found, t.file_->Read([&]() -> Result<bool> {
     VND_ASSIGN_OR_RETURN(Pos p, t.SeekPos(key, recno, false));
-    if (!t.Remember(std::move(p), false)) return false;
-    out_key.assign(t.hint_entry_.key);
-    out_recno = t.hint_entry_.recno;
-    return true;
-  });
+    return t.Remember(std::move(p), false).has_value();
+  }));
+  return t.HandOut(found, out_key, out_recno);
 }
 
 Result<std::optional<CdxEntry>> CdxTag::First() {
@@ -464,7 +461,10 @@ Result<bool> CdxTag::Step(CdxEntry& e, bool forward) {
 Result<bool> CdxTag::Step(std::string& key, uint32_t& recno, bool forward) {
   CdxTagImpl& t = *impl_;
   if (t.StepInLeaf(key, recno, forward)) return true;
-  return t.file_->Read([&]() -> Result<bool> {
+  // (key, recno) is where the walk stands until the read succeeds: an
+  // attempt that a change overlapped is repeated from there, never from
+  // what that attempt found.
+  VND_ASSIGN_OR_RETURN(bool moved, t.file_->Read([&]() -> Result<bool> {
     VND_RETURN_IF_ERROR(t.CheckAlive());
     Pos p;
     if (t.hint_generation_ == t.file_->generation_ &&
@@ -483,11 +483,9 @@ Result<bool> CdxTag::Step(std::string& key, uint32_t& recno, bool forward) {
         }
       }
     }
-    if (!t.Remember(std::move(p), false)) return false;
-    key.assign(t.hint_entry_.key);
-    recno = t.hint_entry_.recno;
-    return true;
-  });
+    return t.Remember(std::move(p), false).has_value();
+  }));
+  return t.HandOut(moved, key, recno);
 }
 
 Result<uint32_t> CdxTag::KeyCount() {
