@@ -40,6 +40,12 @@ vendarim_test(NAME reports_test LABEL fast
           ${CMAKE_CURRENT_LIST_DIR}/progress_reports_test.cpp
   LIBS vnd_report_test_util)
 
+# Two stations: the all-processes report while another one registers
+# processes.
+vendarim_test(NAME rltodos_multiuser_test LABEL slow
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rltodos_multiuser_test.cpp
+  LIBS vnd_report_test_util vnd_dbf_test_util)
+
 vendarim_test(NAME year_reports_test LABEL fast
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/year_reports_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/sheet_reports_test.cpp
