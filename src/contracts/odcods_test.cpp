@@ -11,6 +11,7 @@
 #include "base/cp850.h"
 #include "contracts/contract_tables_fixture.h"
 #include "dbf/work_areas.h"
+#include "expr/compiler.h"
 #include "reports/report_fields.h"
 #include "runtime/record_test_util.h"
 #include "term/keys.h"
@@ -224,6 +225,37 @@ TEST_F(OdcodsTest, DelComputesTheFooterAfresh) {
   EXPECT_TRUE(snapshots_[1].Shows("Total: R$        200,00"));
   EXPECT_TRUE(snapshots_[1].Shows("Saldo: R$      1.000,00"));
   EXPECT_EQ(OrdersOf("01226").size(), 1u);
+}
+
+// LIMITEAD without a browse recomputes the total and the balance and leaves
+// the orders table on the record it stood on: a write that follows goes to
+// that record, never to the first order.
+TEST_F(OdcodsTest, LimiteAdWithoutABrowseKeepsTheRecord) {
+  Add("EMITIDOS", "DOC",
+      {{"CTR", T("01226")},
+       {"TIPO", T("ODC")},
+       {"NDOC", T("00526")},
+       {"DATA", D(2026, 4, 10)},
+       {"VALOR", N(200)}});
+  uint32_t stood = 0, after = 0;
+  term::TheKeyboard().SetKey(term::kKeyF11, [&](int) {
+    dbf::WorkArea* doc = ui::TheWorkAreas().Find("DOC");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->GoBottom().ok());
+    stood = doc->RecNo();
+    auto r = expr::Evaluate("LIMITEAD(0)");
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r->is_logical() && r->logical());
+    after = doc->RecNo();
+    EXPECT_EQ(expr::Interpreter::Get().names().Number("NLIMITE"), 700);
+    EXPECT_EQ(expr::Interpreter::Get().names().Number("NSOMA"), 500);
+  });
+  Type("01226");
+  Keys({term::kKeyF11, kKeyEsc, kKeyEsc});
+  Odcods();
+  term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
+  EXPECT_NE(stood, 0u);
+  EXPECT_EQ(after, stood);
 }
 
 TEST_F(OdcodsTest, RecordNumbersAreNotContracts) {

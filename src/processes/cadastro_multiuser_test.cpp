@@ -10,6 +10,7 @@
 #include "dbf/dbf_test_util.h"
 #include "peers/child.h"
 #include "processes/cadastro_test_util.h"
+#include "ui/station_test_util.h"
 
 namespace vendarim::processes::testing {
 namespace {
@@ -74,6 +75,34 @@ TEST_F(CadastroMultiUserTest, TwoSavesOfTheSameNumberWriteOneProcess) {
   EXPECT_EQ(saved[0].Get("NUMERO").number(), 1);
   EXPECT_EQ(saved[0].Get("ANO").text(), "2026");
   EXPECT_EQ(Live("POSICAO").size(), 1u);
+}
+
+// Another station holds the processes table's file lock (its own save
+// between the look-up and the append): the save waits with a box that says
+// why and for how long, never in the kernel; Esc ends the wait, nothing is
+// written and the form comes back as typed.
+TEST_F(CadastroMultiUserTest, ASaveWaitsForAnotherSaverWithABoxAndEscEndsIt) {
+  (void)ui::TheWorkAreas().CloseAll();
+  auto held = std::make_shared<std::unique_ptr<dbf::Table>>();
+  std::string path = dir_ + "/PROCESSO.DBF";
+  ui::testing::Holder other([held, path] {
+    auto t = dbf::Table::Open(path);
+    if (!t.ok() || !(*t)->LockFile(false).ok()) return false;
+    *held = std::move(*t);
+    return true;
+  });
+  RunCadastro({term::kKeyPgDn, term::kKeyPgDn, term::kKeyPgDn,
+               term::kKeyEnter, term::kKeyEnter, 'S', term::kKeyF12,
+               term::kKeyEsc, term::kKeyPgDn, term::kKeyF12});
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows(
+      "Outra estação está gravando na tabela de processos."_cp));
+  EXPECT_TRUE(snapshots_[0].Shows(
+      "Aguardando há 0 s (até 120 s). <Esc> volta sem gravar."_cp));
+  EXPECT_FALSE(snapshots_[1].Shows("AGUARDE"));
+  EXPECT_EQ(snapshots_[1].Text(4, 44, 5), "Nº  1"_cp);
+  EXPECT_TRUE(Live("PROCESSO").empty());
+  EXPECT_TRUE(Live("POSICAO").empty());
 }
 
 }  // namespace
