@@ -211,9 +211,15 @@ TEST_F(SrpStationsTest, TheContractWaitsForTheOtherStationAndIsRefused) {
   // The footers count the other station's contract.
   EXPECT_TRUE(snapshots_[0].Shows("Saldo:            40"));
   EXPECT_TRUE(snapshots_[0].Shows("Saldo: R$      4.000,00"));
-  // The row left with Esc is gone from the browse too.
-  EXPECT_TRUE(snapshots_[1].Shows("009/26"));
+  // The row left with Esc is gone from the browse too (the other
+  // station's contract shows when the lot is chosen again); the footers
+  // still count it.
   EXPECT_FALSE(snapshots_[1].Shows("020/26"));
+  EXPECT_TRUE(snapshots_[1].Shows("Saldo:            40"));
+  for (int r = 18; r <= 35; ++r)
+    EXPECT_EQ(snapshots_[1].Text(r, 1, 78).find_first_not_of(" \xB3"),
+              std::string::npos)
+        << r << ": " << base::Cp850ToUtf8(snapshots_[1].rows[r]);
   auto rows = ContractsOfTheRecord();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_TRUE(rt::RecordIs(
@@ -313,19 +319,17 @@ TEST_P(AmendedOrderTest, TheAmendedValueIsTheOneTheOrderIsCheckedAgainst) {
   for (const auto& r : rt::LiveRecords(dir_, "EMITIDOS"))
     if (r.values[0].text() == "00126") orders.push_back(r);
   ASSERT_EQ(orders.size(), c.stored ? 2u : 1u);
-  EXPECT_TRUE(rt::RecordIs(orders[0], {{"CTR", "00126"},
-                                       {"TIPO", "OS"},
-                                       {"NDOC", "00126"},
-                                       {"DATA", base::Date::FromYmd(2026, 4, 1)},
-                                       {"VALOR", 6000},
-                                       {"SRP", ""},
-                                       {"LAST_USER", ""},
-                                       {"REDEUSU", ""},
-                                       {"REDECOM", ""},
-                                       {"MUDANCA", base::Date()},
-                                       {"SIGN", 0}}));
+  base::Date day = base::Date::FromYmd(2026, 5, 4);
+  EXPECT_TRUE(rt::RecordIs(
+      orders[0], rt::Joined(rt::AuditStamp("001", day),
+                            {{"CTR", "00126"},
+                             {"TIPO", "OS"},
+                             {"NDOC", "00126"},
+                             {"DATA", base::Date::FromYmd(2026, 4, 1)},
+                             {"VALOR", 6000},
+                             {"SRP", ""},
+                             {"SIGN", 0}})));
   if (c.stored) {
-    base::Date day = base::Date::FromYmd(2026, 5, 4);
     EXPECT_TRUE(rt::RecordIs(
         orders[1], rt::Joined(rt::AuditStamp("001", day),
                               {{"CTR", "00126"},

@@ -155,9 +155,37 @@ TEST_F(OdcodsTest, ARefusedValueLeftWithEscRemovesTheRow) {
   EXPECT_TRUE(snapshots_[0].Shows("Saldo: R$        900,00"));
   EXPECT_TRUE(snapshots_[1].Shows("Saldo: R$        900,00"));
   EXPECT_FALSE(snapshots_[1].Shows("00/426"));
+  // The browse holds the contract's one order, and no empty row (the
+  // record taken out) under it.
+  std::string order = "│10/03/26 │ ODC  │ 003/26 │       300,00"_cp;
+  order.resize(79, ' ');
+  EXPECT_EQ(snapshots_[1].rows[13], order + "│"_cp);
+  for (int r = 14; r <= 18; ++r)
+    EXPECT_EQ(snapshots_[1].Text(r, 1, 40).find_first_not_of(" \xB3"),
+              std::string::npos)
+        << r << ": " << base::Cp850ToUtf8(snapshots_[1].rows[r]);
   auto orders = OrdersOf("01226");
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(orders[0].first, "00326 ");
+}
+
+// A contract without orders: the refused new order left with Esc leaves
+// the browse with no row at all, not the blank record past the end.
+TEST_F(OdcodsTest, ARefusedFirstOrderLeavesNoRowBehind) {
+  Type("00826");  // 300,00, drawn from a price-registration record
+  Keys({kKeyIns, kKeyEnter, kKeyEnter});
+  Type("00126");
+  Type("40000");
+  Keys({kKeyF12, kKeyEsc, kKeyF12, kKeyEsc, kKeyEsc});
+  Odcods();
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("Limite excedido! Corrija o valor."));
+  for (int r = 13; r <= 18; ++r)
+    EXPECT_EQ(snapshots_[1].Text(r, 1, 78).find_first_not_of(" \xB3"),
+              std::string::npos)
+        << r << ": " << base::Cp850ToUtf8(snapshots_[1].rows[r]);
+  EXPECT_TRUE(snapshots_[1].Shows("Saldo: R$        300,00"));
+  EXPECT_TRUE(OrdersOf("00826").empty());
 }
 
 // The order being edited is left out of the balance it is checked
