@@ -99,7 +99,9 @@ TEST_F(CadastroMultiUserTest, ASaveWaitsForAnotherSaverWithABoxAndEscEndsIt) {
       "Outra estação está gravando na tabela de processos."_cp));
   EXPECT_TRUE(snapshots_[0].Shows(
       "Aguardando há 0 s (até 120 s). <Esc> volta sem gravar."_cp));
+  // The box is gone and the form under it is as it was.
   EXPECT_FALSE(snapshots_[1].Shows("AGUARDE"));
+  EXPECT_FALSE(snapshots_[1].Shows("Outra estação está gravando"_cp));
   EXPECT_EQ(snapshots_[1].Text(4, 44, 5), "Nº  1"_cp);
   EXPECT_TRUE(Live("PROCESSO").empty());
   EXPECT_TRUE(Live("POSICAO").empty());
