@@ -326,7 +326,7 @@ SaveResult Save(const std::string& key) {
     Status lock = ui::WaitWhileHeld(
         {"Outra estação está gravando na tabela de processos."_cp},
         [pro] { return pro->LockFile(/*wait=*/false); },
-        {.in_box = true, .esc = "<Esc> volta sem gravar."});
+        {.in_box = true, .esc = "<Esc> não grava."_cp});
     if (lock.code() == StatusCode::kCancelled) return SaveResult::kFailed;
     if (lock.code() == StatusCode::kTimeout) {
       tui::Alert("Tempo de espera esgotado. O processo não foi gravado."_cp);

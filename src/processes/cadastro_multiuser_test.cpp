@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/clock.h"
 #include "dbf/dbf_test_util.h"
 #include "peers/child.h"
 #include "processes/cadastro_test_util.h"
@@ -37,10 +38,19 @@ class CadastroMultiUserTest : public CadastroTest {
       go.Receive();
     });
     // The refused workstation: the alert, then back to the form, whose next
-    // proposal is the number after the one just taken.
-    RunCadastro({term::kKeyPgDn, term::kKeyPgDn, term::kKeyPgDn,
-                 term::kKeyEnter, term::kKeyEnter, term::kKeyF11, 'S',
-                 term::kKeyF12, term::kKeyEsc, term::kKeyPgDn, term::kKeyF12});
+    // proposal is the number after the one just taken. The keys after
+    // "Sim" are timed after the save: a workstation whose save waits for
+    // the other's file lock takes an Esc typed ahead as giving the save up.
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys({term::kKeyPgDn, term::kKeyPgDn, term::kKeyPgDn,
+                        term::kKeyEnter, term::kKeyEnter, term::kKeyF11, 'S'});
+    const double t0 = base::Clock::Seconds() + 30;
+    int at = 0;
+    for (int key :
+         {term::kKeyF12, term::kKeyEsc, term::kKeyPgDn, term::kKeyF12})
+      backend_->FeedKeyAt(t0 + at++, key);
+    Cadastro();
+    term::testing::ExpectEveryKeyRead();
     (void)ui::TheWorkAreas().CloseAll();
     if (snapshots_.empty()) return 4;
     bool duplicate = snapshots_[0].Shows("JÁ EXISTE!"_cp);
@@ -91,14 +101,22 @@ TEST_F(CadastroMultiUserTest, ASaveWaitsForAnotherSaverWithABoxAndEscEndsIt) {
     *held = std::move(*t);
     return true;
   });
-  RunCadastro({term::kKeyPgDn, term::kKeyPgDn, term::kKeyPgDn,
-               term::kKeyEnter, term::kKeyEnter, 'S', term::kKeyF12,
-               term::kKeyEsc, term::kKeyPgDn, term::kKeyF12});
+  // The keys after "Sim" come while the save waits: F12 shows the box,
+  // Esc ends the wait; then the form, and Esc leaves it.
+  term::TheKeyboard().Clear();
+  backend_->FeedKeys({term::kKeyPgDn, term::kKeyPgDn, term::kKeyPgDn,
+                      term::kKeyEnter, term::kKeyEnter, 'S'});
+  const double t0 = base::Clock::Seconds();
+  int at = 0;
+  for (int key : {term::kKeyF12, term::kKeyEsc, term::kKeyF12, term::kKeyEsc})
+    backend_->FeedKeyAt(t0 + ++at, key);
+  Cadastro();
+  term::testing::ExpectEveryKeyRead();
   ASSERT_EQ(snapshots_.size(), 2u);
   EXPECT_TRUE(snapshots_[0].Shows(
       "Outra estação está gravando na tabela de processos."_cp));
   EXPECT_TRUE(snapshots_[0].Shows(
-      "Aguardando há 0 s (até 120 s). <Esc> volta sem gravar."_cp));
+      "Aguardando há 0 s (até 120 s). <Esc> não grava."_cp));
   // The box is gone and the form under it is as it was.
   EXPECT_FALSE(snapshots_[1].Shows("AGUARDE"));
   EXPECT_FALSE(snapshots_[1].Shows("Outra estação está gravando"_cp));
