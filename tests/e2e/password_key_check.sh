@@ -5,7 +5,9 @@
 # record keeps the check value of the key, never the key; every later start
 # goes on to the login and the password logs in. Another installation's
 # settings file is refused (status 1, nothing written); the right one back,
-# the password logs in again.
+# the password logs in again. An archive whose settings entry holds another
+# key than the one its passwords are stored under is not restored: the
+# refusal says so and that nothing changed, and nothing did.
 #   password_key_check.sh BIN_DIR
 set -euo pipefail
 bin="$1"
@@ -99,14 +101,63 @@ after="$(cd "$work/data" && find . -type f -exec sha256sum {} + | sort)"
 
 # ---- 4. The right file back: the password logs in -------------------------
 cp -p "$work/right.ini" "$work/data/VENDARIM.INI"
-run_system
-wait_for "Usuário:" 60
-text "SUPERVISOR"; keys Enter
-wait_for "Senha..:" 5
-text "$password"; keys Enter
-wait_for "Exercício:" 5
+login() {
+  run_system
+  wait_for "Usuário:" 60
+  text "SUPERVISOR"; keys Enter
+  wait_for "Senha..:" 5
+  text "$password"; keys Enter
+  wait_for "Exercício:" 5
+  keys Enter
+  wait_for "ACESSO PERMITIDO" 5
+  keys Enter
+  e2e_wait_gone "$session" "ACESSO PERMITIDO" 5
+}
+login
+
+# ---- 5. An archive whose settings entry holds another key is refused -----
+# An archive of the folder as it is (SUPERVISOR's password and the check
+# value of its key inside), its VENDARIM.INI holding another key: restored,
+# the passwords would be moved from that key into garbage.
+/usr/bin/python3 - "$work/data" "$work/data/BAK/BACKUP99.ZIP" "$key" "$other" <<'PY'
+import os, sys, zipfile
+folder, dst, key, other = sys.argv[1:]
+with zipfile.ZipFile(dst, 'w', zipfile.ZIP_DEFLATED) as out:
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if os.path.isfile(path) and name.upper().endswith(('.DBF', '.FPT', '.CDX')):
+            out.write(path, name)
+    data = open(os.path.join(folder, 'VENDARIM.INI'), 'rb').read()
+    assert data.count(key.encode()) == 1
+    out.writestr('VENDARIM.INI', data.replace(key.encode(), other.encode()))
+PY
+touch -d '+1 hour' "$work/data/BAK/BACKUP99.ZIP"   # the newest: first in the list
+for _ in $(seq 1 600); do
+  if screen | grep -qF "M E N U  P R I N C I P A L"; then break; fi
+  if screen | grep -qE "Ok|OK"; then e2e_press_changing "$session" Enter 5; fi
+  sleep 0.05
+done
+wait_for "M E N U  P R I N C I P A L" 10
+before="$(cd "$work/data" && find . -type f -exec sha256sum {} + | sort)"
+keys 8
+wait_for " 6. Restaura" 5
+keys 6
+wait_for " 1. Restaura Backup Local" 10
 keys Enter
-wait_for "ACESSO PERMITIDO" 5
+wait_for "BACKUP99.ZIP" 10
 keys Enter
+wait_for "CONFIRMA RESTAURAÇÃO DE BACKUP99.ZIP?" 5
+keys Enter
+wait_for "FALHA NA RESTAURAÇÃO DO BACKUP" 60
+wait_for "O VENDARIM.INI do backup não tem a chave que gravou as senhas dele." 1
+wait_for "Nada foi alterado." 1
+screen | grep -qF "REALIZADO COM SUCESSO" && fail "the archive was restored"
+keys Enter
+wait_for "M E N U  P R I N C I P A L" 30
+after="$(cd "$work/data" && find . -type f -exec sha256sum {} + | sort)"
+[ "$before" = "$after" ] || fail "the refused restore changed the data folder"
+e2e_leave "$session"
+# Still a folder everybody enters.
+login
 e2e_leave "$session"
 echo "e2e password key check: ok"
