@@ -148,7 +148,7 @@ wait_for "BACKUP99.ZIP" 10
 keys Enter
 wait_for "CONFIRMA RESTAURAÇÃO DE BACKUP99.ZIP?" 5
 keys Enter
-wait_for "FALHA NA RESTAURAÇÃO DO BACKUP" 60
+wait_for "FALHA NA RESTAURAÇÃO DO BACKUP" 15
 wait_for "O VENDARIM.INI do backup não tem a chave que gravou as senhas dele." 1
 wait_for "Nada foi alterado." 1
 screen | grep -qF "REALIZADO COM SUCESSO" && fail "the archive was restored"
