@@ -506,29 +506,54 @@ TEST_F(BackupTest, DailyRunScreens) {
     if (f.find('.') != std::string::npos) expected.push_back(f);
   EXPECT_EQ(names, expected);
 
-  // Dated today: nothing is done.
-  SetFileDate(archive, 2026, 5, 4);
-  const std::string made = Bytes("BAK/BACKUP04.ZIP");
+  // Made today (its note, by this station's clock): nothing is done.
+  auto note = archive::ZipComment(archive);
+  ASSERT_TRUE(note.ok());
+  base::Date made;
+  std::string made_at;
+  ASSERT_TRUE(ReadMadeNote(*note, &made, &made_at)) << *note;
+  EXPECT_EQ(made, base::Date::FromYmd(2026, 5, 4));
+  const std::string bytes = Bytes("BAK/BACKUP04.ZIP");
+  base::Clock::Advance(3600);
   snapshots_.clear();
   term::TheScreen().Clear();
   Backup(false);
   TakeSnapshot();
-  EXPECT_EQ(
-      snapshots_[0].Text(7, 0, 60),
-      "Hoje é 04/05/2026, último backup feito em: 04/05/2026 às 12:00:00"_cp
-          .substr(0, 60));
+  EXPECT_EQ(snapshots_[0].Text(7, 0, 65),
+            "Hoje é 04/05/2026, último backup feito em: 04/05/2026 às "_cp + made_at);
   EXPECT_EQ(snapshots_[0].Colour(7, 0), "W+/W");
   EXPECT_TRUE(snapshots_[0].Shows(
       "Backup está atualizado, já foi realizado o backup de hoje"_cp));
-  EXPECT_EQ(Bytes("BAK/BACKUP04.ZIP"), made);
+  EXPECT_EQ(Bytes("BAK/BACKUP04.ZIP"), bytes);
 
-  // Dated a month ago: made again.
-  SetFileDate(archive, 2026, 4, 4);
+  // Made a month ago: made again.
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 6, 4), 9 * 3600);
   snapshots_.clear();
   term::TheScreen().Clear();
   Backup(false);
   TakeSnapshot();
-  EXPECT_TRUE(snapshots_[0].Shows("Último backup realizado há 30 dias."_cp));
+  EXPECT_TRUE(snapshots_[0].Shows("Último backup realizado há 31 dias."_cp));
+  EXPECT_TRUE(snapshots_[0].Shows("Backup bem sucedido!"));
+
+  // An archive without a note (made by another tool, or before the notes)
+  // goes by its file's date: today's is left, a month-old one made again.
+  (void)ui::TheWorkAreas().CloseAll();
+  ASSERT_TRUE(archive::CreateZip(archive, {Path("GRUPOUS.DBF")}, 9).ok());
+  SetFileDate(archive, 2026, 6, 4);
+  const std::string foreign = Bytes("BAK/BACKUP04.ZIP");
+  snapshots_.clear();
+  term::TheScreen().Clear();
+  Backup(false);
+  TakeSnapshot();
+  EXPECT_EQ(snapshots_[0].Text(7, 0, 65),
+            "Hoje é 04/06/2026, último backup feito em: 04/06/2026 às 12:00:00"_cp);
+  EXPECT_EQ(Bytes("BAK/BACKUP04.ZIP"), foreign);
+  SetFileDate(archive, 2026, 5, 4);
+  snapshots_.clear();
+  term::TheScreen().Clear();
+  Backup(false);
+  TakeSnapshot();
+  EXPECT_TRUE(snapshots_[0].Shows("Último backup realizado há 31 dias."_cp));
   EXPECT_TRUE(snapshots_[0].Shows("Backup bem sucedido!"));
 }
 

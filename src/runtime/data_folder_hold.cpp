@@ -1,6 +1,7 @@
 #include "runtime/data_folder_hold.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,8 +31,20 @@ struct FolderLock {
   int holders = 0;
 };
 
+std::map<std::string, FolderLock>& TheLocks();
+
+// A forked child is another station: the parent's holds are not its own.
+// Its copies of their descriptors are closed (the parent's lock stays with
+// the parent's), so it never keeps a lock alive after the parent let go.
+void ForgetHoldsInChild() {
+  for (auto& [path, lock] : TheLocks()) ::close(lock.fd);
+  TheLocks().clear();
+}
+
 std::map<std::string, FolderLock>& TheLocks() {
   static std::map<std::string, FolderLock> locks;
+  static const bool forgets = ::pthread_atfork(nullptr, nullptr, ForgetHoldsInChild) == 0;
+  (void)forgets;
   return locks;
 }
 
@@ -63,6 +76,10 @@ std::string Fault(int err) {
       break;
     case EISDIR:
       why = "o nome é de uma pasta, não de um arquivo"_cp;
+      break;
+    case ENOENT:
+    case ENOTDIR:
+      why = "a pasta não foi encontrada"_cp;
       break;
     case EROFS:
       why = "a pasta de dados é somente para leitura"_cp;

@@ -24,7 +24,8 @@
 //    not.
 // Inside one process the hold is counted per data folder: a routine that
 // needs it while its caller holds it shares it, and it goes when the last
-// of them lets go; a hold of another folder is another count.
+// of them lets go; a hold of another folder is another count. A forked
+// child holds none of its parent's holds.
 //
 // Holding the whole data folder (HoldDataFolder): the maintenance hold,
 // then every table of this program closed and every ".DBF" of the data
