@@ -268,11 +268,10 @@ int PerMille(uint64_t done, uint64_t total) {
 // The staging does not fit: why, with the bytes, and that the old archive
 // stays; the daily run's lines stay a few seconds, the manual's until a key.
 void SayNoSpace(const BackupRun& run, const StagingSpace& space) {
-  Log("Backup não realizado: não há espaço em disco para prepará-lo na pasta "_cp + run.bak +
-      ".");
+  Log("Backup não realizado: não há espaço em disco para prepará-lo em "_cp + run.bak + ".");
   Log("Espaço necessário: "_cp + Megabytes(space.need) + " MB (o triplo dos " +
-      Megabytes(space.files) + " MB dos arquivos, mais 20 MB); espaço livre: "_cp +
-      Megabytes(space.free) + " MB.");
+      Megabytes(space.files) + " MB dos arquivos, mais 20 MB)."_cp);
+  Log("Espaço livre: "_cp + Megabytes(space.free) + " MB.");
   Log("O backup anterior continua como estava."_cp);
   if (run.manual) {
     Log("Pressione qualquer tecla para continuar.");
@@ -350,7 +349,8 @@ bool MakeArchive(BackupRun* run, std::optional<maintenance::MaintenanceReport>* 
         if (!run->manual) {
           *rebuilt = maintenance::RebuildDataFolder(
               false, {}, [&](const std::string& table, uint64_t done, uint64_t total) {
-                PBakBar(row, "Recriando índices "_cp + table, PerMille(done, total), 1000);
+                PBakBar(row, "Recriando índices"_cp + (table.empty() ? "" : " " + table),
+                        PerMille(done, total), 1000);
               });
         }
       },

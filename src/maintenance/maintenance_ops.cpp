@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/cp850.h"
+#include "base/text.h"
 #include "dbf/cdx/cdx.h"
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
@@ -64,7 +65,9 @@ void Row24(std::string_view text) {
 
 void TellBusy(const std::string& table, const std::string& fault) {
   if (!fault.empty()) {
-    ui::MsgBox({fault, "Nada foi alterado."_cp}, "ALERTA!", "GR+/R", "R/GR+*");
+    std::vector<std::string> lines = base::WrapAtBlanks(fault, 60);
+    lines.push_back("Nada foi alterado."_cp);
+    ui::MsgBox(lines, "ALERTA!", "GR+/R", "R/GR+*");
     return;
   }
   if (table == runtime::kMaintenanceLockFile) {
