@@ -36,6 +36,7 @@
 #include "net/ftp.h"
 #include "os/files.h"
 #include "peers/peer.h"
+#include "runtime/data_folder_hold.h"
 #include "runtime/installation_settings.h"
 #include "runtime/public_state.h"
 #include "runtime/settings_secret.h"
@@ -886,11 +887,13 @@ TEST(ExpansionBoundTest, RatioFloorAndFreeSpace) {
 }
 
 // Names, bytes and permission bits of every file of the data folder, and
-// the names of its folders.
+// the names of its folders (the maintenance hold's file, which the first
+// hold makes and nobody removes, left out).
 std::map<std::string, std::string> FolderState(const std::string& dir) {
   std::map<std::string, std::string> out;
   auto names = os::ListMatching(dir, "*");
   for (const std::string& n : names.ok() ? *names : std::vector<std::string>{}) {
+    if (n == runtime::kMaintenanceLockFile || n == runtime::kMaintenanceLockLink) continue;
     const std::string path = dir + "/" + n;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) continue;
@@ -1880,9 +1883,15 @@ TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
                                       "registro 1 está em uso em outra estação."_cp
                                     : not_made));
     EXPECT_EQ(said.Text(at + 1, 0, 80), WholeRow(c.last_line));
-    // The wait's lines are gone, the held table's progress line above them
-    // stays; no success is claimed.
-    EXPECT_EQ(said.Text(row - 1, 0, 80), waiting.Text(row - 1, 0, 80));
+    // The wait's lines are gone, the progress line above them stays (with
+    // two tables held, it went on to the tables staged after the first);
+    // no success is claimed.
+    if (!c.two_tables) {
+      EXPECT_EQ(said.Text(row - 1, 0, 80), waiting.Text(row - 1, 0, 80));
+    } else {
+      EXPECT_EQ(said.Text(row - 1, 3, 2), "% ");
+      EXPECT_EQ(said.Text(row - 1, 26, 9), "Copiando ");
+    }
     EXPECT_EQ(said.Text(row - 2, 0, 80), WholeRow("Nível de compressão zip: 9"_cp));
     EXPECT_FALSE(said.Shows("Aguardando"));
     EXPECT_FALSE(said.Shows("Backup bem sucedido!"));
@@ -1930,7 +1939,7 @@ TEST_F(BackupTest, TheDailyLogLeavesNothingOfTheRowsItWritesOver) {
       "Realizando backup diário, aguarde..."_cp,
       "Gerando arquivo de backup...",
       "Nível de compressão zip: 9"_cp,
-      "100% " + std::string(20, '\xDB') + " " + last,
+      "100% " + std::string(20, '\xDB') + " " + last + " - verificando o backup..."_cp,
       "Backup gerado: " + archive,
       "Backup bem sucedido!",
       "Recriando arquivos de índices e verificando banco de dados..."_cp,
