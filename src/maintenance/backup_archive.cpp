@@ -360,6 +360,9 @@ Status WriteBackupArchive(const std::string& archive_path,
     } else {
       const std::vector<std::string> group(files.begin() + long(i),
                                            files.begin() + long(j));
+      // Named as its copy starts (a large table's takes seconds), counted
+      // once it is staged.
+      if (staged_progress) (void)staged_progress(BareName(key) + ".DBF", table, tables);
       VND_RETURN_IF_ERROR(StageTable(group, staging, wait, &staged, report));
       ++table;
       if (staged_progress) (void)staged_progress(BareName(key) + ".DBF", table, tables);
