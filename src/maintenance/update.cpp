@@ -625,8 +625,7 @@ void AddUnpackedLines(const std::vector<std::string>& installed,
 // is the operator's alone. The archive and its signature stay in the data
 // folder's PendingUpdateFolder for the operator's command; nothing else
 // changes (the data keep their version, so no station is stopped).
-void LeaveForTheOperator(const std::string& version, const Fetched& fetched,
-                         std::vector<std::string> lines) {
+void LeaveForTheOperator(const std::string& version, const Fetched& fetched) {
   const std::string folder = PendingUpdateFolder();
   std::ofstream(os::JoinPath(folder, kSignature), std::ios::binary)
       << fetched.signature;
@@ -635,13 +634,19 @@ void LeaveForTheOperator(const std::string& version, const Fetched& fetched,
   (void)tui::Alert(
       "A PASTA DO PROGRAMA NÃO PODE SER ALTERADA POR ESTE USUÁRIO. "
       "A ATUALIZAÇÃO NÃO FOI INSTALADA."_cp);
-  lines.push_back("Assinatura conferida: a atualização é do Vendarim.");
-  lines.push_back("A pasta do programa só pode ser alterada pelo operador."_cp);
-  lines.push_back("A atualização v"_cp + version + " ficou guardada em:"_cp);
-  lines.push_back("  " + folder);
-  lines.push_back("Para instalar, o operador executa na pasta do programa:");
-  lines.push_back("  ./" + ProgramName(std::string(runtime::kVersion)) + " " +
-                  kInstallOption + " " + TheDataFolder());
+  std::vector<std::string> lines = {
+      "Assinatura conferida: a atualização v"_cp + version + " é do Vendarim."_cp,
+      "A pasta do programa só pode ser alterada pelo operador."_cp,
+      "Ela ficou guardada na pasta ATUALIZACAO da pasta de dados."_cp,
+      "Para instalar, o operador executa na pasta do programa:",
+      "./" + ProgramName(std::string(runtime::kVersion)) + " " + kInstallOption,
+  };
+  // The data folder, the command's last word, in pieces that fit the box.
+  constexpr size_t kWidth = 70;
+  const std::string data = TheDataFolder();
+  for (size_t at = 0; at < data.size(); at += kWidth) {
+    lines.push_back("  " + data.substr(at, kWidth));
+  }
   ui::MsgBox(lines, "ATUALIZAÇÃO PENDENTE"_cp, "W+/B", "GR+/B");
 }
 
@@ -679,7 +684,7 @@ void Download(const std::string& version, bool /*quiet*/) {
     return;
   }
   if (!installs_here) {
-    LeaveForTheOperator(version, fetched, std::move(lines));
+    LeaveForTheOperator(version, fetched);
     s.SetColor(colour);
     return;
   }

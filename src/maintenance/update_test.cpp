@@ -322,10 +322,13 @@ TEST_F(UpdateTest, AReadOnlyProgramFolderLeavesTheVerifiedUpdateToTheOperator) {
     if (!snapshots_[0].Shows("A PASTA DO PROGRAMA NÃO PODE SER ALTERADA POR"_cp)) return 20;
     const Snapshot& box = snapshots_[1];
     for (const std::string& line :
-         {"ATUALIZAÇÃO PENDENTE"_cp, "Assinatura conferida: a atualização é do Vendarim."_cp,
-          "A atualização v1.6 ficou guardada em:"_cp, "  " + pending,
-          "  ./vendarim159 --instala-atualizacao " + data}) {
-      if (!box.Shows(line)) return 30;
+         {"ATUALIZAÇÃO PENDENTE"_cp, "Assinatura conferida: a atualização v1.6 é do Vendarim."_cp,
+          "Ela ficou guardada na pasta ATUALIZACAO da pasta de dados."_cp,
+          "./vendarim159 --instala-atualizacao"_cp, "  " + data.substr(0, 70)}) {
+      if (!box.Shows(line)) {
+        for (const std::string& r : box.rows) std::fprintf(stderr, "%s\n", base::Cp850ToUtf8(r).c_str());
+        return 30;
+      }
     }
     return 0;
   });
