@@ -6,8 +6,10 @@
 # FTP transfer (Auxiliares > Atualização, the version file missing on the
 # server) writes the error log in the data folder, never in the program
 # folder, and the exit procedure sends it to the server's "erros" folder and
-# deletes it. The operator's update command, given a drop whose signature is
-# not the release key's, refuses it with status 1 and changes nothing.
+# deletes it; meanwhile `fuser -v ACESSO.DBF` shows the clerk's program (the
+# guide's way to see who is in the program). The operator's update command,
+# given a drop whose signature is not the release key's, refuses it with
+# status 1 and changes nothing.
 #   clerk_program_folder.sh BIN_DIR
 # Needs root (to hand the clerk's part to nobody); skipped (77) otherwise.
 set -euo pipefail
@@ -87,6 +89,9 @@ e2e_first_login "$session" senha1
 
 # ---- 3. A failed transfer: the error log in the data folder ---------------
 wait_for "M E N U  P R I N C I P A L" 30
+# The guide's way to see who is in the program: each one holds ACESSO.DBF.
+fuser -v "$work/data/ACESSO.DBF" 2>&1 | grep -q "vendarim159" ||
+  fail "fuser does not show the running program on ACESSO.DBF"
 keys 8
 wait_for "Atualiza" 5
 keys 7
