@@ -322,11 +322,14 @@ TEST_F(UpdateTest, AReadOnlyProgramFolderLeavesTheVerifiedUpdateToTheOperator) {
     if (!snapshots_[0].Shows("A PASTA DO PROGRAMA NÃO PODE SER ALTERADA POR"_cp)) return 20;
     const Snapshot& box = snapshots_[1];
     for (const std::string& line :
-         {"ATUALIZAÇÃO PENDENTE"_cp, "Assinatura conferida: a atualização v1.6 é do Vendarim."_cp,
+         {"ATUALIZAÇÃO PENDENTE"_cp,
+          "Assinatura conferida: a atualização v1.6 é do Vendarim."_cp,
           "Ela ficou guardada na pasta ATUALIZACAO da pasta de dados."_cp,
           "./vendarim159 --instala-atualizacao"_cp, "  " + data.substr(0, 70)}) {
       if (!box.Shows(line)) {
-        for (const std::string& r : box.rows) std::fprintf(stderr, "%s\n", base::Cp850ToUtf8(r).c_str());
+        for (const std::string& r : box.rows) {
+          std::fprintf(stderr, "%s\n", base::Cp850ToUtf8(r).c_str());
+        }
         return 30;
       }
     }

@@ -179,8 +179,14 @@ curl_socket_t OpenConnected(void* clientp, curlsocktype,
   if (fd < 0) return CURL_SOCKET_BAD;
   int rc = ::connect(fd, &address->addr, address->addrlen);
   if (rc != 0 && errno == EINPROGRESS) {
+    // A signal does not restart the wait's clock: the limit holds.
+    const auto until = std::chrono::steady_clock::now() + c->limit;
     pollfd p{fd, POLLOUT, 0};
-    rc = ::poll(&p, 1, static_cast<int>(c->limit.count()));
+    do {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
+      rc = ::poll(&p, 1, static_cast<int>(std::max<int64_t>(0, left.count())));
+    } while (rc < 0 && errno == EINTR);
     if (rc == 0) {
       c->timed_out = true;
       ::close(fd);
