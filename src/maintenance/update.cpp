@@ -198,13 +198,27 @@ int InstallPendingUpdate(const std::string& data_folder,
     say("Nenhuma atualização pendente em "_cp + folder + ".");
     return 1;
   }
+  if (!os::CanWriteFolder(".")) {
+    say("Sem permissão para gravar na pasta do programa "_cp +
+        os::CurrentDirectory() + ". Execute o comando com a conta do operador.");
+    return 1;
+  }
+  // The archive is checked and unpacked from a copy in the program folder,
+  // which no clerk writes: the data folder's file could be swapped between
+  // the check and the unpacking.
+  const std::string copy = std::string(kArchive) + "." + std::to_string(::getpid());
+  struct RemoveCopy {
+    std::string path;
+    ~RemoveCopy() { (void)os::RemoveFile(path); }
+  } remove_copy{copy};
   auto signature = ReadAll(signature_path);
-  if (!signature.ok() || !VerifyUpdateSignature(archive, *signature).ok()) {
+  if (!os::CloneFile(archive, copy).ok() || !signature.ok() ||
+      !VerifyUpdateSignature(copy, *signature).ok()) {
     say("ATUALIZAÇÃO RECUSADA: ASSINATURA INVÁLIDA OU AUSENTE"_cp);
     say("Nada foi alterado. Baixe a atualização de novo (Auxiliares > Atualização)."_cp);
     return 1;
   }
-  auto entries = archive::ListZip(archive);
+  auto entries = archive::ListZip(copy);
   const std::string version = entries.ok() ? VersionOfEntries(*entries) : "";
   if (VersionHundredths(version) <= VersionHundredths(running_version)) {
     say("A atualização pendente (v"_cp + version +
@@ -212,13 +226,8 @@ int InstallPendingUpdate(const std::string& data_folder,
         "). Nada foi alterado.");
     return 1;
   }
-  if (!os::CanWriteFolder(".")) {
-    say("Sem permissão para gravar na pasta do programa "_cp +
-        os::CurrentDirectory() + ". Execute o comando com a conta do operador.");
-    return 1;
-  }
   std::vector<std::string> installed;
-  Status st = InstallUpdate(".", archive, version, &installed);
+  Status st = InstallUpdate(".", copy, version, &installed);
   if (!st.ok()) {
     say("Problema ao descompactar o arquivo 'vendarim.zip': " +
         base::Utf8ToCp850(st.message()));

@@ -25,8 +25,9 @@
 //     1), says so and leaves both there; the data keep their version. The
 //     operator installs them with the program's one command-line use,
 //     `vendarim159 --instala-atualizacao DATA_FOLDER` run in the program
-//     folder (InstallPendingUpdate), which checks the signature again (the
-//     data folder is every clerk's to write) and the entries (invariant 2),
+//     folder (InstallPendingUpdate), which copies the archive into the
+//     program folder and checks the copy's signature again (the data folder
+//     is every clerk's to write) and its entries (invariant 2),
 //     puts them in place (invariant 3), and only then raises VERSAODBF.
 // Not thread-safe; the program has one thread.
 
