@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -67,6 +68,22 @@ TEST_F(ProgressReportsTest, ReportsPrintToPdf) {
       EXPECT_NE(flat.find(t), std::string::npos) << c.name << ": " << t;
     EXPECT_EQ(flat.find("[B]"), std::string::npos) << c.name;
   }
+}
+
+// The progress history prints its title plain and its column headings in
+// bold: its kept PDF is named after the title, not the headings.
+TEST_F(ProgressReportsTest, TheProgressHistorysPdfIsNamedAfterItsTitle) {
+  OpenData();
+  OnFirstConvite();
+  RunToOwnPdf([] { Prnsit(); });
+  std::vector<std::string> kept;
+  std::error_code none;
+  for (auto& e : std::filesystem::directory_iterator(Path("RELATORIOS"), none))
+    kept.push_back(e.path().filename().string());
+  EXPECT_EQ(kept, std::vector<std::string>{
+                      "HISTORICO_DO_PROCESSO_DE_CONVITE_001_2026_"
+                      "2026-05-04_10-00-00.PDF"});
+  std::filesystem::remove_all(Path("RELATORIOS"));
 }
 
 }  // namespace
