@@ -10,6 +10,7 @@
 #include "reports/prnsit.h"
 #include "reports/progress_fixture.h"
 #include "reports/progress_reports.h"
+#include "reports/year_reports.h"
 
 namespace vendarim::reports {
 namespace {
@@ -84,6 +85,37 @@ TEST_F(ProgressReportsTest, TheProgressHistorysPdfIsNamedAfterItsTitle) {
                       "HISTORICO_DO_PROCESSO_DE_CONVITE_001_2026_"
                       "2026-05-04_10-00-00.PDF"});
   std::filesystem::remove_all(Path("RELATORIOS"));
+}
+
+// The period reports over a period without processes print no heading,
+// only their closing line; their files are named after their titles all
+// the same (the whole words that fit), never "RELATORIO_<time>".
+TEST_F(ProgressReportsTest, EmptyPeriodReportsAreNamedAfterTheirTitles) {
+  OpenData();
+  struct Case {
+    const char* name;
+    std::function<void()> report;
+    std::string file;
+  };
+  const base::Date ini = base::Date::FromYmd(2020, 1, 1);
+  const base::Date fim = base::Date::FromYmd(2020, 1, 31);
+  const Case cases[] = {
+      {"RLTSIMPLES", [&] { RltSimplesFor(ini, fim); },
+       "RELATORIO_SINTETICO_DE_PROCESSOS_LICITATORIOS_2026-05-04_10-00-00.PDF"},
+      {"RLTMOD", [&] { RltModFor(ini, fim); },
+       "RELATORIO_SINTETICO_POR_MODALIDADES_DE_LICITACAO_"
+       "2026-05-04_10-00-00.PDF"},
+  };
+  for (const Case& c : cases) {
+    RunToOwnPdf(c.report);
+    std::vector<std::string> kept;
+    std::error_code none;
+    for (auto& e :
+         std::filesystem::directory_iterator(Path("RELATORIOS"), none))
+      kept.push_back(e.path().filename().string());
+    EXPECT_EQ(kept, std::vector<std::string>{c.file}) << c.name;
+    std::filesystem::remove_all(Path("RELATORIOS"));
+  }
 }
 
 }  // namespace
