@@ -43,13 +43,16 @@
 // NTOTAL and the scroll bar's position counter cost what reading the rows
 // costs, whatever the table's size (dbf::WorkArea's estimates): NTOTAL is
 // the exact number of visible keys of an order of at most
-// dbf::WorkArea::kKeyWalk entries, and for a larger one the entries of the
+// dbf::WorkArea::kExactCount entries (small enough to count at once, so
+// the thumb and counter of such a list are exact after a quick search
+// too), and for a larger one the entries of the
 // order (within its scopes) estimated from its index pages, deleted and
 // filtered-out records included; it is worked out when the browse opens and
 // after an insert, a delete, a filter and an order change. The counter
 // moves by the records skipped (a skip that runs into an end sets it to 1
 // or NTOTAL), a quick search sets it from the estimated position of the
-// record found (exact near either end of the order), and before each
+// record found (exact near either end of the order, and all through a
+// small one), and before each
 // drawing of the scroll bar the first record pins it to 1, the last to
 // NTOTAL, and a record in between stays within 2..NTOTAL-1 (an end behind
 // more hidden records than dbf::WorkArea::kKeyWalk is known only once a
