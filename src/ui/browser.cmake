@@ -30,5 +30,6 @@ target_compile_definitions(ui_browser_test PRIVATE
 
 vendarim_test(NAME ui_browser_multiuser_test LABEL slow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/editing_multiuser_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/browse_paging_multiuser_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/browser_test_util.cpp
   LIBS vnd_browser vnd_schema vnd_dbf_test_util vnd_runtime_test_util)

@@ -72,12 +72,10 @@ class CdxIndexTag : public IndexTag {
     return Conv(e);
   }
   Result<std::optional<IndexEntry>> Next(const IndexEntry& e) override {
-    VND_ASSIGN_OR_RETURN(auto n, t_->Next(CdxEntry{e.key, e.recno}));
-    return Conv(n);
+    return Neighbour(e, true);
   }
   Result<std::optional<IndexEntry>> Prev(const IndexEntry& e) override {
-    VND_ASSIGN_OR_RETURN(auto n, t_->Prev(CdxEntry{e.key, e.recno}));
-    return Conv(n);
+    return Neighbour(e, false);
   }
   // The in-place moves write the caller's key buffer, so a walk copies no
   // string and allocates nothing.
@@ -105,6 +103,12 @@ class CdxIndexTag : public IndexTag {
   }
 
  private:
+  Result<std::optional<IndexEntry>> Neighbour(const IndexEntry& e, bool forward) {
+    IndexEntry n = e;
+    VND_ASSIGN_OR_RETURN(bool more, t_->Step(n.key, n.recno, forward));
+    if (!more) return std::optional<IndexEntry>();
+    return std::optional<IndexEntry>(std::move(n));
+  }
   CdxTag* t_;
   TagInfo info_;
 };

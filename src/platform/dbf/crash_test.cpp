@@ -220,9 +220,12 @@ class CrashTest : public ::testing::Test {
         EXPECT_TRUE((*cdx)->Check().ok()) << (*cdx)->Check().ToString();
         std::map<uint32_t, std::string> entries;
         CdxTag *tag = (*cdx)->FindTag("NOME");
-        for (auto e = tag->First(); e.ok() && e->has_value();
-             e = tag->Next(**e)) {
-          EXPECT_TRUE(entries.emplace((*e)->recno, (*e)->key).second);
+        auto first = tag->First();
+        EXPECT_TRUE(first.ok());
+        CdxEntry e = first->value_or(CdxEntry{});
+        for (bool more = first->has_value(); more;
+             more = tag->Step(e).value_or(false)) {
+          EXPECT_TRUE(entries.emplace(e.recno, e.key).second);
         }
         EXPECT_EQ(entries, records);
       }
@@ -518,9 +521,12 @@ TEST_F(CrashTest, TagBuildKilledBeforeEveryWrite) {
         EXPECT_TRUE((*cdx)->Check().ok()) << (*cdx)->Check().ToString();
         for (CdxTag *tag : (*cdx)->tags()) {
           std::map<uint32_t, std::string> got;
-          for (auto e = tag->First(); e.ok() && e->has_value();
-               e = tag->Next(**e)) {
-            EXPECT_TRUE(got.emplace((*e)->recno, (*e)->key).second);
+          auto first = tag->First();
+          EXPECT_TRUE(first.ok());
+          CdxEntry e = first->value_or(CdxEntry{});
+          for (bool more = first->has_value(); more;
+               more = tag->Step(e).value_or(false)) {
+            EXPECT_TRUE(got.emplace(e.recno, e.key).second);
           }
           EXPECT_EQ(got, want[tag->info().name])
               << file << " tag " << tag->info().name;

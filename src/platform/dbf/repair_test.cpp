@@ -100,8 +100,11 @@ class RepairTest : public ::testing::Test {
     }
     CdxTag *tag = (*cdx)->FindTag("NOME");
     ASSERT_NE(tag, nullptr);
-    for (auto e = tag->First(); e.ok() && e->has_value(); e = tag->Next(**e)) {
-      EXPECT_TRUE(got.emplace((*e)->recno, (*e)->key).second) << (*e)->recno;
+    auto first = tag->First();
+    ASSERT_TRUE(first.ok());
+    CdxEntry e = first->value_or(CdxEntry{});
+    for (bool more = first->has_value(); more; more = tag->Step(e).value_or(false)) {
+      EXPECT_TRUE(got.emplace(e.recno, e.key).second) << e.recno;
     }
     EXPECT_EQ(got, want);
     for (const auto &[recno, key] : live) {

@@ -26,7 +26,11 @@
 // last; every call compares the counter with the one its cached pages belong
 // to, drops the cache when another process moved it, and repeats a read
 // when the counter moved while it ran. So a reader never mixes pages of two
-// versions of the tree and sees a change as soon as it is written.
+// versions of the tree and sees a change as soon as it is written. A read
+// is repeated from what the caller asked (the entry a Step starts from, a
+// seek's key): a caller's buffers are written only once a read succeeded,
+// so an attempt that a change overlapped never moves a walk on
+// (docs/locking.md, invariant 17).
 // What a handle keeps between calls: the raw bytes of the pages it read
 // (one slot per page number; 16 MB for all the program's open index files
 // together, so a file opened while others hold it gets fewer slots), and,
@@ -156,15 +160,11 @@ class CdxTag {
                           std::string& out_key, uint32_t& out_recno);
   Result<std::optional<CdxEntry>> First();
   Result<std::optional<CdxEntry>> Last();
-  // The entry after / before e. e need not be in the tag any more (another
-  // writer may have removed it): the neighbour is then taken from where e
-  // would be. Walking with Next from First is as fast as a cursor.
-  Result<std::optional<CdxEntry>> Next(const CdxEntry& e);
-  Result<std::optional<CdxEntry>> Prev(const CdxEntry& e);
-
   // Moves e to the entry after it (forward) or before it, in place: e's
   // string keeps its buffer, so a long walk allocates nothing. false, with
-  // e unchanged, past the end. Same neighbours as Next / Prev.
+  // e unchanged, past the end. e need not be in the tag any more (another
+  // writer may have removed it): the neighbour is then taken from where e
+  // would be.
   Result<bool> Step(CdxEntry& e, bool forward = true);
   // The same on a key and record number held apart: the caller's own
   // buffers are written in place.

@@ -34,12 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f.ok()) return 0;
   (void)(*f)->Check();
   for (CdxTag* tag : (*f)->tags()) {
-    auto e = tag->First();
+    auto first = tag->First();
     int steps = 0;
-    while (e.ok() && e->has_value() && ++steps < 100000) {
-      CdxEntry prev = **e;
-      e = tag->Next(prev);
-      if (e.ok() && e->has_value() && tag->Compare((*e)->key, prev.key) < 0) __builtin_trap();
+    if (first.ok() && first->has_value()) {
+      CdxEntry e = **first;
+      while (++steps < 100000) {
+        CdxEntry prev = e;
+        auto more = tag->Step(e);
+        if (!more.ok() || !*more) break;
+        if (tag->Compare(e.key, prev.key) < 0) __builtin_trap();
+      }
     }
     (void)tag->KeyCount();
     std::string key(tag->info().key_len, 'A');

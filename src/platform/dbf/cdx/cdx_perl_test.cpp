@@ -176,10 +176,13 @@ TEST(CdxPerl, ReaderListsCharacterNumericAndDateTagsInOurOrder) {
   for (const T& t : tags) {
     CdxTag* tag = (*file)->FindTag(t.name);
     std::vector<CdxEntry> ours;
-    auto e = tag->First();
-    while (e.ok() && e->has_value()) {
-      ours.push_back(**e);
-      e = tag->Next(**e);
+    auto first = tag->First();
+    ASSERT_TRUE(first.ok());
+    if (first->has_value()) {
+      CdxEntry e = **first;
+      do {
+        ours.push_back(e);
+      } while (tag->Step(e).value_or(false));
     }
     ASSERT_EQ(ours.size(), rows.size());
     auto theirs = PerlList(dbf, cdx, t.name, t.perl_type);

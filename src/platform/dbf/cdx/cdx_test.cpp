@@ -82,12 +82,15 @@ CdxTagInfo Tag(std::string name, char type, int len, std::string key,
 
 std::vector<CdxEntry> Forward(CdxTag* tag) {
   std::vector<CdxEntry> out;
-  auto e = tag->First();
-  EXPECT_TRUE(e.ok()) << e.status().ToString();
-  while (e.ok() && e->has_value()) {
-    out.push_back(**e);
-    e = tag->Next(**e);
-    EXPECT_TRUE(e.ok()) << e.status().ToString();
+  auto edge = tag->First();
+  EXPECT_TRUE(edge.ok()) << edge.status().ToString();
+  if (!edge.ok() || !edge->has_value()) return out;
+  CdxEntry e = **edge;
+  for (;;) {
+    out.push_back(e);
+    auto more = tag->Step(e, true);
+    EXPECT_TRUE(more.ok()) << more.status().ToString();
+    if (!more.ok() || !*more) break;
   }
   return out;
 }
@@ -111,12 +114,15 @@ std::vector<CdxEntry> Stepping(CdxTag* tag, bool forward) {
 
 std::vector<CdxEntry> Backward(CdxTag* tag) {
   std::vector<CdxEntry> out;
-  auto e = tag->Last();
-  EXPECT_TRUE(e.ok()) << e.status().ToString();
-  while (e.ok() && e->has_value()) {
-    out.push_back(**e);
-    e = tag->Prev(**e);
-    EXPECT_TRUE(e.ok()) << e.status().ToString();
+  auto edge = tag->Last();
+  EXPECT_TRUE(edge.ok()) << edge.status().ToString();
+  if (!edge.ok() || !edge->has_value()) return out;
+  CdxEntry e = **edge;
+  for (;;) {
+    out.push_back(e);
+    auto more = tag->Step(e, false);
+    EXPECT_TRUE(more.ok()) << more.status().ToString();
+    if (!more.ok() || !*more) break;
   }
   std::reverse(out.begin(), out.end());
   return out;
@@ -639,8 +645,6 @@ TEST_F(CdxTest, SeeksPositionsAndCounts) {
   // Neighbours of an entry that is gone come from where it was.
   CdxEntry gone = want[100];
   ASSERT_TRUE(tag->Remove(gone.key, gone.recno).ok());
-  EXPECT_EQ(**tag->Next(gone), want[101]);
-  EXPECT_EQ(**tag->Prev(gone), want[99]);
   CdxEntry moving = gone;
   ASSERT_TRUE(*tag->Step(moving, true));
   EXPECT_EQ(moving, want[101]);
@@ -898,14 +902,17 @@ TEST_F(CdxTest, DamagedOrForeignFilesAreCorrupt) {
     EXPECT_EQ((*f)->Check().code(), StatusCode::kCorrupt) << c.what;
     // A walk either fails with Corrupt or returns what is in order.
     CdxTag* tag = (*f)->FindTag("K");
-    auto e = tag->First();
+    auto first = tag->First();
+    Result<bool> more = first.ok() ? Result<bool>(first->has_value())
+                                   : Result<bool>(first.status());
+    CdxEntry e = first.ok() ? first->value_or(CdxEntry{}) : CdxEntry{};
     std::string last;
-    while (e.ok() && e->has_value()) {
-      EXPECT_GT((*e)->key, last) << c.what;
-      last = (*e)->key;
-      e = tag->Next(**e);
+    while (more.ok() && *more) {
+      EXPECT_GT(e.key, last) << c.what;
+      last = e.key;
+      more = tag->Step(e);
     }
-    EXPECT_EQ(e.status().code(), StatusCode::kCorrupt) << c.what;
+    EXPECT_EQ(more.status().code(), StatusCode::kCorrupt) << c.what;
   }
   // A separator made smaller than its child's last key sends a seek to the
   // wrong leaf: that is noticed, not answered.
@@ -960,14 +967,18 @@ TEST_F(CdxTest, ReadersFollowChangesOfAnotherProcess) {
   int status = 0;
   size_t walks = 0;
   while (waitpid(child, &status, WNOHANG) == 0) {
-    auto e = tag->First();
+    auto first = tag->First();
+    Result<bool> more = first.ok() ? Result<bool>(first->has_value())
+                                   : Result<bool>(first.status());
+    CdxEntry e = first.ok() ? first->value_or(CdxEntry{}) : CdxEntry{};
     std::string last;
-    while (e.ok() && e->has_value()) {
-      ASSERT_GE((*e)->key, last);
-      last = (*e)->key;
-      e = tag->Next(**e);
+    while (more.ok() && *more) {
+      ASSERT_GE(e.key, last);
+      last = e.key;
+      more = tag->Step(e);
     }
-    ASSERT_TRUE(e.ok() || e.status().code() == StatusCode::kBusy) << e.status().ToString();
+    ASSERT_TRUE(more.ok() || more.status().code() == StatusCode::kBusy)
+        << more.status().ToString();
     ++walks;
   }
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
