@@ -13,6 +13,7 @@ add_library(vnd_contracts
   ${CMAKE_CURRENT_LIST_DIR}/gestao.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exectr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/balances.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/draw.cpp
   ${CMAKE_CURRENT_LIST_DIR}/contrato.cpp
   ${CMAKE_CURRENT_LIST_DIR}/consultations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/in_force.cpp
@@ -41,8 +42,10 @@ vendarim_test(NAME contracts_test LABEL fast
           ${PROJECT_SOURCE_DIR}/src/ui/browser_test_util.cpp
   LIBS vnd_contracts vnd_reports vnd_schema vnd_shell_startup vnd_dbf_test_util vnd_report_test_util vnd_runtime_test_util)
 
-# Orders of one contract stored by several workstations at once (forked
-# processes on one data folder).
+# Draws against a balance by several workstations at once (forked
+# processes on one data folder): orders of one contract, contracts of one
+# price-registration record, an order after another station's amendment.
 vendarim_test(NAME contracts_stations_test LABEL slow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/odcods_stations_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/draw_stations_test.cpp
   LIBS vnd_contracts vnd_reports vnd_schema vnd_shell_startup vnd_dbf_test_util vnd_report_test_util vnd_runtime_test_util)

@@ -11,6 +11,7 @@
 #include "contracts/balances.h"
 #include "contracts/contract_number.h"
 #include "contracts/contract_kit.h"
+#include "contracts/draw.h"
 #include "contracts/screen_run.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
@@ -46,6 +47,7 @@ constexpr int kValueColumn = 4;
 struct Shown {
   std::string number;  // normalised
   std::string tipo;    // the winner row's order sigla
+  bool drawn = false;  // drawn from a price-registration record
 };
 using OrdersRun = ScreenRun<Shown>;
 
@@ -75,6 +77,26 @@ long long OrdersCents(dbf::WorkArea* doc, uint32_t skip) {
   return cents;
 }
 
+// The shown contract's current value as stored now, at every station: a
+// winner row's contract with every amendment stored so far (ATUCTR with
+// fill), a contract drawn from a price-registration record its own VALOR
+// in CONTRATOS (tag CONTRATO). The work areas keep their places.
+double CurrentValueNow(const Shown& shown) {
+  if (!shown.drawn) {
+    // The amendments table may open as the current area; the screen keeps
+    // its own.
+    dbf::ScopedSelect keep(ui::TheWorkAreas(), ui::TheWorkAreas().selected());
+    return AtuCtr(shown.number, true).valor_atual;
+  }
+  dbf::WorkArea* ctr = Area("CTR");
+  if (ctr == nullptr) return 0;
+  KeepPlace keep(ctr);
+  if (!ctr->SetOrder("CONTRATO").ok() ||
+      !ctr->Seek(Value::Text(ContractKey(shown.number))).ok() || !ctr->Found())
+    return 0;
+  return FieldNumber(ctr, "VALOR");
+}
+
 void SetFooter(tui::Browse& browse, int column, double total, double balance) {
   if (column < 1 || column > browse.ColumnCount()) return;
   browse.GetColumn(column).footing = Footer(total, balance);
@@ -90,6 +112,8 @@ void RefreshFooter(tui::Browse& browse) {
   uint32_t rec = doc->RecNo();
   long long total = OrdersCents(doc, 0);
   (void)doc->GoTo(rec);
+  if (const Shown* shown = OrdersRun::Current())
+    Names().Assign("NATUAL", Value::Number(CurrentValueNow(*shown), 2));
   long long current = base::ToCents(Names().Number("NATUAL"));
   Names().Assign("NSOMA", Value::Number(base::FromCents(total), 2));
   Names().Assign("NLIMITE", Value::Number(base::FromCents(current - total), 2));
@@ -288,6 +312,10 @@ bool LimiteAd(double value, tui::Browse* browse) {
   dbf::WorkArea* doc = Area("DOC");
   uint32_t rec = doc != nullptr ? doc->RecNo() : 0;
   long long others = OrdersCents(doc, browse != nullptr ? rec : 0);
+  // The current value as stored now: an amendment another station stored
+  // since the contract was chosen counts.
+  if (const Shown* shown = OrdersRun::Current())
+    Names().Assign("NATUAL", Value::Number(CurrentValueNow(*shown), 2));
   long long current = base::ToCents(Names().Number("NATUAL"));
   OrderBalance b = OrderLimit(current, others, base::ToCents(value));
   if (!b.accepted) ui::MsgRoda("Limite excedido! Corrija o valor.", "W+/BG");
@@ -295,46 +323,25 @@ bool LimiteAd(double value, tui::Browse* browse) {
   double balance = base::FromCents(b.balance);
   Names().Assign("NSOMA", Value::Number(total, 2));
   Names().Assign("NLIMITE", Value::Number(balance, 2));
-  if (doc != nullptr) {
-    if (browse != nullptr) {
-      SetFooter(*browse, browse->col_pos(), total, balance);
-    } else {
-      (void)doc->GoTop();
-    }
-  }
+  // Without a browse the orders table stays where it was: the caller may be
+  // about to write the record it stands on.
+  if (doc != nullptr && browse != nullptr)
+    SetFooter(*browse, browse->col_pos(), total, balance);
   return b.accepted;
 }
 
 namespace {
 
 ui::CellStore StoreOrderValue(const Value& value) {
-  dbf::WorkAreas& areas = ui::TheWorkAreas();
-  dbf::WorkArea* doc = areas.Find("DOC");
+  dbf::WorkArea* doc = Area("DOC");
   const Shown* shown = OrdersRun::Current();
-  if (doc == nullptr || shown == nullptr || doc->Eof())
-    return ui::CellStore::kKept;
-  dbf::ScopedSelect sel(areas, doc->number());
-  // The order's own lock first: nobody waits for anything under the hold.
-  if (!ui::LockCurrentRecord()) return ui::CellStore::kKept;
-  const std::string key = ContractKey(shown->number);
-  if (!ui::HoldKey(*doc, key)) {
-    Report(doc->Unlock());
-    return ui::CellStore::kKept;
-  }
-  // Under the hold no other station stores an order of this contract, so
-  // the balance read now is the one the value is stored against.
+  if (doc == nullptr || shown == nullptr) return ui::CellStore::kKept;
   tui::Browse* browse = ui::CurrentBrowse();
-  bool fits = LimiteAd(value.is_number() ? value.number() : 0, browse);
-  if (fits) {
-    ui::StampAudit();
-    Report(doc->PutField("VALOR", value));
-    Report(doc->Unlock());
-    Report(doc->Commit());
-  } else {
-    Report(doc->Unlock());
-  }
-  ui::ReleaseKey(*doc, key);
-  return fits ? ui::CellStore::kStored : ui::CellStore::kRefused;
+  double typed = value.is_number() ? value.number() : 0;
+  return StoreDraw(
+      *doc, ContractKey(shown->number),
+      [&] { return LimiteAd(typed, browse); },
+      [&] { Report(doc->PutField("VALOR", value)); });
 }
 
 }  // namespace
@@ -423,6 +430,7 @@ void Odcods() {
     }
     state.number = number;
     state.tipo = FieldText(Area("EMP"), "TIPO");
+    state.drawn = found == Found::kRecordContract;
     ShowContract(number, end);
   }
   s.RestoreScreen(saved);

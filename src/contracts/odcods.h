@@ -11,7 +11,15 @@
 // none has it, refused with a message.
 //
 // The screen declares NATUAL (current value), NLIMITE (balance) and NSOMA
-// (total of the orders) for its run; LIMITEAD reads and sets them. Each
+// (total of the orders) for its run; LIMITEAD sets them, reading the
+// current value afresh each time (an amendment another station stored
+// while the screen is open counts) and the orders through EMITIDOS' own
+// tag CONTRATO (every station's orders).
+//
+// An order's value is stored through StoreDraw (contracts/draw.h): the
+// order's lock, the contract's hold, LIMITEAD on the balance read afresh,
+// the write, the release; a value that no longer fits is refused with
+// "Limite excedido! Corrija o valor." and the cell is read again. Each
 // contract chosen gets a temporary order of DOC holding its orders, closed
 // (file deleted) when the next contract is chosen or the screen ends.
 //
@@ -31,8 +39,8 @@ namespace vendarim::contracts {
 void Odcods();
 void InsOdc(tui::Browse& browse);
 // The balance test: without browse it only recomputes NSOMA and NLIMITE
-// (and goes to the first order); with browse it leaves the current row out
-// of the sum and writes the value column's footer.
+// (the orders table stays on its record); with browse it leaves the
+// current row out of the sum and writes the value column's footer.
 bool LimiteAd(double value, tui::Browse* browse);
 
 // ODCODS, INSODC, LIMITEAD.

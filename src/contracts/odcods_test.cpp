@@ -11,6 +11,7 @@
 #include "base/cp850.h"
 #include "contracts/contract_tables_fixture.h"
 #include "dbf/work_areas.h"
+#include "expr/compiler.h"
 #include "reports/report_fields.h"
 #include "runtime/record_test_util.h"
 #include "term/keys.h"
@@ -154,9 +155,37 @@ TEST_F(OdcodsTest, ARefusedValueLeftWithEscRemovesTheRow) {
   EXPECT_TRUE(snapshots_[0].Shows("Saldo: R$        900,00"));
   EXPECT_TRUE(snapshots_[1].Shows("Saldo: R$        900,00"));
   EXPECT_FALSE(snapshots_[1].Shows("00/426"));
+  // The browse holds the contract's one order, and no empty row (the
+  // record taken out) under it.
+  std::string order = "│10/03/26 │ ODC  │ 003/26 │       300,00"_cp;
+  order.resize(79, ' ');
+  EXPECT_EQ(snapshots_[1].rows[13], order + "│"_cp);
+  for (int r = 14; r <= 18; ++r)
+    EXPECT_EQ(snapshots_[1].Text(r, 1, 40).find_first_not_of(" \xB3"),
+              std::string::npos)
+        << r << ": " << base::Cp850ToUtf8(snapshots_[1].rows[r]);
   auto orders = OrdersOf("01226");
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(orders[0].first, "00326 ");
+}
+
+// A contract without orders: the refused new order left with Esc leaves
+// the browse with no row at all, not the blank record past the end.
+TEST_F(OdcodsTest, ARefusedFirstOrderLeavesNoRowBehind) {
+  Type("00826");  // 300,00, drawn from a price-registration record
+  Keys({kKeyIns, kKeyEnter, kKeyEnter});
+  Type("00126");
+  Type("40000");
+  Keys({kKeyF12, kKeyEsc, kKeyF12, kKeyEsc, kKeyEsc});
+  Odcods();
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows("Limite excedido! Corrija o valor."));
+  for (int r = 13; r <= 18; ++r)
+    EXPECT_EQ(snapshots_[1].Text(r, 1, 78).find_first_not_of(" \xB3"),
+              std::string::npos)
+        << r << ": " << base::Cp850ToUtf8(snapshots_[1].rows[r]);
+  EXPECT_TRUE(snapshots_[1].Shows("Saldo: R$        300,00"));
+  EXPECT_TRUE(OrdersOf("00826").empty());
 }
 
 // The order being edited is left out of the balance it is checked
@@ -224,6 +253,37 @@ TEST_F(OdcodsTest, DelComputesTheFooterAfresh) {
   EXPECT_TRUE(snapshots_[1].Shows("Total: R$        200,00"));
   EXPECT_TRUE(snapshots_[1].Shows("Saldo: R$      1.000,00"));
   EXPECT_EQ(OrdersOf("01226").size(), 1u);
+}
+
+// LIMITEAD without a browse recomputes the total and the balance and leaves
+// the orders table on the record it stood on: a write that follows goes to
+// that record, never to the first order.
+TEST_F(OdcodsTest, LimiteAdWithoutABrowseKeepsTheRecord) {
+  Add("EMITIDOS", "DOC",
+      {{"CTR", T("01226")},
+       {"TIPO", T("ODC")},
+       {"NDOC", T("00526")},
+       {"DATA", D(2026, 4, 10)},
+       {"VALOR", N(200)}});
+  uint32_t stood = 0, after = 0;
+  term::TheKeyboard().SetKey(term::kKeyF11, [&](int) {
+    dbf::WorkArea* doc = ui::TheWorkAreas().Find("DOC");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->GoBottom().ok());
+    stood = doc->RecNo();
+    auto r = expr::Evaluate("LIMITEAD(0)");
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r->is_logical() && r->logical());
+    after = doc->RecNo();
+    EXPECT_EQ(expr::Interpreter::Get().names().Number("NLIMITE"), 700);
+    EXPECT_EQ(expr::Interpreter::Get().names().Number("NSOMA"), 500);
+  });
+  Type("01226");
+  Keys({term::kKeyF11, kKeyEsc, kKeyEsc});
+  Odcods();
+  term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
+  EXPECT_NE(stood, 0u);
+  EXPECT_EQ(after, stood);
 }
 
 TEST_F(OdcodsTest, RecordNumbersAreNotContracts) {

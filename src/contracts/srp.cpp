@@ -9,6 +9,7 @@
 #include "contracts/balances.h"
 #include "contracts/contract_number.h"
 #include "contracts/contract_kit.h"
+#include "contracts/draw.h"
 #include "contracts/screen_run.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
@@ -58,17 +59,40 @@ std::string LotKeyOf(dbf::WorkArea* area) {
 std::string Qty(double v) { return PictureNumber(v, "@E 9,999,999,999"); }
 std::string Money(double v) { return PictureNumber(v, "@E 99,999,999.99"); }
 
+// The record's balance as stored now, at every station: the winner's value
+// and the lot's quantity read again (into NATUAL, NPOSQTD and NPRECO), and
+// the lot's contracts summed through CONTRATOS' own tag LICITACAO (the
+// screen's temporary order holds only this station's new rows); `skip` (a
+// record number, 0 for none) is left out. The work areas keep their places.
 RecordBalance Balance(uint32_t skip) {
   RecordBalance r;
+  dbf::WorkArea* ctr = Area("CTR");
+  dbf::WorkArea* emp = Area("EMP");
+  dbf::WorkArea* lt = Area("LT");
+  const Lot* lot = LotRun::Current();
+  if (lot != nullptr && emp != nullptr && lt != nullptr && lot->winner != 0) {
+    KeepPlace emp_at(emp);
+    KeepPlace lt_at(lt);
+    Report(emp->GoTo(lot->winner));
+    if (lt->SetOrder(1).ok() && lt->Seek(Value::Text(lot->key)).ok() &&
+        lt->Found()) {
+      double value = FieldNumber(emp, "CONTRATADO");
+      double quantity = FieldNumber(lt, "QUANTIDADE");
+      Names().Assign("NATUAL", Value::Number(value, 2));
+      Names().Assign("NPOSQTD", Value::Number(quantity));
+      Names().Assign("NPRECO", Value::Number(UnitPrice(value, quantity), 2));
+    }
+  }
   r.record_value = base::ToCents(Names().Number("NATUAL"));
   r.record_quantity = static_cast<long long>(Names().Number("NPOSQTD"));
   r.price = Names().Number("NPRECO");
-  dbf::WorkArea* ctr = Area("CTR");
-  const Lot* lot = LotRun::Current();
   if (ctr == nullptr || lot == nullptr) return r;
-  for (Status s = ctr->GoTop(); s.ok() && !ctr->Eof(); s = ctr->Skip()) {
+  KeepPlace keep(ctr);
+  Status st = ctr->SetOrder("LICITACAO");
+  if (st.ok()) st = ctr->Seek(Value::Text(lot->key));
+  Report(st);
+  for (; st.ok() && !ctr->Eof() && LotKeyOf(ctr) == lot->key; st = ctr->Skip()) {
     if (skip != 0 && ctr->RecNo() == skip) continue;
-    if (LotKeyOf(ctr) != lot->key) continue;
     r.others_value += base::ToCents(FieldNumber(ctr, "VALOR"));
     r.others_quantity += static_cast<long long>(FieldNumber(ctr, "QUANTIDADE"));
   }
@@ -104,12 +128,57 @@ void WriteFooters(tui::Browse& browse) {
 // Totals of every row of the lot into the names and the footers; CTR
 // stays where it was.
 void RefreshFooters(tui::Browse& browse) {
-  dbf::WorkArea* ctr = Area("CTR");
-  uint32_t rec = ctr != nullptr ? ctr->RecNo() : 0;
   Publish(RecordTotals(Balance(0)));
-  if (ctr != nullptr) (void)ctr->GoTo(rec);
   browse.RefreshAll();
   WriteFooters(browse);
+}
+
+// The entry a typed quantity or value makes against the balance read now,
+// the row itself left out; the column's message when it does not fit.
+RecordEntry Entry(bool quantity, double typed, uint32_t row) {
+  RecordBalance r = Balance(row);
+  RecordEntry e =
+      quantity
+          ? QuantityEntry(r, static_cast<long long>(base::Round(typed, 0)))
+          : ValueEntry(r, base::ToCents(typed));
+  if (!e.accepted) {
+    ui::MsgRoda(quantity ? "Quantidade excedida! Corrija a quantidade."
+                         : "Valor excedido! Corrija o valor.",
+                "W+/BG");
+    Publish(RecordTotals(r));
+  }
+  return e;
+}
+
+// The quantity or value cell of a contract stored through StoreDraw: the
+// row's lock, the lot's hold in CONTRATOS, the balance read again, both
+// amounts written, the release.
+ui::CellStore StoreAmount(bool quantity, const Value& value) {
+  dbf::WorkArea* ctr = Area("CTR");
+  const Lot* lot = LotRun::Current();
+  if (ctr == nullptr || lot == nullptr) return ui::CellStore::kKept;
+  const uint32_t row = ctr->RecNo();
+  const double typed = value.is_number() ? value.number() : 0;
+  RecordEntry e;
+  ui::CellStore stored = StoreDraw(
+      *ctr, lot->key,
+      [&] {
+        e = Entry(quantity, typed, row);
+        return e.accepted;
+      },
+      [&] {
+        Report(ctr->PutField("QUANTIDADE",
+                             Value::Number(static_cast<double>(e.quantity))));
+        Report(ctr->PutField("VALOR",
+                             Value::Number(base::FromCents(e.value), 2)));
+      });
+  if (stored == ui::CellStore::kStored) Publish(e);
+  if (tui::Browse* browse = ui::CurrentBrowse()) {
+    browse->RefreshAll();
+    browse->Stabilize();
+    WriteFooters(*browse);
+  }
+  return stored;
 }
 
 ui::NavegarArgs ContractLists() {
@@ -121,6 +190,9 @@ ui::NavegarArgs ContractLists() {
                    "LIMITECT(GETACTIVE():VARGET(), oTBRX)"};
   a.conditions = {".T.", ".T.", ".T.", "LIMITECT(0, oTBRX)",
                   "LIMITECT(0, oTBRX)"};
+  a.stores = {nullptr, nullptr, nullptr,
+              [](const Value& v) { return StoreAmount(true, v); },
+              [](const Value& v) { return StoreAmount(false, v); }};
   a.hints = {"Nº do contrato"_cp, "Data do início da vigência do contrato"_cp,
              "Data do fim da vigência do contrato"_cp,
              "Quantidade solicitada neste contrato (limitada ao quantitativo "
@@ -350,6 +422,7 @@ void Contracts(Lot& chosen) {
   }
   std::string bag = ctr->OrdBag();
   ui::MsgRoda("Tecle <Insert> para inserir um novo registro.");
+  Report(ctr->GoTop());
   LimiteCt(0, nullptr);
   ui::NavegarArgs a = ContractLists();
   a.top = 15, a.left = 0, a.bottom = 40, a.right = 79;
@@ -377,49 +450,36 @@ void Contracts(Lot& chosen) {
 bool LimiteCt(double value, tui::Browse* browse) {
   dbf::WorkArea* ctr = Area("CTR");
   uint32_t rec = ctr != nullptr ? ctr->RecNo() : 0;
-  RecordBalance r = Balance(browse != nullptr ? rec : 0);
-  if (ctr != nullptr) (void)ctr->GoTo(rec);
-  RecordEntry others = RecordTotals(r);
-  Publish(others);
   if (browse == nullptr) {
-    if (ctr != nullptr) (void)ctr->GoTop();
+    // Totals alone; the contracts table stays on its record.
+    Publish(RecordTotals(Balance(0)));
     return true;
   }
   const ui::BrowserContext* c = ui::CurrentBrowserContext();
   std::string column =
       c ? ui::ContextAt(c->columns, browse->col_pos()) : "VALOR";
   bool quantity = column == "QUANTIDADE";
-  const char* message = quantity ? "Quantidade excedida! Corrija a quantidade."
-                                 : "Valor excedido! Corrija o valor.";
   tui::Get* active = tui::ActiveGet();
   bool validated_value = false;
-  RecordEntry e = others;
+  RecordEntry e;
   if (active == nullptr) {
     // Entry condition: nothing is stored.
-    if ((quantity ? others.quantity_balance : others.value_balance) < 0) {
-      ui::MsgRoda(message, "W+/BG");
+    e = RecordTotals(Balance(rec));
+    Publish(e);
+    if ((quantity ? e.quantity_balance : e.value_balance) < 0) {
+      ui::MsgRoda(quantity ? "Quantidade excedida! Corrija a quantidade."
+                           : "Valor excedido! Corrija o valor.",
+                  "W+/BG");
       return false;
     }
   } else {
-    e = quantity
-            ? QuantityEntry(r, static_cast<long long>(base::Round(value, 0)))
-            : ValueEntry(r, base::ToCents(value));
-    if (!e.accepted) {
-      ui::MsgRoda(message, "W+/BG");
-      return false;
-    }
+    // Validation: the amounts the row would take; the cell's store writes
+    // them under the lot's hold after checking them again.
+    e = Entry(quantity, value, rec);
+    if (!e.accepted) return false;
     Publish(e);
-    double row_value = base::FromCents(e.value);
-    dbf::ScopedSelect sel(ui::TheWorkAreas(), ctr->number());
-    if (ui::LockReg()) {
-      Report(ctr->PutField("QUANTIDADE",
-                           Value::Number(static_cast<double>(e.quantity))));
-      Report(ctr->PutField("VALOR", Value::Number(row_value, 2)));
-      Report(ctr->Unlock());
-      Report(ctr->Commit());
-    }
     if (!quantity) {
-      active->VarPut(Value::Number(row_value, 2));
+      active->VarPut(Value::Number(base::FromCents(e.value), 2));
       validated_value = true;
     }
   }

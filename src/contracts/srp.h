@@ -15,8 +15,16 @@
 // and the ata's number, saves it before the user types and walks the
 // cells; a walk left with Esc before a quantity or value was given removes
 // the row again, so no contract without number and value stays behind.
-// LIMITECT as validation of the quantity or value cell writes both under
-// LOCKREG.
+// LIMITECT checks a typed quantity or value against the balances read
+// afresh (the record's value and quantity, the lot's contracts through
+// CONTRATOS' own tag LICITACAO, every station's rows, the row itself left
+// out); the cell is then stored through StoreDraw (contracts/draw.h): the
+// row's lock, the lot's hold in CONTRATOS, the same check again, both
+// amounts written, the release. A contract another station stored
+// meanwhile is counted, and an amount that no longer fits is refused with
+// "Quantidade excedida! Corrija a quantidade." or "Valor excedido! Corrija
+// o valor." and the cell is read again. Without a browse LIMITECT only
+// recomputes the totals; the table stays on its record.
 //
 // Temporary orders (winner rows with a value on EMP, the lot's contracts
 // on CTR) are closed, their files deleted, when their pass ends. Not

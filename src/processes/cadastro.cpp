@@ -17,6 +17,7 @@
 #include "tui/read.h"
 #include "ui/cgc.h"
 #include "ui/getcalc.h"
+#include "ui/held_wait.h"
 #include "ui/record_helpers.h"
 #include "ui/routine_args.h"
 #include "ui/tables.h"
@@ -318,8 +319,19 @@ SaveResult Save(const std::string& key) {
   {
     dbf::ScopedSelect sel(areas, pro->number());
     // The file lock shuts out every other saver between the look-up and
-    // the append, so the key cannot be taken in between.
-    Status lock = pro->LockFile(/*wait=*/true);
+    // the append, so the key cannot be taken in between. It is tried, not
+    // waited for in the kernel: while another station holds it the clerk
+    // sees why and for how long, and Esc (or the bound) gives the save up
+    // with nothing written; the form stays as typed.
+    Status lock = ui::WaitWhileHeld(
+        {"Outra estação está gravando na tabela de processos."_cp},
+        [pro] { return pro->LockFile(/*wait=*/false); },
+        {.in_box = true, .esc = "<Esc> não grava."_cp});
+    if (lock.code() == StatusCode::kCancelled) return SaveResult::kFailed;
+    if (lock.code() == StatusCode::kTimeout) {
+      tui::Alert("Tempo de espera esgotado. O processo não foi gravado."_cp);
+      return SaveResult::kFailed;
+    }
     if (!lock.ok()) {
       Report(lock);
       return SaveResult::kFailed;

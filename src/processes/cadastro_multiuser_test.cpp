@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/clock.h"
 #include "dbf/dbf_test_util.h"
 #include "peers/child.h"
 #include "processes/cadastro_test_util.h"
+#include "ui/station_test_util.h"
 
 namespace vendarim::processes::testing {
 namespace {
@@ -36,10 +38,19 @@ class CadastroMultiUserTest : public CadastroTest {
       go.Receive();
     });
     // The refused workstation: the alert, then back to the form, whose next
-    // proposal is the number after the one just taken.
-    RunCadastro({term::kKeyPgDn, term::kKeyPgDn, term::kKeyPgDn,
-                 term::kKeyEnter, term::kKeyEnter, term::kKeyF11, 'S',
-                 term::kKeyF12, term::kKeyEsc, term::kKeyPgDn, term::kKeyF12});
+    // proposal is the number after the one just taken. The keys after
+    // "Sim" are timed after the save: a workstation whose save waits for
+    // the other's file lock takes an Esc typed ahead as giving the save up.
+    term::TheKeyboard().Clear();
+    backend_->FeedKeys({term::kKeyPgDn, term::kKeyPgDn, term::kKeyPgDn,
+                        term::kKeyEnter, term::kKeyEnter, term::kKeyF11, 'S'});
+    const double t0 = base::Clock::Seconds() + 30;
+    int at = 0;
+    for (int key :
+         {term::kKeyF12, term::kKeyEsc, term::kKeyPgDn, term::kKeyF12})
+      backend_->FeedKeyAt(t0 + at++, key);
+    Cadastro();
+    term::testing::ExpectEveryKeyRead();
     (void)ui::TheWorkAreas().CloseAll();
     if (snapshots_.empty()) return 4;
     bool duplicate = snapshots_[0].Shows("JÁ EXISTE!"_cp);
@@ -74,6 +85,44 @@ TEST_F(CadastroMultiUserTest, TwoSavesOfTheSameNumberWriteOneProcess) {
   EXPECT_EQ(saved[0].Get("NUMERO").number(), 1);
   EXPECT_EQ(saved[0].Get("ANO").text(), "2026");
   EXPECT_EQ(Live("POSICAO").size(), 1u);
+}
+
+// Another station holds the processes table's file lock (its own save
+// between the look-up and the append): the save waits with a box that says
+// why and for how long, never in the kernel; Esc ends the wait, nothing is
+// written and the form comes back as typed.
+TEST_F(CadastroMultiUserTest, ASaveWaitsForAnotherSaverWithABoxAndEscEndsIt) {
+  (void)ui::TheWorkAreas().CloseAll();
+  auto held = std::make_shared<std::unique_ptr<dbf::Table>>();
+  std::string path = dir_ + "/PROCESSO.DBF";
+  ui::testing::Holder other([held, path] {
+    auto t = dbf::Table::Open(path);
+    if (!t.ok() || !(*t)->LockFile(false).ok()) return false;
+    *held = std::move(*t);
+    return true;
+  });
+  // The keys after "Sim" come while the save waits: F12 shows the box,
+  // Esc ends the wait; then the form, and Esc leaves it.
+  term::TheKeyboard().Clear();
+  backend_->FeedKeys({term::kKeyPgDn, term::kKeyPgDn, term::kKeyPgDn,
+                      term::kKeyEnter, term::kKeyEnter, 'S'});
+  const double t0 = base::Clock::Seconds();
+  int at = 0;
+  for (int key : {term::kKeyF12, term::kKeyEsc, term::kKeyF12, term::kKeyEsc})
+    backend_->FeedKeyAt(t0 + ++at, key);
+  Cadastro();
+  term::testing::ExpectEveryKeyRead();
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows(
+      "Outra estação está gravando na tabela de processos."_cp));
+  EXPECT_TRUE(snapshots_[0].Shows(
+      "Aguardando há 0 s (até 120 s). <Esc> não grava."_cp));
+  // The box is gone and the form under it is as it was.
+  EXPECT_FALSE(snapshots_[1].Shows("AGUARDE"));
+  EXPECT_FALSE(snapshots_[1].Shows("Outra estação está gravando"_cp));
+  EXPECT_EQ(snapshots_[1].Text(4, 44, 5), "Nº  1"_cp);
+  EXPECT_TRUE(Live("PROCESSO").empty());
+  EXPECT_TRUE(Live("POSICAO").empty());
 }
 
 }  // namespace

@@ -292,7 +292,8 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
     Dump(snapshots_[1]);
   }
   // The whole form at the confirmation, 43 rows; the lots browse drawn
-  // over the process key (no lots yet) under the confirmation box.
+  // over the process key (no lots yet: no row, not even a blank one)
+  // under the confirmation box.
   // clang-format off
   ExpectRows(snapshots_[0], {
       {2, "┌─PROCESSO DE LICITAÇÃO────────────────────────────────────────────────────────┐"},
@@ -311,7 +312,7 @@ TEST_F(CadastroTest, OpeningWritesTheProcessAndItsFirstProgressRow) {
       {15, "│┌─Lotes da licitação─────────────────────────────────────────────────────────┐│"},
       {16, "││Lote   Descrição do objeto         Qtd.         R$ ESTIMADO    DEFINIÇÃO    ││"},
       {17, "││─────┼───────────────────────────┼────────────┼──────────────┼──────────    ┤│"},
-      {18, "││  0  │                           │          0 │         0,00 │              ││"},
+      {18, "││     │                           │            │              │              ││"},
       {19, "││     │               ╔═══════════════════════════════╗       │              ││"},
       {20, "││     │               ║        CONFIRMA DADOS?        ║       │              ││"},
       {21, "│└─────┴───────────────║                               ║───────┴──────────    ┘│"},

@@ -59,9 +59,9 @@ void Round() {
 // Where the lines of one wait are: log lines, or a box over the screen.
 class WaitLines {
  public:
-  explicit WaitLines(const std::vector<std::string>& what) {
+  WaitLines(const std::vector<std::string>& what, bool in_box) {
     term::Screen& s = term::TheScreen();
-    if (OnTheLog()) {
+    if (!in_box && OnTheLog()) {
       for (const std::string& r : Rows(what, s.Cols())) LogLine(r);
       LogLine("");  // the count's row
       count_row_ = s.Row();
@@ -130,15 +130,16 @@ bool EscTyped() {
 }
 
 Status WaitWhileHeld(const std::vector<std::string>& what,
-                     const std::function<Status()>& try_once) {
+                     const std::function<Status()>& try_once,
+                     const WaitShown& shown) {
   Status st = try_once();
   if (!StillHeld(st)) return st;
-  WaitLines lines(what);
+  WaitLines lines(what, shown.in_box);
   const std::string bound = Seconds(g_bound);
   double waited = 0;
   for (int rounds = 1;; ++rounds) {
     lines.Count("Aguardando há "_cp + Seconds(waited) + " s (até "_cp + bound +
-                " s). <Esc> sai do sistema.");
+                " s). "_cp + shown.esc);
     Round();
     waited = rounds * kHeldRoundSeconds;
     if (EscTyped()) return Cancelled("the wait was ended with Esc");

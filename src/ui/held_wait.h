@@ -12,7 +12,8 @@
 //     is. The result is Ok once the holder let go.
 //  2. While it waits the clerk reads the caller's lines `what` (each in
 //     rows of the screen's width) and "Aguardando há N s (até 120 s).
-//     <Esc> sai do sistema.", N the whole seconds waited. On the start-up
+//     <Esc> sai do sistema." (or the caller's words for Esc, WaitShown), N
+//     the whole seconds waited. On the start-up
 //     log (a screen of 43 rows) they are log lines at the cursor that stay
 //     when the wait is over, the count then reading "Liberado após N s.";
 //     on any other screen they are in a box that goes when the wait is
@@ -42,8 +43,17 @@ inline constexpr double kHeldWaitSeconds = 120;
 double HeldWaitSeconds();
 void SetHeldWaitSeconds(double seconds);
 
+// How a wait shows itself. `in_box`: in a box whatever the screen's size
+// (a screen's form of 43 rows is no start-up log); `esc`: what the count
+// line says Esc does (a screen that gives the write up and goes on says so).
+struct WaitShown {
+  bool in_box = false;
+  std::string esc = "<Esc> sai do sistema.";
+};
+
 Status WaitWhileHeld(const std::vector<std::string>& what,
-                     const std::function<Status()>& try_once);
+                     const std::function<Status()>& try_once,
+                     const WaitShown& shown = {});
 
 [[noreturn]] void EndAfterWait(const Status& why);
 

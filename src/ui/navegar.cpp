@@ -915,6 +915,9 @@ bool Browser::Run() {
     if (Area() != nullptr) Report(Area()->GoBottom());
     pos_ = Total();
   });
+  // An order with no record (or whose last one was just taken out) shows
+  // no row at all, not the blank record past its end.
+  browse.SetEmpty([this] { return Area() == nullptr || Area()->Eof(); });
   compiled_.resize(a_.columns.size());
   reported_.assign(a_.columns.size(), false);
   for (size_t i = 0; i < a_.columns.size(); ++i) {

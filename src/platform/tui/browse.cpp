@@ -595,21 +595,30 @@ bool Browse::Stabilize() {
     overrides_.clear();
     long back = DoSkip(-row_pos_);
     row_pos_ = static_cast<int>(-back);
-    int filled = 0;
-    for (int r = 0; r < data_rows_; ++r) {
-      if (r > 0 && DoSkip(1) != 1) {
-        for (int k = r; k < data_rows_; ++k) rows_[k] = Row{};
-        break;
+    if (empty_ && empty_()) {
+      for (Row& row : rows_) row = Row{};
+      row_pos_ = 0;
+    } else {
+      int filled = 0;
+      for (int r = 0; r < data_rows_; ++r) {
+        if (r > 0 && DoSkip(1) != 1) {
+          for (int k = r; k < data_rows_; ++k) rows_[k] = Row{};
+          break;
+        }
+        ReadRow(r);
+        filled = r;
       }
-      ReadRow(r);
-      filled = r;
+      DoSkip(row_pos_ - filled);
     }
-    DoSkip(row_pos_ - filled);
     refresh_all_ = false;
     refresh_current_ = false;
     redraw_frame_ = true;
   } else if (refresh_current_) {
-    ReadRow(row_pos_);
+    if (empty_ && empty_()) {
+      rows_[row_pos_] = Row{};
+    } else {
+      ReadRow(row_pos_);
+    }
     refresh_current_ = false;
     DrawRow(row_pos_);
   }

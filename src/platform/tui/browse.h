@@ -69,6 +69,11 @@ class Browse {
   void SetGoBottom(std::function<void()> go_bottom) {
     go_bottom_ = std::move(go_bottom);
   }
+  // Whether the source stands on no row at all (an empty table or order,
+  // or one whose last row was just taken out): the rows are then drawn
+  // blank, never as a row that is not there. Without it the first row is
+  // always read.
+  void SetEmpty(std::function<bool()> empty) { empty_ = std::move(empty); }
 
   // --- Columns and looks ---
   void AddColumn(BrowseColumn column);
@@ -197,6 +202,7 @@ class Browse {
   std::string colour_text_;
   std::vector<term::Attr> pairs_;
   std::function<long(long)> skip_;
+  std::function<bool()> empty_;
   std::function<void()> go_top_;
   std::function<void()> go_bottom_;
 

@@ -1,0 +1,354 @@
+// Draws against a balance made by several workstations at once: contracts
+// drawn from one price-registration record, and an order stored after
+// another station's amendment of its contract. The balance is read afresh
+// under the hold of its key (the record's lot in CONTRATOS, the contract in
+// EMITIDOS), so what another station stored counts, and the draw that no
+// longer fits is refused with the screen's message.
+//
+// The stations are forked processes running the screens on one data
+// folder; the tables are read back whole after they ended.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/cp850.h"
+#include "contracts/contract_tables_fixture.h"
+#include "contracts/odcods.h"
+#include "contracts/srp.h"
+#include "dbf/dbf_test_util.h"
+#include "reports/report_fields.h"
+#include "runtime/record_test_util.h"
+#include "term/keys.h"
+#include "ui/record_helpers.h"
+#include "ui/station_test_util.h"
+#include "ui/tables.h"
+
+namespace vendarim::contracts {
+namespace {
+
+using namespace vendarim::literals;
+using expr::Value;
+using term::kKeyEnter;
+using term::kKeyEsc;
+using term::kKeyF11;
+using term::kKeyF12;
+using term::kKeyIns;
+namespace rt = runtime::testing;
+
+constexpr int kStored = 20;
+constexpr int kRefused = 10;
+constexpr char kQuantityExceeded[] =
+    "Quantidade excedida! Corrija a quantidade.";
+
+// DISPENSA 050/26 (SRP): lot 001 of 100 units, its winner's record 010/26
+// of 10.000,00 (a unit price of 100,00), no contracts yet.
+class SrpStationsTest : public testing::ContractTablesTest {
+ protected:
+  void SetUp() override {
+    ContractTablesTest::SetUp();
+    Add("PROCESSO", "PRO",
+        With(ProcessKey("DISPENSA", 50),
+             {{"SRP", T("S")}, {"OBJETO", T("REGISTRO DE PREÇOS DE PAPEL")},
+              {"TRESULTADO", N(1)}}));
+    Add("LOTES", "LT",
+        With(ProcessKey("DISPENSA", 50), {{"ITEMLOTE", N(1)},
+                                          {"DESCRICAO", T("PAPEL A4")},
+                                          {"QUANTIDADE", N(100)}}));
+    Add("EMPRESAS", "EMP",
+        With(ProcessKey("DISPENSA", 50),
+             {{"ITEMLOTE", N(1)},
+              {"EMPRESA", T("PAPELARIA NORTE LTDA")},
+              {"CNPJ", T("11222333000181")},
+              {"CONTRATADO", N(10000)},
+              {"CTR", T("01026")},
+              {"TIPO", T("ARP")},
+              {"VIGEINI", D(2026, 1, 10)},
+              {"VIGEFIM", D(2027, 1, 9)}}));
+    (void)ui::TheWorkAreas().CloseAll();
+  }
+
+  // Up to the quantity of a new contract: the process, its lot, (F10, a
+  // meeting point, when `meet`) Ins, the contract's number, the two dates
+  // left empty.
+  void UpToTheQuantityOfANewContract(const char* number, bool meet) {
+    Keys({kKeyEnter});  // DISPENSA, the first modality
+    Keys("050");
+    Keys({kKeyEnter, kKeyEnter, kKeyEnter});  // complement, year 2026
+    Keys({kKeyEnter});                        // lot 001
+    if (meet) Keys({term::kKeyF10});
+    Keys({kKeyIns});
+    Keys(number);
+    Keys({kKeyEnter, kKeyEnter, kKeyEnter});
+  }
+
+  static rt::ExpectedRecord Contract(const char* ctr, double quantity,
+                                     double value, base::Date day) {
+    return rt::Joined(rt::AuditStamp("001", day),
+                      {{"MODALIDADE", "DISPENSA"},
+                       {"NUMERO", 50},
+                       {"ANO", "2026"},
+                       {"COMPL", ""},
+                       {"ITEMLOTE", 1},
+                       {"ATA", "01026"},
+                       {"CTR", ctr},
+                       {"VIGEINI", base::Date()},
+                       {"VIGEFIM", base::Date()},
+                       {"QUANTIDADE", quantity},
+                       {"VALOR", value},
+                       {"SIGN", 0}});
+  }
+
+  std::vector<rt::StoredRecord> ContractsOfTheRecord() {
+    std::vector<rt::StoredRecord> out;
+    for (const auto& r : rt::LiveRecords(dir_, "CONTRATOS"))
+      if (r.values[5].text() == "01026") out.push_back(r);  // ATA
+    return out;
+  }
+};
+
+// Two stations type 60 of the record's 100 units into new contracts and
+// press Enter at the same moment: one contract is stored, the other
+// station is told "Quantidade excedida! Corrija a quantidade." and its row
+// is taken out; the stored contracts stay within the record.
+TEST_F(SrpStationsTest, TwoContractsAtOnceStoreOneAndRefuseTheOther) {
+  // Both stations show the lot before either presses Ins (each screen's
+  // own list then holds only its own new row), and both have typed their
+  // quantity before either presses Enter.
+  dbf::testing::Pipe shown, insert, ready, go;
+  auto station = [&](const char* number) {
+    return [&, number] {
+      base::Clock::UseSystem();
+      tui::SetErrorHandler([](const Status&) { _exit(3); });
+      term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+        shown.Send();
+        insert.Receive();
+      });
+      term::TheKeyboard().SetKey(kKeyF11, [&](int) {
+        ready.Send();
+        go.Receive();
+      });
+      bool said = false;
+      backend_->WatchWaits([&](double seconds) {
+        said = said || base::Cp850ToUtf8(backend_->Text(42)).find(
+                           kQuantityExceeded) != std::string::npos;
+        if (seconds != 0.3 && backend_->PendingKeys() == 0)
+          backend_->FeedKeys({kKeyEsc});
+      });
+      UpToTheQuantityOfANewContract(number, true);
+      Keys("60");
+      Keys({kKeyF11, kKeyEnter});
+      Srp();
+      return said ? kRefused : kStored;
+    };
+  };
+  ui::testing::Station first(dir_, station("02026"));
+  ui::testing::Station second(dir_, station("02126"));
+  for (auto [arrived, leave] : {std::pair{&shown, &insert}, {&ready, &go}}) {
+    ASSERT_EQ(arrived->Receive(), 'x');
+    ASSERT_EQ(arrived->Receive(), 'x');
+    leave->Send();
+    leave->Send();
+  }
+  int a = first.Wait(), b = second.Wait();
+  ASSERT_EQ(std::min(a, b), kRefused) << a << " " << b;
+  ASSERT_EQ(std::max(a, b), kStored) << a << " " << b;
+  auto rows = ContractsOfTheRecord();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rt::RecordIs(
+      rows[0], Contract(a == kStored ? "02026" : "02126", 60, 6000,
+                        ui::testing::SystemToday())));
+}
+
+// The screen under test checks its 60 units while the record has no
+// contract, but another station holds the lot between its own check and
+// its write of 60 units: the store waits for it (the in-use box), reads
+// the balance again and refuses; only the other station's contract stays.
+TEST_F(SrpStationsTest, TheContractWaitsForTheOtherStationAndIsRefused) {
+  auto other_contract = [this] {
+    dbf::WorkAreas& areas = ui::TheWorkAreas();
+    if (!areas.Use("CONTRATOS", "CTR").ok()) return false;
+    dbf::WorkArea* ctr = areas.Current();
+    if (!ctr->OrdListAdd(areas.ResolvePath("CONTRATOS.CDX")).ok())
+      return false;
+    if (!ctr->Append(true).ok()) return false;
+    for (auto [field, value] :
+         {std::pair<const char*, Value>{"MODALIDADE", Value::Text("DISPENSA")},
+          {"NUMERO", Value::Number(50)},
+          {"ANO", Value::Text("2026")},
+          {"COMPL", Value::Text(" ")},
+          {"ITEMLOTE", Value::Number(1)},
+          {"ATA", Value::Text("01026")},
+          {"CTR", Value::Text("00926")},
+          {"QUANTIDADE", Value::Number(60)},
+          {"VALOR", Value::Number(6000)}}) {
+      if (!ctr->PutField(field, value).ok()) return false;
+    }
+    return ctr->Unlock().ok() && ctr->Commit().ok();
+  };
+  const std::string lot_key =
+      "DISPENSA" + std::string(12, ' ') + "2026" + "050" + " " + "001";
+  ui::testing::Holder other(
+      ui::testing::HoldingKey(dir_, "CONTRATOS.DBF", lot_key),
+      other_contract);
+  term::TheKeyboard().SetKey(kKeyF11, [&](int) { EXPECT_EQ(other.Go(), 0); });
+  UpToTheQuantityOfANewContract("02026", false);
+  Keys("60");
+  Keys({kKeyEnter});
+  // At the box: F11 lets the other station write and go, Enter answers.
+  // Then the quantity is refused in its cell: F12, Esc leaves the cell,
+  // the browse and the screen.
+  double t = base::Clock::Seconds() + 30;
+  for (int key : {kKeyF11, kKeyEnter}) backend_->FeedKeyAt(t++, key);
+  t += 10;
+  for (int key : {kKeyF12, kKeyEsc, kKeyF12, kKeyEsc, kKeyEsc})
+    backend_->FeedKeyAt(t++, key);
+  Srp();
+  term::TheKeyboard().SetKey(kKeyF11, nullptr);
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_TRUE(snapshots_[0].Shows(kQuantityExceeded));
+  // The footers count the other station's contract.
+  EXPECT_TRUE(snapshots_[0].Shows("Saldo:            40"));
+  EXPECT_TRUE(snapshots_[0].Shows("Saldo: R$      4.000,00"));
+  // The row left with Esc is gone from the browse too (the other
+  // station's contract shows when the lot is chosen again); the footers
+  // still count it.
+  EXPECT_FALSE(snapshots_[1].Shows("020/26"));
+  EXPECT_TRUE(snapshots_[1].Shows("Saldo:            40"));
+  for (int r = 18; r <= 35; ++r)
+    EXPECT_EQ(snapshots_[1].Text(r, 1, 78).find_first_not_of(" \xB3"),
+              std::string::npos)
+        << r << ": " << base::Cp850ToUtf8(snapshots_[1].rows[r]);
+  auto rows = ContractsOfTheRecord();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rt::RecordIs(
+      rows[0], rt::Joined(Contract("00926", 60, 6000, base::Date()),
+                          {{"LAST_USER", ""},
+                           {"REDEUSU", ""},
+                           {"REDECOM", ""},
+                           {"MUDANCA", base::Date()}})));
+}
+
+// An orders screen is open on contract 001/26 (10.000,00, 6.000,00
+// ordered) when another station stores an amendment that reduces it to
+// 7.000,00: the next order stored there is checked against the amended
+// value.
+class AmendmentStationsTest : public testing::ContractTablesTest {
+ protected:
+  void SetUp() override {
+    ContractTablesTest::SetUp();
+    Add("PROCESSO", "PRO",
+        With(ProcessKey("PREGÃO ELETRÔNICO", 1),
+             {{"SRP", T("N")},
+              {"OBJETO", T("MANUTENÇÃO PREDIAL")},
+              {"TRESULTADO", N(1)}}));
+    Add("EMPRESAS", "EMP",
+        With(ProcessKey("PREGÃO ELETRÔNICO", 1),
+             {{"ITEMLOTE", N(1)},
+              {"EMPRESA", T("CONSTRUTORA LESTE LTDA")},
+              {"CNPJ", T("11222333000181")},
+              {"CONTRATADO", N(10000)},
+              {"CTR", T("00126")},
+              {"TIPO", T("OS")},
+              {"VIGEINI", D(2026, 1, 5)},
+              {"VIGEFIM", D(2026, 12, 31)}}));
+    Add("EMITIDOS", "DOC",
+        {{"CTR", T("00126")},
+         {"TIPO", T("OS")},
+         {"NDOC", T("00126")},
+         {"DATA", D(2026, 4, 1)},
+         {"VALOR", N(6000)}});
+    (void)ui::TheWorkAreas().CloseAll();
+  }
+
+  // The other station's amendment, written with its own work areas.
+  static bool Amendment() {
+    dbf::WorkAreas& areas = ui::TheWorkAreas();
+    if (!areas.Use("TERMOS", "TA").ok()) return false;
+    dbf::WorkArea* ta = areas.Current();
+    if (!ta->OrdListAdd(areas.ResolvePath("TERMOS.CDX")).ok()) return false;
+    if (!ta->Append(true).ok()) return false;
+    for (auto [field, value] :
+         {std::pair<const char*, Value>{"CTR", Value::Text("00126")},
+          {"TOUA", Value::Text("T")},
+          {"DATA", Value::FromDate(base::Date::FromYmd(2026, 5, 4))},
+          {"TIPO", Value::Text("S")},
+          {"VALOR", Value::Number(-3000)},
+          {"ATUALIZADO", Value::Number(7000)}}) {
+      if (!ta->PutField(field, value).ok()) return false;
+    }
+    return ta->Unlock().ok() && ta->Commit().ok();
+  }
+};
+
+struct AmendedCase {
+  std::string name;
+  const char* typed;  // the order's value as typed
+  bool stored;
+  const char* balance;  // the footer's balance afterwards
+};
+
+class AmendedOrderTest : public AmendmentStationsTest,
+                         public ::testing::WithParamInterface<AmendedCase> {};
+
+TEST_P(AmendedOrderTest, TheAmendedValueIsTheOneTheOrderIsCheckedAgainst) {
+  const AmendedCase& c = GetParam();
+  // The contract is shown with its 4.000,00 left; F11, pressed at the
+  // value of the new order, lets the other station store its amendment.
+  term::TheKeyboard().SetKey(kKeyF11, [&](int) {
+    ui::testing::Station other(dir_, [] { return Amendment() ? 0 : 1; });
+    EXPECT_EQ(other.Wait(), 0);
+  });
+  Keys("00126");
+  Keys({kKeyEnter, kKeyIns, kKeyEnter, kKeyEnter});
+  Keys("00226");
+  Keys({kKeyEnter, kKeyF11});
+  Keys(c.typed);
+  Keys({kKeyEnter, kKeyF12, kKeyEsc});
+  if (!c.stored) Keys({kKeyF12, kKeyEsc});
+  Keys({kKeyEsc});
+  Odcods();
+  term::TheKeyboard().SetKey(kKeyF11, nullptr);
+  ASSERT_EQ(snapshots_.size(), c.stored ? 1u : 2u);
+  EXPECT_EQ(snapshots_[0].Shows("Limite excedido! Corrija o valor."),
+            !c.stored);
+  EXPECT_TRUE(snapshots_.back().Shows(c.balance))
+      << base::Cp850ToUtf8(snapshots_.back().rows[21]);
+  std::vector<rt::StoredRecord> orders;
+  for (const auto& r : rt::LiveRecords(dir_, "EMITIDOS"))
+    if (r.values[0].text() == "00126") orders.push_back(r);
+  ASSERT_EQ(orders.size(), c.stored ? 2u : 1u);
+  base::Date day = base::Date::FromYmd(2026, 5, 4);
+  EXPECT_TRUE(rt::RecordIs(
+      orders[0], rt::Joined(rt::AuditStamp("001", day),
+                            {{"CTR", "00126"},
+                             {"TIPO", "OS"},
+                             {"NDOC", "00126"},
+                             {"DATA", base::Date::FromYmd(2026, 4, 1)},
+                             {"VALOR", 6000},
+                             {"SRP", ""},
+                             {"SIGN", 0}})));
+  if (c.stored) {
+    EXPECT_TRUE(rt::RecordIs(
+        orders[1], rt::Joined(rt::AuditStamp("001", day),
+                              {{"CTR", "00126"},
+                               {"TIPO", "OS"},
+                               {"NDOC", "00226"},
+                               {"DATA", day},
+                               {"VALOR", 1000},
+                               {"SRP", ""},
+                               {"SIGN", 0}})));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, AmendedOrderTest,
+    ::testing::Values(
+        AmendedCase{"NoRoomLeft", "350000", false, "Saldo: R$      1.000,00"},
+        AmendedCase{"WhatIsLeftExactly", "100000", true,
+                    "Saldo: R$          0,00"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace vendarim::contracts
