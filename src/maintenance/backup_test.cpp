@@ -11,7 +11,10 @@
 #include <signal.h>
 #include <dirent.h>
 
+#include <openssl/evp.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <set>
 
@@ -35,6 +38,7 @@
 #include "os/files.h"
 #include "peers/peer.h"
 #include "runtime/installation_settings.h"
+#include "runtime/password_key_check.h"
 #include "runtime/public_state.h"
 #include "runtime/settings_secret.h"
 #include "schema/schema_check.h"
@@ -1574,6 +1578,10 @@ TEST_F(BackupTest, ARestoredArchiveLogsInUnderTheInstallationsKey) {
         value.second = Value::Text(
             *runtime::ProtectSecret("ftp-senha", "FTPPASS", 15, c.live_key));
       }
+      // The passwords are now stored under the installation's key.
+      if (value.first == runtime::kKeyCheckField) {
+        value.second = Value::Text(runtime::PasswordKeyCheck(c.live_key));
+      }
     }
     const auto users_now = ReadTable(std::string(schema::kUsersTable));
     const auto settings_now = ReadTable("UNIDADE");
@@ -1586,6 +1594,95 @@ TEST_F(BackupTest, ARestoredArchiveLogsInUnderTheInstallationsKey) {
     // What the login compares.
     EXPECT_EQ(*users::Decipher(users_now[0].Get("SENHA").text(), c.live_key),
               password);
+  }
+}
+
+// Names, modes and SHA-256 of every file under `dir`, its subfolders
+// included.
+std::map<std::string, std::string> TreeDigest(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) != 0) continue;
+    std::string value = std::to_string(st.st_mode);
+    if (S_ISREG(st.st_mode)) {
+      const std::string bytes = testpeers::ReadFileBytes(e.path().string());
+      unsigned char digest[EVP_MAX_MD_SIZE];
+      unsigned int n = 0;
+      EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_sha256(), nullptr);
+      for (unsigned int i = 0; i < n; ++i) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", digest[i]);
+        value += hex;
+      }
+    }
+    out[e.path().string()] = value;
+  }
+  return out;
+}
+
+// An archive whose passwords were not stored under the key of its settings
+// file (the installation's, when it brings none) is refused before anything
+// changes, whether its settings record holds the check value of the key
+// that stored them or, made before there was one, only its passwords tell:
+// restored, they would be moved from the wrong key into garbage and nobody
+// would log in again. The box says why and that nothing was changed; every
+// file of the data folder, the backup folder included, is as it was.
+TEST_F(BackupTest, AnArchiveWhoseKeyDidNotStoreItsPasswordsIsRefused) {
+  struct Case {
+    const char* what;
+    const char* stored_under;  // the key the archive's passwords are under
+    bool check;                // its settings record holds that key's check
+    const char* archive_ini;   // the key of its settings file, "" for none
+    const char* said;
+  } cases[] = {
+      {"the check value of another key", "ARQUIVOX", true, "OUTRACHV",
+       "O VENDARIM.INI do backup não tem a chave que gravou as senhas dele."},
+      {"an archive made before the check value", "ARQUIVOX", false, "OUTRACHV",
+       "O VENDARIM.INI do backup não tem a chave que gravou as senhas dele."},
+      {"another installation's archive without its settings file", "ARQUIVOX",
+       true, "",
+       "O backup não traz o VENDARIM.INI com a chave que gravou as senhas."},
+  };
+  SettingsInForce in_force;
+  // Under OUTRACHV this password deciphers into bytes the field refuses.
+  const std::string password = "senha1    ";
+  ASSERT_FALSE(users::DeciphersIntoField(*users::Encipher(password, "ARQUIVOX"),
+                                         "OUTRACHV"));
+  ASSERT_TRUE(os::MakeDirectories(Path("BAK"), 0777).ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)::unlink(Path("VENDARIM.INI").c_str());
+    if (std::string(c.archive_ini).empty()) {
+      SettingsInForce::Use(runtime::InstallationSettings());
+    } else {
+      in_force.Make(work_ / "archived.ini", c.archive_ini);
+    }
+    SetFirstRecordField(std::string(schema::kUsersTable), "US", "SENHA",
+                        Value::Text(*users::Encipher(password, c.stored_under)));
+    SetFirstRecordField("UNIDADE", "UG", runtime::kKeyCheckField,
+                        Value::Text(c.check ? runtime::PasswordKeyCheck(c.stored_under)
+                                            : std::string()));
+    ASSERT_TRUE(WriteBackupArchive(Path("BAK/BACKUP04.ZIP"), BackupFiles(dir_, ""), "").ok());
+    // This installation, its key, and its passwords under it.
+    in_force.Make(Path("VENDARIM.INI"), "VIGENTEY");
+    SetFirstRecordField(std::string(schema::kUsersTable), "US", "SENHA",
+                        Value::Text(*users::Encipher(password, "VIGENTEY")));
+    SetFirstRecordField("UNIDADE", "UG", runtime::kKeyCheckField,
+                        Value::Text(runtime::PasswordKeyCheck("VIGENTEY")));
+    const auto live = TreeDigest(dir_);
+    snapshots_.clear();
+    // Local; the archive; "Sim"; a look at the box, which is the key that
+    // closes it.
+    Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, term::kKeyF12});
+    Restore();
+    EXPECT_EQ(backend_->PendingKeys(), 0);
+    ASSERT_EQ(snapshots_.size(), 1u);
+    EXPECT_TRUE(snapshots_[0].Shows("FALHA NA RESTAURAÇÃO DO BACKUP"_cp));
+    EXPECT_TRUE(snapshots_[0].Shows(base::Utf8ToCp850(c.said)));
+    EXPECT_TRUE(snapshots_[0].Shows("Nada foi alterado."));
+    (void)ui::TheWorkAreas().CloseAll();
+    EXPECT_TRUE(TreeDigest(dir_) == live);
   }
 }
 

@@ -28,6 +28,7 @@
 #include "maintenance/maintenance_ops.h"
 #include "maintenance/update.h"
 #include "runtime/installation_settings.h"
+#include "runtime/password_key_check.h"
 #include "runtime/restore_journal.h"
 #include "runtime/settings_secret.h"
 #include "os/files.h"
@@ -386,12 +387,51 @@ Status MoveStagedToKey(const std::string& staging,
         return users::Encipher(plain, to);
       }));
   return RekeyStagedTable(
-      staging, staged, "UNIDADE", {"FTPPASS", "CHAVEAPI"},
+      staging, staged, "UNIDADE", {"FTPPASS", "CHAVEAPI", runtime::kKeyCheckField},
       [&](const dbf::FieldDef& f, const std::string& stored) -> Result<std::string> {
+        if (f.name == runtime::kKeyCheckField) return runtime::PasswordKeyCheck(to);
         if (!runtime::IsProtectedSecret(stored)) return stored;
         return runtime::ProtectSecret(runtime::RevealSecret(stored, f.name, from),
                                       f.name, f.len, to);
       });
+}
+
+// Refuses an archive whose passwords are not stored under `key`, the key
+// of its settings file (the installation's when it brings none): restored,
+// they would be moved into garbage and nobody would log in again. Its
+// settings record's check value of the key decides; an archive made before
+// there was one passes when every staged password deciphers under `key`
+// into what the password field takes. Reads only.
+RestoreOutcome CheckArchiveKey(const std::string& staging,
+                               const std::vector<std::string>& staged,
+                               const std::string& key, bool brought_settings) {
+  RestoreOutcome out;
+  auto settings = std::find_if(staged.begin(), staged.end(), [](const auto& n) {
+    return base::Upper(n) == "UNIDADE.DBF";
+  });
+  std::string check;
+  if (settings != staged.end()) {
+    auto held = runtime::KeyCheckOfTable(os::JoinPath(staging, *settings));
+    if (!held.ok()) return Refused(*settings, held.status());
+    check = *held;
+  }
+  bool fits = check == runtime::PasswordKeyCheck(key);
+  if (check.empty()) {
+    auto passwords = runtime::StoredPasswords(staging);
+    if (!passwords.ok()) return Refused(std::string(schema::kUsersTable) + ".DBF",
+                                        passwords.status());
+    fits = std::all_of(passwords->begin(), passwords->end(), [&](const std::string& p) {
+      return users::DeciphersIntoField(p, key);
+    });
+  }
+  if (fits) return out;
+  out.entry = kSettingsEntry;
+  out.said = brought_settings
+                 ? "O VENDARIM.INI do backup não tem a chave que gravou as senhas dele."_cp
+                 : "O backup não traz o VENDARIM.INI com a chave que gravou as senhas."_cp;
+  out.status = InvalidArgument(
+      "the archive's passwords are not stored under the key of its settings file");
+  return out;
 }
 
 // The live path a staged file replaces: the logo's own path, or the data
@@ -523,6 +563,9 @@ RestoreOutcome ExtractAndSwap(const std::string& zip_path,
   auto archive_key = TakeArchiveKey(staging, &*staged);
   if (!archive_key.ok()) return Refused(kSettingsEntry, archive_key.status());
   const std::string key = expr::Interpreter::Get().names().Text("XSENHA");
+  out = CheckArchiveKey(staging, *staged, archive_key->empty() ? key : *archive_key,
+                        !archive_key->empty());
+  if (!out.status.ok()) return out;
   if (!archive_key->empty() && *archive_key != key) {
     out.status = MoveStagedToKey(staging, *staged, *archive_key, key);
     if (!out.status.ok()) return out;

@@ -27,10 +27,17 @@
 //     failure removes the staging folder and leaves the tables as they were.
 //     The archive's settings file never replaces the installation's (its
 //     update server, portal account and key stay): its password key is
-//     read and the file dropped; when that key is not the installation's,
+//     read and the file dropped. That key (the installation's, for an
+//     archive without the file) must be the one the staged passwords are
+//     stored under, by the check value of the staged settings record
+//     (runtime/password_key_check.h) or, in an archive made before it, by
+//     every staged password deciphering into what the password field
+//     takes; otherwise the archive is refused ("... Nada foi alterado.").
+//     When that key is not the installation's,
 //     the staged users' passwords are deciphered under it and enciphered
 //     under the installation's (XSENHA), and the protected secrets of the
-//     staged settings record likewise, so the restored users log in here
+//     staged settings record likewise (its check value becoming the
+//     installation's key's), so the restored users log in here
 //     and the installation's key never changes (it keeps everything else
 //     it stores). A settings file whose key cannot be read refuses the
 //     archive. An archive without one was made under the installation's

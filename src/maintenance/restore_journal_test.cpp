@@ -24,6 +24,7 @@
 #include "peers/peer.h"
 #include "ui/error_dialog.h"
 #include "ui/record_helpers.h"
+#include "users/cipher.h"
 
 namespace vendarim::maintenance {
 namespace {
@@ -266,7 +267,17 @@ TEST_F(RestoreJournalTest, JournalBesideFileOfAKilledRestoreIsRemoved) {
 // ends the program after "É preciso sair e fazer um novo login!".
 class RestorePasswordTest : public RestoreJournalTest {
  protected:
-  void SetPassword(const std::string& code, const std::string& senha) {
+  static constexpr char kKey[] = "CHAVEABC";
+  void SetUp() override {
+    RestoreJournalTest::SetUp();
+    expr::Interpreter::Get().names().SetPublic("XSENHA", expr::Value::Text(kKey));
+  }
+  // The user's password, stored as the login stores it: enciphered under
+  // the installation's key (a restore refuses passwords no key it knows
+  // stored).
+  void SetPassword(const std::string& code, std::string senha) {
+    senha.resize(10, ' ');
+    senha = *users::Encipher(senha, kKey);
     ASSERT_TRUE(ui::AbreDbf("USUARIOS", "US"));
     dbf::WorkArea* us = ui::TheWorkAreas().Find("US");
     ASSERT_TRUE(ui::TheWorkAreas().SelectAlias("US").ok());

@@ -16,6 +16,7 @@
 #include "os/environment.h"
 #include "os/files.h"
 #include "os/random.h"
+#include "runtime/password_key_check.h"
 #include "schema/catalogue.h"
 
 namespace vendarim::runtime {
@@ -288,7 +289,8 @@ Result<InstallationSettings> InstallationSettings::LoadOrCreate(
   // A new key would leave every stored password unreadable for good.
   VND_ASSIGN_OR_RETURN(std::vector<std::string> passwords,
                        StoredPasswords(data_folder));
-  if (!passwords.empty()) {
+  VND_ASSIGN_OR_RETURN(std::string check, StoredKeyCheck(data_folder));
+  if (!passwords.empty() || !check.empty()) {
     return NotFound(held.path +
                     ": the settings file is missing and passwords are "
                     "stored under its key; nothing written");

@@ -13,8 +13,9 @@
 //    values, mode 0660. Two workstations starting together on a new data
 //    folder end up with the same file: the creation is atomic and the loser
 //    reads the winner's file. A new key is never made for passwords already
-//    stored: while the data folder's users table holds any, a missing file
-//    is NotFound and nothing is written (the file must be put back; every
+//    stored: while the data folder's users table holds any, or its settings
+//    record holds the check value of a key (runtime/password_key_check.h),
+//    a missing file is NotFound and nothing is written (the file must be put back; every
 //    backup archive carries a copy).
 //  - LoadOrDefaults reads the file likewise; when there is none it writes
 //    nothing and holds the same new values in memory (`stored` false), for

@@ -47,6 +47,9 @@ std::vector<TableDef> Build() {
           {"ARQUIVOS", 'C', 200, 0},
           {"BACKUP", 'C', 200, 0},
           {"LOGIN", 'C', 10, 0},
+          // The check value of the users' password key
+          // (runtime/password_key_check.h).
+          {"CONFSENHA", 'C', 64, 0},
           {"LAST_USER", 'C', 3, 0},
           {"REDEUSU", 'C', 15, 0},
           {"REDECOM", 'C', 15, 0},

@@ -84,7 +84,7 @@ TEST(CatalogueTest, AuditLayouts) {
 }
 
 TEST(CatalogueTest, SpecialRows) {
-  EXPECT_EQ(FindTable("UNIDADE")->fields.size(), 42u);
+  EXPECT_EQ(FindTable("UNIDADE")->fields.size(), 43u);
   const TableDef* termos = FindTable("TERMOS");
   ASSERT_EQ(termos->tags.size(), 4u);
   EXPECT_FALSE(termos->tags[1].additive);

@@ -12,6 +12,7 @@
 #include "base/picture.h"
 #include "expr/interpreter.h"
 #include "runtime/public_state.h"
+#include "runtime/password_key_check.h"
 #include "runtime/working_year.h"
 #include "term/keys.h"
 #include "term/sound.h"
@@ -196,6 +197,9 @@ LoginOutcome RunLogin() {
     }
     if (expected == typed) {
       logged_in = true;
+      // A stored password that matches what was typed proves the key: a
+      // folder without its check value gets it now.
+      if (!Blank(stored)) (void)runtime::RecordPasswordKeyCheck(key);
     } else {
       s.SetBlink(true);
       ui::MsgBox(std::to_string(attempt) + "ª tentativa de 3..."_cp, "SENHA INCORRETA", "GR+/R",

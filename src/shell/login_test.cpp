@@ -7,8 +7,10 @@
 
 #include "base/clock.h"
 #include "base/cp850.h"
+#include "base/text.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
+#include "runtime/password_key_check.h"
 #include "shell/login_test_util.h"
 #include "term/keys.h"
 #include "ui/tables.h"
@@ -52,6 +54,33 @@ TEST_F(LoginPassageTest, FirstLoginStoresThePasswordAndGreets) {
   EXPECT_TRUE(Shown("ACESSO PERMITIDO")) << shots_[0];
   EXPECT_TRUE(Shown("Tenha um Bom Dia.")) << shots_[0];  // 10:00 on the test clock
   EXPECT_EQ(backend_->PendingKeys(), 0);
+}
+
+class KeyCheckTest : public LoginPassageTest {
+ protected:
+  std::string HeldCheck() {
+    Value v = SettingsField(runtime::kKeyCheckField);
+    return v.is_text() ? base::AllTrim(v.text()) : "no field";
+  }
+};
+
+// A folder whose settings record holds no check value of the key yet (an
+// earlier version's) gets it at the first login whose stored password
+// matches what was typed, the proof that the key is the folder's; wrong
+// passwords, and a first password set at the login, record nothing.
+TEST_F(KeyCheckTest, AMatchingPasswordRecordsTheCheckValueOfTheKey) {
+  AddUser("003", "ANA", "ANA MARIA", "001", true, "senha\xF5" "1");
+  ASSERT_EQ(HeldCheck(), "");
+  Feed({Line("ANA"), Line("senha1"), {kShot}, Line("ANA"), Line("senha"), {kShot},
+        Line("ANA"), Line("senha\xF5"), {kShot}, {kShot}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kDenied);
+  EXPECT_EQ(HeldCheck(), "");
+  Feed({Line("SUPERVISOR"), Line("segredo"), Line("segredo"), {kEnter}, {kShot}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
+  EXPECT_EQ(HeldCheck(), "");
+  Feed({Line("ANA"), Line("senha\xF5" "1"), {kEnter}, {kShot}});
+  EXPECT_EQ(RunLogin(), LoginOutcome::kLoggedIn);
+  EXPECT_EQ(HeldCheck(), runtime::PasswordKeyCheck(kKey));
 }
 
 TEST_F(LoginPassageTest, StoredPasswordLogsInWithThePrefixOfALoginName) {

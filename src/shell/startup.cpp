@@ -19,6 +19,7 @@
 #include "runtime/frame.h"
 #include "runtime/helpers.h"
 #include "runtime/installation_settings.h"
+#include "runtime/password_key_check.h"
 #include "runtime/public_state.h"
 #include "runtime/vocabulary.h"
 #include "os/environment.h"
@@ -168,20 +169,35 @@ std::vector<std::string> InvalidSettingsRefusal(const Status& st,
   return lines;
 }
 
-// Refuses the start when the password key in force cannot read the
-// passwords stored in the data folder, before anything is written there.
-void CheckPasswordKeyOrRefuse(const std::string& data_folder) {
+// Refuses the start when the password key in force is not the one the
+// data folder's passwords are stored under, before anything is written
+// there. True when the folder held no password (a new folder): whatever is
+// stored from now on is stored under the key in force.
+bool CheckPasswordKeyOrRefuse(const std::string& data_folder) {
   const runtime::InstallationSettings& settings = runtime::CurrentSettings();
   auto passwords = runtime::StoredPasswords(data_folder);
-  // A users table that cannot be read now (held exclusively elsewhere) is
-  // trusted to the file in force; without a file a new key is not risked.
+  auto check = runtime::StoredKeyCheck(data_folder);
+  // Tables that cannot be read now (held exclusively elsewhere) are trusted
+  // to the file in force; without a file a new key is not risked.
   const PasswordKeyState state =
-      passwords.ok()
-          ? JudgePasswordKey(settings.stored, settings.password_key, *passwords)
+      passwords.ok() && check.ok()
+          ? JudgePasswordKey(settings.stored, settings.password_key, *passwords, *check)
       : settings.stored ? PasswordKeyState::kFits
                         : PasswordKeyState::kMissing;
   if (state != PasswordKeyState::kFits) {
     Refuse(PasswordKeyRefusal(state, settings.path));
+  }
+  return passwords.ok() && passwords->empty();
+}
+
+// A folder whose settings record has no check value of the key yet takes
+// the key in force when it held no password at the start: nothing in it is
+// stored under another key. A folder with passwords gets it at the first
+// login whose password matches, the proof that the key is its own.
+void RecordKeyCheckOfNewFolder(const std::string& data_folder, bool held_no_password) {
+  auto check = runtime::StoredKeyCheck(data_folder);
+  if (held_no_password && check.ok() && check->empty()) {
+    (void)runtime::RecordPasswordKeyCheck(runtime::CurrentSettings().password_key);
   }
 }
 
@@ -228,31 +244,20 @@ void CleanTemporaryFiles(const std::string& temp) {
   }
 }
 
-namespace {
-
-// A byte a clerk can type into the password: a printable ASCII character
-// or a letter of the code page (the accented ones).
-bool Typeable(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte >= 32 && byte < 127) return true;
-  return byte >= 128 && base::IsAlpha(c);
-}
-
-}  // namespace
-
 PasswordKeyState JudgePasswordKey(bool stored_file, std::string_view key,
-                                  const std::vector<std::string>& passwords) {
-  if (passwords.empty()) return PasswordKeyState::kFits;
+                                  const std::vector<std::string>& passwords,
+                                  std::string_view check) {
+  if (passwords.empty() && check.empty()) return PasswordKeyState::kFits;
   if (!stored_file) return PasswordKeyState::kMissing;
-  size_t untypeable = 0;
-  for (const std::string& stored : passwords) {
-    auto plain = users::Decipher(stored, key);
-    if (!plain.ok() || !std::all_of(plain->begin(), plain->end(), Typeable)) {
-      ++untypeable;
-    }
+  if (!check.empty()) {
+    return check == runtime::PasswordKeyCheck(key) ? PasswordKeyState::kFits
+                                                   : PasswordKeyState::kForeign;
   }
-  return 2 * untypeable >= passwords.size() ? PasswordKeyState::kForeign
-                                            : PasswordKeyState::kFits;
+  const bool any_fits =
+      std::any_of(passwords.begin(), passwords.end(), [&](const std::string& stored) {
+        return users::DeciphersIntoField(stored, key);
+      });
+  return any_fits ? PasswordKeyState::kFits : PasswordKeyState::kForeign;
 }
 
 std::vector<std::string> PasswordKeyRefusal(PasswordKeyState state,
@@ -343,7 +348,7 @@ void Main() {
   // Passwords stored under a key this start does not have: nothing may be
   // written (no new settings file, no backup, no index), so the same start
   // refuses again until the right file is back.
-  CheckPasswordKeyOrRefuse(runtime::TqDirSepToOs(data_folder));
+  const bool held_no_password = CheckPasswordKeyOrRefuse(runtime::TqDirSepToOs(data_folder));
 
   // 10. Temporary folder.
   std::string temp = os::GetEnv("TEMPQV");
@@ -413,7 +418,14 @@ void Main() {
 
   // 17. Access tables, once the schema check has made sure they exist; a
   // table another station still holds exclusively is waited for.
-  if (has_schema) schema::OpenAccessTables();
+  if (has_schema) {
+    schema::OpenAccessTables();
+    // Only on the folder judged above (the installation check may have
+    // settled on another).
+    const std::string in_force = runtime::TqDirSepToOs(names.Text("XPATH"));
+    RecordKeyCheckOfNewFolder(
+        in_force, held_no_password && in_force == runtime::TqDirSepToOs(data_folder));
+  }
 
   // 18-19.
   frame.Declare("PATUAL", Value::Text(ui::Prg()));

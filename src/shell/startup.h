@@ -45,15 +45,19 @@ enum class PasswordKeyState {
 };
 
 // `stored_file`: a settings file holds `key`; `passwords`: the stored
-// values (blank ones left out). A password is typed, so it deciphers under
-// its own key into what a keyboard gives (printable ASCII and the code
-// page's letters); under another key its bytes fall anywhere, and most
-// passwords (about 97 in 100) hold one a keyboard does not give. The key
-// is taken as foreign when at least half of the stored passwords do: one
-// damaged record does not lock everybody out, and most foreign keys are
-// found.
+// values (blank ones left out); `check`: the check value of the key the
+// folder's settings record holds ("" when it has none yet).
+// With a check value the judgement is exact: the key fits when it is the
+// key of that value, whatever the passwords. Without one (a folder of an
+// earlier version, until a login proves its key) the passwords are the
+// only witness: a password deciphers under its own key into bytes the
+// password field takes (32 to 255), and a key is taken as foreign only when
+// no stored password does, so no password a clerk can type locks the
+// office out (a foreign key then passes about one time in four per
+// password; a login with a matching password records the check value).
 PasswordKeyState JudgePasswordKey(bool stored_file, std::string_view key,
-                                  const std::vector<std::string>& passwords);
+                                  const std::vector<std::string>& passwords,
+                                  std::string_view check = {});
 
 // The lines of the box of a start refused for its key; `settings_path` is
 // where the settings file is looked for.

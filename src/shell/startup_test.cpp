@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -24,9 +25,11 @@
 #include "base/cp850.h"
 #include "base/text.h"
 #include "expr/interpreter.h"
+#include "dbf/table.h"
 #include "dbf/work_area.h"
 #include "os/environment.h"
 #include "runtime/installation_settings.h"
+#include "runtime/password_key_check.h"
 #include "peers/child.h"
 #include "schema/schema_check.h"
 #include "shell/exit_procedure.h"
@@ -408,67 +411,114 @@ TEST_F(StartupTest, TheLoginFindsEachUserOnItsGroup) {
   EXPECT_EQ(Picture(), "001 001\n002 002\n");
 }
 
-// What the key in force makes of the stored passwords. A typed password
-// deciphers into printable characters under its own key; under another,
-// most of them hold a control byte.
+// What the key in force makes of the data folder. The check value of the
+// key that stored the passwords decides exactly, whatever the passwords; a
+// folder without one yet (an earlier version's) is judged by its
+// passwords, and refused only when none of them deciphers into what the
+// password field takes.
 TEST(PasswordKeyTest, StoredPasswordsJudgeTheKey) {
-  auto under = [](const char* plain, const char* key) {
+  auto under = [](const std::string& plain, const char* key) {
     return *users::Encipher(plain, key);
   };
   // A damaged record: what it deciphers to holds control bytes.
   const std::string damaged = under("\x01\x02" "abc     ", "CHAVEABC");
+  // Passwords stored under CHAVEABC that OUTRACHV deciphers into bytes
+  // below 32.
+  const std::string lost1 = under("senha1    ", "CHAVEABC");
+  const std::string lost2 = under("x         ", "CHAVEABC");
+  ASSERT_FALSE(users::DeciphersIntoField(lost1, "OUTRACHV"));
+  ASSERT_FALSE(users::DeciphersIntoField(lost2, "OUTRACHV"));
+  const std::string check = runtime::PasswordKeyCheck("CHAVEABC");
   struct Case {
     const char* what;
     bool stored_file;
     const char* key;
     std::vector<std::string> passwords;
+    std::string check;
     PasswordKeyState state;
   } cases[] = {
-      {"a new installation", false, "NOVACHAV", {}, PasswordKeyState::kFits},
-      {"no password yet", true, "CHAVEABC", {}, PasswordKeyState::kFits},
-      {"no settings file", false, "NOVACHAV", {under("senha1    ", "CHAVEABC")},
+      {"a new installation", false, "NOVACHAV", {}, "", PasswordKeyState::kFits},
+      {"no password yet", true, "CHAVEABC", {}, "", PasswordKeyState::kFits},
+      {"no settings file", false, "NOVACHAV", {lost1}, "", PasswordKeyState::kMissing},
+      {"no settings file, the check value of a key", false, "NOVACHAV", {}, check,
        PasswordKeyState::kMissing},
-      {"the key that stored them", true, "CHAVEABC",
-       {under("senha1    ", "CHAVEABC"), under("Ç~ z9!    "_cp.c_str(), "CHAVEABC")},
+      {"the key of the check value, a damaged record", true, "CHAVEABC",
+       {damaged, lost1}, check, PasswordKeyState::kFits},
+      {"the key of the check value, no password yet", true, "CHAVEABC", {}, check,
        PasswordKeyState::kFits},
-      {"another key", true, "OUTRACHV", {under("senha1    ", "CHAVEABC")},
-       PasswordKeyState::kForeign},
-      {"another key, several users", true, "OUTRACHV",
-       {under("senha1    ", "CHAVEABC"), under("maria2024 ", "CHAVEABC"),
-        under("x         ", "CHAVEABC")},
-       PasswordKeyState::kForeign},
-      {"half of them unreadable under the key", true, "OUTRACHV",
-       {under("senha1    ", "CHAVEABC"), under("maria2024 ", "OUTRACHV")},
-       PasswordKeyState::kForeign},
-      {"one damaged record among sound ones", true, "CHAVEABC",
-       {under("senha1    ", "CHAVEABC"), damaged, under("abc       ", "CHAVEABC")},
-       PasswordKeyState::kFits},
+      {"another key than the check value's, passwords it reads", true, "OUTRACHV",
+       {under("maria2024 ", "OUTRACHV")}, check, PasswordKeyState::kForeign},
+      {"another key than the check value's, no password", true, "OUTRACHV", {},
+       check, PasswordKeyState::kForeign},
+      {"no check value, the key that stored them", true, "CHAVEABC",
+       {lost1, under("senha\xF5" "1   ", "CHAVEABC"),
+        under("\xA7\xA6\xF8\x9C\xFD\xFC\xFB\xAA\xEF\xF9", "CHAVEABC")},
+       "", PasswordKeyState::kFits},
+      {"no check value, another key that reads none", true, "OUTRACHV",
+       {lost1, lost2}, "", PasswordKeyState::kForeign},
+      {"no check value, one damaged record among sound ones", true, "CHAVEABC",
+       {lost1, damaged, lost2}, "", PasswordKeyState::kFits},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(JudgePasswordKey(c.stored_file, c.key, c.passwords), c.state) << c.what;
+    EXPECT_EQ(JudgePasswordKey(c.stored_file, c.key, c.passwords, c.check), c.state)
+        << c.what;
   }
 }
 
-// A single stored password, under each of 500 other keys: at least 95 in
-// 100 are found foreign (a test of bytes below 32 alone found 74); under its own key, every password a keyboard can type
-// fits (accented capitals, blanks inside, a full field).
-TEST(PasswordKeyTest, OnePasswordFindsMostForeignKeys) {
-  const std::string typed[] = {"senha1    "_cp, "AÇÃO É 1  "_cp, "ZZZZZZZZZZ",
-                               "õ~`{|}@#$%"_cp};
-  int accepted = 0, tried = 0;
-  for (const std::string& plain : typed) {
-    const std::string stored = *users::Encipher(plain, "CHAVEABC");
-    EXPECT_EQ(JudgePasswordKey(true, "CHAVEABC", {stored}), PasswordKeyState::kFits)
-        << base::Cp850ToUtf8(plain);
-    for (int k = 0; k < 125; ++k) {
-      std::string key = "CHAVE";
-      for (int n = k + 1, i = 0; i < 3; ++i, n /= 26) key += static_cast<char>('A' + n % 26);
-      if (key == "CHAVEABC") continue;
+// Every password the field takes: each byte from 32 to 255 (the Brazilian
+// keyboard gives § º ª ° £ ² ³ ¹ ¬ ¢ ´ ¨ with AltGr and dead keys) in every
+// position, at every length from 1 to 10 (blank-padded, as stored). Under
+// its own key none is ever refused, with the check value or without.
+TEST(PasswordKeyTest, EveryPasswordTheFieldTakesFitsItsOwnKey) {
+  const std::string check = runtime::PasswordKeyCheck("CHAVEABC");
+  std::vector<std::string> refused;
+  int tried = 0;
+  for (int length = 1; length <= 10; ++length) {
+    for (int first = 32; first <= 255; ++first) {
+      std::string plain(10, ' ');
+      for (int i = 0; i < length; ++i) {
+        plain[static_cast<size_t>(i)] = static_cast<char>(32 + (first - 32 + i * 37) % 224);
+      }
+      const std::string stored = *users::Encipher(plain, "CHAVEABC");
       ++tried;
-      if (JudgePasswordKey(true, key, {stored}) == PasswordKeyState::kFits) ++accepted;
+      for (const std::string& held : {check, std::string()}) {
+        if (JudgePasswordKey(true, "CHAVEABC", {stored}, held) != PasswordKeyState::kFits) {
+          refused.push_back((held.empty() ? "without check: " : "with check: ") +
+                            base::Cp850ToUtf8(plain));
+        }
+      }
     }
   }
-  EXPECT_LE(accepted * 100, tried * 5) << accepted << " of " << tried;
+  EXPECT_EQ(tried, 2240);
+  EXPECT_TRUE(refused.empty()) << refused.size() << " refused, the first: "
+                               << refused.front();
+}
+
+// 10,000 other keys against a folder with its check value: every one is
+// refused, also where the passwords alone could not tell (under some of
+// them the stored passwords decipher into bytes the field takes).
+TEST(PasswordKeyTest, EveryForeignKeyIsRefusedByTheCheckValue) {
+  const std::string check = runtime::PasswordKeyCheck("CHAVEABC");
+  const std::vector<std::string> passwords = {
+      *users::Encipher("senha\xF5" "1   ", "CHAVEABC"),
+      *users::Encipher("AÇÃO É 1  "_cp, "CHAVEABC")};
+  std::mt19937 random(64);
+  std::uniform_int_distribution<int> letter(0, 25);
+  int accepted = 0, readable = 0;
+  for (int k = 0; k < 10000; ++k) {
+    std::string key;
+    do {
+      key.clear();
+      for (int i = 0; i < 8; ++i) key += static_cast<char>('A' + letter(random));
+    } while (key == "CHAVEABC");
+    if (JudgePasswordKey(true, key, passwords, check) != PasswordKeyState::kForeign) {
+      ++accepted;
+    }
+    if (JudgePasswordKey(true, key, passwords, "") == PasswordKeyState::kFits) ++readable;
+  }
+  EXPECT_EQ(accepted, 0);
+  // What the passwords alone would have let through.
+  EXPECT_GT(readable, 100);
 }
 
 // Names, modes and bytes of everything under `dir`.
@@ -653,6 +703,87 @@ TEST_F(StartupTest, AStartWithoutTheKeyOfItsPasswordsRefusesAndWritesNothing) {
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(Picture(), "login");
+}
+
+// The check value held by the settings table of `data`; blank it, as in
+// an earlier version's folder, with `blank`.
+std::string HeldCheck(const std::string& data, bool blank = false) {
+  auto table = dbf::Table::Open(data + "/UNIDADE.DBF", {.exclusive = blank});
+  if (!table.ok()) return "no table";
+  const int field = dbf::FindField((*table)->structure(), runtime::kKeyCheckField);
+  dbf::Record rec;
+  if (field < 0 || !(*table)->ReadRecord(1, &rec).ok()) return "no value";
+  const std::string held = base::AllTrim(rec.Text(field));
+  if (blank) {
+    rec.SetRaw(field, "");
+    if (!(*table)->WriteRecord(1, rec).ok() || !(*table)->Commit().ok()) return "not written";
+  }
+  return held;
+}
+
+// SUPERVISOR's first password holds "§" (a byte the code page gives no
+// letter to): the start that follows, and every one after it, goes on to
+// the login. The new folder took the check value of its key at its first
+// start, before any password was stored; an earlier version's folder
+// (without the value) is not refused for that password either, and a start
+// records no value on the passwords' word alone.
+TEST_F(StartupTest, APasswordOfAnyBytesTheFieldTakesStartsAtEveryLaterStart) {
+  const std::string data = dir_ + "/data";
+  mkdir(data.c_str(), 0700);
+  mkdir((dir_ + "/tmp").c_str(), 0700);
+  const std::vector<std::pair<const char*, std::string>> env = {
+      {"VENDARIM", data}, {"TEMPQV", dir_ + "/tmp/"}};
+  {
+    auto settings = runtime::InstallationSettings::LoadOrCreate(data);
+    ASSERT_TRUE(settings.ok());
+    settings->password_key = "CHAVEABC";
+    ASSERT_TRUE(settings->Save().ok());
+  }
+  auto schema_check = [] {
+    expr::Interpreter::Get().registry().Register("CRIADBF", [](expr::Args) {
+      (void)schema::CriaDbf();
+      return Result<expr::Value>(expr::Value());
+    });
+  };
+  int rc = RunMain(env, [&](term::HeadlessBackend&) {
+    schema_check();
+    expr::Interpreter::Get().registry().Register("LOGIN", [](expr::Args) {
+      dbf::WorkArea* us = ui::TheWorkAreas().Find("US");
+      const std::string key = expr::Interpreter::Get().names().Text("XSENHA");
+      if (us == nullptr || !us->GoTop().ok() || !us->Lock().ok() ||
+          !us->PutField("SENHA", expr::Value::Text(*users::Encipher("senha\xF5" "1   ", key)))
+               .ok() ||
+          !us->Commit().ok() || !us->Unlock().ok()) {
+        _exit(92);
+      }
+      return Result<expr::Value>(expr::Value());
+    });
+  });
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(HeldCheck(data), runtime::PasswordKeyCheck("CHAVEABC"));
+  const std::string picture = dir_ + "/picture";
+  auto start = [&] {
+    unlink(picture.c_str());
+    return RunMain(env, [&](term::HeadlessBackend&) {
+      schema_check();
+      expr::Interpreter::Get().registry().Register("LOGIN", [picture](expr::Args) {
+        std::ofstream(picture) << "login";
+        return Result<expr::Value>(expr::Value());
+      });
+    });
+  };
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(start(), 0);
+    EXPECT_EQ(Picture(), "login");
+  }
+  ASSERT_EQ(HeldCheck(data, /*blank=*/true), runtime::PasswordKeyCheck("CHAVEABC"));
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(start(), 0);
+    EXPECT_EQ(Picture(), "login");
+    EXPECT_EQ(HeldCheck(data), "");
+  }
 }
 
 }  // namespace

@@ -145,4 +145,11 @@ Result<std::string> Decipher(std::string_view text, std::string_view key) {
   return out;
 }
 
+bool DeciphersIntoField(std::string_view stored, std::string_view key) {
+  auto plain = Decipher(stored, key);
+  return plain.ok() && std::all_of(plain->begin(), plain->end(), [](char c) {
+           return static_cast<unsigned char>(c) >= 32;
+         });
+}
+
 }  // namespace vendarim::users

@@ -23,6 +23,13 @@ namespace vendarim::users {
 Result<std::string> Encipher(std::string_view text, std::string_view key);
 Result<std::string> Decipher(std::string_view text, std::string_view key);
 
+// True when `stored` deciphers under `key` into what the password field
+// takes: bytes 32 to 255 (the masked input's range, blank padding
+// included). Every password stored under a key passes under that key; under
+// another, a 10-byte one passes about one time in four, so this alone never
+// tells a key exactly (runtime/password_key_check.h does).
+bool DeciphersIntoField(std::string_view stored, std::string_view key);
+
 // The order table of the first `count` key bytes: the positions 0..count-1
 // arranged by ascending byte value, built by the exchange procedure the
 // stored passwords were made with (not a stable sort: equal bytes may come

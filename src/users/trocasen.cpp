@@ -4,6 +4,7 @@
 
 #include "base/cp850.h"
 #include "expr/interpreter.h"
+#include "runtime/password_key_check.h"
 #include "term/keys.h"
 #include "term/terminal.h"
 #include "tui/alert.h"
@@ -71,6 +72,8 @@ void Dialog(bool ask) {
     if (st.ok()) st = us->Unlock();
     if (st.ok()) st = us->Commit();
     if (!st.ok()) ui::RuntimeErrorDialog(st.ToString());
+    // The current password matched under the key: it is the folder's.
+    if (has_password) (void)runtime::RecordPasswordKeyCheck(key);
     tui::Alert("SENHA ATUALIZADA");
   }
   areas.SelectNumber(previous);

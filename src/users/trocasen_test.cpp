@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "base/cp850.h"
+#include "base/text.h"
 #include "expr/interpreter.h"
+#include "runtime/password_key_check.h"
 #include "schema/schema_check.h"
 #include "schema/schema_test_util.h"
 #include "term/keys.h"
@@ -90,6 +92,26 @@ TEST_F(TrocaSenTest, FirstPasswordAsksNoCurrentOne) {
   EXPECT_TRUE(Shown("SENHA ATUALIZADA"));
   EXPECT_EQ(Stored(), Cipher("nova"));
   EXPECT_EQ(backend_->Dump(), before);  // the screen comes back
+  EXPECT_EQ(backend_->PendingKeys(), 0);
+}
+
+// A change confirmed by the current password proves the key: a folder
+// whose settings record has no check value of it yet gets it. A first
+// password, which nothing confirms, records nothing.
+TEST_F(TrocaSenTest, AConfirmedChangeRecordsTheCheckValueOfTheKey) {
+  auto held = [] {
+    auto v = ui::TheWorkAreas().Find("UG")->GetField(runtime::kKeyCheckField);
+    return v.ok() && v->is_text() ? base::AllTrim(v->text()) : std::string("no field");
+  };
+  ASSERT_EQ(held(), "");
+  Feed({Line("nova"), Line("nova"), {kEnter}});
+  EXPECT_FALSE(TrocaSen());
+  EXPECT_EQ(Stored(), Cipher("nova"));
+  EXPECT_EQ(held(), "");
+  Feed({Line("nova"), Line("outra"), Line("outra"), {kEnter}});
+  EXPECT_FALSE(TrocaSen());
+  EXPECT_EQ(Stored(), Cipher("outra"));
+  EXPECT_EQ(held(), runtime::PasswordKeyCheck(kKey));
   EXPECT_EQ(backend_->PendingKeys(), 0);
 }
 
