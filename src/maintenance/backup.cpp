@@ -45,10 +45,14 @@ using expr::Value;
 
 std::string BackupFolder() { return schema::DataPath("BAK"); }
 
-// File date and time of an archive in local time.
-bool FileDate(const std::string& path, base::Date* date, std::string* time) {
+// When an archive was made: the date and time its note gives (by the
+// clock of the station that made it), else its file's date and time in
+// local time (an archive made before the notes, or by another tool).
+bool MadeWhen(const std::string& path, base::Date* date, std::string* time) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
+  auto note = archive::ZipComment(path);
+  if (note.ok() && ReadMadeNote(*note, date, time)) return true;
   std::tm tm{};
   localtime_r(&st.st_mtime, &tm);
   *date = base::Date::FromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
@@ -192,7 +196,7 @@ bool DecideToMake(const BackupRun& run) {
   DailyState state;
   state.today = run.today;
   std::string time;
-  state.exists = FileDate(run.archive, &state.file_date, &time);
+  state.exists = MadeWhen(run.archive, &state.file_date, &time);
   if (state.exists) {
     Log("Hoje é "_cp + base::DtocLong(run.today) + ", último backup feito em: "_cp +
         base::DtocLong(state.file_date) + " às "_cp + time);
@@ -255,6 +259,29 @@ void FinishRebuild(const maintenance::MaintenanceReport& r) {
   LogPause();
 }
 
+// Thousandths of `total` done (all of it when there is nothing to do).
+int PerMille(uint64_t done, uint64_t total) {
+  if (total == 0 || done >= total) return 1000;
+  return static_cast<int>(static_cast<double>(done) * 1000 / static_cast<double>(total));
+}
+
+// The staging does not fit: why, with the bytes, and that the old archive
+// stays; the daily run's lines stay a few seconds, the manual's until a key.
+void SayNoSpace(const BackupRun& run, const StagingSpace& space) {
+  Log("Backup não realizado: não há espaço em disco para prepará-lo em "_cp + run.bak + ".");
+  Log("Espaço necessário: "_cp + Megabytes(space.need) + " MB (o triplo dos " +
+      Megabytes(space.files) + " MB dos arquivos, mais 20 MB)."_cp);
+  Log("Espaço livre: "_cp + Megabytes(space.free) + " MB.");
+  Log("O backup anterior continua como estava."_cp);
+  if (run.manual) {
+    Log("Pressione qualquer tecla para continuar.");
+    (void)ui::WaitKey();
+    return;
+  }
+  Log("O backup de hoje será feito na próxima entrada no sistema."_cp);
+  Linger(kDailyGivenUpSeconds);
+}
+
 // Steps 8 to 5 of the making: the log, the password of a remote archive,
 // the archive itself (and, in the daily run, step 7's rebuild while the
 // archive is compressed: `rebuilt` tells what it did). false when no
@@ -280,6 +307,15 @@ bool MakeArchive(BackupRun* run, std::optional<maintenance::MaintenanceReport>* 
     if (password.empty()) return false;
     run->archive = os::JoinPath(run->bak, ArchiveName(run->today, true));
   }
+  // Invariant 5: the staging must fit beside the archive before any table
+  // is held.
+  auto free_bytes = os::FreeDiskSpace(run->bak);
+  const StagingSpace space =
+      StagingSpaceFor(FilesBytes(files), free_bytes.ok() ? *free_bytes : 0);
+  if (!space.fits()) {
+    SayNoSpace(*run, space);
+    return false;
+  }
   s.OutLine("");
   ClearRestOfRow();
   const int row = s.Row();
@@ -294,7 +330,8 @@ bool MakeArchive(BackupRun* run, std::optional<maintenance::MaintenanceReport>* 
       run->archive, files, password,
       [&](const std::string& name, int pos, int count) {
         clear_wait();
-        PBakBar(row, name, pos, count);
+        // After the last entry the archive is finished and checked.
+        PBakBar(row, pos < count ? name : name + " - verificando o backup..."_cp, pos, count);
         return true;
       },
       [&](const TableWait& w) {
@@ -309,8 +346,20 @@ bool MakeArchive(BackupRun* run, std::optional<maintenance::MaintenanceReport>* 
         // of the whole folder while the copies are compressed (the tables
         // are free once staged, and the rebuild takes one core); its line
         // comes with the archive's result.
-        if (!run->manual) *rebuilt = maintenance::RebuildDataFolder(false);
-      });
+        if (!run->manual) {
+          *rebuilt = maintenance::RebuildDataFolder(
+              false, {}, [&](const std::string& table, uint64_t done, uint64_t total) {
+                PBakBar(row, "Recriando índices"_cp + (table.empty() ? "" : " " + table),
+                        PerMille(done, total), 1000);
+              });
+        }
+      },
+      [&](const std::string& table, int pos, int count) {
+        clear_wait();
+        PBakBar(row, "Copiando " + table, pos, count);
+        return true;
+      },
+      MadeNote(base::Clock::Now()));
   clear_wait();
   if (!report.given_up.file.empty()) {
     Log("Backup não realizado: "_cp + report.given_up.file + " - " +
@@ -366,6 +415,11 @@ void Backup(bool manual) {
     hold = runtime::MaintenanceHold::Try();
     if (hold.elsewhere()) {
       Log("Outra estação está fazendo o backup de hoje; esta segue sem backup."_cp);
+      return;
+    }
+    if (!hold.held()) {
+      Log(hold.fault());
+      Log("Esta estação segue sem backup."_cp);
       return;
     }
   }

@@ -11,11 +11,23 @@
 //     every table is staged for the archive, while the copies are
 //     compressed on the other cores; its line and the schema check come
 //     after the archive's result. A given-up staging rebuilds nothing.
-//  3. The daily run works under the data folder's maintenance hold
-//     (runtime/data_folder_hold.h): found with another station, it makes
-//     no archive and says so.
 //  2. Both routines draw the screen frame with their name first; a manual
 //     local backup's result stays until a key or a few seconds.
+//  3. The daily run works under the data folder's maintenance hold
+//     (runtime/data_folder_hold.h): found with another station, or with
+//     the hold's file out of this station's use, it makes no archive and
+//     says so.
+//  4. The daily run makes the day's archive once a day of the station's
+//     clock: every archive carries the date and time it was made by that
+//     clock (its note, backup_rule.h), and the run goes by the note, not
+//     by the file's date, which the file server's clock sets.
+//  5. Nothing is staged when the archive's file system cannot take the
+//     staging (backup_archive.h, invariant 7): the run says so with the
+//     bytes needed and free, and the old archive stays as it was.
+//  6. The screen moves from the first second: the progress row shows each
+//     table as it is staged, each index as it is rebuilt (a share of the
+//     tables' bytes), each entry as it is written and the archive's check;
+//     the start's schema check has its log line.
 // Not thread-safe; the program has one thread.
 
 #include <string>

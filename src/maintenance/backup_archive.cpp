@@ -16,6 +16,7 @@
 #include "dbf/locks.h"
 #include "dbf/table.h"
 #include "expr/interpreter.h"
+#include "maintenance/backup_rule.h"
 #include "maintenance/restore.h"
 #include "os/files.h"
 #include "os/held_temporary.h"
@@ -284,12 +285,32 @@ Status KeepArchivePrivate(const std::string& path) {
   return Status::Ok();
 }
 
+StagingSpace StagingSpaceFor(std::uint64_t files_bytes, std::uint64_t free_bytes) {
+  StagingSpace space;
+  space.files = files_bytes;
+  space.free = free_bytes;
+  // Saturating: a sum past 2^64 bytes fits no disk.
+  const std::uint64_t max = UINT64_MAX;
+  space.need = files_bytes > (max - kMinFreeBytes) / 3 ? max : 3 * files_bytes + kMinFreeBytes;
+  return space;
+}
+
+std::uint64_t FilesBytes(const std::vector<std::string>& files) {
+  std::uint64_t total = 0;
+  for (const std::string& f : files) {
+    struct stat st {};
+    if (::stat(f.c_str(), &st) == 0) total += static_cast<std::uint64_t>(st.st_size);
+  }
+  return total;
+}
+
 Result<int> RemoveDeadBackupFiles(const std::string& backup_folder,
                                   const std::string& temp_folder) {
   auto archives = os::RemoveDeadTemporaries(backup_folder, [](std::string_view stem) {
     const std::string upper = base::Upper(std::string(stem));
-    return upper.rfind("BACKUP", 0) == 0 && upper.size() > 4 &&
-           upper.compare(upper.size() - 4, 4, ".ZIP") == 0;
+    return stem == kStagingStem ||
+           (upper.rfind("BACKUP", 0) == 0 && upper.size() > 4 &&
+            upper.compare(upper.size() - 4, 4, ".ZIP") == 0);
   });
   auto staging = os::RemoveDeadTemporaries(
       temp_folder, [](std::string_view stem) { return stem == kStagingStem; });
@@ -303,10 +324,14 @@ Status WriteBackupArchive(const std::string& archive_path,
                           const std::string& password,
                           const archive::ZipProgress& progress,
                           const HoldWait& wait, BackupReport* report,
-                          const std::function<void()>& once_staged) {
-  // The staging folder is a companion of a held temporary: a backup killed
-  // half-way leaves it to the next clean-up, a live one's is never taken.
-  auto held = os::HeldTemporary::Create(os::JoinPath(BackupTempFolder(), kStagingStem));
+                          const std::function<void()>& once_staged,
+                          const archive::ZipProgress& staged_progress,
+                          const std::string& note) {
+  // The staging folder is a companion of a held temporary beside the
+  // archive (invariant 7): a backup killed half-way leaves it to the next
+  // clean-up, a live one's is never taken, and the held temporary's end
+  // takes it on every way out of here.
+  auto held = os::HeldTemporary::Create(os::JoinPath(FolderOf(archive_path), kStagingStem));
   if (!held.ok()) return held.status();
   const std::string staging = held->Companion("d");
   if (::mkdir(staging.c_str(), 0700) != 0) {
@@ -315,6 +340,12 @@ Status WriteBackupArchive(const std::string& archive_path,
   // Each table's copies are compressed, on every core, as soon as they are
   // staged and its hold is gone, while the next table is staged.
   archive::ZipBuilder zip(9, staging);
+  VND_RETURN_IF_ERROR(zip.SetComment(note));
+  int tables = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    tables += !TableKey(files[i]).empty() && (i == 0 || TableKey(files[i - 1]) != TableKey(files[i]));
+  }
+  int table = 0;
   std::string logo;
   for (size_t i = 0; i < files.size();) {
     const std::string key = TableKey(files[i]);
@@ -330,6 +361,8 @@ Status WriteBackupArchive(const std::string& archive_path,
       const std::vector<std::string> group(files.begin() + long(i),
                                            files.begin() + long(j));
       VND_RETURN_IF_ERROR(StageTable(group, staging, wait, &staged, report));
+      ++table;
+      if (staged_progress) (void)staged_progress(BareName(key) + ".DBF", table, tables);
     }
     for (const std::string& f : staged) VND_RETURN_IF_ERROR(zip.Add(f));
     i = j;

@@ -9,8 +9,8 @@
 //  2. An archive that leaves the machine is encrypted with AES-256 under
 //     the password the user typed; the password is never stored or shown.
 //  3. Each table's .DBF, .FPT and .CDX go into the archive as one state:
-//     they are copied (reflinked where the file system can) into a staging
-//     folder of the temporary folder while the table is held still by its
+//     they are copied (reflinked where the file system can) into the staging
+//     folder (invariant 7) while the table is held still by its
 //     file lock (no append, no record or memo change) and its index byte
 //     shared (no index repair); the hold ends with the copy, and the copies
 //     are compressed outside it, on every core, while the next table is
@@ -23,6 +23,10 @@
 //     installation's settings file are archived, and the archive is checked
 //     by the restore's rule for its entries before it replaces the old one;
 //     a refused archive is not a success.
+//  5. What a killed backup leaves (its archive's temporaries and its
+//     staging folder, beside the archive) belongs to a held temporary
+//     (os/held_temporary.h) and is removed by the next backup or start; a
+//     live backup's files are never taken.
 //  6. The settings file travels as the entry "VENDARIM.INI" (whatever its
 //     own name): the key of the stored passwords goes with them, so an
 //     archive restores on a machine that lost everything. It is kept as
@@ -31,12 +35,17 @@
 //     the settings file gives them none; the archive file takes the folder's
 //     group and no more access than the settings file gives (never any to
 //     other accounts); a remote archive is encrypted whole.
-//  5. What a killed backup leaves (its archive's temporaries in the backup
-//     folder, its staging folder in the temporary folder) belongs to a held
-//     temporary (os/held_temporary.h) and is removed by the next backup or
-//     start; a live backup's files are never taken.
+//  7. The staging folder (the table copies and the compressed pieces) is
+//     made beside the archive, in its folder, on the file system the
+//     archive goes to, never in the temporary folder (often a memory file
+//     system far smaller than the data). Before the first table is held,
+//     that file system must have free the staging's peak (three times the
+//     files' bytes: copies, pieces, new archive) and 20 MB more for the
+//     tables; otherwise nothing is staged and the old archive stays as it
+//     was. The staging goes on every way out.
 // Not thread-safe; the program has one thread.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -103,23 +112,44 @@ struct BackupReport {
 };
 
 // Writes the archive of `files` (BackupFiles' list) at `archive_path` under
-// invariants 3 and 4, encrypted with AES-256 when `password` is given.
-// Without `wait` a table still held elsewhere after kDailyHoldWaitSeconds
-// of tries fails the archive (Cancelled). Any failure leaves an earlier
-// archive. `once_staged`, when given, runs once every table is staged and
-// every hold is gone, while the copies are still being compressed (the
-// daily run rebuilds the indexes then); it does not run when the staging
-// failed or was given up.
+// invariants 3, 4 and 7, encrypted with AES-256 when `password` is given,
+// with `note` as its comment (backup_rule.h's MadeNote). Without `wait` a
+// table still held elsewhere after kDailyHoldWaitSeconds of tries fails the
+// archive (Cancelled). Any failure leaves an earlier archive. `staged`,
+// when given, is called after each table's files are staged (its table
+// file's bare name, its position and the count of tables); `progress` as
+// each entry is written (archive::ZipBuilder). `once_staged`, when given,
+// runs once every table is staged and every hold is gone, while the copies
+// are still being compressed (the daily run rebuilds the indexes then); it
+// does not run when the staging failed or was given up.
 Status WriteBackupArchive(const std::string& archive_path,
                           const std::vector<std::string>& files,
                           const std::string& password,
                           const archive::ZipProgress& progress = nullptr,
                           const HoldWait& wait = nullptr,
                           BackupReport* report = nullptr,
-                          const std::function<void()>& once_staged = nullptr);
+                          const std::function<void()>& once_staged = nullptr,
+                          const archive::ZipProgress& staged = nullptr,
+                          const std::string& note = std::string());
 
-// The folder the staging goes into: the folder part of XTEMP (which may
-// run on into a file-name start), else the system's.
+// Invariant 7: the bytes the staging of `files` may take beside the
+// archive at its peak (the copies, the compressed pieces and the new
+// archive, each at most the files' own size), and the reserve left free
+// beside it for the tables; and the check of them against `free_bytes`.
+struct StagingSpace {
+  std::uint64_t files = 0;  // the files' bytes
+  std::uint64_t need = 0;   // what must be free before the staging starts
+  std::uint64_t free = 0;
+  bool fits() const { return need <= free; }
+};
+StagingSpace StagingSpaceFor(std::uint64_t files_bytes, std::uint64_t free_bytes);
+// The files' bytes (those missing count nothing).
+std::uint64_t FilesBytes(const std::vector<std::string>& files);
+
+// The folder the staging went into before it moved beside the archive
+// (invariant 7): the folder part of XTEMP (which may run on into a
+// file-name start), else the system's. Its dead leftovers are still
+// removed.
 std::string BackupTempFolder();
 
 // Invariant 5: removes what killed backups left in the backup folder and

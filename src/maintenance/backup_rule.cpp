@@ -11,6 +11,34 @@ std::string ArchiveName(base::Date today, bool remote) {
   return buf;
 }
 
+namespace {
+constexpr char kNoteStart[] = "VENDARIM BACKUP ";
+}  // namespace
+
+std::string MadeNote(const base::DateTime& made) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s%04d-%02d-%02d %s", kNoteStart, made.date.year(),
+                made.date.month(), made.date.day(), base::FormatTime(made.seconds).c_str());
+  return buf;
+}
+
+bool ReadMadeNote(const std::string& comment, base::Date* date, std::string* time) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  char tail = 0;
+  if (comment.rfind(kNoteStart, 0) != 0 ||
+      std::sscanf(comment.c_str() + sizeof kNoteStart - 1, "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo,
+                  &d, &h, &mi, &s, &tail) != 6 ||
+      mo < 1 || mo > 12 || d < 1 || d > base::DaysInMonth(y, mo) || h > 23 || mi > 59 ||
+      s > 59 || h < 0 || mi < 0 || s < 0) {
+    return false;
+  }
+  *date = base::Date::FromYmd(y, mo, d);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, mi, s);
+  *time = buf;
+  return true;
+}
+
 DailyDecision DecideDaily(const DailyState& state) {
   DailyDecision d;
   if (state.exists) {

@@ -3,10 +3,18 @@
 // been made, how old it is, and whether the disk has room for a new one.
 // Pure functions of their inputs; the clock and the disk are read by the
 // caller.
+//
+// An archive is made "today" by the date it carries in its note (the zip
+// comment the backup writes, by the clock of the station that made it),
+// never by its file's date: the file server's clock may be a day apart
+// from the stations', and a station must still make one archive a day.
+// An archive without a note (made before the notes were written, or by
+// another tool) goes by its file's date.
 
 #include <cstdint>
 #include <string>
 
+#include "base/clock.h"
 #include "base/date.h"
 
 namespace vendarim::maintenance {
@@ -17,10 +25,16 @@ inline constexpr std::uint64_t kMinFreeBytes = 20ull * 1024 * 1024;
 // "BACKUP13.ZIP" on the 13th; the remote variant "BACKUP13R.ZIP".
 std::string ArchiveName(base::Date today, bool remote);
 
+// The note of an archive made at `made`: "VENDARIM BACKUP 2026-05-04
+// 09:30:00".
+std::string MadeNote(const base::DateTime& made);
+// The date and "hh:mm:ss" a note gives; false for any other comment.
+bool ReadMadeNote(const std::string& comment, base::Date* date, std::string* time);
+
 struct DailyState {
   base::Date today;
   bool exists = false;   // today's archive name is in the backup folder
-  base::Date file_date;  // its file date (when it exists)
+  base::Date file_date;  // when it was made: its note's date, else its file date
   std::uint64_t free_bytes = 0;
 };
 

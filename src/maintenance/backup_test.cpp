@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <signal.h>
 #include <dirent.h>
+#include <sys/mount.h>
 
 #include <openssl/evp.h>
 
@@ -32,11 +33,13 @@
 #include "base/text.h"
 #include "peers/child.h"
 #include "shell/menu_test_util.h"
+#include "maintenance/backup_log.h"
 #include "maintenance/backup_rule.h"
 #include "maintenance/restore.h"
 #include "net/ftp.h"
 #include "os/files.h"
 #include "peers/peer.h"
+#include "runtime/data_folder_hold.h"
 #include "runtime/installation_settings.h"
 #include "runtime/password_key_check.h"
 #include "runtime/public_state.h"
@@ -510,29 +513,54 @@ TEST_F(BackupTest, DailyRunScreens) {
     if (f.find('.') != std::string::npos) expected.push_back(f);
   EXPECT_EQ(names, expected);
 
-  // Dated today: nothing is done.
-  SetFileDate(archive, 2026, 5, 4);
-  const std::string made = Bytes("BAK/BACKUP04.ZIP");
+  // Made today (its note, by this station's clock): nothing is done.
+  auto note = archive::ZipComment(archive);
+  ASSERT_TRUE(note.ok());
+  base::Date made;
+  std::string made_at;
+  ASSERT_TRUE(ReadMadeNote(*note, &made, &made_at)) << *note;
+  EXPECT_EQ(made, base::Date::FromYmd(2026, 5, 4));
+  const std::string bytes = Bytes("BAK/BACKUP04.ZIP");
+  base::Clock::Advance(3600);
   snapshots_.clear();
   term::TheScreen().Clear();
   Backup(false);
   TakeSnapshot();
-  EXPECT_EQ(
-      snapshots_[0].Text(7, 0, 60),
-      "Hoje é 04/05/2026, último backup feito em: 04/05/2026 às 12:00:00"_cp
-          .substr(0, 60));
+  EXPECT_EQ(snapshots_[0].Text(7, 0, 65),
+            "Hoje é 04/05/2026, último backup feito em: 04/05/2026 às "_cp + made_at);
   EXPECT_EQ(snapshots_[0].Colour(7, 0), "W+/W");
   EXPECT_TRUE(snapshots_[0].Shows(
       "Backup está atualizado, já foi realizado o backup de hoje"_cp));
-  EXPECT_EQ(Bytes("BAK/BACKUP04.ZIP"), made);
+  EXPECT_EQ(Bytes("BAK/BACKUP04.ZIP"), bytes);
 
-  // Dated a month ago: made again.
-  SetFileDate(archive, 2026, 4, 4);
+  // Made a month ago: made again.
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 6, 4), 9 * 3600);
   snapshots_.clear();
   term::TheScreen().Clear();
   Backup(false);
   TakeSnapshot();
-  EXPECT_TRUE(snapshots_[0].Shows("Último backup realizado há 30 dias."_cp));
+  EXPECT_TRUE(snapshots_[0].Shows("Último backup realizado há 31 dias."_cp));
+  EXPECT_TRUE(snapshots_[0].Shows("Backup bem sucedido!"));
+
+  // An archive without a note (made by another tool, or before the notes)
+  // goes by its file's date: today's is left, a month-old one made again.
+  (void)ui::TheWorkAreas().CloseAll();
+  ASSERT_TRUE(archive::CreateZip(archive, {Path("GRUPOUS.DBF")}, 9).ok());
+  SetFileDate(archive, 2026, 6, 4);
+  const std::string foreign = Bytes("BAK/BACKUP04.ZIP");
+  snapshots_.clear();
+  term::TheScreen().Clear();
+  Backup(false);
+  TakeSnapshot();
+  EXPECT_EQ(snapshots_[0].Text(7, 0, 65),
+            "Hoje é 04/06/2026, último backup feito em: 04/06/2026 às 12:00:00"_cp);
+  EXPECT_EQ(Bytes("BAK/BACKUP04.ZIP"), foreign);
+  SetFileDate(archive, 2026, 5, 4);
+  snapshots_.clear();
+  term::TheScreen().Clear();
+  Backup(false);
+  TakeSnapshot();
+  EXPECT_TRUE(snapshots_[0].Shows("Último backup realizado há 31 dias."_cp));
   EXPECT_TRUE(snapshots_[0].Shows("Backup bem sucedido!"));
 }
 
@@ -863,11 +891,13 @@ TEST(ExpansionBoundTest, RatioFloorAndFreeSpace) {
 }
 
 // Names, bytes and permission bits of every file of the data folder, and
-// the names of its folders.
+// the names of its folders (the maintenance hold's file, which the first
+// hold makes and nobody removes, left out).
 std::map<std::string, std::string> FolderState(const std::string& dir) {
   std::map<std::string, std::string> out;
   auto names = os::ListMatching(dir, "*");
   for (const std::string& n : names.ok() ? *names : std::vector<std::string>{}) {
+    if (n == runtime::kMaintenanceLockFile || n == runtime::kMaintenanceLockLink) continue;
     const std::string path = dir + "/" + n;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) continue;
@@ -1950,9 +1980,15 @@ TEST_F(BackupTest, ARecordHeldElsewhereIsWaitedForWithinBoundsAndSaid) {
                                       "registro 1 está em uso em outra estação."_cp
                                     : not_made));
     EXPECT_EQ(said.Text(at + 1, 0, 80), WholeRow(c.last_line));
-    // The wait's lines are gone, the held table's progress line above them
-    // stays; no success is claimed.
-    EXPECT_EQ(said.Text(row - 1, 0, 80), waiting.Text(row - 1, 0, 80));
+    // The wait's lines are gone, the progress line above them stays (with
+    // two tables held, it went on to the tables staged after the first);
+    // no success is claimed.
+    if (!c.two_tables) {
+      EXPECT_EQ(said.Text(row - 1, 0, 80), waiting.Text(row - 1, 0, 80));
+    } else {
+      EXPECT_EQ(said.Text(row - 1, 3, 2), "% ");
+      EXPECT_EQ(said.Text(row - 1, 26, 9), "Copiando ");
+    }
     EXPECT_EQ(said.Text(row - 2, 0, 80), WholeRow("Nível de compressão zip: 9"_cp));
     EXPECT_FALSE(said.Shows("Aguardando"));
     EXPECT_FALSE(said.Shows("Backup bem sucedido!"));
@@ -2000,7 +2036,7 @@ TEST_F(BackupTest, TheDailyLogLeavesNothingOfTheRowsItWritesOver) {
       "Realizando backup diário, aguarde..."_cp,
       "Gerando arquivo de backup...",
       "Nível de compressão zip: 9"_cp,
-      "100% " + std::string(20, '\xDB') + " " + last,
+      "100% " + std::string(20, '\xDB') + " " + last + " - verificando o backup..."_cp,
       "Backup gerado: " + archive,
       "Backup bem sucedido!",
       "Recriando arquivos de índices e verificando banco de dados..."_cp,
@@ -2269,6 +2305,231 @@ TEST_F(BackupTest, LinesLongerThanTheRowWrapAtABlank) {
               WholeRow(manual ? "Backup cancelado (Esc)."
                               : "O backup de hoje será feito na próxima entrada no sistema."_cp));
   }
+}
+
+// The note an archive carries of when it was made, and what is not one.
+TEST(MadeNoteTest, WrittenAndReadBack) {
+  const base::DateTime made{base::Date::FromYmd(2026, 12, 31), 23 * 3600 + 59 * 60 + 58.7};
+  EXPECT_EQ(MadeNote(made), "VENDARIM BACKUP 2026-12-31 23:59:58");
+  struct Case {
+    const char* comment;
+    bool read;
+    base::Date date;
+    const char* time;
+  } cases[] = {
+      {"VENDARIM BACKUP 2026-12-31 23:59:58", true, base::Date::FromYmd(2026, 12, 31), "23:59:58"},
+      {"VENDARIM BACKUP 2028-02-29 00:00:00", true, base::Date::FromYmd(2028, 2, 29), "00:00:00"},
+      {"", false, {}, ""},
+      {"made by another tool", false, {}, ""},
+      {"VENDARIM BACKUP 2026-02-30 10:00:00", false, {}, ""},
+      {"VENDARIM BACKUP 2026-13-01 10:00:00", false, {}, ""},
+      {"VENDARIM BACKUP 2026-05-04 24:00:00", false, {}, ""},
+      {"VENDARIM BACKUP 2026-05-04 10:00:00 and more", false, {}, ""},
+      {"VENDARIM BACKUP 2026-05-04", false, {}, ""},
+  };
+  for (const Case& c : cases) {
+    base::Date date;
+    std::string time;
+    EXPECT_EQ(ReadMadeNote(c.comment, &date, &time), c.read) << c.comment;
+    if (c.read) {
+      EXPECT_EQ(date, c.date) << c.comment;
+      EXPECT_EQ(time, c.time) << c.comment;
+    }
+  }
+}
+
+// What the staging needs free beside the archive: three times the files'
+// bytes (copies, compressed pieces, new archive) and 20 MB for the tables.
+TEST(StagingSpaceTest, Cases) {
+  const std::uint64_t mb = 1024 * 1024;
+  struct Case {
+    std::uint64_t files, free, need;
+    bool fits;
+  } cases[] = {
+      {0, kMinFreeBytes, kMinFreeBytes, true},
+      {0, kMinFreeBytes - 1, kMinFreeBytes, false},
+      {100 * mb, 320 * mb, 320 * mb, true},
+      {100 * mb, 320 * mb - 1, 320 * mb, false},
+      {UINT64_MAX / 2, UINT64_MAX - 1, UINT64_MAX, false},
+  };
+  for (const Case& c : cases) {
+    StagingSpace space = StagingSpaceFor(c.files, c.free);
+    EXPECT_EQ(space.files, c.files);
+    EXPECT_EQ(space.free, c.free);
+    EXPECT_EQ(space.need, c.need) << c.files;
+    EXPECT_EQ(space.fits(), c.fits) << c.files << " " << c.free;
+  }
+}
+
+// A station whose clock is a day behind (or ahead of) the file server's:
+// the archive's file date is never its today, yet its three starts of one
+// day make one archive.
+TEST_F(BackupTest, AClockADayOffMakesOneArchiveInThreeStarts) {
+  const base::Date server_today = base::LocalDateTime(std::time(nullptr)).date;
+  for (long offset : {-1L, 1L}) {
+    SCOPED_TRACE(offset);
+    const base::Date today = server_today + offset;
+    base::Clock::SetFixed(today, 8 * 3600);
+    const std::string archive = "BAK/" + ArchiveName(today, false);
+    int made = 0;
+    std::string first;
+    for (int start = 0; start < 3; ++start) {
+      snapshots_.clear();
+      term::TheScreen().Clear();
+      Backup(false);
+      TakeSnapshot();
+      made += snapshots_[0].Shows("Backup bem sucedido!") ? 1 : 0;
+      if (start == 0) first = Bytes(archive);
+      if (start > 0) {
+        EXPECT_TRUE(snapshots_[0].Shows(
+            "Backup está atualizado, já foi realizado o backup de hoje"_cp));
+      }
+      base::Clock::Advance(3 * 3600);
+    }
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(Bytes(archive), first);
+  }
+}
+
+// A memory file system of `bytes` mounted on `path` for the test's length
+// (root only); unmounted on every way out.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& path, std::uint64_t bytes) : path_(path) {
+    const std::string options = "size=" + std::to_string(bytes);
+    mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) (void)::umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+// The backup folder on a disk that cannot take the staging: nothing is
+// staged, the clerk reads why with the bytes, the old archive stays byte
+// for byte and nothing is left beside it; with exactly the room needed
+// the archive is made.
+TEST_F(BackupTest, AStagingThatDoesNotFitLeavesTheOldArchiveAsItWas) {
+  ASSERT_TRUE(os::MakeDirectories(Path("BAK"), 0777).ok());
+  SmallDisk disk(Path("BAK"), 64ull * 1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a memory file system needs root";
+  (void)ui::TheWorkAreas().CloseAll();
+  const std::string archive = Path("BAK/BACKUP04.ZIP");
+  ASSERT_TRUE(archive::CreateZip(archive, {Path("GRUPOUS.DBF")}, 9).ok());
+  SetFileDate(archive, 2026, 4, 4);
+  const std::string old = Bytes("BAK/BACKUP04.ZIP");
+  const auto tables = Tables();
+  const StagingSpace space = StagingSpaceFor(FilesBytes(BackupFiles(dir_, "")), 0);
+  // The disk filled up to one page short of the need.
+  const std::string filler = Path("BAK/FILLER");
+  auto free_bytes = os::FreeDiskSpace(Path("BAK"));
+  ASSERT_TRUE(free_bytes.ok());
+  constexpr std::uint64_t kPage = 4096;
+  const std::uint64_t short_of_need = space.need / kPage * kPage - kPage;
+  ASSERT_GT(*free_bytes, short_of_need);
+  {
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::posix_fallocate(fd, 0, static_cast<off_t>(*free_bytes - short_of_need)), 0);
+    ::close(fd);
+  }
+  free_bytes = os::FreeDiskSpace(Path("BAK"));
+  ASSERT_TRUE(free_bytes.ok());
+  ASSERT_LT(*free_bytes, space.need);
+  ASSERT_GE(*free_bytes, kMinFreeBytes);  // no low-space question first
+
+  term::TheScreen().Clear();
+  Backup(false);
+  TakeSnapshot();
+  const Snapshot& shown = snapshots_.back();
+  EXPECT_TRUE(shown.Shows("Backup não realizado: não há espaço em disco para prepará-lo em"_cp));
+  EXPECT_TRUE(shown.Shows("Espaço necessário: "_cp + Megabytes(space.need) + " MB (o triplo dos " +
+                          Megabytes(space.files) + " MB dos arquivos, mais 20 MB)."_cp));
+  EXPECT_TRUE(shown.Shows("Espaço livre: "_cp + Megabytes(*free_bytes) + " MB."));
+  EXPECT_TRUE(shown.Shows("O backup anterior continua como estava."_cp));
+  EXPECT_TRUE(shown.Shows("O backup de hoje será feito na próxima entrada no sistema."_cp));
+  EXPECT_FALSE(shown.Shows("Backup bem sucedido!"));
+  EXPECT_EQ(Bytes("BAK/BACKUP04.ZIP"), old);
+  EXPECT_TRUE(Tables() == tables);
+  EXPECT_EQ(BackupLeftovers(), std::vector<std::string>{"FILLER"});
+
+  // Exactly the room needed (to the page): made.
+  ASSERT_EQ(::unlink(filler.c_str()), 0);
+  free_bytes = os::FreeDiskSpace(Path("BAK"));
+  ASSERT_TRUE(free_bytes.ok());
+  {
+    const std::uint64_t room = (space.need + kPage - 1) / kPage * kPage;
+    ASSERT_GE(*free_bytes, room);
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    if (*free_bytes > room) {
+      ASSERT_EQ(::posix_fallocate(fd, 0, static_cast<off_t>(*free_bytes - room)), 0);
+    }
+    ::close(fd);
+  }
+  free_bytes = os::FreeDiskSpace(Path("BAK"));
+  ASSERT_TRUE(free_bytes.ok());
+  ASSERT_GE(*free_bytes, space.need);
+  ASSERT_LT(*free_bytes, space.need + kPage);
+  snapshots_.clear();
+  term::TheScreen().Clear();
+  Backup(false);
+  TakeSnapshot();
+  EXPECT_TRUE(snapshots_.back().Shows("Backup bem sucedido!"));
+  EXPECT_NE(Bytes("BAK/BACKUP04.ZIP"), old);
+  EXPECT_EQ(BackupLeftovers(), std::vector<std::string>{"FILLER"});
+}
+
+// The daily run's progress row from its first moment: each table as it is
+// staged, then each index as it is rebuilt, then each entry as it is
+// written, the last with the archive's check; each row as it was
+// presented.
+TEST_F(BackupTest, EachStepOfTheDailyRunShowsItsProgress) {
+  std::vector<std::string> labels;  // the progress row's text after its bar
+  backend_->WatchPresents([this, &labels] {
+    for (int r = 0; r < backend_->rows(); ++r) {
+      const std::string row = backend_->Text(r);
+      if (row.size() < 26 || row[3] != '%' || row[4] != ' ' || row[25] != ' ') continue;
+      const bool bar = row.substr(5, 20).find_first_not_of("\xB0\xDB") == std::string::npos;
+      if (!bar) continue;
+      const std::string label = base::RightTrim(row.substr(26));
+      if (labels.empty() || labels.back() != label) labels.push_back(label);
+    }
+  });
+  term::TheScreen().Clear();
+  Backup(false);
+  backend_->WatchPresents(nullptr);
+
+  std::vector<std::string> expected;
+  for (const std::string& f : Files()) {
+    if (f.size() > 4 && f.substr(f.size() - 4) == ".DBF") expected.push_back("Copiando " + f);
+  }
+  for (const std::string& f : Files()) {
+    if (f.size() > 4 && f.substr(f.size() - 4) == ".CDX") {
+      expected.push_back("Recriando índices "_cp + f.substr(0, f.size() - 4) + ".DBF");
+    }
+  }
+  expected.push_back("Recriando índices"_cp);
+  const std::vector<std::string> entries = BackupFiles(dir_, "");
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string bare = entries[i] == SettingsFile()
+                                 ? std::string(kSettingsEntry)
+                                 : entries[i].substr(entries[i].rfind('/') + 1);
+    expected.push_back(i + 1 < entries.size() ? bare : bare + " - verificando o backup..."_cp);
+  }
+  // Each step's rows in order (a row may show more than once as its bar
+  // fills).
+  std::vector<std::string> seen;
+  for (const std::string& l : labels) {
+    if (std::find(seen.begin(), seen.end(), l) == seen.end()) seen.push_back(l);
+  }
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "maintenance/maintenance_ops.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/cp850.h"
+#include "base/text.h"
 #include "dbf/cdx/cdx.h"
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
@@ -61,7 +63,13 @@ void Row24(std::string_view text) {
   s.SayColour(24, 0, line, "W/BG");
 }
 
-void TellBusy(const std::string& table) {
+void TellBusy(const std::string& table, const std::string& fault) {
+  if (!fault.empty()) {
+    std::vector<std::string> lines = base::WrapAtBlanks(fault, 60);
+    lines.push_back("Nada foi alterado."_cp);
+    ui::MsgBox(lines, "ALERTA!", "GR+/R", "R/GR+*");
+    return;
+  }
   if (table == runtime::kMaintenanceLockFile) {
     ui::MsgBox({"Outra estação está fazendo a manutenção da pasta de dados."_cp,
                 "Tente de novo quando ela terminar. Nada foi alterado."_cp},
@@ -128,7 +136,8 @@ Status BuildIndexFile(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
   return st;
 }
 
-MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progress) {
+MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progress,
+                                    const RebuildProgress& rebuilt) {
   MaintenanceReport report;
   auto tell = [&](MaintenanceStage stage, const std::string& table) {
     if (progress) progress(stage, table);
@@ -140,11 +149,21 @@ MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progre
   report.skipped = hold.skipped;
   if (!hold.held) {
     report.busy = hold.busy;
+    report.fault = hold.fault;
     return report;
   }
   const std::vector<runtime::HeldTable>& held = hold.tables;
 
-  // 2. Table by table.
+  // 2. Table by table. The work on an index grows with its table, which
+  // weighs its share of the progress.
+  auto size_of = [](const std::string& file) {
+    struct stat st {};
+    return ::stat(schema::DataPath(file).c_str(), &st) == 0
+               ? static_cast<std::uint64_t>(st.st_size)
+               : std::uint64_t{0};
+  };
+  std::uint64_t total = 0, done = 0;
+  for (const runtime::HeldTable& h : held) total += size_of(h.file);
   for (const runtime::HeldTable& h : held) {
     dbf::WorkArea& area = *areas.Find(h.alias);
     const std::string stem = BaseName(h.file);
@@ -159,13 +178,25 @@ MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progre
       ui::EndOnFailure(area.Pack());
       report.packed.push_back(h.file);
     }
+    const std::uint64_t weight = size_of(h.file);
     if (!tags.empty()) {
       tell(MaintenanceStage::kBuildIndex, h.file);
       if (index.empty()) index = schema::DataPath(base::Upper(stem) + ".CDX");
-      ui::EndOnFailure(schema::BuildIndexBeside(area, std::move(tags), index));
+      const std::uint64_t steps = tags.size();
+      std::uint64_t step = 0;
+      auto next = [&] {
+        if (rebuilt) rebuilt(h.file, done + weight * step / steps, total);
+      };
+      next();
+      ui::EndOnFailure(schema::BuildIndexBeside(area, std::move(tags), index, [&] {
+        ++step;
+        next();
+      }));
       report.indexed.push_back(h.file);
     }
+    done += weight;
   }
+  if (rebuilt) rebuilt("", total, total);
   runtime::ReleaseDataFolder();
   report.done = true;
   return report;
@@ -182,7 +213,7 @@ MaintenanceReport Reindexar() {
   if (report.done) {
     (void)schema::CriaDbf();
   } else {
-    TellBusy(report.busy);
+    TellBusy(report.busy, report.fault);
     runtime::ReopenAccessTables();
   }
   s.RestoreScreen(saved);
@@ -215,7 +246,7 @@ MaintenanceReport Compactar() {
     runtime::ReleaseDataFolder();
     ui::AbreDbf("UNIDADE", "UG");
   } else {
-    TellBusy(report.busy);
+    TellBusy(report.busy, report.fault);
     runtime::ReopenAccessTables();
   }
   s.RestoreScreen(saved);

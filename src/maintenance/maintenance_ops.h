@@ -37,6 +37,7 @@
 // any other failure of the table engine is a bug and ends in the error
 // dialog. Not thread-safe; the program has one thread.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ namespace vendarim::maintenance {
 struct MaintenanceReport {
   bool done = false;                 // false: refused, nothing changed
   std::string busy;                  // file name of the table in use
+  std::string fault;                 // why the maintenance hold's file cannot be used
   std::vector<std::string> packed;   // tables packed (file names)
   std::vector<std::string> indexed;  // tables whose index file was rebuilt
   std::vector<std::string> skipped;  // files that are not readable tables
@@ -71,9 +73,17 @@ Status BuildIndexFile(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
                       const std::string& work,
                       const std::function<void()>& tag_built = nullptr);
 
+// The progress of the index files' rebuild: before each table's and after
+// each of its tags, the table's file name, the bytes of the tables done (a
+// table's share grows with its tags built) and of all whose index is
+// rebuilt.
+using RebuildProgress =
+    std::function<void(const std::string& table, std::uint64_t done, std::uint64_t total)>;
+
 // Steps 1 and 2 of the protocol, without messages or the schema check.
 // Leaves every work area closed.
-MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progress = {});
+MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progress = {},
+                                    const RebuildProgress& rebuilt = {});
 
 // The menu items: the "PARA PROSSEGUIR, TODOS DEVEM SAIR DO SISTEMA!"
 // alert, the "AGUARDE..." lines on row 24, the work, the schema check, and

@@ -210,16 +210,24 @@ TEST_F(MaintenanceTest, WithAnotherWorkstationInNothingChanges) {
   struct Case {
     const char* what;
     bool maintaining;
+    bool unusable;  // this station cannot open the hold's file
     std::string busy;
     std::vector<std::string> said;
   } cases[] = {
-      {"a table open", false, "USUARIOS.DBF",
+      {"a table open", false, false, "USUARIOS.DBF",
        {"Outra estação está usando o arquivo USUARIOS.DBF."_cp,
         "Todos devem sair do sistema. Nada foi alterado."_cp}},
-      {"the folder's maintenance", true, runtime::kMaintenanceLockFile,
+      {"the folder's maintenance", true, false, runtime::kMaintenanceLockFile,
        {"Outra estação está fazendo a manutenção da pasta de dados."_cp,
         "Tente de novo quando ela terminar. Nada foi alterado."_cp}},
+      // Its name taken by a folder (the tests run as root, whom no mode
+      // keeps out of a file), while another station holds the file.
+      {"the hold's file out of this station's use", true, true,
+       runtime::kMaintenanceLockFile,
+       {"Não foi possível usar o arquivo VENDARIM.LCK da pasta de"_cp,
+        "dados: o nome é de uma pasta, não de um arquivo."_cp, "Nada foi alterado."_cp}},
   };
+  const std::string lock_file = Path(runtime::kMaintenanceLockFile);
   for (const Case& c : cases) {
     std::unique_ptr<OtherWorkstation> other;
     std::unique_ptr<shell::testing::OtherStationMaintaining> maintaining;
@@ -227,6 +235,10 @@ TEST_F(MaintenanceTest, WithAnotherWorkstationInNothingChanges) {
       maintaining = std::make_unique<shell::testing::OtherStationMaintaining>(dir_);
     } else {
       other = std::make_unique<OtherWorkstation>(Path("USUARIOS.DBF"));
+    }
+    if (c.unusable) {
+      ASSERT_EQ(::unlink(lock_file.c_str()), 0);
+      ASSERT_EQ(::mkdir(lock_file.c_str(), 0700), 0);
     }
     for (bool pack : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (pack ? ", Compactar" : ", Reindexar"));
@@ -247,6 +259,7 @@ TEST_F(MaintenanceTest, WithAnotherWorkstationInNothingChanges) {
       EXPECT_NE(areas.Find("US"), nullptr);
       ASSERT_TRUE(areas.CloseAll().ok());
     }
+    if (c.unusable) ASSERT_EQ(::rmdir(lock_file.c_str()), 0);
   }
 }
 

@@ -1,10 +1,12 @@
 #include "runtime/data_folder_hold.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <utility>
 
 #include "base/cp850.h"
@@ -22,16 +24,28 @@ namespace {
 
 using namespace vendarim::literals;
 
-// The lock of this process: one descriptor, counted holders.
+// The locks of this process: per lock file (one per data folder), one
+// descriptor and its counted holders.
 struct FolderLock {
-  std::string path;
   int fd = -1;
   int holders = 0;
 };
 
-FolderLock& TheLock() {
-  static FolderLock lock;
-  return lock;
+std::map<std::string, FolderLock>& TheLocks();
+
+// A forked child is another station: the parent's holds are not its own.
+// Its copies of their descriptors are closed (the parent's lock stays with
+// the parent's), so it never keeps a lock alive after the parent let go.
+void ForgetHoldsInChild() {
+  for (auto& [path, lock] : TheLocks()) ::close(lock.fd);
+  TheLocks().clear();
+}
+
+std::map<std::string, FolderLock>& TheLocks() {
+  static std::map<std::string, FolderLock> locks;
+  static const bool forgets = ::pthread_atfork(nullptr, nullptr, ForgetHoldsInChild) == 0;
+  (void)forgets;
+  return locks;
 }
 
 std::string LockPath() {
@@ -44,21 +58,77 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The lock file, made when missing with the folder's mode (no execute
-// bits) and group, whatever the umask: every user of the folder must be
-// able to take it.
-int OpenLockFile(const std::string& path) {
-  struct stat folder {};
-  if (::stat(FolderOf(path).c_str(), &folder) != 0) return -1;
-  const mode_t mode = folder.st_mode & 0666;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd >= 0) {
-    (void)!::fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
-    (void)!::fchmod(fd, mode);
-    return fd;
+// The lock file's second name, beside it.
+std::string LinkPath(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  return (folder == "." && path.find('/') == std::string::npos ? std::string()
+                                                                 : folder + "/") +
+         kMaintenanceLockLink;
+}
+
+// Why the lock file cannot be used, in the clerk's words.
+std::string Fault(int err) {
+  std::string why;
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      why = "esta estação não tem permissão para usá-lo"_cp;
+      break;
+    case EISDIR:
+      why = "o nome é de uma pasta, não de um arquivo"_cp;
+      break;
+    case ENOENT:
+    case ENOTDIR:
+      why = "a pasta não foi encontrada"_cp;
+      break;
+    case EROFS:
+      why = "a pasta de dados é somente para leitura"_cp;
+      break;
+    case ENOLCK:
+    case EINVAL:
+    case EOPNOTSUPP:
+      why = "o sistema de arquivos não aceita o bloqueio"_cp;
+      break;
+    case EAGAIN:
+      why = "o arquivo foi trocado enquanto era bloqueado"_cp;
+      break;
+    default:
+      why = "erro "_cp + std::to_string(err) + " do sistema"_cp;
   }
-  if (errno != EEXIST) return -1;
-  return ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  return "Não foi possível usar o arquivo "_cp + kMaintenanceLockFile +
+         " da pasta de dados: "_cp + why + ".";
+}
+
+// The lock file opened (a descriptor), or -errno. Made when both its names
+// are missing, with the folder's mode (no execute bits) and group,
+// whatever the umask: every user of the folder must be able to take it. A
+// name that is missing is given back from the other first: the file a
+// holder locked stays the one file of both names.
+int OpenLockFile(const std::string& path) {
+  const std::string link_path = LinkPath(path);
+  struct stat folder {};
+  if (::stat(FolderOf(path).c_str(), &folder) != 0) return -errno;
+  const mode_t mode = folder.st_mode & 0666;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+      // The second name of a folder made before it, or removed by hand.
+      (void)::link(path.c_str(), link_path.c_str());
+      return fd;
+    }
+    if (errno != ENOENT) return -errno;
+    if (::link(link_path.c_str(), path.c_str()) == 0 || errno == EEXIST) continue;
+    // No second name either (or a file system without hard links): made.
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      (void)!::fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
+      (void)!::fchmod(fd, mode);
+      (void)::link(path.c_str(), link_path.c_str());
+      return fd;
+    }
+    if (errno != EEXIST) return -errno;
+  }
+  return -EAGAIN;
 }
 
 // The tables' hold keeps its share of the maintenance hold here until
@@ -80,40 +150,44 @@ void CloseEverything() {
 
 MaintenanceHold MaintenanceHold::Try() {
   MaintenanceHold hold;
-  FolderLock& lock = TheLock();
   const std::string path = LockPath();
-  if (lock.holders > 0 && lock.path == path) {
-    ++lock.holders;
+  auto& locks = TheLocks();
+  if (auto it = locks.find(path); it != locks.end() && it->second.holders > 0) {
+    ++it->second.holders;
     hold.held_ = true;
+    hold.path_ = path;
     return hold;
   }
-  if (lock.holders > 0) {
-    // Another data folder's hold that nobody let go of (a test that moved
-    // to another folder): it cannot be this folder's.
-    ::close(lock.fd);
-    lock = FolderLock{};
-  }
-  // The holder removes the file when it lets go: a lock taken on a file
-  // that has lost its name (or whose name now names a newer file) is no
-  // hold, and the try starts again on the file the name names.
+  // A lock taken on a file that has lost its name (or whose name now names
+  // another file) is no hold, and the try starts again on the file the
+  // name names.
   for (int attempt = 0; attempt < 16; ++attempt) {
     const int fd = OpenLockFile(path);
-    if (fd < 0) return hold;  // a folder this user cannot write: no hold
+    if (fd < 0) {
+      hold.fault_ = Fault(-fd);
+      return hold;
+    }
     Status st = dbf::OfdLock(fd, 0, 1, dbf::LockKind::kExclusive, /*wait=*/false);
     if (!st.ok()) {
       ::close(fd);
-      hold.elsewhere_ = st.code() == StatusCode::kLocked;
+      if (st.code() == StatusCode::kLocked) {
+        hold.elsewhere_ = true;
+      } else {
+        hold.fault_ = Fault(ENOLCK);
+      }
       return hold;
     }
     struct stat held {}, named {};
     if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
         held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
-      lock = FolderLock{path, fd, 1};
+      locks[path] = FolderLock{fd, 1};
       hold.held_ = true;
+      hold.path_ = path;
       return hold;
     }
     ::close(fd);
   }
+  hold.fault_ = Fault(EAGAIN);
   return hold;
 }
 
@@ -138,13 +212,17 @@ MaintenanceHold MaintenanceHold::Await(bool* waited) {
 
 MaintenanceHold::MaintenanceHold(MaintenanceHold&& other) noexcept
     : held_(std::exchange(other.held_, false)),
-      elsewhere_(std::exchange(other.elsewhere_, false)) {}
+      elsewhere_(std::exchange(other.elsewhere_, false)),
+      fault_(std::move(other.fault_)),
+      path_(std::move(other.path_)) {}
 
 MaintenanceHold& MaintenanceHold::operator=(MaintenanceHold&& other) noexcept {
   if (this != &other) {
     Release();
     held_ = std::exchange(other.held_, false);
     elsewhere_ = std::exchange(other.elsewhere_, false);
+    fault_ = std::move(other.fault_);
+    path_ = std::move(other.path_);
   }
   return *this;
 }
@@ -152,13 +230,14 @@ MaintenanceHold& MaintenanceHold::operator=(MaintenanceHold&& other) noexcept {
 void MaintenanceHold::Release() {
   if (!held_) return;
   held_ = false;
-  FolderLock& lock = TheLock();
-  if (lock.holders > 0 && --lock.holders == 0) {
-    // The name goes first, while the lock still keeps everybody else out;
-    // the kernel drops the lock with the descriptor.
-    (void)::unlink(lock.path.c_str());
-    ::close(lock.fd);
-    lock = FolderLock{};
+  auto& locks = TheLocks();
+  auto it = locks.find(path_);
+  if (it != locks.end() && --it->second.holders == 0) {
+    // The file stays, under both names: removing it could take away the
+    // file the next holder locked. The kernel drops the lock with the
+    // descriptor.
+    ::close(it->second.fd);
+    locks.erase(it);
   }
 }
 
@@ -166,8 +245,9 @@ DataFolderHold HoldDataFolder() {
   DataFolderHold hold;
   CloseEverything();
   MaintenanceHold maintenance = MaintenanceHold::Try();
-  if (maintenance.elsewhere()) {
+  if (!maintenance.held()) {
     hold.busy = kMaintenanceLockFile;
+    hold.fault = maintenance.fault();
     return hold;
   }
   dbf::WorkAreas& areas = ui::TheWorkAreas();

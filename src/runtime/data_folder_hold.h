@@ -7,15 +7,25 @@
 // does the work that decides for the whole folder or takes its tables
 // exclusively: the day's archive (the "no archive dated today" decision,
 // the archive, the index rebuild) and the start's schema check, "Reindexar"
-// and "Compactar", a restore and the completion of one at start. The file
-// is made when missing, with the folder's own mode (less the execute bits)
-// and group, and removed by its holder when it lets go (so the folder
-// holds it only while somebody maintains it, or after a holder was
-// killed); a lock taken on a file that has lost its name is no hold, and
-// the try goes on with the file the name names. The kernel drops the lock
-// with its holder, killed or not.
-// Inside one process the hold is counted: a routine that needs it while its
-// caller holds it shares it, and it goes when the last of them lets go.
+// and "Compactar", a restore and the completion of one at start.
+//  - The file is made when missing, with the folder's own mode (less the
+//    execute bits) and group, together with a second name for it,
+//    ".VENDARIM.LCK" (a hard link: one file, one lock). Nobody removes
+//    either name: a release only closes the file, so it can never take
+//    away the file a later holder locked.
+//  - A name removed by hand is given back from the other before anything
+//    is made anew, so a station that finds "VENDARIM.LCK" gone still
+//    locks the file the holder holds. A lock taken on a file that has lost
+//    its name (or whose name now names another file) is no hold, and the
+//    try goes on with the file the name names.
+//  - A station that cannot make, open or lock the file holds nothing and
+//    is told why (fault(), in the clerk's words); it never goes on as if it
+//    held the hold. The kernel drops the lock with its holder, killed or
+//    not.
+// Inside one process the hold is counted per data folder: a routine that
+// needs it while its caller holds it shares it, and it goes when the last
+// of them lets go; a hold of another folder is another count. A forked
+// child holds none of its parent's holds.
 //
 // Holding the whole data folder (HoldDataFolder): the maintenance hold,
 // then every table of this program closed and every ".DBF" of the data
@@ -34,6 +44,7 @@
 namespace vendarim::runtime {
 
 inline constexpr char kMaintenanceLockFile[] = "VENDARIM.LCK";
+inline constexpr char kMaintenanceLockLink[] = ".VENDARIM.LCK";
 
 class MaintenanceHold {
  public:
@@ -42,7 +53,8 @@ class MaintenanceHold {
   // Waits for it as ui::WaitWhileHeld does (a start-up log line counts the
   // seconds, Esc and the bound of 120 s end the wait, which ends the
   // program through the exit procedure), when another station has it.
-  // `waited` tells whether it had to wait.
+  // `waited` tells whether it had to wait. Not held on return only with a
+  // fault(), which no wait mends.
   static MaintenanceHold Await(bool* waited);
 
   MaintenanceHold() = default;
@@ -56,18 +68,24 @@ class MaintenanceHold {
   bool held() const { return held_; }
   // Another station holds it.
   bool elsewhere() const { return elsewhere_; }
-  // Lets go (the last holder of the process drops the lock).
+  // Why this station could not take part (the file could not be made,
+  // opened or locked), in the clerk's words; "" when held or held
+  // elsewhere.
+  const std::string& fault() const { return fault_; }
+  // Lets go (the last holder of the process in this folder drops the lock).
   void Release();
 
  private:
   bool held_ = false;
   bool elsewhere_ = false;
+  std::string fault_;
+  std::string path_;  // the lock file's path while held
 };
 
 // On success the tables stay held (aliases "MNT1"...) with the maintenance
 // hold until ReleaseDataFolder(); otherwise `busy` names the table in use
-// (or kMaintenanceLockFile when another station has the maintenance hold)
-// and nothing is held. Files that are not readable tables are listed in
+// (or kMaintenanceLockFile when the maintenance hold could not be taken:
+// `fault` then says why when no other station has it) and nothing is held. Files that are not readable tables are listed in
 // `skipped`.
 struct HeldTable {
   std::string file;
@@ -76,6 +94,7 @@ struct HeldTable {
 struct DataFolderHold {
   bool held = false;
   std::string busy;
+  std::string fault;
   std::vector<HeldTable> tables;
   std::vector<std::string> skipped;
 };

@@ -295,7 +295,7 @@ double Settings(SchemaCheckReport* report) {
 }  // namespace
 
 Status BuildIndexBeside(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
-                        const std::string& target) {
+                        const std::string& target, const std::function<void()>& tag_built) {
   VND_RETURN_IF_ERROR(area.OrdListClear());
   VND_ASSIGN_OR_RETURN(dbf::CdxPendingFile pending, dbf::CdxPendingFile::Begin(target));
   Status st;
@@ -304,6 +304,7 @@ Status BuildIndexBeside(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
     spec.additive = true;
     st = area.OrdCreate(spec);
     if (!st.ok()) break;
+    if (tag_built) tag_built();
   }
   // The new file is closed before it takes the old one's name.
   Status closed = area.OrdListClear();

@@ -41,6 +41,7 @@
 // XOPERADOR: set to "001" when it is empty. The colour is "W/N" before
 // login and "W+/W" after.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,10 @@ void OpenAccessTables();
 // flushed and renamed over `target`, or to it when there is none. The old
 // index file stays whole until the rename replaces it. The area is left
 // without orders. A failure removes the new file and leaves `target` as it
-// was.
+// was. `tag_built`, when given, is called after each tag is built (a
+// progress display).
 Status BuildIndexBeside(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
-                        const std::string& target);
+                        const std::string& target,
+                        const std::function<void()>& tag_built = nullptr);
 
 }  // namespace vendarim::schema

@@ -66,6 +66,9 @@ std::vector<std::string> SchemaTest::Files() const {
   if (d == nullptr) return out;
   while (dirent* e = readdir(d)) {
     std::string n = e->d_name;
+    // The maintenance hold's file, under its two names: the first hold of
+    // the folder makes it and nobody removes it; it holds no data.
+    if (n == "VENDARIM.LCK" || n == ".VENDARIM.LCK") continue;
     if (n != "." && n != "..") out.push_back(n);
   }
   closedir(d);

@@ -26,7 +26,8 @@ class SchemaTest : public ::testing::Test {
   // Path of a file in the data folder.
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   bool Exists(const std::string& name) const;
-  // Sorted names of the files in the data folder.
+  // Sorted names of the files in the data folder (the maintenance hold's
+  // file left out).
   std::vector<std::string> Files() const;
 
   // Creates `name`.DBF with `fields` and appends the rows (values by field

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -74,6 +75,7 @@ struct Station {
   double esc_after = 0;        // seconds of its clock: an Esc then
   double key_after = 0;        // seconds of its clock: an 'S' then
   double wait_bound = 0;       // the held-wait bound (0: as the program's)
+  long day_offset = 0;         // its clock's date against the file server's
 };
 
 base::Date Today() {
@@ -143,7 +145,7 @@ class DailyStartTest : public schema::testing::SchemaTest {
     ::setenv("TEMPQV", (home + "/tmp/").c_str(), 1);
     // The clock of the tests (pauses cost nothing), on today's date: the
     // archive made is dated today, as the next station will see it.
-    base::Clock::SetFixed(Today(), SecondsToday());
+    base::Clock::SetFixed(Today() + how.day_offset, SecondsToday());
     expr::Interpreter::Get().Reset();
     (void)ui::TheWorkAreas().CloseAll();
     auto& backend = term::InstallHeadless();
@@ -396,6 +398,68 @@ TEST_F(DailyStartTest, ARecordHeldElsewhereKeepsTheStartWithinAboutThirtySeconds
     EXPECT_LE(o.seconds, 30.5);
     EXPECT_EQ(o.key, c.key);
     if (c.key != 0) EXPECT_LT(o.seconds, 27);  // the key ended the message
+  }
+}
+
+// A station that cannot open the maintenance hold's file while another
+// station holds it (its name taken by a folder: the tests run as root, whom
+// no file mode keeps out) makes no archive and rebuilds no index: it says
+// why and goes on to the login.
+TEST_F(DailyStartTest, AStationThatCannotOpenTheHoldsFileLeavesTheMaintenanceAlone) {
+  const std::string data = CopyOfFolder("unusable");
+  testing::OtherStationMaintaining holder(data);
+  const std::string lock = data + "/" + runtime::kMaintenanceLockFile;
+  ASSERT_EQ(::unlink(lock.c_str()), 0);
+  ASSERT_EQ(::mkdir(lock.c_str(), 0700), 0);
+  auto indexes = [&data] {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(data)) {
+      if (e.path().extension() == ".CDX") {
+        std::ifstream in(e.path(), std::ios::binary);
+        out[e.path().filename()] = std::string(std::istreambuf_iterator<char>(in), {});
+      }
+    }
+    return out;
+  };
+  const auto before = indexes();
+  ASSERT_FALSE(before.empty());
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  Station how;
+  how.text_to_signal = "Não foi possível usar o arquivo VENDARIM.LCK da pasta de dados";
+  how.signal_fd = said[1];
+  Child station = StartStation(data, "station", how);
+  Outcome o = OutcomeOf("station", station);
+  ::close(said[1]);
+  char c = 0;
+  EXPECT_EQ(::read(said[0], &c, 1), 1);
+  ::close(said[0]);
+  EXPECT_EQ(o.exit_code, 0);
+  EXPECT_TRUE(o.login) << o.before_end;
+  EXPECT_TRUE(o.alert.empty()) << o.alert;
+  EXPECT_FALSE(o.archived);
+  EXPECT_FALSE(o.waited);
+  EXPECT_FALSE(ArchivedToday(data));
+  EXPECT_TRUE(indexes() == before);
+}
+
+// A station whose clock is a day behind, or ahead of, the file server's
+// (which dates the archive's file): of its three starts of one day, one
+// makes the archive.
+TEST_F(DailyStartTest, AClockADayOffMakesOneArchiveInThreeStarts) {
+  for (long offset : {-1L, 1L}) {
+    SCOPED_TRACE(offset);
+    const std::string data = CopyOfFolder("clock" + std::to_string(offset + 1));
+    int archived = 0;
+    for (int start = 0; start < 3; ++start) {
+      Station how;
+      how.day_offset = offset;
+      Child station = StartStation(data, "station", how);
+      Outcome o = OutcomeOf("station", station);
+      EXPECT_TRUE(o.login) << o.before_end;
+      archived += o.archived ? 1 : 0;
+    }
+    EXPECT_EQ(archived, 1);
   }
 }
 

@@ -31,6 +31,7 @@
 #include "tui/read.h"
 #include "users/cipher.h"
 #include "ui/error_dialog.h"
+#include "ui/held_wait.h"
 #include "ui/record_helpers.h"
 #include "ui/routine_args.h"
 #include "ui/tables.h"
@@ -138,6 +139,27 @@ std::string DefaultTempFolder(std::string* fault) {
 std::string FolderOfPrefix(const std::string& prefix) {
   auto slash = prefix.rfind('/');
   return slash == std::string::npos ? std::string(".") : prefix.substr(0, slash + 1);
+}
+
+// The start's lines when the maintenance hold's file cannot be used: the
+// reason, what the station leaves undone, held a few seconds for the clerk.
+void SayNoMaintenance(const std::string& fault) {
+  term::Screen& s = term::TheScreen();
+  for (const std::string& line :
+       base::WrapAtBlanks(fault, static_cast<size_t>(s.Cols()))) {
+    s.OutLine(line);
+  }
+  s.OutLine("Esta estação segue sem fazer backup nem verificar o banco de dados;"_cp);
+  s.OutLine("avise o responsável pela instalação."_cp);
+  // Until a key (left for the login, an Esc taken) or a few seconds.
+  constexpr int kRounds = 50;  // of 0.1 s
+  for (int i = 0; i < kRounds && !ui::EscTyped() && term::TheKeyboard().NextKey() == 0; ++i) {
+    if (base::Clock::IsFixed()) {
+      base::Clock::Advance(0.1);
+    } else {
+      ::usleep(100000);
+    }
+  }
 }
 
 // A start that cannot run: the box until a key, then the end, with the
@@ -399,16 +421,21 @@ void Main() {
   // maintenance hold: one station at a time decides, archives and rebuilds
   // (docs/locking.md, invariant 15). A station that finds another at it
   // waits for it with no table open, bounded, and goes on without an
-  // archive of its own.
+  // archive of its own. A station that cannot use the hold's file says why
+  // and goes on to the login with neither: never alone.
   s.OutLine("Verificando backup...");
   const bool has_schema = expr::Interpreter::Get().registry().Contains("CRIADBF");
   {
     (void)ui::TheWorkAreas().CloseAll();
     bool waited = false;
     runtime::MaintenanceHold hold = runtime::MaintenanceHold::Await(&waited);
-    if (!waited) CallIfRegistered("BACKUP");
-    s.OutLine("Verificando/criando banco de dados e arquivos de índices..."_cp);
-    CallIfRegistered("CRIADBF");
+    if (hold.held()) {
+      if (!waited) CallIfRegistered("BACKUP");
+      s.OutLine("Verificando/criando banco de dados e arquivos de índices..."_cp);
+      CallIfRegistered("CRIADBF");
+    } else {
+      SayNoMaintenance(hold.fault());
+    }
   }
   s.OutLine("Executando o sistema...");
 

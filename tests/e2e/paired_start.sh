@@ -41,6 +41,13 @@ waits=0
 for r in $(seq 1 "$rounds"); do
   data="$work/r$r"
   cp -a "$work/data" "$data"
+  # A month old: the day the program noted in it (which the daily run goes
+  # by) and its file's date.
+  /usr/bin/python3 - "$data/BAK/$archive" "$(date -d '31 days ago' '+%Y-%m-%d %H:%M:%S')" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "a") as z:
+    z.comment = ("VENDARIM BACKUP " + sys.argv[2]).encode()
+PY
   touch -d "31 days ago" "$data/BAK/$archive"
   gate="$work/.gate-$r"
   # Both sessions wait for one gate, so the two programs start together.

@@ -488,7 +488,8 @@ Status CheckNames(const std::vector<std::string>& files) {
 // `before_replace`, renamed over it (CreateZip's contract).
 Status WriteArchive(const std::string& zip_path, Sources& sources, int level,
                     const std::string& password, ZipEncryption encryption,
-                    const ZipReadHook& before_replace) {
+                    const ZipReadHook& before_replace,
+                    const std::string& comment = std::string()) {
   // Written under a name of its own beside the target, then renamed over
   // it: the earlier archive stays whole until the new one is complete. The
   // name is a companion of a held temporary (libzip writes its own
@@ -535,6 +536,11 @@ Status WriteArchive(const std::string& zip_path, Sources& sources, int level,
       result = IoError("zip: cannot set up " + s.name);
       break;
     }
+  }
+  if (result.ok() && !comment.empty() &&
+      zip_set_archive_comment(za.get(), comment.data(),
+                              static_cast<zip_uint16_t>(comment.size())) != 0) {
+    result = IoError("zip: cannot set the comment of " + zip_path);
   }
   // A cancel in the last file's progress comes after libzip has read
   // everything, so the shared flag is checked whatever zip_close says.
@@ -623,7 +629,26 @@ Status ZipBuilder::Finish(const std::string& zip_path, const std::string& passwo
     s.st.st_mode = static_cast<mode_t>(modes_[i]);
     s.wait_deflated = [this, i] { return pool_->Wait(indexes_[i]); };
   }
-  return WriteArchive(zip_path, sources, level_, password, encryption, before_replace);
+  return WriteArchive(zip_path, sources, level_, password, encryption, before_replace,
+                      comment_);
+}
+
+Status ZipBuilder::SetComment(const std::string& comment) {
+  if (comment.size() > kMaxZipComment) {
+    return InvalidArgument("zip: comment longer than " + std::to_string(kMaxZipComment));
+  }
+  comment_ = comment;
+  return Status::Ok();
+}
+
+Result<std::string> ZipComment(const std::string& zip_path) {
+  auto za = OpenForReading(zip_path);
+  if (!za.ok()) return za.status();
+  Archive archive(*za);
+  int length = 0;
+  const char* text = zip_get_archive_comment(archive.get(), &length, ZIP_FL_ENC_RAW);
+  return text == nullptr || length <= 0 ? std::string()
+                                        : std::string(text, static_cast<size_t>(length));
 }
 
 Result<std::vector<ZipEntry>> ListZip(const std::string& zip_path) {

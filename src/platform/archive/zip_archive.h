@@ -37,6 +37,9 @@
 //   from Add until Finish returns. The compressed streams live in unnamed
 //   files of `work_dir` that vanish with the builder, or with its process
 //   when it is killed.
+// - ZipBuilder::SetComment gives the archive a comment (the end record's,
+//   at most kMaxZipComment bytes, stored as given); ZipComment reads it
+//   back ("" when there is none).
 // - ListZip lists every entry as the directory holds it, two entries of the
 //   same name included (the caller decides what a repeat means).
 // - ExtractZip writes every entry into `target_dir` (created when missing),
@@ -107,6 +110,8 @@ Status CreateZip(const std::string& zip_path,
                  const ZipReadHook& before_read = nullptr,
                  const ZipReadHook& before_replace = nullptr);
 
+inline constexpr size_t kMaxZipComment = 65535;
+
 class DeflatePool;
 
 class ZipBuilder {
@@ -120,6 +125,8 @@ class ZipBuilder {
   // Starts compressing the file; its entry comes after those added before.
   // InvalidArgument for a second file of one bare name.
   Status Add(const std::string& path);
+  // The archive's comment (InvalidArgument past kMaxZipComment bytes).
+  Status SetComment(const std::string& comment);
   Status Finish(const std::string& zip_path, const std::string& password = "",
                 const ZipProgress& progress = nullptr,
                 ZipEncryption encryption = ZipEncryption::kTraditional,
@@ -133,7 +140,10 @@ class ZipBuilder {
   std::vector<size_t> indexes_;
   std::vector<int64_t> mtimes_;
   std::vector<uint32_t> modes_;  // as the file had them at Add
+  std::string comment_;
 };
+
+Result<std::string> ZipComment(const std::string& zip_path);
 
 Result<std::vector<ZipEntry>> ListZip(const std::string& zip_path);
 
