@@ -13,6 +13,7 @@
 #include "base/cp850.h"
 #include "base/picture.h"
 #include "companies/webservice.h"
+#include "expr/interpreter.h"
 #include "runtime/public_state.h"
 #include "net/base64.h"
 #include "net/http.h"
@@ -150,8 +151,17 @@ void Ceis() {
     std::string pdf;
     std::string why = Fetch(cnpj, &pdf);
     std::string name = "CEIS" + cnpj + ".PDF";
+    std::string path = os::JoinPath(os::CurrentDirectory(), name);
+    // A clerk's station may not write the program folder: the certificate
+    // then goes to the station's temporary folder (XTEMP, a prefix), and
+    // the launcher is given its whole path.
+    if (!os::CanWriteFolder(".")) {
+      path = expr::Interpreter::Get().names().Text("XTEMP") + name;
+      if (path.front() != '/') path = os::JoinPath(os::CurrentDirectory(), path);
+      name = path;
+    }
     if (why.empty()) {
-      Status st = ReplaceFile(os::JoinPath(os::CurrentDirectory(), name), pdf);
+      Status st = ReplaceFile(path, pdf);
       if (!st.ok()) why = "não foi possível gravar "_cp + name;
     }
     if (why.empty()) {

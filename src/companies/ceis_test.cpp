@@ -11,7 +11,10 @@
 
 #include "base/cp850.h"
 #include "companies/web_test_util.h"
+#include "expr/interpreter.h"
 #include "net/base64.h"
+#include "os/files.h"
+#include "peers/child.h"
 #include "term/key_script_check.h"
 #include "term/keys.h"
 #include "tui/read.h"
@@ -150,6 +153,30 @@ TEST_F(CeisTest, TheLauncherBesideTheProgramOpensTheCertificate) {
   EXPECT_EQ(term::TheScreen().GetColor(), colour);
   EXPECT_EQ(term::TheScreen().Row(), 7);
   EXPECT_EQ(term::TheScreen().Col(), 9);
+}
+
+// A clerk's station that may not write the program folder (the current
+// folder; a child that cannot pass over permissions, root dropping to
+// nobody) keeps the certificate in its temporary folder and gives the
+// launcher its whole path.
+TEST_F(CeisTest, AReadOnlyProgramFolderKeepsTheCertificateInTheTemporaryFolder) {
+  Replies({{kTarget, PdfReply(Pdf("nova"))}});
+  const std::string program = temp_ / "programa", station = temp_ / "tmp";
+  ASSERT_EQ(chmod(temp_.path().c_str(), 0777), 0);  // launched.txt
+  ASSERT_EQ(mkdir(program.c_str(), 0555), 0);
+  ASSERT_EQ(mkdir(station.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(station.c_str(), 0777), 0);
+  const int rc = testpeers::RunUnprivileged([&] {
+    if (chdir(program.c_str()) != 0) return 90;
+    expr::Interpreter::Get().names().SetPublic("XTEMP", Value::Text(station + "/"));
+    Run(kCnpj);
+    return 0;
+  });
+  chmod(program.c_str(), 0755);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(testpeers::ReadFileBytes(station + "/" + kFile), Pdf("nova"));
+  EXPECT_FALSE(os::FileExists(program + "/" + kFile));
+  EXPECT_EQ(Launched(), station + "/" + kFile + "\n");
 }
 
 TEST_F(CeisTest, TheWindowAsksForTheCnpj) {

@@ -125,7 +125,119 @@ void RaiseDataVersion(double value) {
   (void)ui::TheWorkAreas().CloseAll();
 }
 
+// The numbered programs older than `running_version` in `dir`, down to
+// the first number without a file; the running one stays.
+void DeleteOlderPrograms(const std::string& dir,
+                         const std::string& running_version) {
+  long n = VersionHundredths(running_version) - 1;
+  while (n > 0 && os::FileExists(os::JoinPath(dir, kLauncher + std::to_string(n)))) {
+    (void)os::RemoveFile(os::JoinPath(dir, kLauncher + std::to_string(n)));
+    --n;
+  }
+}
+
+// The data folder as an absolute path (the current folder when none is set).
+std::string TheDataFolder() {
+  const std::string& dir = ui::TheWorkAreas().default_dir();
+  if (!dir.empty() && dir.front() == '/') return dir;
+  return os::JoinPath(os::CurrentDirectory(), dir);
+}
+
+// The version whose numbered program `entries` hold ("1.60" for
+// "vendarim160"); "" when none.
+std::string VersionOfEntries(const std::vector<archive::ZipEntry>& entries) {
+  for (const archive::ZipEntry& e : entries) {
+    const std::string digits = e.name.substr(std::min(e.name.size(), sizeof kLauncher - 1));
+    if (e.name.rfind(kLauncher, 0) == 0 && digits.size() >= 3 &&
+        digits.find_first_not_of("0123456789") == std::string::npos) {
+      return digits.substr(0, digits.size() - 2) + "." + digits.substr(digits.size() - 2);
+    }
+  }
+  return "";
+}
+
+// VERSAODBF of the settings record in `data_folder` raised to `value`,
+// under the record's lock (waiting for a station that holds it), without
+// a screen.
+Status RaiseStoredVersion(const std::string& data_folder, double value) {
+  dbf::WorkAreas& areas = ui::TheWorkAreas();
+  areas.set_default_dir(data_folder);
+  VND_RETURN_IF_ERROR(areas.Use("UNIDADE", "UG"));
+  dbf::WorkArea* ug = areas.Find("UG");
+  Status st = ug->GoTop();
+  if (st.ok() && ug->Eof()) st = NotFound("UNIDADE.DBF has no settings record");
+  if (st.ok()) st = ug->Lock(/*wait=*/true);
+  if (st.ok()) {
+    auto now = ug->GetField("VERSAODBF");
+    if (!now.ok() || !now->is_number() ||
+        std::round(now->number() * 100) < std::round(value * 100)) {
+      st = ug->PutField("VERSAODBF", Value::Number(value, 4, 2));
+      if (st.ok()) st = ug->Commit();
+    }
+    (void)ug->Unlock();
+  }
+  (void)areas.CloseAll();
+  return st;
+}
+
 }  // namespace
+
+std::string PendingUpdateFolder() {
+  return os::JoinPath(TheDataFolder(), "ATUALIZACAO");
+}
+
+int InstallPendingUpdate(const std::string& data_folder,
+                         const std::string& running_version, std::FILE* out) {
+  auto say = [out](const std::string& cp850) {
+    std::fprintf(out, "%s\n", base::Cp850ToUtf8(cp850).c_str());
+  };
+  const std::string folder = os::JoinPath(data_folder, "ATUALIZACAO");
+  const std::string archive = os::JoinPath(folder, kArchive);
+  const std::string signature_path = os::JoinPath(folder, kSignature);
+  if (!os::FileExists(archive)) {
+    say("Nenhuma atualização pendente em "_cp + folder + ".");
+    return 1;
+  }
+  auto signature = ReadAll(signature_path);
+  if (!signature.ok() || !VerifyUpdateSignature(archive, *signature).ok()) {
+    say("ATUALIZAÇÃO RECUSADA: ASSINATURA INVÁLIDA OU AUSENTE"_cp);
+    say("Nada foi alterado. Baixe a atualização de novo (Auxiliares > Atualização)."_cp);
+    return 1;
+  }
+  auto entries = archive::ListZip(archive);
+  const std::string version = entries.ok() ? VersionOfEntries(*entries) : "";
+  if (VersionHundredths(version) <= VersionHundredths(running_version)) {
+    say("A atualização pendente (v"_cp + version +
+        ") não é mais nova que este programa (v" + running_version +
+        "). Nada foi alterado.");
+    return 1;
+  }
+  if (!os::CanWriteFolder(".")) {
+    say("Sem permissão para gravar na pasta do programa "_cp +
+        os::CurrentDirectory() + ". Execute o comando com a conta do operador.");
+    return 1;
+  }
+  std::vector<std::string> installed;
+  Status st = InstallUpdate(".", archive, version, &installed);
+  if (!st.ok()) {
+    say("Problema ao descompactar o arquivo 'vendarim.zip': " +
+        base::Utf8ToCp850(st.message()));
+    return 1;
+  }
+  say("Vendarim v" + version + " instalado na pasta " + os::CurrentDirectory() + ":");
+  for (const std::string& n : installed) say("    " + n);
+  DeleteOlderPrograms("", running_version);
+  st = RaiseStoredVersion(data_folder, VersionValue(version));
+  if (!st.ok()) {
+    say("A versão dos dados não pôde ser atualizada ("_cp +
+        base::Utf8ToCp850(st.message()) + "); as estações antigas não serão barradas.");
+    return 1;
+  }
+  (void)os::RemoveFile(archive);
+  (void)os::RemoveFile(signature_path);
+  say("Na próxima execução o programa estará atualizado."_cp);
+  return 0;
+}
 
 long VersionHundredths(const std::string& version) {
   const std::string v = base::AllTrim(version);
@@ -274,7 +386,13 @@ net::FtpOptions VersionCheckOptions() {
 }
 
 Result<std::string> FetchNewestVersion(net::FtpClient& ftp) {
-  (void)os::RemoveFile(kVersionFile);
+  // A clerk's station may not write the program folder: the few bytes go
+  // through the station's temporary folder (XTEMP, a prefix).
+  const std::string local =
+      os::CanWriteFolder(".")
+          ? std::string(kVersionFile)
+          : expr::Interpreter::Get().names().Text("XTEMP") + kVersionFile;
+  (void)os::RemoveFile(local);
   // No window for a few bytes; only Esc is looked for.
   auto esc_skips = [](int64_t, int64_t) {
     term::Keyboard& keys = term::TheKeyboard();
@@ -284,11 +402,11 @@ Result<std::string> FetchNewestVersion(net::FtpClient& ftp) {
   };
   // The bound stands in for a listed size: it caps the bytes taken and the
   // time allowed.
-  Status st = ftp.Download(Root() + "/keys/" + kVersionFile, kVersionFile,
-                           esc_skips, kVersionFileMaxBytes);
+  Status st = ftp.Download(Root() + "/keys/" + kVersionFile, local, esc_skips,
+                           kVersionFileMaxBytes);
   if (!st.ok()) return st;
-  auto text = ReadAll(kVersionFile);
-  (void)os::RemoveFile(kVersionFile);
+  auto text = ReadAll(local);
+  (void)os::RemoveFile(local);
   if (!text.ok()) return text.status();
   std::string first = text->substr(0, text->find('\n'));
   if (!first.empty() && first.back() == '\r') first.pop_back();
@@ -364,10 +482,10 @@ bool AskToDownload() {
 }
 
 // Step 3: the archive of an earlier attempt goes first.
-void RemoveEarlierArchive() {
-  (void)os::RemoveFile(kArchive);
-  (void)os::RemoveFile(kSignature);
-  if (os::FileExists(kArchive)) {
+void RemoveEarlierArchive(const std::string& folder) {
+  (void)os::RemoveFile(os::JoinPath(folder, kArchive));
+  (void)os::RemoveFile(os::JoinPath(folder, kSignature));
+  if (os::FileExists(os::JoinPath(folder, kArchive))) {
     (void)tui::Alert("Não conseguí apagar o arquivo anterior "_cp +
                      std::string(kArchive));
   }
@@ -375,21 +493,23 @@ void RemoveEarlierArchive() {
 
 // The signature listed beside the archive, when there is one of the right
 // size; "" otherwise. It does not stay on disk.
-std::string FetchSignature(net::FtpClient& ftp, const net::FtpEntry* listed) {
+std::string FetchSignature(net::FtpClient& ftp, const net::FtpEntry* listed,
+                           const std::string& folder) {
   std::string signature;
+  const std::string path = os::JoinPath(folder, kSignature);
   if (listed != nullptr && listed->size == 64 &&
-      ftp.Download(listed->name, kSignature, nullptr, listed->size).ok()) {
-    auto sig = ReadAll(kSignature);
+      ftp.Download(listed->name, path, nullptr, listed->size).ok()) {
+    auto sig = ReadAll(path);
     if (sig.ok()) signature = *sig;
   }
-  (void)os::RemoveFile(kSignature);
+  (void)os::RemoveFile(path);
   return signature;
 }
 
 // Steps 4-6: the archive and its signature from the product folder. The
 // archive must be listed: its size is what the download is checked
 // against. False after the failure was shown.
-bool FetchArchive(Fetched* out) {
+bool FetchArchive(const std::string& folder, Fetched* out) {
   ui::MsgRoda("Abrindo conexão..."_cp);
   net::FtpClient ftp(UpdateAccount(), TransferOptions());
   Status st = ftp.Connect();
@@ -412,7 +532,7 @@ bool FetchArchive(Fetched* out) {
   if (listed != nullptr) {
     const int64_t size = listed->size;
     st = ftp.Download(
-        listed->name, kArchive,
+        listed->name, os::JoinPath(folder, kArchive),
         [size](int64_t done, int64_t) {
           return FtpProgress(done, size, kArchive);
         },
@@ -430,14 +550,15 @@ bool FetchArchive(Fetched* out) {
   }
   out->size = listed->size;
   out->date = net::ShiftedStamp(*listed, 0).date;
-  out->signature = FetchSignature(ftp, FindListed(*list, kSignature));
+  out->signature = FetchSignature(ftp, FindListed(*list, kSignature), folder);
   return true;
 }
 
 // Step 7: a file on disk of another size than the listed one is refused.
-bool HasListedSize(const Fetched& fetched) {
+bool HasListedSize(const std::string& folder, const Fetched& fetched) {
   struct stat fst {};
-  if (::stat(kArchive, &fst) == 0 && fst.st_size != fetched.size) {
+  if (::stat(os::JoinPath(folder, kArchive).c_str(), &fst) == 0 &&
+      fst.st_size != fetched.size) {
     (void)tui::Alert("Arquivo não tem o tamanho esperado ("_cp +
                      Kb(fetched.size) + "Kb), tente novamente.");
     return false;
@@ -457,19 +578,24 @@ std::vector<std::string> ShowDownloaded(const std::string& version,
   return lines;
 }
 
-// Step 9: the signature first (nothing of an archive that is not ours is
-// unpacked, and it does not stay on disk), then the entries put in place.
-// False after the refusal was shown.
-bool Unpack(const std::string& version, const Fetched& fetched,
-            std::vector<std::string>* installed) {
-  if (!VerifyUpdateSignature(kArchive, fetched.signature).ok()) {
-    (void)os::RemoveFile(kArchive);
+// Step 9's first half: nothing of an archive that is not ours is unpacked,
+// and it does not stay on disk. False after the refusal was shown.
+bool Verified(const std::string& folder, const Fetched& fetched) {
+  const std::string archive = os::JoinPath(folder, kArchive);
+  if (!VerifyUpdateSignature(archive, fetched.signature).ok()) {
+    (void)os::RemoveFile(archive);
     ui::MsgRoda(
         "A atualização não tem a assinatura do Vendarim. Nada foi "
         "alterado."_cp);
     (void)tui::Alert("ATUALIZAÇÃO RECUSADA: ASSINATURA INVÁLIDA OU AUSENTE"_cp);
     return false;
   }
+  return true;
+}
+
+// Step 9's second half: the entries put in place. False after the refusal
+// was shown.
+bool Unpack(const std::string& version, std::vector<std::string>* installed) {
   ui::MsgRoda("Vou descompactar o vendarim.zip baixado agora...");
   if (!InstallUpdate(".", kArchive, version, installed).ok()) {
     (void)os::RemoveFile(kArchive);
@@ -495,15 +621,40 @@ void AddUnpackedLines(const std::vector<std::string>& installed,
       "Feche e abra novamente o Vendarim para usar a versão mais nova agora."_cp);
 }
 
+// A verified update that this station may not install: the program folder
+// is the operator's alone. The archive and its signature stay in the data
+// folder's PendingUpdateFolder for the operator's command; nothing else
+// changes (the data keep their version, so no station is stopped).
+void LeaveForTheOperator(const std::string& version, const Fetched& fetched) {
+  const std::string folder = PendingUpdateFolder();
+  std::ofstream(os::JoinPath(folder, kSignature), std::ios::binary)
+      << fetched.signature;
+  ui::MsgRoda("Sem permissão para gravar na pasta do programa: a atualização "
+              "ficou em "_cp + folder);
+  (void)tui::Alert(
+      "A PASTA DO PROGRAMA NÃO PODE SER ALTERADA POR ESTE USUÁRIO. "
+      "A ATUALIZAÇÃO NÃO FOI INSTALADA."_cp);
+  std::vector<std::string> lines = {
+      "Assinatura conferida: a atualização v"_cp + version + " é do Vendarim."_cp,
+      "A pasta do programa só pode ser alterada pelo operador."_cp,
+      "Ela ficou guardada na pasta ATUALIZACAO da pasta de dados."_cp,
+      "Para instalar, o operador executa na pasta do programa:",
+      "./" + ProgramName(std::string(runtime::kVersion)) + " " + kInstallOption,
+  };
+  // The data folder, the command's last word, in pieces that fit the box.
+  constexpr size_t kWidth = 70;
+  const std::string data = TheDataFolder();
+  for (size_t at = 0; at < data.size(); at += kWidth) {
+    lines.push_back("  " + data.substr(at, kWidth));
+  }
+  ui::MsgBox(lines, "ATUALIZAÇÃO PENDENTE"_cp, "W+/B", "GR+/B");
+}
+
 // Step 11: the numbered programs older than the running one, down to the
 // first number without a file; the running one stays.
 void RemoveOlderPrograms(const std::string& running_version) {
   ui::MsgRoda("Vou apagar as versões anteriores obsoletas."_cp);
-  long n = VersionHundredths(running_version) - 1;
-  while (n > 0 && os::FileExists(kLauncher + std::to_string(n))) {
-    (void)os::RemoveFile(kLauncher + std::to_string(n));
-    --n;
-  }
+  DeleteOlderPrograms("", running_version);
 }
 
 }  // namespace
@@ -515,16 +666,30 @@ void Download(const std::string& version, bool /*quiet*/) {
   ui::MsgRoda("Baixando a versão mais nova, v"_cp + version +
                   " do Vendarim, aguarde...",
               "W+/BG");
-  RemoveEarlierArchive();
+  // A clerk's station may not change the program folder: the update is
+  // fetched into the data folder and left there, verified, for the operator.
+  const bool installs_here = os::CanWriteFolder(".");
+  const std::string folder = installs_here ? "" : PendingUpdateFolder();
+  if (!installs_here) (void)os::MakeDirectories(folder, 0770);
+  RemoveEarlierArchive(folder);
   Fetched fetched;
-  if (!FetchArchive(&fetched)) return;
-  if (!HasListedSize(fetched)) {
+  if (!FetchArchive(folder, &fetched)) return;
+  if (!HasListedSize(folder, fetched)) {
     s.SetColor(colour);
     return;
   }
   std::vector<std::string> lines = ShowDownloaded(version, fetched);
+  if (!Verified(folder, fetched)) {
+    s.SetColor(colour);
+    return;
+  }
+  if (!installs_here) {
+    LeaveForTheOperator(version, fetched);
+    s.SetColor(colour);
+    return;
+  }
   std::vector<std::string> installed;
-  if (!Unpack(version, fetched, &installed)) {
+  if (!Unpack(version, &installed)) {
     s.SetColor(colour);
     return;
   }

@@ -19,10 +19,20 @@
 //     raised only after every rename succeeded, so no workstation is locked
 //     out by a version whose program is not there.
 //  4. Only a user of the supervisor group downloads an update.
+//  5. A station whose user may not write the program folder (the operator
+//     keeps it to himself) installs nothing: it fetches the archive and its
+//     signature into PendingUpdateFolder, checks the signature (invariant
+//     1), says so and leaves both there; the data keep their version. The
+//     operator installs them with the program's one command-line use,
+//     `vendarim159 --instala-atualizacao DATA_FOLDER` run in the program
+//     folder (InstallPendingUpdate), which checks the signature again (the
+//     data folder is every clerk's to write) and the entries (invariant 2),
+//     puts them in place (invariant 3), and only then raises VERSAODBF.
 // Not thread-safe; the program has one thread.
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -93,6 +103,16 @@ Result<std::string> FetchNewestVersion(net::FtpClient& ftp);
 // How long the check's failure to read the version file stays on the
 // message bar, which no alert holds (a key ends it and stays).
 inline constexpr double kFailureHoldSeconds = 5;
+
+// Invariant 5: the data folder's "ATUALIZACAO" (an absolute path).
+std::string PendingUpdateFolder();
+inline constexpr char kInstallOption[] = "--instala-atualizacao";
+// The operator's command (invariant 5), for `data_folder`, with the program
+// folder as the current folder and `running_version` the program's own.
+// Writes what it does, in the system's words (UTF-8), on `out`; 0 when the
+// update is in place, 1 when nothing was installed.
+int InstallPendingUpdate(const std::string& data_folder,
+                         const std::string& running_version, std::FILE* out);
 
 void CheckVer(bool quiet);
 void Download(const std::string& version, bool quiet);

@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <string>
@@ -22,6 +23,7 @@
 #include "shell/menu_test_util.h"
 #include "runtime/public_state.h"
 #include "os/files.h"
+#include "peers/child.h"
 #include "peers/peer.h"
 
 #ifndef VENDARIM_SOURCE_DIR
@@ -286,6 +288,87 @@ TEST_F(UpdateTest, ASignedArchiveInstallsAndTheVersionRises) {
     EXPECT_EQ(ui::TheWorkAreas().Find(alias), nullptr) << alias;
   }
   EXPECT_DOUBLE_EQ(DataVersion(), 1.6);
+}
+
+// The operator keeps the program folder to himself. At a clerk's station
+// (a child that cannot pass over permissions: root drops to nobody) the
+// update is fetched, its signature checked, and it is left in the data
+// folder with the operator's command; nothing else changes. The operator's
+// command then checks it again and installs it; a drop that a clerk
+// replaced meanwhile is refused.
+TEST_F(UpdateTest, AReadOnlyProgramFolderLeavesTheVerifiedUpdateToTheOperator) {
+  Publish("1.6");
+  PublishArchive(Release(), "release.pem");
+  const std::string data = ui::TheWorkAreas().default_dir();
+  const std::string pending = data + "/ATUALIZACAO";
+  ASSERT_EQ(::chmod(data.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(prog_.path().c_str(), 0555), 0);
+  for (std::string up = data.substr(0, data.rfind('/')); up.size() > 4;
+       up = up.substr(0, up.rfind('/'))) {
+    ASSERT_EQ(::chmod(up.c_str(), 0755), 0) << up;  // our own test folders
+  }
+  const auto before = Folder();
+  TempDir station_temp;  // the clerk's TEMPQV, where the version file goes
+  ASSERT_EQ(::chmod(station_temp.path().c_str(), 0777), 0);
+  // The new version's alert, "Sim", the download box, the refusal's alert
+  // and the box with the command.
+  const int rc = testpeers::RunUnprivileged([&] {
+    expr::Interpreter::Get().names().SetPublic("XTEMP",
+                                               Value::Text(station_temp.path() + "/"));
+    Keys({term::kKeyEnter, term::kKeyEnter, term::kKeyEnter, term::kKeyF12,
+          term::kKeyEnter, term::kKeyF12});
+    CheckVer(false);
+    if (snapshots_.size() != 2) return 10 + static_cast<int>(snapshots_.size());
+    if (!snapshots_[0].Shows("A PASTA DO PROGRAMA NÃO PODE SER ALTERADA POR"_cp)) return 20;
+    const Snapshot& box = snapshots_[1];
+    for (const std::string& line :
+         {"ATUALIZAÇÃO PENDENTE"_cp, "Assinatura conferida: a atualização v1.6 é do Vendarim."_cp,
+          "Ela ficou guardada na pasta ATUALIZACAO da pasta de dados."_cp,
+          "./vendarim159 --instala-atualizacao"_cp, "  " + data.substr(0, 70)}) {
+      if (!box.Shows(line)) {
+        for (const std::string& r : box.rows) std::fprintf(stderr, "%s\n", base::Cp850ToUtf8(r).c_str());
+        return 30;
+      }
+    }
+    return 0;
+  });
+  ::chmod(prog_.path().c_str(), 0755);
+  ASSERT_EQ(rc, 0) << "1x snapshots, 20 no refusal, 30 a line of the box missing";
+  EXPECT_EQ(Folder(), before);
+  EXPECT_DOUBLE_EQ(DataVersion(), 1.59);
+  EXPECT_EQ(ReadFileBytes(pending + "/vendarim.zip"),
+            ReadFileBytes(ftp_root_ / "root/vendarim/vendarim.zip"));
+  EXPECT_EQ(ReadFileBytes(pending + "/vendarim.zip.sig"),
+            ReadFileBytes(ftp_root_ / "root/vendarim/vendarim.zip.sig"));
+
+  // A drop replaced by a clerk: refused, nothing changes.
+  const std::string verified = ReadFileBytes(pending + "/vendarim.zip");
+  PublishArchive({{"vendarim160", "a clerk's program"}}, "");
+  WriteFileBytes(pending + "/vendarim.zip",
+                 ReadFileBytes(ftp_root_ / "root/vendarim/vendarim.zip"));
+  std::FILE* out = std::tmpfile();
+  EXPECT_EQ(InstallPendingUpdate(data, "1.59", out), 1);
+  EXPECT_EQ(Folder(), before);
+  EXPECT_DOUBLE_EQ(DataVersion(), 1.59);
+
+  // The operator's command on the verified drop.
+  WriteFileBytes(pending + "/vendarim.zip", verified);
+  EXPECT_EQ(InstallPendingUpdate(data, "1.59", out), 0);
+  std::rewind(out);
+  std::string said(4096, '\0');
+  said.resize(std::fread(said.data(), 1, said.size(), out));
+  std::fclose(out);
+  EXPECT_NE(said.find("ATUALIZAÇÃO RECUSADA: ASSINATURA INVÁLIDA OU AUSENTE"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("Vendarim v1.60 instalado"), std::string::npos) << said;
+  auto folder = Folder();
+  EXPECT_EQ(folder["vendarim160"], "new program");
+  EXPECT_EQ(folder["vendarim"], "new launcher");
+  EXPECT_EQ(folder.count("vendarim158"), 0u);
+  EXPECT_EQ(folder.count("vendarim159"), 1u);
+  EXPECT_DOUBLE_EQ(DataVersion(), 1.6);
+  EXPECT_FALSE(os::FileExists(pending + "/vendarim.zip"));
+  EXPECT_FALSE(os::FileExists(pending + "/vendarim.zip.sig"));
 }
 
 // The archive of an earlier attempt is deleted before the new download

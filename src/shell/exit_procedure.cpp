@@ -13,14 +13,13 @@
 #include "net/ftp.h"
 #include "os/files.h"
 #include "term/terminal.h"
+#include "ui/error_dialog.h"
 #include "ui/tables.h"
 
 namespace vendarim::shell {
 namespace {
 
 using namespace vendarim::literals;
-
-constexpr char kErrorLog[] = "error.log";
 
 // The institution's CNPJ from the settings record, when its table is open.
 std::string InstitutionCnpj() {
@@ -34,7 +33,7 @@ std::vector<std::string> farewell;
 
 void Line(term::Screen& s, std::string_view text) { s.OutLine(text); }
 
-void UploadErrorLog(term::Screen& s) {
+void UploadErrorLog(term::Screen& s, const std::string& log) {
   auto& names = expr::Interpreter::Get().names();
   const runtime::InstallationSettings& settings = runtime::CurrentSettings();
   Line(s, "Ops! Parece que o sistema encontrou um erro...");
@@ -57,11 +56,11 @@ void UploadErrorLog(term::Screen& s) {
       (void)ftp.MakeDir("erros");
       st = ftp.ChangeDir("erros");
     }
-    if (st.ok()) st = ftp.Upload(kErrorLog, ErrorLogRemoteName(InstitutionCnpj()));
+    if (st.ok()) st = ftp.Upload(log, ErrorLogRemoteName(InstitutionCnpj()));
     if (st.ok()) {
       Line(s, "UPLOAD REALIZADO COM SUCESSO!");
       Line(s, "Já podemos trabalhar para consertar isso agora!"_cp);
-      (void)os::RemoveFile(kErrorLog);
+      (void)os::RemoveFile(log);
     } else {
       Line(s, "FALHA NO UPLOAD");
       Line(s, "Envie o arquivo error.log para o email: " + settings.support_email);
@@ -89,7 +88,8 @@ void RunExitProcedure() {
   s.SetColor("");
   s.Clear();
   s.SetPos(s.MaxRow(), 0);
-  if (os::FileExists(kErrorLog)) UploadErrorLog(s);
+  const std::string log = ui::ErrorLogPath();
+  if (os::FileExists(log)) UploadErrorLog(s, log);
   (void)ui::TheWorkAreas().CommitAll();
   (void)ui::TheWorkAreas().CloseAll();
   s.SetColor("");

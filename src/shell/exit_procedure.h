@@ -2,8 +2,9 @@
 // SAIR$: the exit procedure that runs once at every end of the program.
 //
 // On a 25x80 screen cleared in the default colour it uploads an "error.log"
-// left in the current folder by a run-time error (this run's or an earlier
-// one's) to the update server's "erros" folder under
+// left by a run-time error (this run's or an earlier one's) where this
+// station keeps it (ui::ErrorLogPath: the program folder, or the data folder
+// when the program folder is the operator's alone) to the update server's "erros" folder under
 // CNPJ_YYYYMMDD_SECONDS.log and deletes it when the upload succeeded (it is
 // kept, and offered again at the next end, when it failed), commits and
 // closes every table, says goodbye with the support contacts and waits up

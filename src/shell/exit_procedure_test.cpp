@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@
 #include "os/files.h"
 #include "peers/peer.h"
 #include "term/terminal.h"
+#include "ui/error_dialog.h"
+#include "ui/tables.h"
 
 namespace vendarim::shell {
 namespace {
@@ -148,6 +151,41 @@ TEST_F(ExitProcedureTest, AnAccountWithoutAPortUploadsToTheFtpPort) {
   content << in.rdbuf();
   EXPECT_EQ(content.str(), "boom\n");
   EXPECT_FALSE(os::FileExists("error.log"));
+}
+
+// The operator keeps the program folder to himself: a clerk's station
+// writes its error log in the data folder, and the exit procedure finds it
+// there, sends it and deletes it. The clerk runs in a child that cannot
+// pass over permissions (root drops to nobody).
+TEST_F(ExitProcedureTest, AReadOnlyProgramFolderKeepsTheLogInTheDataFolder) {
+  ASSERT_TRUE(os::MakeDirectories(server_root_ / "raiz/vendarim", 0755).ok());
+  testpeers::Peer ftp("ftp_server.py", {"--root", server_root_.path(), "--user", "vnd",
+                                        "--password", "segredo9"});
+  ASSERT_TRUE(ftp.Start()) << ftp.error();
+  Account(ftp.port());
+  const std::string program = work_ / "programa", data = work_ / "dados";
+  ASSERT_EQ(chmod(work_.path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(program.c_str(), 0555), 0);
+  ASSERT_EQ(mkdir(data.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(data.c_str(), 0777), 0);  // whatever the umask
+  ui::TheWorkAreas().set_default_dir(data);
+  const std::string logged = data + "/error.log";
+  const int rc = testpeers::RunUnprivileged([&] {
+    if (chdir(program.c_str()) != 0) return 90;
+    if (!ui::AppendErrorLog("boom")) return 91;
+    if (os::FileExists(program + "/error.log")) return 92;
+    if (!os::FileExists(logged)) return 93;
+    RunExitProcedure();
+    return os::FileExists(logged) ? 94 : 0;
+  });
+  ui::TheWorkAreas().set_default_dir("");
+  ASSERT_EQ(rc, 0) << "90 no program folder, 91 no log written, 92 written in the "
+                      "program folder, 93 not in the data folder, 94 not uploaded";
+  std::ifstream in(server_root_ / "raiz/vendarim/erros/_20260504_3600.log");
+  std::stringstream content;
+  content << in.rdbuf();
+  EXPECT_EQ(content.str(),
+            "04/05/2026 01:00:00 Vendarim 1.59 usuario  rotina : boom\n");
 }
 
 TEST_F(ExitProcedureTest, ServerDownKeepsTheLogAndSaysSo) {

@@ -100,15 +100,18 @@ void DrawBanner(term::Screen& s) {
 }
 
 // Temporary files are written under predictable names: a folder another
-// user owns could hold links that redirect them. `follow` false also
-// refuses a symbolic link in place of the folder. The clerk's words for
-// what is wrong with it; "" when it is a folder of the user's own.
-std::string OwnFolderFault(const std::string& folder, bool follow) {
+// user owns could hold links that redirect them, and a symbolic link in
+// place of the folder could be turned elsewhere by whoever made it. The
+// folder must also be one the user can list and write, or the first report
+// or temporary order would fail half-way through the work. The clerk's
+// words for what is wrong with it; "" when it is a folder of the user's own
+// that the user can use.
+std::string OwnFolderFault(const std::string& folder) {
   std::string path = folder.size() > 1 && folder.back() == '/'
                          ? folder.substr(0, folder.size() - 1)
                          : folder;
   struct stat st {};
-  int rc = follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
+  int rc = lstat(path.c_str(), &st);
   if (rc != 0 && errno == ENOENT) {
     return "A pasta não existe: crie-a ou corrija a variável TEMPQV."_cp;
   }
@@ -120,6 +123,9 @@ std::string OwnFolderFault(const std::string& folder, bool follow) {
   if (st.st_uid != getuid()) {
     return "A pasta pertence a outro usuário: o sistema só usa uma pasta sua."_cp;
   }
+  if (access(path.c_str(), R_OK | W_OK | X_OK) != 0) {
+    return "A pasta não pode ser consultada por este usuário."_cp;
+  }
   return {};
 }
 
@@ -129,7 +135,7 @@ std::string OwnFolderFault(const std::string& folder, bool follow) {
 std::string DefaultTempFolder(std::string* fault) {
   std::string folder = "/tmp/vendarim-" + os::LoginName() + "/";
   const bool made = os::MakeDirectories(folder, 0700).ok();
-  *fault = OwnFolderFault(folder, /*follow=*/false);
+  *fault = OwnFolderFault(folder);
   if (fault->empty() && !made) *fault = "A pasta não pôde ser criada."_cp;
   return folder;
 }
@@ -386,7 +392,7 @@ void Main() {
     temp = runtime::TqDirSepToOs(temp);
     s.OutLine("Pasta de arquivos temporários: "_cp + temp);
     const std::string folder = FolderOfPrefix(temp);
-    const std::string fault = OwnFolderFault(folder, /*follow=*/true);
+    const std::string fault = OwnFolderFault(folder);
     if (!fault.empty()) {
       Refuse({"Pasta temporária indisponível:"_cp, PathLine(folder), fault});
     }

@@ -6,6 +6,7 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -122,10 +123,11 @@ TEST_F(StartupTest, WithoutTempqvTheUsersPrivateFolderIsCreatedAndNamed) {
 }
 
 // Temporary files go under predictable names: a TEMPQV folder that another
-// user owns is refused as the default folder would be, and so is a plain
-// file in place of the folder.
+// user owns is refused as the default folder would be, and so are a plain
+// file and a symbolic link (even to a folder of the user's own) in place of
+// the folder.
 TEST_F(StartupTest, ATempqvFolderOfAnotherUserOrAFileIsRefused) {
-  enum Kind { kOwn, kPlainFile, kMissing, kForeign };
+  enum Kind { kOwn, kPlainFile, kMissing, kForeign, kLink };
   struct Case {
     const char* folder;
     Kind kind;
@@ -136,12 +138,17 @@ TEST_F(StartupTest, ATempqvFolderOfAnotherUserOrAFileIsRefused) {
       {"missing", kMissing,
        "A pasta não existe: crie-a ou corrija a variável TEMPQV."_cp},
       {"foreign", kForeign,
-       "A pasta pertence a outro usuário: o sistema só usa uma pasta sua."_cp}};
+       "A pasta pertence a outro usuário: o sistema só usa uma pasta sua."_cp},
+      {"link", kLink,
+       "É um link simbólico: o sistema só usa uma pasta do próprio usuário."_cp}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     std::string temp = dir_ + "/" + c.folder;
     if (c.kind == kPlainFile) {
       std::ofstream(temp) << "not a folder\n";
+    } else if (c.kind == kLink) {
+      ASSERT_EQ(mkdir((dir_ + "/target").c_str(), 0700), 0);
+      ASSERT_EQ(symlink((dir_ + "/target").c_str(), temp.c_str()), 0);
     } else if (c.kind != kMissing) {
       mkdir(temp.c_str(), 0700);
     }
@@ -181,6 +188,47 @@ TEST_F(StartupTest, ATempqvFolderOfAnotherUserOrAFileIsRefused) {
           << base::Cp850ToUtf8(screen);
     }
   }
+}
+
+// A TEMPQV folder of the user's own that the user cannot list or write
+// (mode 000) is refused at the start, not at the first report. Root passes
+// over permissions, so the start runs as nobody there, on a folder of
+// nobody's.
+TEST_F(StartupTest, AnOwnTempqvFolderTheUserCannotUseIsRefused) {
+  const std::string temp = dir_ + "/closed";
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(temp.c_str(), 0), 0);
+  constexpr uid_t kNobody = 65534;
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(temp.c_str(), kNobody, kNobody), 0);
+  }
+  constexpr int kCouldNotDrop = 78;
+  const std::string picture = dir_ + "/picture";
+  int rc = RunMain({{"VENDARIM", dir_}, {"TEMPQV", temp + "/"}},
+                   [&](term::HeadlessBackend& b) {
+                     if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
+                                  setuid(kNobody) != 0)) {
+                       _exit(kCouldNotDrop);
+                     }
+                     auto dump = [&b, picture] { std::ofstream(picture) << b.Dump(); };
+                     expr::Interpreter::Get().registry().Register(
+                         "BACKUP", [dump](expr::Args) {
+                           dump();
+                           return Result<expr::Value>(expr::Value());
+                         });
+                     term::TheKeyboard().SetKey(term::kKeyF10, [dump](int) { dump(); });
+                     b.FeedKeys({term::kKeyF10});
+                   });
+  ASSERT_NE(rc, kCouldNotDrop);
+  EXPECT_EQ(rc, kRefusedStart);
+  const std::string screen = Picture();
+  for (std::string line : {"Pasta temporária indisponível:"_cp, temp + "/",
+                           "A pasta não pode ser consultada por este usuário."_cp}) {
+    EXPECT_NE(screen.find(line), std::string::npos) << base::Cp850ToUtf8(line) << "\n"
+                                                    << base::Cp850ToUtf8(screen);
+  }
+  EXPECT_EQ(screen.find("Verificando backup..."), std::string::npos);
 }
 
 // Gives the calling process a /tmp of its own (an empty tmpfs in a private

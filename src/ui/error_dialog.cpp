@@ -8,7 +8,9 @@
 #include "base/cp850.h"
 #include "base/date.h"
 #include "expr/interpreter.h"
+#include "os/files.h"
 #include "tui/alert.h"
+#include "ui/tables.h"
 #include "ui/window_kit.h"
 
 namespace vendarim::ui {
@@ -28,8 +30,15 @@ void EndProgram() {
   std::exit(1);
 }
 
+std::string ErrorLogPath() {
+  constexpr char kName[] = "error.log";
+  if (os::CanWriteFolder(".")) return kName;
+  return os::JoinPath(TheWorkAreas().default_dir(), kName);
+}
+
 bool AppendErrorLog(std::string_view message, const std::string& log_path) {
-  std::FILE* f = std::fopen(log_path.c_str(), "a");
+  const std::string path = log_path.empty() ? ErrorLogPath() : log_path;
+  std::FILE* f = std::fopen(path.c_str(), "a");
   if (f == nullptr) return false;
   auto& names = expr::Interpreter::Get().names();
   std::string line = base::DtocLong(base::Clock::Today()) + " " + base::Clock::Time() +

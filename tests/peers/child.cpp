@@ -1,6 +1,7 @@
 #include "peers/child.h"
 
 #include <errno.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -122,6 +123,23 @@ void Child::Forget() {
   if (pidfd_ >= 0 && owner_ == getpid()) close(pidfd_);
   pidfd_ = -1;
   pid_ = -1;
+}
+
+int RunUnprivileged(const std::function<int()>& body) {
+  Child child;
+  const pid_t pid = child.Fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
+          setuid(kNobody) != 0 || setuid(0) == 0) {
+        _exit(kCouldNotDrop);
+      }
+    }
+    _exit(body());
+  }
+  return child.Wait();
 }
 
 }  // namespace vendarim::testpeers

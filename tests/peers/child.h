@@ -27,6 +27,8 @@
 
 #include <sys/types.h>
 
+#include <functional>
+
 namespace vendarim::testpeers {
 
 class Child {
@@ -69,5 +71,14 @@ class Child {
   pid_t owner_ = -1;
   bool own_group_ = false;
 };
+
+// Runs `body` in a forked child that cannot pass over permissions, and
+// gives its exit code (body's result): root (who writes any folder) first
+// drops to nobody (uid and gid 65534, no supplementary groups); any other
+// user runs it as itself. kCouldNotDrop when root could not drop. What
+// the child makes belongs to nobody: give it folders it may write (0777,
+// under folders it may enter) and let the test, as root, clean them up.
+inline constexpr int kCouldNotDrop = 124;
+int RunUnprivileged(const std::function<int()>& body);
 
 }  // namespace vendarim::testpeers

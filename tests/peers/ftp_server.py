@@ -9,7 +9,9 @@ slow or hostile line); with --listed-size N every file is listed with N
 bytes whatever it holds (a listing that lies); with --announce N the size
 of every file is announced as N bytes (the SIZE reply); with --no-size
 SIZE is refused, so a download learns no size before it ends; with
---port N it listens on that port instead of a free one. Prints
+--port N it listens on that port instead of a free one; with
+--refusal-delay S a refused log-in is answered (530) after S seconds
+(default 0.2; pyftpdlib's own default is 3). Prints
 "PORT <n>" on its first line once it listens, then serves until killed.
 """
 import argparse
@@ -36,6 +38,7 @@ def main():
     ap.add_argument("--announce", type=int, default=-1)
     ap.add_argument("--no-size", action="store_true")
     ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--refusal-delay", type=float, default=0.2)
     args = ap.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
@@ -94,8 +97,8 @@ def main():
     handler.authorizer = auth
     handler.banner = "vendarim test FTP ready"
     # pyftpdlib delays a refused login by 3 s against password guessing;
-    # the clients' connection time-out is about that long, so keep it short.
-    handler.auth_failed_timeout = 0.2
+    # the tests keep it short unless they test that delay.
+    handler.auth_failed_timeout = args.refusal_delay
     server = FTPServer(("127.0.0.1", args.port), handler)
     print("PORT %d" % server.address[1], flush=True)
     server.serve_forever(handle_exit=False)

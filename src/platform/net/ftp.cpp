@@ -1,6 +1,8 @@
 #include "net/ftp.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -157,10 +159,62 @@ Status StopStatus(const Transfer& t, const std::string& what, Status st) {
   return st;
 }
 
+// The TCP connection of a request, made by us rather than by libcurl: for
+// FTP libcurl's connection time-out runs on through the log-in, so a server
+// that takes its time to refuse a password (pyftpdlib and others wait 3 s
+// against guessing) would be heard as silence. Here the connection alone is
+// held to connect_timeout; the log-in's replies are then waited for as every
+// other reply is (reply_timeout).
+struct SocketConnect {
+  std::chrono::milliseconds limit{3000};
+  bool timed_out = false;  // the last connection attempt ran out of time
+};
+
+curl_socket_t OpenConnected(void* clientp, curlsocktype,
+                            curl_sockaddr* address) {
+  auto* c = static_cast<SocketConnect*>(clientp);
+  const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC |
+                                               SOCK_NONBLOCK,
+                          address->protocol);
+  if (fd < 0) return CURL_SOCKET_BAD;
+  int rc = ::connect(fd, &address->addr, address->addrlen);
+  if (rc != 0 && errno == EINPROGRESS) {
+    pollfd p{fd, POLLOUT, 0};
+    rc = ::poll(&p, 1, static_cast<int>(c->limit.count()));
+    if (rc == 0) {
+      c->timed_out = true;
+      ::close(fd);
+      return CURL_SOCKET_BAD;
+    }
+    int err = 0;
+    socklen_t len = sizeof err;
+    rc = rc < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 ||
+                 err != 0
+             ? -1
+             : 0;
+  }
+  if (rc != 0) {
+    ::close(fd);
+    return CURL_SOCKET_BAD;
+  }
+  return fd;
+}
+
+int AlreadyConnected(void*, curl_socket_t, curlsocktype) {
+  return CURL_SOCKOPT_ALREADY_CONNECTED;
+}
+
 // Runs the request of `s`; a failure gets the code of the FTP client's
 // contract (net/ftp.h).
-Status Perform(internal::CurlSession& s, const std::string& what) {
+Status Perform(internal::CurlSession& s, SocketConnect& connect,
+               const std::string& what) {
+  connect.timed_out = false;
   Status st = s.Perform(what);
+  if (!st.ok() && connect.timed_out &&
+      s.last_code() == CURLE_COULDNT_CONNECT) {
+    return Timeout(what + ": no connection within " +
+                   std::to_string(connect.limit.count()) + " ms");
+  }
   return internal::FtpFailure(std::move(st), s.last_code(), s.last_reply());
 }
 
@@ -213,6 +267,7 @@ std::chrono::milliseconds TransferTimeLimit(int64_t bytes,
 
 struct FtpClient::Impl {
   internal::CurlSession session;
+  SocketConnect connect;
   bool connected = false;
 };
 
@@ -266,9 +321,13 @@ std::string FtpClient::UrlFor(const std::string& abs_path, bool folder) const {
 namespace {
 
 // Puts the handle back to a plain, option-free FTP request.
-void Prepare(internal::CurlSession& s, const FtpAccount& a,
-             const FtpOptions& o) {
+void Prepare(internal::CurlSession& s, SocketConnect& connect,
+             const FtpAccount& a, const FtpOptions& o) {
   CURL* c = s.get();
+  connect.limit = o.connect_timeout;
+  curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &OpenConnected);
+  curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &connect);
+  curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, &AlreadyConnected);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
   curl_easy_setopt(c, CURLOPT_USERNAME, a.user.c_str());
   curl_easy_setopt(c, CURLOPT_PASSWORD, a.password.c_str());
@@ -279,8 +338,12 @@ void Prepare(internal::CurlSession& s, const FtpAccount& a,
                    static_cast<long>(CURLFTPMETHOD_SINGLECWD));
   curl_easy_setopt(c, CURLOPT_FTPPORT, nullptr);  // passive
   curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);  // image mode
+  // libcurl's "connection" is the TCP connection (held above) and the
+  // log-in: greeting, AUTH, USER, PASS, PWD, each reply within
+  // reply_timeout.
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(o.connect_timeout.count()));
+                   static_cast<long>(o.connect_timeout.count() +
+                                     4 * o.reply_timeout.count()));
   curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                    static_cast<long>((o.reply_timeout.count() + 999) / 1000));
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS,
@@ -310,11 +373,11 @@ Status FtpClient::Connect() {
   }
   internal::CurlSession& s = impl_->session;
   if (!s.ok()) return Internal("FTP: cannot create a libcurl handle");
-  Prepare(s, account_, options_);
+  Prepare(s, impl_->connect, account_, options_);
   std::string url = UrlFor("/", true);
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
-  VND_RETURN_IF_ERROR(Perform(s, "FTP log-in to " + account_.host));
+  VND_RETURN_IF_ERROR(Perform(s, impl_->connect, "FTP log-in to " + account_.host));
   char* entry = nullptr;
   curl_easy_getinfo(s.get(), CURLINFO_FTP_ENTRY_PATH, &entry);
   cwd_ = "/";
@@ -334,11 +397,11 @@ Status FtpClient::ChangeDir(const std::string& path) {
   VND_FTP_REQUIRE_CONNECTED();
   std::string target = Resolve(path);
   internal::CurlSession& s = impl_->session;
-  Prepare(s, account_, options_);
+  Prepare(s, impl_->connect, account_, options_);
   std::string url = UrlFor(target, true);
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
-  VND_RETURN_IF_ERROR(Perform(s, "FTP cannot enter folder " + target));
+  VND_RETURN_IF_ERROR(Perform(s, impl_->connect, "FTP cannot enter folder " + target));
   cwd_ = target;
   return Status::Ok();
 }
@@ -351,24 +414,24 @@ Status FtpClient::MakeDir(const std::string& path) {
   if (st.ok()) return st;
   // Servers refuse MKD of an existing folder; that one is fine.
   internal::CurlSession& s = impl_->session;
-  Prepare(s, account_, options_);
+  Prepare(s, impl_->connect, account_, options_);
   std::string url = UrlFor(target, true);
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
-  if (Perform(s, "FTP probe").ok()) return Status::Ok();
+  if (Perform(s, impl_->connect, "FTP probe").ok()) return Status::Ok();
   return st;
 }
 
 Result<std::vector<FtpEntry>> FtpClient::List() {
   VND_FTP_REQUIRE_CONNECTED();
   internal::CurlSession& s = impl_->session;
-  Prepare(s, account_, options_);
+  Prepare(s, impl_->connect, account_, options_);
   std::string text;
   std::string url = UrlFor(cwd_, true);
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(s.get(), CURLOPT_WRITEFUNCTION, &Collect);
   curl_easy_setopt(s.get(), CURLOPT_WRITEDATA, &text);
-  VND_RETURN_IF_ERROR(Perform(s, "FTP cannot list folder " + cwd_));
+  VND_RETURN_IF_ERROR(Perform(s, impl_->connect, "FTP cannot list folder " + cwd_));
   return ParseFtpListing(text, base::Clock::Today());
 }
 
@@ -392,7 +455,7 @@ Status FtpClient::Download(const std::string& remote,
   int fd = mkstemp(temp.data());
   if (fd < 0) return ErrnoStatus("FTP download: cannot create " + temp, errno);
   internal::CurlSession& s = impl_->session;
-  Prepare(s, account_, options_);
+  Prepare(s, impl_->connect, account_, options_);
   Transfer t;
   t.progress = &progress;
   t.options = &options_;
@@ -411,7 +474,7 @@ Status FtpClient::Download(const std::string& remote,
   curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(s.get(), CURLOPT_XFERINFOFUNCTION, &XferInfo);
   curl_easy_setopt(s.get(), CURLOPT_XFERINFODATA, &t);
-  Status st = StopStatus(t, what, Perform(s, what));
+  Status st = StopStatus(t, what, Perform(s, impl_->connect, what));
   curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 1L);
   if (st.ok() && ::fsync(fd) != 0) {
     st = ErrnoStatus("FTP download: cannot write " + local_path, errno);
@@ -450,7 +513,7 @@ Status FtpClient::Upload(const std::string& local_path,
     return ErrnoStatus("FTP upload: cannot read " + local_path, err);
   }
   internal::CurlSession& s = impl_->session;
-  Prepare(s, account_, options_);
+  Prepare(s, impl_->connect, account_, options_);
   Transfer t;
   t.progress = &progress;
   t.options = &options_;
@@ -469,7 +532,7 @@ Status FtpClient::Upload(const std::string& local_path,
   curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(s.get(), CURLOPT_XFERINFOFUNCTION, &XferInfo);
   curl_easy_setopt(s.get(), CURLOPT_XFERINFODATA, &t);
-  Status st = StopStatus(t, what, Perform(s, what));
+  Status st = StopStatus(t, what, Perform(s, impl_->connect, what));
   curl_easy_setopt(s.get(), CURLOPT_UPLOAD, 0L);
   curl_easy_setopt(s.get(), CURLOPT_NOPROGRESS, 1L);
   ::close(fd);
@@ -487,13 +550,13 @@ Status FtpClient::Command(const std::string& command,
                           const std::string& folder,
                           const std::string& failure) {
   internal::CurlSession& s = impl_->session;
-  Prepare(s, account_, options_);
+  Prepare(s, impl_->connect, account_, options_);
   curl_slist* quote = curl_slist_append(nullptr, command.c_str());
   std::string url = UrlFor(folder, true);
   curl_easy_setopt(s.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(s.get(), CURLOPT_NOBODY, 1L);
   curl_easy_setopt(s.get(), CURLOPT_QUOTE, quote);
-  Status st = Perform(s, failure);
+  Status st = Perform(s, impl_->connect, failure);
   curl_easy_setopt(s.get(), CURLOPT_QUOTE, nullptr);
   curl_slist_free_all(quote);
   return st;

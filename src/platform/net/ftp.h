@@ -29,7 +29,10 @@
 //     Corrupt           the server sends more than the listed size.
 //   Passwords never appear in messages or logs; the client keeps no
 //   protocol trace beyond the last server reply.
-// - Time-outs: connecting and logging in (default 3 s), each server reply,
+// - Time-outs: the TCP connection (default 3 s), each server reply (the
+//   log-in's too: a refusal the server holds back, as many do against
+//   password guessing, is still a refusal when it comes within the reply
+//   time-out),
 //   a stalled transfer (less than 1 byte per second for `stall_timeout`),
 //   and the whole transfer: it must end within TransferTimeLimit of its
 //   size (the listed size of a download when the caller gives it, else the

@@ -120,6 +120,23 @@ TEST_F(FtpTest, WrongPasswordIsRefusedWithTheServersReply) {
   EXPECT_EQ(st.message().find("wrong-password"), std::string::npos);
 }
 
+// A server that holds its 530 back (pyftpdlib waits 3 s by default, against
+// password guessing) well past the 3 s connection time-out: still a refusal,
+// never a time-out.
+TEST(FtpRefusalTest, ALateRefusalIsStillARefusal) {
+  TempDir root;
+  Peer slow("ftp_server.py", {"--root", root.path(), "--user", "vendarim",
+                              "--password", "s3cret!", "--refusal-delay", "6.5"});
+  ASSERT_TRUE(slow.Start()) << slow.error();
+  FtpClient ftp({"127.0.0.1", slow.port(), "vendarim", "wrong-password"});
+  Status st = ftp.Connect();
+  EXPECT_EQ(st.code(), StatusCode::kPermissionDenied) << st.ToString();
+  EXPECT_NE(st.message().find("530"), std::string::npos) << st.message();
+  // The right password on the same server logs in at once.
+  FtpClient right({"127.0.0.1", slow.port(), "vendarim", "s3cret!"});
+  EXPECT_TRUE(right.Connect().ok());
+}
+
 TEST_F(FtpTest, EmptyHostUserOrPasswordIsRefusedWithoutContactingTheServer) {
   for (FtpAccount a : {FtpAccount{"", 1, "x", "x"},
                        FtpAccount{"127.0.0.1", 1, "", "x"},

@@ -24,6 +24,10 @@ bool DirectoryExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool CanWriteFolder(const std::string& path) {
+  return DirectoryExists(path) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 Status MakeDirectories(const std::string& path, unsigned mode) {
   if (path.empty()) return InvalidArgument("empty folder name");
   std::string p = path;

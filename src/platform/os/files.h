@@ -20,6 +20,9 @@ namespace vendarim::os {
 
 bool FileExists(const std::string& path);       // a regular file
 bool DirectoryExists(const std::string& path);
+// A folder in which this user may create, replace and delete files (the
+// permission bits and ACLs, the file system mounted writable).
+bool CanWriteFolder(const std::string& path);
 
 // Creates the folder and any missing parents with the given mode (subject
 // to the umask for the parents, exactly `mode` for the last one). Ok when it
