@@ -32,9 +32,11 @@ Status PrinterDevice::Open(const std::string& path, OpenMode mode) {
   int fd = ::open(path.c_str(), flags, 0600);
   if (fd < 0) {
     int err = errno;
+    errno_ = err;
     if (err == EEXIST) return AlreadyExists(path + " already exists");
     return IoError(path + ": " + strerror(err));
   }
+  errno_ = 0;
   fd_ = fd;
   path_ = path;
   error_ = Status::Ok();
@@ -60,7 +62,8 @@ Status PrinterDevice::Close() {
   if (fd_ < 0) return Status::Ok();
   Flush();
   if (::close(fd_) != 0 && error_.ok()) {
-    error_ = IoError(path_ + ": " + strerror(errno));
+    errno_ = errno;
+    error_ = IoError(path_ + ": " + strerror(errno_));
   }
   fd_ = -1;
   Status result = error_;
@@ -80,7 +83,8 @@ void PrinterDevice::Flush() {
     ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error_ = IoError(path_ + ": " + strerror(errno));
+      errno_ = errno;
+      error_ = IoError(path_ + ": " + strerror(errno_));
       break;
     }
     done += static_cast<size_t>(n);

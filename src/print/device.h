@@ -57,6 +57,9 @@ class PrinterDevice {
   // nothing was open.
   Status Close();
   bool is_open() const { return fd_ >= 0; }
+  // The errno of the failure Open or Close reported (0 after a success),
+  // for a message in the clerk's words; kept until the next Open.
+  int error_number() const { return errno_; }
   const std::string& path() const { return path_; }
 
   void Say(int row, int col, std::string_view text);
@@ -74,6 +77,7 @@ class PrinterDevice {
   void Flush();
 
   int fd_ = -1;
+  int errno_ = 0;
   std::string path_;
   std::string buffer_;
   Status error_;

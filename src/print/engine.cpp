@@ -48,11 +48,15 @@ expr::Names& TheNames() { return expr::Interpreter::Get().names(); }
 
 std::string Upper(std::string_view s) { return base::Upper(s); }
 
-Status WriteAll(const std::string& path, const std::string& bytes,
-                bool create) {
+// Writes `bytes` to `path` and flushes them to the device; 0, or the errno
+// of the step that failed, which *step names.
+int WriteBytes(const std::string& path, std::string_view bytes, bool create,
+               const char** step) {
   const int flags = O_WRONLY | O_CLOEXEC | (create ? O_TRUNC : 0);
+  *step = "open";
   const int fd = open(path.c_str(), flags);
-  if (fd < 0) return ErrnoStatus("open " + path, errno);
+  if (fd < 0) return errno;
+  *step = "write";
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -60,16 +64,26 @@ Status WriteAll(const std::string& path, const std::string& bytes,
       if (errno == EINTR) continue;
       const int err = errno;
       close(fd);
-      return ErrnoStatus("write " + path, err);
+      return err;
     }
     done += static_cast<size_t>(n);
   }
+  *step = "sync";
   if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
     const int err = errno;
     close(fd);
-    return ErrnoStatus("sync " + path, err);
+    return err;
   }
-  if (close(fd) != 0) return ErrnoStatus("close " + path, errno);
+  *step = "close";
+  if (close(fd) != 0) return errno;
+  return 0;
+}
+
+Status WriteAll(const std::string& path, const std::string& bytes,
+                bool create) {
+  const char* step = "";
+  const int err = WriteBytes(path, bytes, create, &step);
+  if (err != 0) return ErrnoStatus(std::string(step) + " " + path, err);
   return Status::Ok();
 }
 
@@ -160,11 +174,9 @@ bool SettingsLandscape(const Value& settings) {
   return v.is_logical() && v.logical();
 }
 
-Status SendDotMatrix(const std::string& bytes,
-                     const DotMatrixDirection& direction, int copies,
-                     const std::string& title) {
-  const std::string device = ParallelDevice(direction.port);
-  if (!device.empty()) return WriteAll(device, bytes, false);
+// A dot-matrix job's bytes as a raw job for `printer`.
+Status SendRawJob(const std::string& bytes, const std::string& printer,
+                  int copies, const std::string& title) {
   VND_ASSIGN_OR_RETURN(std::string raw,
                        CreateFreshFile(TempFolder(), "USB", ".STM"));
   Status written = WriteAll(raw, bytes, true);
@@ -174,8 +186,8 @@ Status SendDotMatrix(const std::string& bytes,
   }
   page::JobOptions options;
   options.copies = copies;
-  auto job = page::SubmitJob(direction.printer, raw, title,
-                             page::JobFormat::kRaw, options);
+  auto job = page::SubmitJob(printer, raw, title, page::JobFormat::kRaw,
+                             options);
   (void)os::RemoveFile(raw);  // the scheduler holds its own copy now
   return job.ok() ? Status::Ok() : job.status();
 }
@@ -192,10 +204,41 @@ void ShowJobFailure(const Status& status, const std::string& printer) {
 
 }  // namespace
 
-void AlertPortUnavailable(const std::string& port, const Status& why) {
+std::string PortFailureWords(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return "a porta não existe neste computador."_cp;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "sem permissão para usar a porta."_cp;
+    case EBUSY:
+      return "a porta está em uso por outro programa."_cp;
+    case EIO:
+      return "a impressora não responde (desligada ou com erro)."_cp;
+    case ENOSPC:
+      return "a impressora está sem papel."_cp;
+    case EAGAIN:
+    case ETIMEDOUT:
+      return "a impressora não respondeu a tempo."_cp;
+    default:
+      return "erro "_cp + std::to_string(err) + " ao escrever na porta."_cp;
+  }
+}
+
+int WritePort(const std::string& port, std::string_view bytes) {
+  const std::string device = ParallelDevice(port);
+  if (device.empty()) return ENOENT;
+  const char* step = "";
+  return WriteBytes(device, bytes, false, &step);
+}
+
+void AlertPortUnavailable(const std::string& port, int err) {
   std::string name = Upper(port);
   name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
-  Alert("Impressora "_cp + name + " indisponível: "_cp + why.message().substr(0, 50));
+  Alert("Impressora "_cp + name + " indisponível: "_cp + PortFailureWords(err));
 }
 
 bool FindPrinterRow(const std::string& name, bool empty_matches_first) {
@@ -419,14 +462,14 @@ void PrintDotMatrix(SpoolFile& spool, const JobSetup& setup,
                     const std::string& title, const ProgressFn& step) {
   const std::string bytes =
       RenderDotMatrix(spool, setup, EscapesOfCurrentRow(), step);
-  Status sent = SendDotMatrix(bytes, dot, copies, title);
-  if (sent.ok()) return;
-  // Straight to a port, the port is what failed, not the printer.
+  // Straight to a port, the port is what fails, not the printer.
   if (!ParallelDevice(dot.port).empty()) {
-    AlertPortUnavailable(dot.port, sent);
-  } else {
-    ShowJobFailure(sent, dot.printer);
+    const int err = WritePort(dot.port, bytes);
+    if (err != 0) AlertPortUnavailable(dot.port, err);
+    return;
   }
+  Status sent = SendRawJob(bytes, dot.printer, copies, title);
+  if (!sent.ok()) ShowJobFailure(sent, dot.printer);
 }
 
 // The printable area of a graphic printer; null (after the alert) when
@@ -468,8 +511,15 @@ void KeepOwnPdf(SpoolFile& spool, const JobSetup& setup,
                 const page::PrintableArea& area, bool landscape,
                 const std::string& spool_path, const ProgressFn& step,
                 JobOutcome* outcome) {
-  auto file = ReportFile::Create(
-      ReportFileStem(ReportTitle(spool_path), base::Clock::Now()));
+  // An empty report is not kept as a blank page.
+  if (!SpoolHasText(spool_path)) {
+    outcome->note = "Relatório vazio, não há dados."_cp;
+    return;
+  }
+  const std::string title =
+      DeclaredTitle().empty() ? ReportTitle(spool_path) : DeclaredTitle();
+  auto file =
+      ReportFile::Create(ReportFileStem(title, base::Clock::Now()));
   if (!file.ok()) {
     Alert("Falha ao iniciar documento.");
     return;

@@ -71,10 +71,19 @@ void DirectDotMatrix(const DotMatrixDirection& direction);
 // "/dev/lp0" for "LPT1" (any letter case, with or without ":"); "" for a
 // name that is not a parallel port.
 std::string ParallelDevice(const std::string& port);
+// Writes `bytes` straight to the parallel port `port` ("LPT1" ...) and
+// flushes them; 0, or the errno of the failure (ENOENT for a name that is
+// no parallel port).
+int WritePort(const std::string& port, std::string_view bytes);
+// Why a port could not be written, in the clerk's words, from the errno
+// of the failure: the cases a parallel port gives (missing, not allowed,
+// in use, printer off or out of paper, no answer) and, for any other, the
+// error's number. Never the system's English text.
+std::string PortFailureWords(int err);
 // The alert of a parallel port that cannot be written: "Impressora LPT1
-// indisponível: " and the first 50 characters of why. The port is named as
-// the clerk knows it (upper case, without ":").
-void AlertPortUnavailable(const std::string& port, const Status& why);
+// indisponível: " and PortFailureWords(err). The port is named as the
+// clerk knows it (upper case, without ":").
+void AlertPortUnavailable(const std::string& port, int err);
 
 struct PrintCall {
   std::string file;         // the spool file

@@ -254,6 +254,72 @@ TEST_F(EngineCupsTest, OwnPdfDestinationWithoutDesktopNamesTheFile) {
   EXPECT_EQ(Leftovers(), std::vector<std::string>{"TEL1.STM"});
 }
 
+// A report whose title is longer than a row: its file takes the title's
+// whole words that fit, and the note shows the folder on one row and the
+// name whole on the next, within the 80 columns of the screen; the name
+// is the file's.
+TEST_F(EngineCupsTest, AKeptReportsWholeNameShowsOnAnEightyColumnScreen) {
+  PrintCall call;
+  call.file = Spool(
+      "[B]RELATÓRIO SINTÉTICO POR MODALIDADES DE LICITAÇÃO DEFLAGRADOS "
+      "ENTRE 01/01/2026 E 31/12/2026[\\B]\r\nLinha\r\n"_cp);
+  call.switch_text = "/P:PDF";
+  call.mode = 0;
+  ASSERT_EQ(backend_->cols(), 80);
+  std::vector<std::string> rows;
+  backend_->WatchWaits([&](double) {
+    if (!rows.empty()) return;
+    for (int r = 0; r < backend_->rows(); ++r) {
+      std::string text = backend_->Text(r);
+      if (rows.empty() && text.rfind(kKeptPrefix, 0) != 0) continue;
+      rows.push_back(text);
+    }
+  });
+  base::Clock::SetFixed(base::Date::FromYmd(2026, 12, 16), 16 * 3600 + 12 * 60 + 39);
+  ImpTxt(call);
+  base::Clock::UseSystem();
+  backend_->WatchWaits(nullptr);
+  const std::string name =
+      "RELATORIO_SINTETICO_POR_MODALIDADES_DE_LICITACAO_2026-12-16_16-12-39.PDF";
+  const std::string folder = data_ / "RELATORIOS/";
+  ASSERT_LE(kKeptPrefix.size() + folder.size(), 80u) << folder;
+  auto padded = [](std::string text) {
+    text.resize(80, ' ');
+    return text;
+  };
+  EXPECT_EQ(rows, (std::vector<std::string>{padded(kKeptPrefix + folder),
+                                            padded(name)}))
+      << backend_->DumpUtf8();
+  EXPECT_TRUE(os::FileExists(folder + name));
+  auto kept = os::ListMatching(folder, "*");
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(*kept, std::vector<std::string>{name});
+}
+
+// A report with nothing to print (markup, blank lines and a page break
+// only) is not kept as a blank page: the message bar says it is empty.
+TEST_F(EngineCupsTest, AnEmptyReportSaysSoAndKeepsNoFile) {
+  PrintCall call;
+  call.file = Spool(
+      "[20CPI]\r\n   \r\n[B][\\B][*CPI(20)]\f\r[C]\r\n"
+      "DORVA.CFG[0CPI][1COPIAS]");
+  call.switch_text = "/P:PDF";
+  call.mode = 0;
+  std::string bar;
+  backend_->WatchWaits([&](double) {
+    if (bar.empty()) bar = backend_->Text(backend_->rows() - 1);
+  });
+  ImpTxt(call);
+  backend_->WatchWaits(nullptr);
+  const std::string said = "Relatório vazio, não há dados."_cp;
+  std::string want(80, ' ');
+  want.replace((80 - said.size()) / 2, said.size(), said);
+  EXPECT_EQ(bar, want) << backend_->DumpUtf8();
+  auto kept = os::ListMatching(data_ / "RELATORIOS", "*");
+  EXPECT_TRUE(!kept.ok() || kept->empty());
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{"TEL1.STM"});
+}
+
 TEST_F(EngineCupsTest, MissingPausedOrRefusingPrinterAlertsAndDropsTheOutput) {
   struct Case {
     std::string printer;
@@ -293,10 +359,10 @@ TEST_F(EngineCupsTest, MissingPortIsReportedAsTheMissingPort) {
   call.switch_text = "/P:";
   Dorva(call, 0, 0);
   ASSERT_EQ(alerts_.size(), 1u);
-  const std::string prefix = "Impressora LPT1 indisponível: "_cp;
-  const size_t at = alerts_[0].find(prefix);
-  ASSERT_NE(at, std::string::npos) << alerts_[0];
-  EXPECT_NE(alerts_[0].find("/dev/lp0", at), std::string::npos) << alerts_[0];
+  // Wholly in the clerk's words: no system text in English.
+  const std::string said =
+      "Impressora LPT1 indisponível: a porta não existe neste computador."_cp;
+  EXPECT_EQ(testing::AlertMessage(alerts_[0]), said) << alerts_[0];
   EXPECT_EQ(alerts_[0].find("Nao existe impressora"), std::string::npos);
   EXPECT_FALSE(os::FileExists(call.file));
   EXPECT_TRUE(Leftovers().empty());

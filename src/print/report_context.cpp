@@ -7,6 +7,7 @@
 #include "os/files.h"
 #include "print/device.h"
 #include "print/front_end.h"
+#include "print/report_files.h"
 
 namespace vendarim::print {
 namespace {
@@ -21,10 +22,12 @@ Result<Value> CallRelatorio(std::vector<Value> args) {
 
 }  // namespace
 
-ReportContext::ReportContext(bool landscape)
+ReportContext::ReportContext(bool landscape, std::string title)
     : frame_(Names()),
       landscape_(landscape),
-      uncaught_(std::uncaught_exceptions()) {
+      uncaught_(std::uncaught_exceptions()),
+      outer_title_(DeclaredTitle()) {
+  SetDeclaredTitle(std::move(title));
   frame_.Declare("LL", Value::Number(100));
   frame_.Declare("NPAG", Value::Number(0));
   frame_.Declare("NMAXPROW", Value::Number(0));
@@ -36,12 +39,14 @@ ReportContext::ReportContext(bool landscape)
 }
 
 ReportContext::~ReportContext() {
-  if (closed_) return;
-  if (std::uncaught_exceptions() > uncaught_) {
-    Discard();
-  } else {
-    (void)Close();
+  if (!closed_) {
+    if (std::uncaught_exceptions() > uncaught_) {
+      Discard();
+    } else {
+      (void)Close();
+    }
   }
+  SetDeclaredTitle(std::move(outer_title_));
 }
 
 int ReportContext::ll() const { return static_cast<int>(Names().Number("LL")); }

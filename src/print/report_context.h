@@ -18,6 +18,10 @@
 //    nothing but the footer, or stands below the sheet and the page keeps
 //    no number. A footer that follows the last line directly has the
 //    page's last printable row (the page length) as its row.
+//  - A report may give its title for the name of the file a kept report
+//    takes (print/report_files.h: SetDeclaredTitle), in force from
+//    construction to destruction; without one the title is read from the
+//    report's pages.
 //  - Close() is the closing call (RELATORIO(0, landscape)). The output is
 //    closed on every path: a context destroyed without Close() closes it
 //    as Close() would when the report returned early, and discards the
@@ -44,7 +48,7 @@ constexpr bool FitsAboveFooter(int row, int lines, int footer_row) {
 
 class ReportContext {
  public:
-  explicit ReportContext(bool landscape = false);
+  explicit ReportContext(bool landscape = false, std::string title = "");
   ~ReportContext();
   ReportContext(const ReportContext&) = delete;
   ReportContext& operator=(const ReportContext&) = delete;
@@ -93,6 +97,7 @@ class ReportContext {
   int output_ = 0;
   bool closed_ = false;
   int uncaught_ = 0;
+  std::string outer_title_;
   std::map<std::string, long long> cents_;
 };
 

@@ -22,7 +22,16 @@ using namespace vendarim::literals;
 
 constexpr char kFolderName[] = "RELATORIOS";
 constexpr size_t kTitleLines = 200;
-constexpr size_t kStemTitle = 60;
+// A report's name fits one row of an 80-column screen whole: the title,
+// "_YYYY-MM-DD_HH-MM-SS" (20), a "_nnn" of a name that was taken (at most
+// 4) and ".PDF" (4).
+constexpr size_t kNameWidth = 80;
+constexpr size_t kStemTitle = kNameWidth - 20 - 4 - 4;
+
+std::string& Declared() {
+  static std::string title;
+  return title;
+}
 
 // The plain letter of an accented capital of code page 850 (the text is
 // upper-cased first); 0 for any other byte.
@@ -64,9 +73,35 @@ std::string ReportTitle(const std::string& spool_path) {
   return "";
 }
 
+void SetDeclaredTitle(std::string title) { Declared() = std::move(title); }
+
+const std::string& DeclaredTitle() { return Declared(); }
+
+bool SpoolHasText(const std::string& spool_path) {
+  auto spool = SpoolFile::Open(spool_path);
+  if (!spool.ok()) return false;
+  std::string line;
+  while ((*spool)->Next(&line)) {
+    // Objects (a logo, a barcode) print no text of their own; then the
+    // other markup goes.
+    for (size_t at = line.find("[*"); at != std::string::npos;
+         at = line.find("[*", at)) {
+      const size_t end = line.find(']', at);
+      line.erase(at, end == std::string::npos ? std::string::npos
+                                              : end - at + 1);
+    }
+    for (char c : CleanTextExportLine(line)) {
+      if (c != ' ' && c != '\f' && c != '\r' && c != kLineStartMarker)
+        return true;
+    }
+  }
+  return false;
+}
+
 std::string ReportFileStem(std::string_view title, const base::DateTime& when) {
   std::string name;
   bool gap = false;
+  bool cut = false;
   for (char c : base::Upper(title)) {
     const char plain = PlainLetter(c);
     const bool kept = plain != 0 || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -74,10 +109,18 @@ std::string ReportFileStem(std::string_view title, const base::DateTime& when) {
       gap = !name.empty();
       continue;
     }
-    if (name.size() >= kStemTitle) break;
-    if (gap && name.size() + 1 < kStemTitle) name += '_';
+    if (name.size() + (gap ? 1 : 0) >= kStemTitle) {
+      cut = !gap;  // a word goes on past the room
+      break;
+    }
+    if (gap) name += '_';
     gap = false;
     name += plain != 0 ? plain : c;
+  }
+  // A title cut inside a word keeps its whole words.
+  if (cut) {
+    const size_t last_gap = name.rfind('_');
+    if (last_gap != std::string::npos) name.resize(last_gap);
   }
   if (name.empty()) name = "RELATORIO";
   const std::string day = base::Dtos(when.date);

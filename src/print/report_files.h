@@ -8,9 +8,12 @@
 // permission bits, group and (where this user may give it) owner; a report
 // file takes the folder's permission bits without the execute ones.
 //
-// Names: the report's title as its pages print it (ReportTitle), then the
-// date and time it was written, by the program's clock:
+// Names: the report's title (the one the running report declares, else
+// the title as its pages print it: ReportTitle), then the date and time it
+// was written, by the program's clock:
 //   RELATORIO_DE_TODOS_OS_PROCESSOS_LICITATORIOS_2026-05-10_14-32-05.PDF
+// A name is at most 80 characters, so the note that names a kept report
+// shows it whole on one row of an 80-column screen.
 // A name that is taken (the same report in the same second, here or on
 // another station) gets "_2", "_3" ... before ".PDF": an earlier report is
 // never replaced.
@@ -40,10 +43,23 @@ namespace vendarim::print {
 // read.
 std::string ReportTitle(const std::string& spool_path);
 
+// The title the running report gives its file (print::ReportContext sets
+// it for the report's run; "" when it gives none, and ReportTitle then
+// reads it from the spool). For reports whose pages print no bold title of
+// their own before another bold line, such as column headings.
+void SetDeclaredTitle(std::string title);
+const std::string& DeclaredTitle();
+
+// Whether a spool file holds anything to print: a line with a character
+// other than blanks and page breaks once its markup and objects are
+// removed. False when the file cannot be read.
+bool SpoolHasText(const std::string& spool_path);
+
 // The file name of a report (without ".PDF"): the title in capitals,
 // accented letters as their plain ones, every run of other characters as
-// one "_", at most 60 characters ("RELATORIO" when nothing is left), then
-// "_YYYY-MM-DD_HH-MM-SS".
+// one "_", at most 52 characters and cut after a whole word when it is
+// longer ("RELATORIO" when nothing is left), then "_YYYY-MM-DD_HH-MM-SS";
+// with ".PDF" and a "_nnn" of a taken name, at most 80 characters.
 std::string ReportFileStem(std::string_view title, const base::DateTime& when);
 
 // The reports folder, made when missing.

@@ -48,13 +48,21 @@ TEST(ReportFileStemTest, Cases) {
       {"  ../../etc/passwd  ", "ETC_PASSWD_2026-05-04_09-05-07"},
       {"", "RELATORIO_2026-05-04_09-05-07"},
       {"[]/ .-", "RELATORIO_2026-05-04_09-05-07"},
-      {std::string(70, 'X'), std::string(60, 'X') + "_2026-05-04_09-05-07"},
+      // A long title keeps the whole words that fit; one long word is cut.
+      {"RELATÓRIO SINTÉTICO POR MODALIDADES DE LICITAÇÃO DEFLAGRADOS "
+       "ENTRE 01/01/2026 E 31/12/2026"_cp,
+       "RELATORIO_SINTETICO_POR_MODALIDADES_DE_LICITACAO_2026-05-04_09-05-07"},
+      {std::string(47, 'X') + " ABCD EFG",
+       std::string(47, 'X') + "_ABCD_2026-05-04_09-05-07"},
+      {std::string(70, 'X'), std::string(52, 'X') + "_2026-05-04_09-05-07"},
       {std::string(59, 'X') + " YZ",
-       std::string(59, 'X') + "Y_2026-05-04_09-05-07"},
+       std::string(52, 'X') + "_2026-05-04_09-05-07"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ReportFileStem(c.title, At(2026, 5, 4, 9, 5, 7)), c.stem)
-        << base::Cp850ToUtf8(c.title);
+    const std::string stem = ReportFileStem(c.title, At(2026, 5, 4, 9, 5, 7));
+    EXPECT_EQ(stem, c.stem) << base::Cp850ToUtf8(c.title);
+    // With a "_nnn" of a taken name and ".PDF", one row of 80 columns.
+    EXPECT_LE(stem.size() + 4 + 4, 80u) << stem;
   }
   EXPECT_EQ(ReportFileStem("A", At(2026, 12, 31, 23, 59, 59.99)),
             "A_2026-12-31_23-59-59");
@@ -89,6 +97,35 @@ TEST(ReportTitleTest, TheFirstBoldGroupOpenedAndClosedOnOneLine) {
     EXPECT_EQ(ReportTitle(path), c.title) << c.name;
   }
   EXPECT_EQ(ReportTitle(dir / "NONE.STM"), "");
+}
+
+// A report with nothing to print: markup, blanks, page breaks and objects
+// only. Any character of text, data included, is something to print.
+TEST(SpoolHasTextTest, Cases) {
+  struct Case {
+    const char* name;
+    std::string spool;
+    bool text;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", "", false},
+      {"markup, blanks, an object and a page break",
+       "[20CPI]\r\n   \r\n[B][\\B][*CPI(20)]\f\r[C]\r\n"
+       "DORVA.CFG[0CPI][1COPIAS]",
+       false},
+      {"only the settings line", "DORVA.CFG[PAISAGEM][0CPI][1COPIAS]", false},
+      {"a logo line", "[*BMP(LOGO.BMP,1,1,20,20)]\r\n", false},
+      {"a footer", "\r\n\r\n[20CPI]Página 1"_cp, true},
+      {"one letter after a page break", "\f\r   x", true},
+      {"data that looks like markup", EscapeData("[B]"), true},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir / "TEL1.STM";
+    WriteFileBytes(path, c.spool);
+    EXPECT_EQ(SpoolHasText(path), c.text) << c.name;
+  }
+  EXPECT_FALSE(SpoolHasText(dir / "NONE.STM"));
 }
 
 TEST(NoteRowsTest, Cases) {

@@ -89,6 +89,7 @@ Result<Value> PrintThroughEngine(const std::string& file, const Value& list,
 }
 
 void PrintOnParallelPort(ViewerText& text) {
+  // Line by line through the device: the text is never held whole.
   PrinterDevice& device = ThePrinterDevice();
   Status st =
       device.Open(ParallelDevice("LPT1"), PrinterDevice::OpenMode::kDevice);
@@ -99,9 +100,7 @@ void PrintOnParallelPort(ViewerText& text) {
     }
     st = device.Close();
   }
-  if (!st.ok()) {
-    AlertPortUnavailable("LPT1", st);
-  }
+  if (!st.ok()) AlertPortUnavailable("LPT1", device.error_number());
 }
 
 class ViewerScreen {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "base/cp850.h"
 #include "print/engine.h"
 #include "print/front_end_test_util.h"
+#include "print/held_note_test_util.h"
 #include "print/markup.h"
 #include "ui/screen_golden_test_util.h"
 
@@ -294,6 +298,43 @@ TEST_F(ViewerScreenTest, RLeavesTheModeToThePrinterChoice) {
   View();
   ASSERT_EQ(printed_.size(), 1u);
   EXPECT_TRUE(printed_[0].args[2].is_nil());
+}
+
+// T on a machine without the first parallel port: the alert says why in
+// the clerk's words, never in the system's English, and the viewer ends.
+TEST_F(ViewerScreenTest, TOnAMissingPortAlertsInTheClerksWords) {
+  if (std::filesystem::exists("/dev/lp0")) GTEST_SKIP() << "this machine has /dev/lp0";
+  WriteFileBytes(spool_, "texto");
+  std::string alert;
+  probe_ = [&] { alert = testing::AlertMessage(backend_->Dump()); };
+  Feed({'t', kShot, term::kKeyEnter});
+  View();
+  EXPECT_EQ(shots_, 1);
+  EXPECT_EQ(alert,
+            "Impressora LPT1 indisponível: a porta não existe neste "
+            "computador."_cp)
+      << backend_->DumpUtf8();
+  EXPECT_TRUE(printed_.empty());
+  EXPECT_FALSE(std::filesystem::exists(spool_));
+}
+
+// Why a port could not be written, for each errno a port gives.
+TEST(PortFailureWordsTest, Cases) {
+  const std::vector<std::pair<int, std::string>> cases = {
+      {ENOENT, "a porta não existe neste computador."_cp},
+      {ENXIO, "a porta não existe neste computador."_cp},
+      {ENODEV, "a porta não existe neste computador."_cp},
+      {EACCES, "sem permissão para usar a porta."_cp},
+      {EPERM, "sem permissão para usar a porta."_cp},
+      {EBUSY, "a porta está em uso por outro programa."_cp},
+      {EIO, "a impressora não responde (desligada ou com erro)."_cp},
+      {ENOSPC, "a impressora está sem papel."_cp},
+      {EAGAIN, "a impressora não respondeu a tempo."_cp},
+      {EMFILE, "erro 24 ao escrever na porta."_cp},
+  };
+  for (const auto& [err, words] : cases) {
+    EXPECT_EQ(PortFailureWords(err), words) << err;
+  }
 }
 
 // DORVA(file, switch, mode, pitch, settings, , , , rows, columns) under its

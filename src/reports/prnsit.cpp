@@ -17,14 +17,19 @@ using namespace vendarim::literals;
 
 namespace {
 
+// "HISTÓRICO DO PROCESSO DE CONVITE 001/2026": the report's title.
+std::string Title() {
+  dbf::WorkArea* pro = Area("PRO");
+  return "HISTÓRICO DO PROCESSO DE "_cp +
+         base::AllTrim(FieldText(pro, "MODALIDADE")) + " " +
+         Zeros(FieldNumber(pro, "NUMERO"), 3) +
+         base::AllTrim(FieldText(pro, "COMPL")) + "/" + FieldText(pro, "ANO");
+}
+
 void Heading(print::ReportContext& ctx) {
   dbf::WorkArea* pro = Area("PRO");
   ctx.Advance();
-  std::string compl_ = base::AllTrim(FieldText(pro, "COMPL"));
-  Line(ctx, 0, "[10CPI][ARIAL]",
-       "HISTÓRICO DO PROCESSO DE "_cp + base::AllTrim(FieldText(pro, "MODALIDADE")) +
-           " " + Zeros(FieldNumber(pro, "NUMERO"), 3) + compl_ + "/" +
-           FieldText(pro, "ANO"));
+  Line(ctx, 0, "[10CPI][ARIAL]", Title());
   ctx.Advance();
   Line(ctx, 0, "[17CPI]", base::AllTrim(FieldText(pro, "OBJETO")));
   std::string adm =
@@ -58,7 +63,9 @@ void Prnsit() {
     if (ProcessKey(pos) == key) rows.push_back(pos->RecNo());
   }
   {
-    print::ReportContext ctx(true);
+    // Its pages print the title plain and the column headings in bold:
+    // the file a kept report takes is named after the title.
+    print::ReportContext ctx(true, Title());
     ctx.MaxProw();
     ctx.set_npag(1);
     Cab(ctx);

@@ -44,6 +44,17 @@ bool Concluded(dbf::WorkArea* pro) {
 
 // ---- RLTPOS ----
 
+// The title of RLTPOS in `mode`, with the working year.
+std::string PosTitle(int mode) {
+  const char* title =
+      mode == 1 ? "RELATÓRIO DE POSIÇÃO ATUAL DOS PROCESSOS DE LICITAÇÃO "
+                  "ABERTOS "
+      : mode == 2 ? "RELATÓRIO DE ANDAMENTO COMPLETO DOS PROCESSOS DE "
+                    "LICITAÇÃO ABERTOS "
+                  : "RELATÓRIO DE PROCESSOS LICITATÓRIOS JÁ CONCLUÍDOS ";
+  return Cp(title) + WorkingYear();
+}
+
 struct PosRun {
   print::ReportContext& ctx;
   int mode;
@@ -60,13 +71,7 @@ struct PosRun {
     NextPage(ctx, ctx.page_length());
     Cab(ctx);
     ctx.SayAt(6, 0, "[10CPI][COURIER]");
-    const char* title =
-        mode == 1 ? "RELATÓRIO DE POSIÇÃO ATUAL DOS PROCESSOS DE LICITAÇÃO "
-                    "ABERTOS "
-        : mode == 2 ? "RELATÓRIO DE ANDAMENTO COMPLETO DOS PROCESSOS DE "
-                      "LICITAÇÃO ABERTOS "
-                    : "RELATÓRIO DE PROCESSOS LICITATÓRIOS JÁ CONCLUÍDOS ";
-    ctx.SayAt(7, 0, "[B]" + Cp(title) + WorkingYear() + "[\\B]");
+    ctx.SayAt(7, 0, "[B]" + PosTitle(mode) + "[\\B]");
     ctx.SayAt(8, 0, "[20CPI]" + Emission());
     ctx.set_ll(10);
     Put(ctx, 0, "[10CPI][B]Modalidade: ", cmodal, "[\\B]");
@@ -125,7 +130,9 @@ void RltPos(int mode) {
   std::vector<uint32_t> procs =
       YearProcesses(mode == 3 ? Concluded : InProgress);
   dbf::WorkArea* pro = Area("PRO");
-  print::ReportContext ctx(false);
+  // A year without processes prints no heading: the file is named after
+  // the title all the same.
+  print::ReportContext ctx(false, PosTitle(mode));
   PosRun run{ctx, mode, ""};
   if (!procs.empty()) {
     (void)pro->GoTo(procs.front());

@@ -60,7 +60,10 @@ void RltTodos() {
                    {"CADASTRO", "CRC"},
                    {"UNIDADE", "UG"}}))
     return;
-  print::ReportContext ctx(false);
+  // Without processes no heading is printed: the file is named after the
+  // title all the same.
+  const std::string title = Cp("RELATÓRIO DE TODOS OS PROCESSOS LICITATÓRIOS");
+  print::ReportContext ctx(false, title);
   std::string cmodal;
   bool first = true;
   ctx.MaxProw();
@@ -71,7 +74,7 @@ void RltTodos() {
     NextPage(ctx, nmaxprow);
     Cab(ctx);
     Line(ctx, 0, "[10CPI][COURIER]");
-    Line(ctx, 0, Cp("[B]RELATÓRIO DE TODOS OS PROCESSOS LICITATÓRIOS[\\B]"));
+    Line(ctx, 0, "[B]" + title + "[\\B]");
     Line(ctx, 0, "[20CPI]" + Emission());
     ctx.Advance();
     Line(ctx, 0, "[10CPI][B]Modalidade: ", cmodal, "[\\B]");

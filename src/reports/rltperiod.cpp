@@ -124,14 +124,16 @@ void RltSimplesFor(base::Date ini, base::Date fim) {
       if (!pro->Skip(0).ok()) break;
     }
   }
-  print::ReportContext ctx(false);
+  // A period without processes prints no heading: its file is named
+  // after the title all the same.
+  const std::string title =
+      Cp("RELATÓRIO SINTÉTICO DE PROCESSOS LICITATÓRIOS DEFLAGRADOS");
+  print::ReportContext ctx(false, title);
   auto header = [&] {
     NextPage(ctx, ctx.ll() + 3);
     Cab(ctx);
     Line(ctx, 0, "[10CPI][COURIER]");
-    Line(ctx, 0,
-         Cp("[B]RELATÓRIO SINTÉTICO DE PROCESSOS LICITATÓRIOS "
-            "DEFLAGRADOS[\\B]"));
+    Line(ctx, 0, "[B]" + title + "[\\B]");
     Line(ctx, 0, "", "Período de "_cp + Day(ini) + " até "_cp + Day(fim));
     Line(ctx, 0, "[20CPI]" + Emission());
     ctx.Advance();
@@ -253,16 +255,19 @@ void RltModFor(base::Date ini, base::Date fim) {
                      if (ka != kb) return ka < kb;
                      return a.key < b.key;
                    });
-  print::ReportContext ctx(false);
+  // A period without processes prints no heading: its file is named
+  // after the title all the same.
+  const std::string title = Cp(
+      "RELATÓRIO SINTÉTICO POR MODALIDADES DE LICITAÇÃO DEFLAGRADOS NO "
+      "PERÍODO");
+  print::ReportContext ctx(false, title);
   std::string month = rows.empty() ? "" : MonthYear(rows.front().inicio);
   size_t at = 0;
   auto header = [&] {
     NextPage(ctx, ctx.ll() + 3);
     Cab(ctx);
     Line(ctx, 0, "[10CPI][COURIER]");
-    Line(ctx, 0,
-         Cp("[B]RELATÓRIO SINTÉTICO POR MODALIDADES DE LICITAÇÃO DEFLAGRADOS "
-            "NO PERÍODO[\\B]"));
+    Line(ctx, 0, "[B]" + title + "[\\B]");
     Line(ctx, 0, "", Day(ini) + " a " + Day(fim));
     Line(ctx, 0, "[20CPI]" + Emission());
     ctx.Advance();

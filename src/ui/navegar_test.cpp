@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -461,6 +462,66 @@ TEST_F(NavegarTest, TheLastRecordPinsAnEstimatedCounter) {
   };
   EXPECT_EQ(codes, (std::vector<std::string>{"004900", "010000"}));
   EXPECT_EQ(bars, (std::vector<std::string>{bar(5), bar(10)}));
+}
+
+// A list of 2,000 rows is small enough to count at once: after a quick
+// search the thumb stands where the record found stands among the rows,
+// exactly, at every row of the track (the rounding edges included, where
+// an estimate from the index pages puts it a row off).
+TEST_F(NavegarTest, QuickSearchInATwoThousandRowListPutsTheThumbExactly) {
+  constexpr int kListRows = 2000;
+  std::vector<std::vector<Value>> rows;
+  char code[16], name[40];
+  for (int i = 1; i <= kListRows; ++i) {
+    std::snprintf(code, sizeof code, "%06d", i);
+    std::snprintf(name, sizeof name, "ITEM %05d", (i * 7919) % kListRows);
+    rows.push_back({Value::Text(code), Value::Text(name),
+                    Value::Number(i * 1.5, 12, 2),
+                    Value::FromDate(base::Date::FromYmd(2026, 1, 1) + (i % 365))});
+  }
+  testing::WriteTable(dir_, "ITENS",
+                      {{"CODIGO", 'C', 6, 0},
+                       {"NOME", 'C', 30, 0},
+                       {"VALOR", 'N', 12, 2},
+                       {"DATA", 'D', 8, 0}},
+                      rows, {{"CODIGO", "CODIGO"}, {"NOME", "NOME"}});
+  ASSERT_TRUE(AbreDbf("ITENS", "IT"));
+  std::vector<std::string> bars, codes;
+  std::vector<double> totals;
+  NavegarArgs a = Itens();
+  a.print_routine = MakeAction([&](expr::Args) {
+    std::string bar;
+    for (int row = 4; row <= 16; ++row) bar += backend_->Char(row, 78);
+    bars.push_back(bar);
+    codes.push_back(Text("CODIGO"));
+    totals.push_back(Names().Number("NTOTAL"));
+  });
+  // The rows on either side of each rounding edge of the 10-row track.
+  std::vector<int> searched;
+  for (int edge = 300; edge < kListRows - 256; edge += 200) {
+    searched.push_back(edge - 1);
+    searched.push_back(edge);
+  }
+  std::vector<int> keys;
+  for (int n : searched) {
+    std::snprintf(code, sizeof code, "%06d", n);
+    for (int i = 0; i < 6; ++i) keys.push_back(term::kKeyBackspace);
+    for (int i = 0; i < 6; ++i) keys.push_back(code[i]);
+    keys.push_back(term::kKeyF2);
+  }
+  keys.push_back(term::kKeyEsc);
+  Browse(a, keys);
+  ASSERT_EQ(codes.size(), searched.size());
+  for (size_t i = 0; i < searched.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(searched[i]));
+    std::snprintf(code, sizeof code, "%06d", searched[i]);
+    EXPECT_EQ(codes[i], code);
+    EXPECT_EQ(totals[i], kListRows);
+    // Up arrow, the track with the thumb at row 5 + k, down arrow.
+    std::string want = std::string(1, '\x1e') + std::string(11, ' ') + '\x1f';
+    want[1 + std::lround(searched[i] * 10.0 / kListRows)] = '\xb2';
+    EXPECT_EQ(bars[i], want);
+  }
 }
 
 TEST_F(NavegarTest, FreezeToggleFreezesUpToTheCurrentColumn) {

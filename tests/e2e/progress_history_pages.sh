@@ -6,7 +6,8 @@
 # the landscape page has rows for 33 history rows, the last of them on its
 # last printable row: the 34 rows pass it, and its footer must stay on it.
 # Every page of the PDF (read back with pdftotext) holds data besides its
-# footer, and carries its "Página n", n counting from 1.
+# footer, and carries its "Página n", n counting from 1. The note that
+# names the kept PDF shows its whole name, the report's title, on a row.
 #   progress_history_pages.sh BIN_DIR
 set -euo pipefail
 bin="$1"
@@ -109,6 +110,15 @@ if grep -q "^page " <<<"$report"; then
 $pdf_text" "$session"
 fi
 e2e_wait_for "$session" "Relatório gravado em $work/data/RELATORIOS/" 20
+# The note shows the folder on its row and the file's whole name, named
+# after the report's title, on the next, within the 80 columns.
+name="$(e2e_screen "$session" | awk -v f="Relatório gravado em $work/data/RELATORIOS/" '
+  found { sub(/ +$/, ""); print; exit }
+  index($0, f) == 1 { found = 1 }')"
+[[ "$name" =~ ^HISTORICO_DO_PROCESSO_DE_DISPENSA_001_[0-9]{4}_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\.PDF$ ]] \
+  || e2e_fail "the note's second row is not the report's name: '$name'" "$session"
+[ "${#name}" -le 80 ] || e2e_fail "the name passes 80 columns: $name" "$session"
+[ -f "$work/data/RELATORIOS/$name" ] || e2e_fail "the note names no file: $name" "$session"
 # The note is waited out: a key that ended it would go on to the browse.
 e2e_wait_gone "$session" "Relatório gravado em" 20
 e2e_wait_for "$session" "Andamento do Processo" 10

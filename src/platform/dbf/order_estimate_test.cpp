@@ -121,7 +121,7 @@ class OrderEstimateTest : public ::testing::TestWithParam<bool> {
     auto counted = a->OrdKeyCountEstimate(&exact);
     ASSERT_TRUE(counted.ok()) << counted.status().ToString();
     const uint32_t count = *counted;
-    if (entries <= WorkArea::kKeyWalk) {
+    if (entries <= WorkArea::kExactCount) {
       EXPECT_TRUE(exact);
       EXPECT_EQ(count, n);
     } else {
@@ -179,44 +179,54 @@ TEST_P(OrderEstimateTest, SmallOrderIsCountedAndPlacedExactly) {
   Check(a, 200, 0);
 }
 
-TEST_P(OrderEstimateTest, LargeOrderJustBuilt) {
-  WorkArea* a = Make(4000);
+// An order small enough to count at once (kExactCount entries at most)
+// is counted and placed exactly all through, not only near its ends.
+TEST_P(OrderEstimateTest, AnOrderSmallEnoughToCountIsExactAllThrough) {
+  WorkArea* a = Make(2000);
   Order(a);
-  Check(a, 4000, 0.01);
+  Delete(a, 700);
+  Check(a, 2000, 0);
+}
+
+// The orders below are larger than kExactCount: estimated in between.
+TEST_P(OrderEstimateTest, LargeOrderJustBuilt) {
+  WorkArea* a = Make(8000);
+  Order(a);
+  Check(a, 8000, 0.01);
 }
 
 TEST_P(OrderEstimateTest, DescendingOrder) {
-  WorkArea* a = Make(4000);
+  WorkArea* a = Make(8000);
   Order(a, "", true);
-  Check(a, 4000, 0.01);
+  Check(a, 8000, 0.01);
 }
 
 TEST_P(OrderEstimateTest, OrderWithAForCondition) {
-  WorkArea* a = Make(4000);
+  WorkArea* a = Make(8000);
   Order(a, "GRP # 2");
-  Check(a, 3200, 0.01);
+  Check(a, 6400, 0.01);
 }
 
 TEST_P(OrderEstimateTest, ScopedOrder) {
-  WorkArea* a = Make(4000);
+  WorkArea* a = Make(16000);
   Order(a);
   // Codes K0300000 to K0699999: about 40 % of the permutation.
   ASSERT_TRUE(a->SetScope(Value::Text("K03"), Value::Text("K06")).ok());
   const uint32_t in_scope = static_cast<uint32_t>(Walk(a).size());
-  ASSERT_GT(in_scope, 1000u);
+  ASSERT_GT(in_scope, WorkArea::kExactCount);
   Check(a, in_scope, 0.01);
 }
 
 // Deleted and filtered-out records, the first and the last key among them:
 // the estimate counts them, the ends and the places near them skip them.
 TEST_P(OrderEstimateTest, HiddenRecordsAtTheEnds) {
-  WorkArea* a = Make(4000);
+  WorkArea* a = Make(8000);
   Order(a);
   std::vector<uint32_t> order = Walk(a);
-  for (uint32_t i : {0u, 1u, 2u, 3998u, 3999u, 2000u}) Delete(a, order[i]);
+  for (uint32_t i : {0u, 1u, 2u, 7998u, 7999u, 4000u}) Delete(a, order[i]);
   ASSERT_TRUE(a->SetFilter("GRP # 4").ok());
-  // The tag still holds 4000 keys; 3997 are live, four in five pass.
-  Check(a, 4000, 0.05);
+  // The tag still holds 8000 keys; 7994 are live, four in five pass.
+  Check(a, 8000, 0.05);
 }
 
 // The ends are looked for at most kKeyWalk entries away: the last record

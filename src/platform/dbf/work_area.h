@@ -216,9 +216,14 @@ class WorkArea {
   // or writes the record buffer: the current record's key is worked out
   // from the buffer as it stands.
   static constexpr uint32_t kKeyWalk = 256;
+  // An order whose index pages give it at most this many entries (within
+  // its scopes) is small enough to count at once: its count and positions
+  // are walked exactly, so a scroll bar over it never stands a row off.
+  static constexpr uint32_t kExactCount = 5000;
   // The visible keys of the controlling order, exactly (*exact true) when a
   // walk from the first key of the order (within its scopes) meets its end
-  // within kKeyWalk entries. Otherwise an estimate: the entries of the
+  // within kKeyWalk entries, or the order is small (kExactCount) and the
+  // walk over it ends. Otherwise an estimate: the entries of the
   // order within its scopes as the index pages give them (records that are
   // deleted or fail the filter count too), and never fewer than the visible
   // ones the walk met. Without an order: RECCOUNT, exact.
@@ -229,8 +234,9 @@ class WorkArea {
   //  - exactly 1 on the first visible record and count on the last (as
   //    OrdKeyEnds tells them);
   //  - exact (the visible keys before it, plus one) when the top of the
-  //    order is within kKeyWalk entries; count minus the visible keys after
-  //    it when the end is;
+  //    order is within kKeyWalk entries or the order is small
+  //    (kExactCount); count minus the visible keys after it when the end
+  //    is within kKeyWalk;
   //  - elsewhere estimated: its share of the order's entries, from the path
   //    of index pages down to its key, times count, within 2..count-1.
   // Without an order the record number stands for the estimate.

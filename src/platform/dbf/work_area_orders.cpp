@@ -887,6 +887,14 @@ Result<uint32_t> WorkArea::OrdKeyCountEstimate(bool* exact) {
     VND_ASSIGN_OR_RETURN(uint32_t from, o.tag->EstimatedPosition(low));
     VND_ASSIGN_OR_RETURN(uint32_t to, o.tag->EstimatedPosition(high));
     if (to >= from) count = std::max(count, to - from + 1);
+    if (to >= from && to - from + 1 <= kExactCount) {
+      // Small enough to count at once: the walk, bounded in case the pages
+      // told too few entries, gives the exact figure.
+      VND_ASSIGN_OR_RETURN(whole, CountAlong(o, low, true, true,
+                                             2 * kExactCount, UINT32_MAX,
+                                             &visible));
+      if (whole) count = visible;
+    }
     return Status();
   }));
   if (exact != nullptr) *exact = whole;
@@ -929,7 +937,16 @@ Result<uint32_t> WorkArea::OrdKeyNoEstimate(uint32_t count) {
         VND_ASSIGN_OR_RETURN(uint32_t from, o.tag->EstimatedPosition(low));
         VND_ASSIGN_OR_RETURN(uint32_t to, o.tag->EstimatedPosition(high));
         VND_ASSIGN_OR_RETURN(uint32_t at, o.tag->EstimatedPosition(cur));
-        if (to > from) {
+        bool counted = false;
+        if (to >= from && to - from + 1 <= kExactCount) {
+          // A small order: the visible keys before the record, counted.
+          VND_ASSIGN_OR_RETURN(counted,
+                               CountAlong(o, cur, false, to_top,
+                                          2 * kExactCount, UINT32_MAX,
+                                          &before));
+          if (counted) estimate = static_cast<long>(before) + 1;
+        }
+        if (!counted && to > from) {
           double share = (static_cast<double>(at) - from) / (to - from);
           if (o.descending) share = 1 - share;
           estimate = 1 + std::lround(share * (static_cast<double>(count) - 1));
