@@ -3,10 +3,10 @@
 //   screens_bench [--keep] [--from DIR] [small|medium|large ...]
 //                                          (default: small medium large)
 //
-// Each size is a copy of /work/large/<size> (the folders of
-// shared/tools/make-large-folder: 1,500, 50,000 and 500,000 companies),
-// taken into a folder of the build tree (--from DIR: DIR/<size> instead).
-// When the source folder is missing the size is made here with the
+// Each size is made in a folder of the build tree. With --from DIR it is a
+// copy of DIR/<size> (folders written by a tool such as the project's
+// large-folder maker: 1,500, 50,000 and 500,000 companies) when that holds
+// a CADASTRO.DBF. Otherwise the size is made here with the
 // program's own engine: the schema check makes an empty installation and
 // the companies are appended to CADASTRO the way the tool writes them
 // (three of 25 names + " LTDA", a fantasy name, a CNPJ with its check
@@ -138,9 +138,10 @@ class ScreensBench : public CadastroTest {
     fs::remove_all(copy);
     const auto copying = Clock::now();
     bool made = false;
-    if (fs::exists(source + "/CADASTRO.DBF")) {
-      std::string cmd = "cp -a '" + source + "' '" + copy + "'";
-      if (std::system(cmd.c_str()) != 0) {
+    if (!source.empty() && fs::exists(source + "/CADASTRO.DBF")) {
+      std::error_code ec;
+      fs::copy(source, copy, fs::copy_options::recursive, ec);
+      if (ec) {
         std::printf("screens_bench: cannot copy %s\n", source.c_str());
         TearDown();
         return f;
@@ -264,7 +265,7 @@ int main(int argc, char** argv) {
   const std::map<std::string, int> kCompanies = {
       {"small", 1500}, {"medium", 50000}, {"large", 500000}};
   std::vector<Size> sizes;
-  std::string from = "/work/large";
+  std::string from;
   bool keep = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -303,7 +304,7 @@ int main(int argc, char** argv) {
   std::vector<Figures> results;
   for (const Size& s : sizes) {
     ScreensBench bench;
-    results.push_back(bench.Run(s, from + "/" + s.name, keep));
+    results.push_back(bench.Run(s, from.empty() ? std::string() : from + "/" + s.name, keep));
   }
   std::printf("\n| step |");
   for (const Size& s : sizes) std::printf(" %s |", s.name.c_str());
