@@ -28,7 +28,7 @@
 //     table as it is staged, each index as it is rebuilt (a share of the
 //     tables' bytes), each entry as it is written and the archive's check;
 //     the start's schema check has its log line.
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include <string>
 

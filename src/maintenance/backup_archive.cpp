@@ -41,11 +41,6 @@ std::string TableKey(const std::string& path) {
   return base::Upper(path.substr(0, dot));
 }
 
-std::string BareName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 constexpr char kStagingStem[] = "VNDBACKUP";
 
 // Inside a round of tries (kHoldRoundSeconds) the lock is tried every
@@ -130,7 +125,7 @@ Status StageTable(const std::vector<std::string>& files,
   auto dbf_path = dbf::FindFileAnyCase(first.substr(0, first.rfind('.')) + ".DBF");
   TableHold hold;
   TableWait waiting;
-  waiting.file = BareName(dbf_path.ok() ? *dbf_path : files.front());
+  waiting.file = os::BareName(dbf_path.ok() ? *dbf_path : files.front());
   for (bool held = !dbf_path.ok(); !held;) {
     // A round of tries, real time apart: a writer's record locks come and
     // go in moments.
@@ -162,7 +157,7 @@ Status StageTable(const std::vector<std::string>& files,
   }
   const auto start = std::chrono::steady_clock::now();
   for (const std::string& f : files) {
-    const std::string to = os::JoinPath(staging, BareName(f));
+    const std::string to = os::JoinPath(staging, os::BareName(f));
     Status st = os::CloneFile(f, to);
     if (!st.ok() && st.code() != StatusCode::kNotFound) return st;
     if (st.ok()) staged->push_back(to);
@@ -178,14 +173,6 @@ Status StageTable(const std::vector<std::string>& files,
 }
 
 // The folder part of a path ("." for a bare name).
-std::string FolderOf(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  const size_t slash = p.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : p.substr(0, slash);
-}
-
 // Invariant 6: the settings file goes into the staging folder under the
 // entry's name, whatever its own.
 Status StageSettingsFile(const std::string& file, const std::string& staging,
@@ -224,7 +211,7 @@ std::string BackupTempFolder() {
 }
 
 bool IsCatalogueTableFile(const std::string& name) {
-  const std::string bare = BareName(name);
+  const std::string bare = os::BareName(name);
   const std::string key = TableKey(bare);
   return !key.empty() && schema::FindTable(key) != nullptr;
 }
@@ -265,7 +252,7 @@ Status MakeBackupFolder(const std::string& bak) {
   const bool others_read =
       !settings.empty() && ::stat(settings.c_str(), &st) == 0 &&
       (st.st_mode & S_IROTH) != 0;
-  return os::MakeFolderLike(bak, FolderOf(bak), others_read ? 0 : 0007);
+  return os::MakeFolderLike(bak, os::FolderOf(bak), others_read ? 0 : 0007);
 }
 
 Status KeepArchivePrivate(const std::string& path) {
@@ -276,7 +263,7 @@ Status KeepArchivePrivate(const std::string& path) {
     mode = st.st_mode & 0660;
   }
   struct stat folder {};
-  if (::stat(FolderOf(path).c_str(), &folder) == 0 &&
+  if (::stat(os::FolderOf(path).c_str(), &folder) == 0 &&
       ::chown(path.c_str(), static_cast<uid_t>(-1), folder.st_gid) != 0 &&
       errno != EPERM) {
     return ErrnoStatus("chown " + path, errno);
@@ -331,7 +318,7 @@ Status WriteBackupArchive(const std::string& archive_path,
   // archive (invariant 7): a backup killed half-way leaves it to the next
   // clean-up, a live one's is never taken, and the held temporary's end
   // takes it on every way out of here.
-  auto held = os::HeldTemporary::Create(os::JoinPath(FolderOf(archive_path), kStagingStem));
+  auto held = os::HeldTemporary::Create(os::JoinPath(os::FolderOf(archive_path), kStagingStem));
   if (!held.ok()) return held.status();
   const std::string staging = held->Companion("d");
   if (::mkdir(staging.c_str(), 0700) != 0) {
@@ -362,10 +349,10 @@ Status WriteBackupArchive(const std::string& archive_path,
                                            files.begin() + long(j));
       // Named as its copy starts (a large table's takes seconds), counted
       // once it is staged.
-      if (staged_progress) (void)staged_progress(BareName(key) + ".DBF", table, tables);
+      if (staged_progress) (void)staged_progress(os::BareName(key) + ".DBF", table, tables);
       VND_RETURN_IF_ERROR(StageTable(group, staging, wait, &staged, report));
       ++table;
-      if (staged_progress) (void)staged_progress(BareName(key) + ".DBF", table, tables);
+      if (staged_progress) (void)staged_progress(os::BareName(key) + ".DBF", table, tables);
     }
     for (const std::string& f : staged) VND_RETURN_IF_ERROR(zip.Add(f));
     i = j;

@@ -43,7 +43,7 @@
 //     files' bytes: copies, pieces, new archive) and 20 MB more for the
 //     tables; otherwise nothing is staged and the old archive stays as it
 //     was. The staging goes on every way out.
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include <cstdint>
 #include <functional>

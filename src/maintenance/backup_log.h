@@ -13,7 +13,7 @@
 //     buffer, in order.
 //  3. A line never runs past the screen's last column: a longer one goes
 //     on in the rows below it, cut at blanks.
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include <cstdint>
 #include <string>

@@ -1632,6 +1632,9 @@ TEST_F(BackupTest, ARestoredArchiveLogsInUnderTheInstallationsKey) {
 std::map<std::string, std::string> TreeDigest(const std::string& dir) {
   std::map<std::string, std::string> out;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    // The maintenance hold's file, made by the first hold and kept for good.
+    const std::string name = e.path().filename().string();
+    if (name == runtime::kMaintenanceLockFile || name == runtime::kMaintenanceLockLink) continue;
     struct stat st {};
     if (::lstat(e.path().c_str(), &st) != 0) continue;
     std::string value = std::to_string(st.st_mode);

@@ -10,7 +10,7 @@
 //     offers it.
 //  2. Passwords of the settings (the institution's FTPPASS is kept
 //     protected) are revealed only into the account of one transfer.
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include <cstdint>
 #include <string>

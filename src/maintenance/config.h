@@ -15,7 +15,7 @@
 //  4. The installation keeps the data folder's name as typed (case
 //     included) and records it for the user (data_folder_pref.h), so that
 //     the next start finds the same folder without VENDARIM.
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include <string>
 

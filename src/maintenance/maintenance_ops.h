@@ -35,7 +35,7 @@
 //
 // A file that is not a readable table is left alone (listed as skipped);
 // any other failure of the table engine is a bug and ends in the error
-// dialog. Not thread-safe; the program has one thread.
+// dialog. Not thread-safe; the main thread alone calls it.
 
 #include <cstdint>
 #include <functional>

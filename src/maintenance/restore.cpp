@@ -52,11 +52,6 @@ namespace {
 using namespace vendarim::literals;
 using expr::Value;
 
-std::string BareName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string UpperExt(const std::string& name) {
   size_t dot = name.rfind('.');
   return dot == std::string::npos ? std::string()
@@ -85,7 +80,7 @@ RestoreOutcome Refused(const std::string& entry, Status status,
 // the case, at least one table, and no more declared bytes than the bound.
 RestoreOutcome CheckArchiveEntries(const std::vector<archive::ZipEntry>& entries,
                                    const std::string& logo, uint64_t bound) {
-  const std::string logo_name = base::Upper(BareName(logo));
+  const std::string logo_name = base::Upper(os::BareName(logo));
   std::set<std::string> seen;
   bool any_table = false;
   uint64_t declared = 0;
@@ -438,7 +433,7 @@ RestoreOutcome CheckArchiveKey(const std::string& staging,
 // folder's file of that name whatever its case.
 std::string LiveTarget(const std::string& data, const std::string& name,
                        const std::string& logo) {
-  if (!logo.empty() && base::Upper(name) == base::Upper(BareName(logo))) {
+  if (!logo.empty() && base::Upper(name) == base::Upper(os::BareName(logo))) {
     return logo;
   }
   const std::string target = os::JoinPath(data, name);
@@ -579,7 +574,7 @@ RestoreOutcome ExtractAndSwap(const std::string& zip_path,
   out.status = KeepAccess(data, staging, moves);
   if (out.status.ok()) {
     runtime::RestoreStep(-1);
-    out.status = runtime::WriteRestoreJournal(data, BareName(staging), moves);
+    out.status = runtime::WriteRestoreJournal(data, os::BareName(staging), moves);
   }
   if (out.status.ok()) out.status = runtime::CompleteRestoreJournal(data);
   if (out.status.ok()) {

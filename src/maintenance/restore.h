@@ -57,7 +57,7 @@
 //  5. A remote archive is downloaded into the backup folder under a name of
 //     its own ("RESTAURA-" + name), never over the day's local archive, and
 //     removed after the restore.
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include <cstdint>
 #include <functional>

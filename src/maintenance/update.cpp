@@ -222,7 +222,7 @@ int InstallPendingUpdate(const std::string& data_folder,
   const std::string version = entries.ok() ? VersionOfEntries(*entries) : "";
   if (VersionHundredths(version) <= VersionHundredths(running_version)) {
     say("A atualização pendente (v"_cp + version +
-        ") não é mais nova que este programa (v" + running_version +
+        ") não é mais nova que este programa (v"_cp + running_version +
         "). Nada foi alterado.");
     return 1;
   }
@@ -239,7 +239,7 @@ int InstallPendingUpdate(const std::string& data_folder,
   st = RaiseStoredVersion(data_folder, VersionValue(version));
   if (!st.ok()) {
     say("A versão dos dados não pôde ser atualizada ("_cp +
-        base::Utf8ToCp850(st.message()) + "); as estações antigas não serão barradas.");
+        base::Utf8ToCp850(st.message()) + "); as estações antigas não serão barradas."_cp);
     return 1;
   }
   (void)os::RemoveFile(archive);

@@ -29,7 +29,7 @@
 //     program folder and checks the copy's signature again (the data folder
 //     is every clerk's to write) and its entries (invariant 2),
 //     puts them in place (invariant 3), and only then raises VERSAODBF.
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include <chrono>
 #include <cstdint>

@@ -25,7 +25,7 @@
 //
 // Errors: a failed write is remembered and reported by Close(); later
 // writes are dropped. Writes while the device is closed are dropped (the
-// counters still move). Not thread-safe: the program has one thread;
+// counters still move). Not thread-safe: the main thread alone uses it;
 // ThePrinterDevice() is the program's one device.
 
 #include <string>

@@ -34,7 +34,7 @@
 // dot-matrix job it returns "TXT" after calling DirectDotMatrix and leaves
 // the printer's PRINTER.DBF row current in the work area PRN.
 //
-// Not thread-safe: the program has one thread.
+// Not thread-safe: the main thread alone calls it.
 
 #include <string>
 #include <string_view>

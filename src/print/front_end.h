@@ -29,7 +29,7 @@
 //
 // Failures: a capture that cannot be created shows a message and cancels
 // the output (the report still runs; nothing is written). Not thread-safe:
-// the program has one thread.
+// the main thread alone calls it.
 
 #include <string>
 #include <string_view>

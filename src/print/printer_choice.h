@@ -18,7 +18,7 @@
 // PRINTER.DBF row and a port).
 //
 // The screen is saved at the start and restored before returning. Not
-// thread-safe: the program has one thread.
+// thread-safe: the main thread alone calls it.
 
 #include <string>
 #include <vector>

@@ -29,7 +29,7 @@
 //    it. The printer device is always back in the front end's hands.
 //
 // One context per running report; contexts nest like the routines that
-// make them (RAII). Not thread-safe: the program has one thread.
+// make them (RAII). Not thread-safe: the main thread alone calls it.
 
 #include <exception>
 #include <map>

@@ -251,11 +251,6 @@ Status WriteAllTo(int fd, std::string_view bytes, const std::string& path) {
   return Status::Ok();
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 std::string ViewerLine(std::string_view spool_line) {
@@ -293,7 +288,7 @@ Result<ViewerText> ViewerText::Load(const std::string& path,
   ReaderLineSplitter counter(2 * kHalf);
   const bool read = SplitFile(path, counter, [&count](std::string_view) { ++count; });
   VND_ASSIGN_OR_RETURN(std::string beside,
-                       CreateFreshFile(FolderOf(path), "TEL", ".STM"));
+                       CreateFreshFile(os::FolderOf(path), "TEL", ".STM"));
   const int out = ::open(beside.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (out < 0) {
     const int err = errno;

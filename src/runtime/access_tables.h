@@ -1,6 +1,6 @@
 #pragma once
 // The four access tables every screen's rights and the shared state read.
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 namespace vendarim::runtime {
 

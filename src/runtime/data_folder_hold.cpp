@@ -52,15 +52,9 @@ std::string LockPath() {
   return ui::TheWorkAreas().ResolvePath(kMaintenanceLockFile);
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The lock file's second name, beside it.
 std::string LinkPath(const std::string& path) {
-  const std::string folder = FolderOf(path);
+  const std::string folder = os::FolderOf(path);
   return (folder == "." && path.find('/') == std::string::npos ? std::string()
                                                                  : folder + "/") +
          kMaintenanceLockLink;
@@ -107,7 +101,7 @@ std::string Fault(int err) {
 int OpenLockFile(const std::string& path) {
   const std::string link_path = LinkPath(path);
   struct stat folder {};
-  if (::stat(FolderOf(path).c_str(), &folder) != 0) return -errno;
+  if (::stat(os::FolderOf(path).c_str(), &folder) != 0) return -errno;
   const mode_t mode = folder.st_mode & 0666;
   for (int attempt = 0; attempt < 16; ++attempt) {
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);

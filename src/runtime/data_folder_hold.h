@@ -36,7 +36,7 @@
 // replaces or rebuilds table files (re-indexing, packing, the restore of a
 // backup and its completion at start) runs only under a hold.
 //
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include <string>
 #include <vector>

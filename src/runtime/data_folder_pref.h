@@ -9,7 +9,7 @@
 //
 // Read: a missing file, an empty line, or a folder that no longer exists
 // give "" (the start then uses the current folder, as without the file).
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include <string>
 

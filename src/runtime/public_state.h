@@ -5,7 +5,7 @@
 // run. This header fixes their names and initial values; the routines that
 // change them are the ones the system documents for each.
 //
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include <string>
 #include <string_view>

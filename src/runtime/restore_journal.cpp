@@ -24,12 +24,6 @@ std::function<void(int)>& StepHook() {
   return hook;
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 Status WriteAll(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -141,12 +135,12 @@ Status CompleteRestoreJournal(const std::string& data_folder) {
         if (::unlink(moves[i].target.c_str()) != 0 && errno != ENOENT) {
           return ErrnoStatus("cannot remove " + moves[i].target, errno);
         }
-        folders.insert(FolderOf(moves[i].target));
+        folders.insert(os::FolderOf(moves[i].target));
         continue;
       }
       const std::string from = os::JoinPath(staging, moves[i].staged);
       if (::rename(from.c_str(), moves[i].target.c_str()) == 0) {
-        folders.insert(FolderOf(moves[i].target));
+        folders.insert(os::FolderOf(moves[i].target));
         continue;
       }
       // Gone from the staging folder: moved before the interruption.

@@ -21,7 +21,7 @@
 //     knows their writer is gone.
 // Success: Ok. Failure: IoError from the system (the journal then stays for
 // the next start), InvalidArgument for a name that cannot be journalled.
-// Not thread-safe; the program has one thread. Multi-user safety comes
+// Not thread-safe; the main thread alone calls it. Multi-user safety comes
 // from the hold of every table (data_folder_hold.h): while the restoring
 // workstation holds a table not yet replaced, a start is Busy and leaves
 // the journal to it.

@@ -48,7 +48,7 @@
 // to error.log, a key is awaited and ui::EndProgram() runs (it never
 // returns).
 //
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include <cstdint>
 #include <functional>

@@ -25,7 +25,7 @@
 //
 // Multi-user: the first password and the working year are written under a
 // record lock (LOCKREG waits while another workstation holds the record);
-// the last write wins. Not thread-safe: the program has one thread.
+// the last write wins. Not thread-safe: the main thread alone calls it.
 
 #include <string>
 #include <string_view>

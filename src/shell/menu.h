@@ -18,7 +18,7 @@
 // of each entry and the routine with its arguments of each item, so tests
 // and the dispatch read the same tables. Texts are code page 850.
 //
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include <memory>
 #include <string>

@@ -30,7 +30,7 @@
 //
 // Column expressions are evaluated text; one that does not compile or
 // fails while a row is drawn is a run-time error of the program (error
-// dialog). Not thread-safe: the program has one thread.
+// dialog). Not thread-safe: the main thread alone calls it.
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 // Field reads of a work area's current record for screens that show or
 // compare them: a missing field, a value of another type, or the phantom
 // record past the end reads 0 or the empty date. They never fail and move
-// nothing. Not thread-safe (the program has one thread).
+// nothing. Not thread-safe (the main thread alone calls it).
 
 #include "base/date.h"
 #include "dbf/work_area.h"

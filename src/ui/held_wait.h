@@ -26,7 +26,7 @@
 //     ends the program through the exit procedure.
 //  5. On the tests' fixed clock a round moves the clock by 0.1 s and lasts
 //     5 ms.
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include <functional>
 #include <string>

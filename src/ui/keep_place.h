@@ -3,7 +3,7 @@
 // it is made and puts both back when it goes out of scope, so that a helper
 // may seek in a table the screen is showing. A failure to put them back is
 // shown in the error box (tui::ReportError); a null area is left alone.
-// Holds no lock. Not thread-safe (the program has one thread).
+// Holds no lock. Not thread-safe (the main thread alone calls it).
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // installed as the evaluator's data context on first use so that field
 // names in evaluated text reach the current table.
 //
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include "dbf/work_areas.h"
 

@@ -24,7 +24,7 @@
 // A work area that is not open is an InvalidArgument from the registered
 // routine (a bug of the calling screen); Validar itself then returns false.
 //
-// Not thread-safe: the program has one thread.
+// Not thread-safe: the main thread alone calls it.
 
 #include <string>
 #include <vector>

@@ -22,7 +22,7 @@
 // RegisterWindowKit() registers the routines under their system names
 // (TRJANELA, MSGBOX, RAN ...) in the interpreter's registry.
 //
-// Not thread-safe: the program has one thread.
+// Not thread-safe: the main thread alone calls it.
 
 #include <string>
 #include <string_view>

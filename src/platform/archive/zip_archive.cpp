@@ -1,6 +1,7 @@
 #include "archive/zip_archive.h"
 
 #include "archive/deflate_pool.h"
+#include "os/files.h"
 #include "os/held_temporary.h"
 
 #include <fcntl.h>
@@ -17,17 +18,6 @@ namespace vendarim::archive {
 namespace {
 
 constexpr size_t kChunk = 1 << 16;
-
-std::string BareName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Closes a descriptor on every path out of a function.
 class Fd {
@@ -453,7 +443,7 @@ class Sources {
   FileSource& Entry(size_t i, const std::string& path, const ZipProgress& progress) {
     FileSource& s = list_[i];
     s.path = path;
-    s.name = BareName(path);
+    s.name = os::BareName(path);
     s.position = static_cast<int>(i) + 1;
     s.count = static_cast<int>(list_.size());
     s.progress = &progress;
@@ -477,8 +467,8 @@ Status StatFile(const std::string& path, struct stat* st) {
 Status CheckNames(const std::vector<std::string>& files) {
   std::set<std::string> names;
   for (const std::string& f : files) {
-    if (!names.insert(BareName(f)).second) {
-      return InvalidArgument("zip: two files named " + BareName(f));
+    if (!names.insert(os::BareName(f)).second) {
+      return InvalidArgument("zip: two files named " + os::BareName(f));
     }
   }
   return Status::Ok();
@@ -567,7 +557,7 @@ Status WriteArchive(const std::string& zip_path, Sources& sources, int level,
   }
   held->Discard();  // with it whatever is left of its companions
   if (!result.ok()) return result;
-  return SyncPath(FolderOf(zip_path), true);
+  return SyncPath(os::FolderOf(zip_path), true);
 }
 
 }  // namespace
@@ -602,8 +592,8 @@ Status ZipBuilder::Add(const std::string& path) {
     return InvalidArgument("zip: compression level must be 1..9");
   }
   for (const std::string& f : files_) {
-    if (BareName(f) == BareName(path)) {
-      return InvalidArgument("zip: two files named " + BareName(path));
+    if (os::BareName(f) == os::BareName(path)) {
+      return InvalidArgument("zip: two files named " + os::BareName(path));
     }
   }
   struct stat st {};

@@ -3,7 +3,8 @@
 // the variables, the routine registry and the data context of the table
 // engine.
 //
-// The program has one thread and one interpreter, reached with Get(). The
+// The program has one interpreter, used by the main thread alone and reached
+// with Get(). The
 // built-in functions (STRZERO, DTOS, IIF, EVAL ...) are registered when it
 // is first used and again after Reset(). Other libraries register their own
 // (the table engine its RECNO, EOF, DELETED ...; the application its

@@ -17,7 +17,7 @@
 // caches it per compiled name and compares generation() to know whether the
 // cache still holds.
 //
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include <cstdint>
 #include <memory>

@@ -16,7 +16,7 @@
 // until the name is registered again or Reset() runs (the evaluator caches
 // it against generation()).
 //
-// Not thread-safe; the program has one thread.
+// Not thread-safe; the main thread alone calls it.
 
 #include <cstdint>
 #include <functional>

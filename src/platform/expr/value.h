@@ -16,7 +16,7 @@
 // an empty value (empty text, 0, empty date, .F.) otherwise. Test the type
 // first (is_text() ...) or use the evaluator's checked helpers.
 //
-// Values are not thread-safe; the program has one thread.
+// Values are not thread-safe; the main thread alone uses them.
 
 #include <cstdint>
 #include <functional>

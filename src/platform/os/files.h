@@ -63,4 +63,13 @@ std::string CurrentDirectory();
 // empty.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// The folder of a path: what stands before its last slash, slashes that end
+// the path passed over first; "/" for a name in the root, "." for a name
+// without a folder.
+std::string FolderOf(std::string_view path);
+
+// The name of a path: what stands after its last slash (the path itself
+// when it has none).
+std::string BareName(std::string_view path);
+
 }  // namespace vendarim::os

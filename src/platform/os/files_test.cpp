@@ -90,6 +90,25 @@ TEST(FilesTest, JoinPath) {
   EXPECT_EQ(JoinPath("/data/", "A.DBF"), "/data/A.DBF");
 }
 
+TEST(FilesTest, FolderOfAndBareName) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"/data/BAK/BACKUP01.ZIP", "/data/BAK", "BACKUP01.ZIP"},
+      {"/data/BAK/", "/data", ""},
+      {"/VENDARIM.LCK", "/", "VENDARIM.LCK"},
+      {"CADASTRO.DBF", ".", "CADASTRO.DBF"},
+      {"tmp/x", "tmp", "x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+    EXPECT_EQ(BareName(c.path), c.name) << c.path;
+  }
+}
+
 TEST(FilesTest, FreeDiskSpaceOfAnExistingFolderAndAMissingOne) {
   auto free = FreeDiskSpace("/tmp");
   ASSERT_TRUE(free.ok());

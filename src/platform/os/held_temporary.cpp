@@ -1,4 +1,5 @@
 #include "os/held_temporary.h"
+#include "os/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,17 +14,6 @@ namespace vendarim::os {
 namespace {
 
 constexpr std::string_view kMark = ".tmp";
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BareName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The writer's lock: the whole file, exclusive, without waiting.
 bool LockWhole(int fd) {

@@ -28,7 +28,7 @@
 //  - ToUnicodeCMap maps every code to the Unicode character of the code
 //    page 850 byte, so text copied or extracted from the PDF reads as drawn.
 //  - Loaded fonts are kept for the life of the process (CachedPdfFont); not
-//    thread-safe, as the program has one thread.
+//    thread-safe: the main thread alone uses them.
 
 #include <array>
 #include <bitset>

@@ -3,7 +3,7 @@
 //
 //  - Backend: the interface Screen and Keyboard talk to. One backend serves
 //    one Screen and one Keyboard (see terminal.h); it is not thread-safe (the
-//    program has one thread).
+//    main thread alone uses it).
 //  - HeadlessBackend: in memory, for tests. Tests feed keys (optionally at
 //    given times of the fixed base::Clock, so time-outs advance the clock
 //    instead of sleeping) and read the text and colours of any cell.

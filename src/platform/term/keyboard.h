@@ -15,7 +15,7 @@
 // While a read waits, a pending SIGHUP/SIGTERM runs the program's exit
 // routine (signals.h).
 //
-// Not thread-safe: the program has one thread.
+// Not thread-safe: the main thread alone calls it.
 
 #include <deque>
 #include <functional>

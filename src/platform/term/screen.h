@@ -11,7 +11,7 @@
 // shown when the outermost DispEnd comes.
 //
 // The screen does not own its backend; the backend must outlive it
-// (terminal.h keeps both). Not thread-safe: the program has one thread.
+// (terminal.h keeps both). Not thread-safe: the main thread alone calls it.
 
 #include <string>
 #include <string_view>

@@ -8,7 +8,7 @@
 // Installing again replaces the previous terminal (and destroys it: its
 // Screen and Keyboard references become invalid).
 //
-// Not thread-safe: the program has one thread.
+// Not thread-safe: the main thread alone calls it.
 
 #include <memory>
 
