@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -39,7 +40,10 @@ int OtherStation(Pipe& started, Pipe& stop) {
   std::mt19937 rng(std::random_device{}());
   int made = 0;
   started.Send();
-  for (;;) {
+  // A few seconds at most: a station that never pauses would keep the
+  // reader waiting for the index byte all along.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  while (std::chrono::steady_clock::now() < end) {
     pollfd p{stop.fd[0], POLLIN, 0};
     if (poll(&p, 1, 0) > 0) break;
     const char* modality = kModalities[rng() % kModalityCount];

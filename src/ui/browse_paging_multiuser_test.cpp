@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -58,7 +59,10 @@ int OtherStation(const std::string& dir, Pipe& started, Pipe& stop) {
   std::vector<uint32_t> batch;
   int made = 0;
   started.Send();
-  for (;;) {
+  // A few seconds at most: a station that never pauses would keep the
+  // reader waiting for the index byte all along.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  while (std::chrono::steady_clock::now() < end) {
     pollfd p{stop.fd[0], POLLIN, 0};
     if (poll(&p, 1, 0) > 0) break;
     const int gap = std::uniform_int_distribution<int>(1, kOld - 1)(rng);

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -81,11 +82,15 @@ bool StopAsked(const Pipe& stop) {
   return poll(&p, 1, 0) > 0;
 }
 
-// The other station: appends rows whose keys fall in clusters between two
-// old keys (the leaves there split), and every few rows moves a cluster's
-// keys past every old key and deletes those rows (the leaves holding only
-// them empty and leave the tree); ids grow past the old ones (the last
-// leaf splits, the root grows). Exits with the number of changes made.
+// The other station: puts rows whose keys fall in clusters between two old
+// keys (the leaves there split), then moves the cluster's keys past every
+// old key and deletes those rows (the leaves holding only them empty and
+// leave the tree). The first clusters are appended (ids grow past the old
+// ones: the last leaf splits, the root grows); later ones reuse those rows,
+// so the table stops growing and a walk's length stays bounded. It writes
+// for a few seconds at most (a station that never pauses would keep a
+// reader waiting for the index byte all along), or until told to stop.
+// Exits with the number of changes made.
 [[noreturn]] void Writer(const std::string& path, Pipe& started, Pipe& stop,
                          unsigned seed) {
   expr::Interpreter::Get().Reset();
@@ -95,32 +100,43 @@ bool StopAsked(const Pipe& stop) {
   WorkArea* a = areas.Current();
   if (!a->OrdListAdd(path).ok()) _exit(2);
   std::mt19937 rng(seed);
-  std::vector<uint32_t> cluster;
+  constexpr size_t kClusters = 20, kClusterRows = 120;
+  std::vector<std::vector<uint32_t>> clusters;
   long changes = 0;
   int id = kOld;
   started.Send();
-  while (!StopAsked(stop)) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  while (!StopAsked(stop) && std::chrono::steady_clock::now() < end) {
     const int gap = std::uniform_int_distribution<int>(1, kOld - 1)(rng);
-    cluster.clear();
-    for (int j = 0; j < 120; ++j) {
+    const bool fresh = clusters.size() < kClusters;
+    if (fresh) clusters.emplace_back();
+    std::vector<uint32_t>& cluster = clusters[fresh ? clusters.size() - 1
+                                                    : changes % kClusters];
+    for (size_t j = 0; j < kClusterRows; ++j) {
       char name[32];
-      std::snprintf(name, sizeof name, "N%09d", gap * 1000 + 1 + j);
+      std::snprintf(name, sizeof name, "N%09d", gap * 1000 + 1 + int(j));
       Status s;
-      while ((s = a->Append()).code() == StatusCode::kBusy) {
+      if (fresh) {
+        while ((s = a->Append()).code() == StatusCode::kBusy) {
+        }
+        if (s.ok()) s = a->PutField(0, Value::Number(++id));
+      } else {
+        s = a->GoTo(cluster[j]);
+        if (s.ok()) s = a->Lock(true);
       }
-      if (!s.ok() || !a->PutField(0, Value::Number(++id)).ok() ||
-          !a->PutField(1, Value::Text(name)).ok() || !a->Unlock().ok()) {
+      if (!s.ok() || !a->PutField(1, Value::Text(name)).ok() ||
+          !a->Unlock().ok()) {
         _exit(3);
       }
-      cluster.push_back(a->RecNo());
+      if (fresh) cluster.push_back(a->RecNo());
       ++changes;
     }
     for (uint32_t r : cluster) {
       char name[32];
       std::snprintf(name, sizeof name, "Z%09u", r);
       if (!a->GoTo(r).ok() || !a->Lock(true).ok() ||
-          !a->PutField(1, Value::Text(name)).ok() || !a->Delete().ok() ||
-          !a->Unlock().ok()) {
+          !a->PutField(1, Value::Text(name)).ok() ||
+          (fresh && !a->Delete().ok()) || !a->Unlock().ok()) {
         _exit(4);
       }
       ++changes;
