@@ -73,15 +73,7 @@ Status CdxTagImpl::Descend(const uint8_t* k, uint32_t r, std::vector<Step>& path
       leaf = node;
       return Status::Ok();
     }
-    int lo = 0, hi = node->n();
-    while (lo < hi) {
-      int mid = (lo + hi) / 2;
-      if (node->Compare(mid, k, r) < 0) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
-    }
+    int lo = node->Bound(k, r);
     if (lo == node->n()) lo = node->n() - 1;  // a new largest entry
     path.push_back(Step{node, lo});
     off = node->children[lo];
@@ -249,15 +241,7 @@ Status CdxTagImpl::InsertSorted(const uint8_t* k, uint32_t r) {
   std::vector<Step> path;
   std::shared_ptr<Node> leaf;
   VND_RETURN_IF_ERROR(Descend(k, r, path, leaf));
-  int lo = 0, hi = leaf->n();
-  while (lo < hi) {
-    int mid = (lo + hi) / 2;
-    if (leaf->Compare(mid, k, r) < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
+  int lo = leaf->Bound(k, r);
   if (lo < leaf->n() && leaf->Compare(lo, k, r) == 0) return Status::Ok();
   if (info_.unique) {
     // An equal key sorts right before or right after (key, r).
@@ -334,15 +318,7 @@ Status CdxTagImpl::RemoveSorted(const uint8_t* k, uint32_t r) {
   std::vector<Step> path;
   std::shared_ptr<Node> leaf;
   VND_RETURN_IF_ERROR(Descend(k, r, path, leaf));
-  int lo = 0, hi = leaf->n();
-  while (lo < hi) {
-    int mid = (lo + hi) / 2;
-    if (leaf->Compare(mid, k, r) < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
+  int lo = leaf->Bound(k, r);
   if (lo >= leaf->n() || leaf->Compare(lo, k, r) != 0) {
     return NotFound("entry not in index tag " + info_.name);
   }

@@ -164,6 +164,21 @@ struct Node {
     if (c != 0) return c;
     return recnos[i] < r ? -1 : (recnos[i] > r ? 1 : 0);
   }
+  // The first slot whose entry is not below (k, r) (with `past`, not at or
+  // below it); n() when there is none.
+  int Bound(const uint8_t* k, uint32_t r, bool past = false) const {
+    int lo = 0, hi = n();
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      const int c = Compare(mid, k, r);
+      if (c < 0 || (past && c == 0)) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
+  }
   void Insert(int i, const uint8_t* k, uint32_t r, uint32_t child);
   void Erase(int i);
   // Moves entries [from, n) to the (empty) node `to`.

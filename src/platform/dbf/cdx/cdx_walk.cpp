@@ -73,16 +73,7 @@ Result<Pos> CdxTagImpl::Locate(const uint8_t* k, uint32_t r, bool strict,
     if (depth == 0 && !node->root) {
       return Corrupt(file_->path_ + ": root of tag " + info_.name + " not marked");
     }
-    int lo = 0, hi = node->n();
-    while (lo < hi) {
-      int mid = (lo + hi) / 2;
-      int c = node->Compare(mid, k, r);
-      if (c < 0 || (strict && c == 0)) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
-    }
+    int lo = node->Bound(k, r, strict);
     if (node->leaf) {
       // A damaged separator could lead to the wrong leaf: the answer must
       // have its predecessor before the target and itself at or after it.
@@ -559,15 +550,7 @@ Result<uint32_t> CdxTag::EstimatedPosition(const CdxEntry& e) {
       if (node->leaf != (depth + 1 == t.unit_.size())) {
         return Corrupt(t.file_->path_ + ": uneven tree in tag " + t.info_.name);
       }
-      int lo = 0, hi = node->n();
-      while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (node->Compare(mid, kp, e.recno) < 0) {
-          lo = mid + 1;
-        } else {
-          hi = mid;
-        }
-      }
+      int lo = node->Bound(kp, e.recno);
       if (node->leaf) {
         before += lo;
         break;
