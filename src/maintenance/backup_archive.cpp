@@ -366,8 +366,11 @@ Status WriteBackupArchive(const std::string& archive_path,
       // Named as its copy starts (a large table's takes seconds), counted
       // once it is staged.
       const std::string name = os::BareName(key) + ".DBF";
+      int told = -1;  // a position is told once
       auto tell = [&](int thousandths) {
-        if (staged_progress) (void)staged_progress(name, table * 1000 + thousandths, tables * 1000);
+        const int at = table * 1000 + thousandths;
+        if (staged_progress && at != told) (void)staged_progress(name, at, tables * 1000);
+        told = at;
       };
       tell(0);
       VND_RETURN_IF_ERROR(StageTable(group, staging, wait, &staged, report,

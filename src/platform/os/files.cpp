@@ -147,7 +147,11 @@ Status CloneFile(const std::string& from, const std::string& to,
     result = ErrnoStatus("creating " + to, errno);
   } else {
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (ioctl(out, FICLONE, in) != 0) result = CopyBytes(in, out, to, copied, chunk, size);
+    if (ioctl(out, FICLONE, in) != 0) {
+      result = CopyBytes(in, out, to, copied, chunk, size);
+    } else if (copied) {
+      copied(size, size);  // shared at once
+    }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (result.ok() && futimens(out, times) != 0) {
       result = ErrnoStatus("dating " + to, errno);
@@ -159,8 +163,6 @@ Status CloneFile(const std::string& from, const std::string& to,
   }
   close(in);
   if (!result.ok()) unlink(to.c_str());
-  if (result.ok() && copied) copied(static_cast<std::uint64_t>(st.st_size),
-                                    static_cast<std::uint64_t>(st.st_size));
   return result;
 }
 

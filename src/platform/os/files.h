@@ -48,7 +48,7 @@ Status RemoveFile(const std::string& path);
 // (copy_file_range), else an ordinary copy. Not flushed to disk: meant for
 // copies that live in a temporary folder. `copied`, when given, is told
 // the bytes copied and the file's size after every `chunk` bytes of a copy
-// and once at its end (a long copy's progress).
+// (a long copy's progress), or once for a reflink.
 using CopyProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 Status CloneFile(const std::string& from, const std::string& to,
                  const CopyProgress& copied = nullptr,
