@@ -25,8 +25,10 @@
 //     staging (backup_archive.h, invariant 7): the run says so with the
 //     bytes needed and free, and the old archive stays as it was.
 //  6. The screen moves from the first second: the progress row shows each
-//     table as it is staged, each index as it is rebuilt (a share of the
-//     tables' bytes), each entry as it is written and the archive's check;
+//     table as it is staged (its bar moving as a large table's bytes are
+//     copied), each index as it is rebuilt (a share of the tables' bytes,
+//     moving as each tag's records are read), each entry as it is written
+//     and the archive's check;
 //     the start's schema check has its log line.
 // Not thread-safe; the main thread alone calls it.
 

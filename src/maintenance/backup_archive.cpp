@@ -17,6 +17,7 @@
 #include "dbf/table.h"
 #include "expr/interpreter.h"
 #include "maintenance/backup_rule.h"
+#include "maintenance/maintenance_ops.h"
 #include "maintenance/restore.h"
 #include "os/files.h"
 #include "os/held_temporary.h"
@@ -120,7 +121,8 @@ class TableHold {
 // on trying.
 Status StageTable(const std::vector<std::string>& files,
                   const std::string& staging, const HoldWait& wait,
-                  std::vector<std::string>* staged, BackupReport* report) {
+                  std::vector<std::string>* staged, BackupReport* report,
+                  const os::CopyProgress& copied) {
   const std::string& first = files.front();
   auto dbf_path = dbf::FindFileAnyCase(first.substr(0, first.rfind('.')) + ".DBF");
   TableHold hold;
@@ -156,9 +158,23 @@ Status StageTable(const std::vector<std::string>& files,
     }
   }
   const auto start = std::chrono::steady_clock::now();
+  // The bytes of the table's files, told as they are copied.
+  std::uint64_t total = 0, before = 0;
+  for (const std::string& f : files) {
+    struct stat st {};
+    if (::stat(f.c_str(), &st) == 0) total += static_cast<std::uint64_t>(st.st_size);
+  }
   for (const std::string& f : files) {
     const std::string to = os::JoinPath(staging, os::BareName(f));
-    Status st = os::CloneFile(f, to);
+    std::uint64_t this_file = 0;
+    Status st = os::CloneFile(
+        f, to,
+        [&](std::uint64_t done, std::uint64_t) {
+          this_file = done;
+          if (copied) copied(std::min(before + done, total), total);
+        },
+        maintenance::TheProgressGrain().bytes);
+    before += this_file;
     if (!st.ok() && st.code() != StatusCode::kNotFound) return st;
     if (st.ok()) staged->push_back(to);
   }
@@ -349,10 +365,20 @@ Status WriteBackupArchive(const std::string& archive_path,
                                            files.begin() + long(j));
       // Named as its copy starts (a large table's takes seconds), counted
       // once it is staged.
-      if (staged_progress) (void)staged_progress(os::BareName(key) + ".DBF", table, tables);
-      VND_RETURN_IF_ERROR(StageTable(group, staging, wait, &staged, report));
+      const std::string name = os::BareName(key) + ".DBF";
+      int told = -1;  // a position is told once
+      auto tell = [&](int thousandths) {
+        const int at = table * 1000 + thousandths;
+        if (staged_progress && at != told) (void)staged_progress(name, at, tables * 1000);
+        told = at;
+      };
+      tell(0);
+      VND_RETURN_IF_ERROR(StageTable(group, staging, wait, &staged, report,
+                                     [&](std::uint64_t done, std::uint64_t total) {
+                                       if (done < total) tell(int(done * 1000 / total));
+                                     }));
       ++table;
-      if (staged_progress) (void)staged_progress(os::BareName(key) + ".DBF", table, tables);
+      tell(0);
     }
     for (const std::string& f : staged) VND_RETURN_IF_ERROR(zip.Add(f));
     i = j;

@@ -116,9 +116,10 @@ struct BackupReport {
 // with `note` as its comment (backup_rule.h's MadeNote). Without `wait` a
 // table still held elsewhere after kDailyHoldWaitSeconds of tries fails the
 // archive (Cancelled). Any failure leaves an earlier archive. `staged`,
-// when given, is called as each table's staging starts and again once its
-// files are staged (its table file's bare name, the tables staged so far
-// and their count); `progress` as
+// when given, is called as each table's staging starts, as its copy goes on
+// (every ProgressGrain::bytes) and once its files are staged (its table
+// file's bare name, the tables staged so far in thousandths of a table and
+// the count of tables times 1000); `progress` as
 // each entry is written (archive::ZipBuilder). `once_staged`, when given,
 // runs once every table is staged and every hold is gone, while the copies
 // are still being compressed (the daily run rebuilds the indexes then); it

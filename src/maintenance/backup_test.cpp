@@ -35,6 +35,7 @@
 #include "shell/menu_test_util.h"
 #include "maintenance/backup_log.h"
 #include "maintenance/backup_rule.h"
+#include "maintenance/maintenance_ops.h"
 #include "maintenance/restore.h"
 #include "net/ftp.h"
 #include "os/files.h"
@@ -2533,6 +2534,69 @@ TEST_F(BackupTest, EachStepOfTheDailyRunShowsItsProgress) {
     if (std::find(seen.begin(), seen.end(), l) == seen.end()) seen.push_back(l);
   }
   EXPECT_EQ(seen, expected);
+}
+
+// Within one long step the progress moves: a table's staging copy tells its
+// bytes, and each tag's build its records, between the calls at the step's
+// ends (the grain made fine so a small table shows it).
+TEST_F(BackupTest, TheProgressMovesWithinATablesCopyAndWithinEachTag) {
+  (void)ui::TheWorkAreas().CloseAll();
+  {
+    auto t = dbf::Table::Open(Path("USUARIOS.DBF"));
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+    for (int i = 0; i < 300; ++i) {
+      dbf::Record rec(&(*t)->layout());
+      const std::string code = std::to_string(100 + i);
+      rec.SetText(dbf::FindField((*t)->structure(), "CODIGO"), code);
+      rec.SetText(dbf::FindField((*t)->structure(), "USUARIO"), "MANY" + code);
+      ASSERT_TRUE((*t)->AppendRecord(rec, true).ok());
+    }
+    ASSERT_TRUE((*t)->Commit().ok());
+  }
+  struct Grain {
+    Grain() { SetProgressGrainForTests({.records = 16, .bytes = 512}); }
+    ~Grain() { SetProgressGrainForTests({}); }
+  } fine;
+  const size_t tags = TagsOf("USUARIOS", "").size();
+  ASSERT_GT(tags, 0u);
+  struct stat dbf_stat {};
+  ASSERT_EQ(::stat(Path("USUARIOS.DBF").c_str(), &dbf_stat), 0);
+  ASSERT_GT(dbf_stat.st_size, 4 * 512);
+
+  std::vector<int> copied;          // the copy's positions, USUARIOS.DBF's
+  int count = 0;
+  std::vector<std::uint64_t> rebuilt;  // the rebuild's bytes done, its own
+  MaintenanceReport report;
+  ASSERT_TRUE(os::MakeDirectories(Path("BAK"), 0777).ok());
+  Status st = WriteBackupArchive(
+      Path("BAK/BACKUP04.ZIP"), BackupFiles(dir_, ""), "", nullptr, nullptr, nullptr,
+      [&] {
+        report = RebuildDataFolder(false, {},
+                                   [&](const std::string& table, std::uint64_t done,
+                                       std::uint64_t) {
+                                     if (table == "USUARIOS.DBF") rebuilt.push_back(done);
+                                   });
+      },
+      [&](const std::string& name, int pos, int of) {
+        if (name == "USUARIOS.DBF") copied.push_back(pos);
+        count = of;
+        return true;
+      });
+  ASSERT_TRUE(st.ok()) << st.ToString();
+  ASSERT_TRUE(report.done);
+
+  // The copy: from its start to its end in steps of its bytes, each further
+  // on than the last, more than the two at its ends.
+  ASSERT_GE(copied.size(), 4u);
+  EXPECT_EQ(copied.back() - copied.front(), 1000);
+  EXPECT_LE(copied.back(), count);
+  EXPECT_TRUE(std::is_sorted(copied.begin(), copied.end()));
+  EXPECT_EQ(std::adjacent_find(copied.begin(), copied.end()), copied.end());
+  // The rebuild: more than one call before the table and one after each
+  // tag, never going back.
+  EXPECT_GT(rebuilt.size(), 3 * (tags + 1));
+  EXPECT_TRUE(std::is_sorted(rebuilt.begin(), rebuilt.end()));
+  EXPECT_GT(rebuilt.back(), rebuilt.front());
 }
 
 }  // namespace

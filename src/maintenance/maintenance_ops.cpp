@@ -83,7 +83,16 @@ void TellBusy(const std::string& table, const std::string& fault) {
 
 void Warn() { (void)tui::Alert("PARA PROSSEGUIR, TODOS DEVEM SAIR DO SISTEMA!"); }
 
+ProgressGrain& Grain() {
+  static ProgressGrain grain;
+  return grain;
+}
+
 }  // namespace
+
+const ProgressGrain& TheProgressGrain() { return Grain(); }
+
+void SetProgressGrainForTests(const ProgressGrain& grain) { Grain() = grain; }
 
 
 // The tags a table's index file must hold: the catalogue's, or for a table
@@ -184,14 +193,20 @@ MaintenanceReport RebuildDataFolder(bool pack, const MaintenanceProgress& progre
       if (index.empty()) index = schema::DataPath(base::Upper(stem) + ".CDX");
       const std::uint64_t steps = tags.size();
       std::uint64_t step = 0;
-      auto next = [&] {
-        if (rebuilt) rebuilt(h.file, done + weight * step / steps, total);
+      auto next = [&](std::uint64_t read, std::uint64_t count) {
+        if (!rebuilt) return;
+        const std::uint64_t in_tag = count > 0 ? weight * read / count / steps : 0;
+        rebuilt(h.file, done + weight * step / steps + in_tag, total);
       };
-      next();
-      ui::EndOnFailure(schema::BuildIndexBeside(area, std::move(tags), index, [&] {
-        ++step;
-        next();
-      }));
+      next(0, 0);
+      ui::EndOnFailure(schema::BuildIndexBeside(
+          area, std::move(tags), index,
+          [&] {
+            ++step;
+            next(0, 0);
+          },
+          [&](std::uint32_t read, std::uint32_t count) { next(read, count); },
+          TheProgressGrain().records));
       report.indexed.push_back(h.file);
     }
     done += weight;

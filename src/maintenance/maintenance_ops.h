@@ -73,12 +73,24 @@ Status BuildIndexFile(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
                       const std::string& work,
                       const std::function<void()>& tag_built = nullptr);
 
-// The progress of the index files' rebuild: before each table's and after
-// each of its tags, the table's file name, the bytes of the tables done (a
-// table's share grows with its tags built) and of all whose index is
+// The progress of the index files' rebuild: before each table's, within
+// each of its tags (every ProgressGrain::records records) and after each
+// tag, the table's file name, the bytes of the tables done (a table's share
+// grows with its tags built and the records read) and of all whose index is
 // rebuilt.
 using RebuildProgress =
     std::function<void(const std::string& table, std::uint64_t done, std::uint64_t total)>;
+
+// How often a long step of the maintenance tells its progress: every
+// `records` records of a tag's build, every `bytes` of a table's staging
+// copy (a few times a second on a loaded station).
+struct ProgressGrain {
+  std::uint32_t records = 32768;
+  std::uint64_t bytes = std::uint64_t{16} << 20;
+};
+const ProgressGrain& TheProgressGrain();
+// Tests only: a finer grain, for small tables to show it.
+void SetProgressGrainForTests(const ProgressGrain& grain);
 
 // Steps 1 and 2 of the protocol, without messages or the schema check.
 // Leaves every work area closed.

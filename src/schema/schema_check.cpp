@@ -295,13 +295,17 @@ double Settings(SchemaCheckReport* report) {
 }  // namespace
 
 Status BuildIndexBeside(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
-                        const std::string& target, const std::function<void()>& tag_built) {
+                        const std::string& target, const std::function<void()>& tag_built,
+                        const std::function<void(uint32_t, uint32_t)>& records_read,
+                        uint32_t records_per_report) {
   VND_RETURN_IF_ERROR(area.OrdListClear());
   VND_ASSIGN_OR_RETURN(dbf::CdxPendingFile pending, dbf::CdxPendingFile::Begin(target));
   Status st;
   for (dbf::OrderSpec& spec : specs) {
     spec.bag = pending.path();
     spec.additive = true;
+    spec.records_read = records_read;
+    spec.records_per_report = records_per_report;
     st = area.OrdCreate(spec);
     if (!st.ok()) break;
     if (tag_built) tag_built();

@@ -79,10 +79,13 @@ void OpenAccessTables();
 // flushed and renamed over `target`, or to it when there is none. The old
 // index file stays whole until the rename replaces it. The area is left
 // without orders. A failure removes the new file and leaves `target` as it
-// was. `tag_built`, when given, is called after each tag is built (a
-// progress display).
+// was. `tag_built`, when given, is called after each tag is built, and
+// `records_read` within each tag's build every `records_per_report` records
+// with the records read and the table's count (a progress display).
 Status BuildIndexBeside(dbf::WorkArea& area, std::vector<dbf::OrderSpec> specs,
                         const std::string& target,
-                        const std::function<void()>& tag_built = nullptr);
+                        const std::function<void()>& tag_built = nullptr,
+                        const std::function<void(uint32_t, uint32_t)>& records_read = nullptr,
+                        uint32_t records_per_report = dbf::OrderSpec{}.records_per_report);
 
 }  // namespace vendarim::schema

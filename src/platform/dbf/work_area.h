@@ -77,6 +77,11 @@ struct OrderSpec {
   bool temporary = false;
   // Additive: keep the orders already open; otherwise they are closed first.
   bool additive = true;
+  // While the tag is filled from the records: called with the records read
+  // so far and the table's count after every `records_per_report` records
+  // (a long build's progress; plain counts, cheap to call).
+  std::function<void(uint32_t done, uint32_t total)> records_read = nullptr;
+  uint32_t records_per_report = 32768;
 };
 
 // Tests only: the base names (without ".CDX") temporary bags are drawn
@@ -317,7 +322,8 @@ class WorkArea {
   // as one update of every open bag.
   Status WriteWithKeys(uint32_t recno, const Record* before, const Record& after,
                        const std::function<Status()>& write);
-  Status FillOrder(Order& o);   // builds o from the records (lock held)
+  // Builds o from the records (lock held), telling `spec`'s records_read.
+  Status FillOrder(Order& o, const OrderSpec* spec = nullptr);
   // What OrdCreateScoped fills from: the order walked and the key prefix.
   struct FillScope {
     Order* via;

@@ -459,7 +459,7 @@ Status IndexTag::BuildStream(
   return Build(std::move(entries));
 }
 
-Status WorkArea::FillOrder(Order& o) {
+Status WorkArea::FillOrder(Order& o, const OrderSpec* spec) {
   VND_RETURN_IF_ERROR(table_->RefreshCount().status());
   const uint32_t n = table_->record_count();
   const size_t len = table_->layout().record_len;
@@ -472,8 +472,12 @@ Status WorkArea::FillOrder(Order& o) {
   // One record and the entry's key keep their buffers from record to
   // record: the walk allocates nothing per record.
   Record r;
+  const bool report = spec != nullptr && spec->records_read;
+  const uint32_t every = report ? std::max<uint32_t>(1, spec->records_per_report) : 1;
   return o.tag->BuildStream([&](IndexEntry& e) -> Result<bool> {
     for (;;) {
+      // Each count of records read comes here once.
+      if (report && i != 0 && i % every == 0) spec->records_read(i, n);
       if (i >= n) return false;
       ++i;
       if (i >= block_first + block_n) {
@@ -1385,7 +1389,7 @@ Status WorkArea::CreateOrder(const OrderSpec& spec, const FillScope* scope) {
   // that looks complete.
   VND_RETURN_IF_ERROR(WithIndexLock(true, [&]() -> Status {
     VND_ASSIGN_OR_RETURN(o->tag, bags_[bag].bag->AddTag(info));
-    return scope != nullptr ? FillOrderScoped(*o, *scope) : FillOrder(*o);
+    return scope != nullptr ? FillOrderScoped(*o, *scope) : FillOrder(*o, &spec);
   }));
   orders_.push_back(std::move(o));
   order_ = static_cast<int>(orders_.size());

@@ -89,39 +89,51 @@ Status RemoveFile(const std::string& path) {
 
 namespace {
 
-// Copies what is left of `in` into `out` from their current offsets.
-Status CopyBytes(int in, int out, const std::string& to) {
+// Copies what is left of `in` into `out` from their current offsets, at
+// most `chunk` bytes at a time, telling `copied` after each.
+Status CopyBytes(int in, int out, const std::string& to, const CopyProgress& copied,
+                 std::uint64_t chunk, std::uint64_t total) {
   bool kernel = true;
   std::string buf;
+  std::uint64_t done = 0;
+  const size_t step = static_cast<size_t>(std::clamp<std::uint64_t>(chunk, 1, 1 << 30));
   for (;;) {
     if (kernel) {
-      ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+      ssize_t n = copy_file_range(in, nullptr, out, nullptr, step, 0);
       if (n == 0) return Status::Ok();
-      if (n > 0) continue;
+      if (n > 0) {
+        done += static_cast<std::uint64_t>(n);
+        if (copied) copied(done, total);
+        continue;
+      }
       if (errno == EINTR) continue;
       if (errno != EXDEV && errno != EINVAL && errno != ENOSYS &&
           errno != EOPNOTSUPP) {
         return ErrnoStatus("copying to " + to, errno);
       }
       kernel = false;
-      buf.resize(1 << 20);
+      buf.resize(std::min<size_t>(step, 1 << 20));
     }
     ssize_t n = read(in, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return ErrnoStatus("reading for " + to, errno);
     if (n == 0) return Status::Ok();
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = write(out, buf.data() + done, static_cast<size_t>(n - done));
+    for (ssize_t put = 0; put < n;) {
+      ssize_t w = write(out, buf.data() + put, static_cast<size_t>(n - put));
       if (w < 0 && errno == EINTR) continue;
       if (w < 0) return ErrnoStatus("writing " + to, errno);
-      done += w;
+      put += w;
     }
+    const std::uint64_t before = done;
+    done += static_cast<std::uint64_t>(n);
+    if (copied && done / step != before / step) copied(done, total);
   }
 }
 
 }  // namespace
 
-Status CloneFile(const std::string& from, const std::string& to) {
+Status CloneFile(const std::string& from, const std::string& to,
+                 const CopyProgress& copied, std::uint64_t chunk) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     return errno == ENOENT ? NotFound(from) : ErrnoStatus("open " + from, errno);
@@ -134,7 +146,12 @@ Status CloneFile(const std::string& from, const std::string& to) {
   if (out < 0) {
     result = ErrnoStatus("creating " + to, errno);
   } else {
-    if (ioctl(out, FICLONE, in) != 0) result = CopyBytes(in, out, to);
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (ioctl(out, FICLONE, in) != 0) {
+      result = CopyBytes(in, out, to, copied, chunk, size);
+    } else if (copied) {
+      copied(size, size);  // shared at once
+    }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (result.ok() && futimens(out, times) != 0) {
       result = ErrnoStatus("dating " + to, errno);

@@ -10,6 +10,7 @@
 //    files of an installation were named on systems that ignore case.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +46,13 @@ Status RemoveFile(const std::string& path);
 // where the file system
 // shares blocks between files, else a copy in the kernel
 // (copy_file_range), else an ordinary copy. Not flushed to disk: meant for
-// copies that live in a temporary folder.
-Status CloneFile(const std::string& from, const std::string& to);
+// copies that live in a temporary folder. `copied`, when given, is told
+// the bytes copied and the file's size after every `chunk` bytes of a copy
+// (a long copy's progress), or once for a reflink.
+using CopyProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+Status CloneFile(const std::string& from, const std::string& to,
+                 const CopyProgress& copied = nullptr,
+                 std::uint64_t chunk = std::uint64_t{16} << 20);
 
 // Names (not paths) of the regular files in `folder` whose name matches the
 // shell pattern (`*`, `?`), ASCII case ignored, sorted by name.
