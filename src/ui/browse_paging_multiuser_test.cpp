@@ -110,12 +110,7 @@ void OldOnScreen(const term::HeadlessBackend& b, std::set<std::string>* seen,
   }
 }
 
-// Off until the browse pages by place: PgDn still moves by a count of rows
-// from the highlighted one, so when the other station deletes rows that
-// were on the screen, the page lands past old rows that moved up into it
-// (two or three neighbours missed in about one run in ten under load). The
-// order's walk itself meets every old row (dbf/concurrent_walk_test.cpp).
-TEST(BrowsePagingMultiUserTest, DISABLED_EveryOldCompanyShowsWhileAnotherStationWrites) {
+TEST(BrowsePagingMultiUserTest, EveryOldCompanyShowsWhileAnotherStationWrites) {
   char tmpl[] = "/tmp/vnd-browse-mu-XXXXXX";
   std::string dir = mkdtemp(tmpl);
   term::HeadlessBackend& backend = testing::SetUpProgram(dir, "001");

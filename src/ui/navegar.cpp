@@ -918,6 +918,20 @@ bool Browser::Run() {
   // An order with no record (or whose last one was just taken out) shows
   // no row at all, not the blank record past its end.
   browse.SetEmpty([this] { return Area() == nullptr || Area()->Eof(); });
+  // Pages move from the record shown at the screen's edge: a record others
+  // add or delete among the shown ones never pushes a page past records
+  // not yet shown.
+  browse.SetPlaces(
+      [this] { return Area() != nullptr ? static_cast<long>(Area()->RecNo()) : 0L; },
+      [this](long place, long rows) {
+        dbf::WorkArea* area = Area();
+        if (area == nullptr || place <= 0 || !area->GoTo(static_cast<uint32_t>(place)).ok() ||
+            area->Eof()) {
+          return false;
+        }
+        pos_ += rows;
+        return true;
+      });
   compiled_.resize(a_.columns.size());
   reported_.assign(a_.columns.size(), false);
   for (size_t i = 0; i < a_.columns.size(); ++i) {

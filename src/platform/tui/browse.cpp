@@ -309,6 +309,26 @@ void Browse::EnsureColumnVisible() {
 
 long Browse::DoSkip(long n) { return skip_ && n != 0 ? skip_(n) : 0; }
 
+// A page from the row shown at the screen's edge: the row past the last
+// one shown (before the first one, upwards) and on by the highlight's row,
+// which is where a skip of a page lands when nobody changed the rows shown.
+// Returns the rows moved as the screen counts them (with nothing past the
+// edge, the source stays on the edge row, as a skip would), or nullopt
+// where the page must be skipped by count (no places, a screen not full,
+// a place gone).
+std::optional<long> Browse::PageByPlace(long want) {
+  if (!place_ || !go_place_ || !rows_[row_pos_].present) return std::nullopt;
+  for (const Row& row : rows_) {
+    if (!row.present) return std::nullopt;
+  }
+  const bool down = want > 0;
+  const int edge = down ? data_rows_ - 1 : 0;
+  const long to_edge = edge - row_pos_;
+  if (!go_place_(rows_[edge].place, to_edge)) return std::nullopt;
+  const long beyond = down ? row_pos_ + 1 : -(data_rows_ - row_pos_);
+  return to_edge + DoSkip(beyond);
+}
+
 // --- Moves ---
 
 void Browse::Down() { pending_move_ += 1; stable_ = false; }
@@ -501,6 +521,7 @@ void Browse::ReadRow(int r) {
   row.cells.clear();
   for (int c = 1; c <= ColumnCount(); ++c) row.cells.push_back(Cell(c));
   row.present = true;
+  row.place = place_ ? place_() : 0;
 }
 
 int Browse::CurrentCellColumn() const {
@@ -572,7 +593,9 @@ bool Browse::Stabilize() {
   if (pending_move_ != 0) {
     long want = pending_move_;
     pending_move_ = 0;
-    long got = DoSkip(want);
+    std::optional<long> by_place;
+    if (want == data_rows_ || want == -data_rows_) by_place = PageByPlace(want);
+    long got = by_place ? *by_place : DoSkip(want);
     if (got == 0) {
       if (want > 0) hit_bottom_ = true; else hit_top_ = true;
     } else {

@@ -35,6 +35,7 @@
 // Not thread-safe. The routines must not be changed while Stabilize runs.
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -74,6 +75,17 @@ class Browse {
   // blank, never as a row that is not there. Without it the first row is
   // always read.
   void SetEmpty(std::function<bool()> empty) { empty_ = std::move(empty); }
+  // Where the source stands (`place`, read with each row) and a way back
+  // to a place read before (`go_place`, told how many rows the browse
+  // believes it moves; false when the place is gone). With them a page
+  // moves from the row shown at the screen's edge, so rows that others
+  // add or take out between the shown ones never push the next page past
+  // rows not yet shown; without them a page skips a count of rows.
+  void SetPlaces(std::function<long()> place,
+                 std::function<bool(long place, long rows)> go_place) {
+    place_ = std::move(place);
+    go_place_ = std::move(go_place);
+  }
 
   // --- Columns and looks ---
   void AddColumn(BrowseColumn column);
@@ -168,6 +180,7 @@ class Browse {
   struct Row {
     std::vector<std::string> cells;
     bool present = false;
+    long place = 0;
   };
   struct Override {
     int row;  // 0-based data row
@@ -193,6 +206,7 @@ class Browse {
   std::vector<int> VisibleColumns() const;
   void EnsureColumnVisible();
   long DoSkip(long n);
+  std::optional<long> PageByPlace(long want);
 
   int top_, left_, bottom_, right_;
   std::vector<BrowseColumn> columns_;
@@ -203,6 +217,8 @@ class Browse {
   std::vector<term::Attr> pairs_;
   std::function<long(long)> skip_;
   std::function<bool()> empty_;
+  std::function<long()> place_;
+  std::function<bool(long, long)> go_place_;
   std::function<void()> go_top_;
   std::function<void()> go_bottom_;
 
