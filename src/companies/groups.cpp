@@ -26,6 +26,10 @@
 
 namespace vendarim::companies {
 
+std::string NextCodeKey(const std::string &field, int group) {
+  return "NEXT " + field + (group < 0 ? "" : " " + std::to_string(group));
+}
+
 using namespace vendarim::literals;
 using expr::Value;
 
@@ -160,15 +164,23 @@ int PickGroup(int max_rows) {
 
 // Appends (or, with `recno`, numbers the existing row) so that `field` is
 // the highest live code + 1 of the rows whose GRUPO is `group` (every row
-// when group < 0). The highest code is read and the row written under the
-// table's file lock. Returns the code, 0 when nothing was written.
+// when group < 0). The row's lock first (an existing row), then the hold of
+// the group's next code (ui::HoldKey: its in-use box, Esc gives up); under
+// it the codes are read from the file, the row written and committed, and
+// the hold let go. Returns the code, 0 when nothing was written.
 int NumberRow(dbf::WorkArea &area, const char *field, int group,
               uint32_t recno) {
   dbf::WorkAreas &areas = ui::TheWorkAreas();
   dbf::ScopedSelect sel(areas, area.number());
-  Status locked = area.LockFile(/*wait=*/true);
-  if (!locked.ok()) {
-    Report(locked);
+  if (recno != 0) {
+    Report(area.GoTo(recno));
+    if (!ui::LockCurrentRecord())
+      return 0;
+  }
+  const std::string key = NextCodeKey(field, group);
+  if (!ui::HoldKey(area, key)) {
+    if (recno != 0)
+      Report(area.Unlock());
     return 0;
   }
   int field_index = area.FieldPos(field);
@@ -188,18 +200,17 @@ int NumberRow(dbf::WorkArea &area, const char *field, int group,
     }
   }
   int code = static_cast<int>(highest + 1);
-  bool ok = true;
   if (recno == 0) {
     ui::Insere();
   } else {
     Report(area.GoTo(recno));
-    ok = ui::LockReg();
+    ui::StampAudit();
   }
-  if (ok)
-    Report(area.PutField(field_index, Value::Number(code)));
+  Report(area.PutField(field_index, Value::Number(code)));
   Report(area.Unlock());
   Report(area.Commit());
-  return ok ? code : 0;
+  ui::ReleaseKey(area, key);
+  return code;
 }
 
 // Writes `value` into `field` of record `recno` under its record lock.

@@ -5,17 +5,14 @@
 #include "companies/groups.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <sstream>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "base/number.h"
-#include "dbf/dbf_test_util.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
-#include "peers/child.h"
 #include "runtime/record_test_util.h"
 #include "schema/catalogue.h"
 #include "term/key_script_check.h"
@@ -26,6 +23,7 @@
 #include "tui/read.h"
 #include "ui/browser_test_util.h"
 #include "ui/record_helpers.h"
+#include "ui/station_test_util.h"
 #include "ui/tables.h"
 
 namespace vendarim::companies {
@@ -647,66 +645,71 @@ TEST_F(GroupsTest, AbarraThumbRow) {
   }
 }
 
-// Two workstations insert a group at once: the one that holds the file
-// lock appends first, the other waits for it and takes the next code.
-TEST(GroupsMultiUser, NewGroupCodesAreTakenUnderTheFileLock) {
-  char tmpl[] = "/tmp/vnd-grp-mu-XXXXXX";
-  std::string dir = mkdtemp(tmpl);
-  ui::testing::SetUpProgram(dir, "001");
-  ui::testing::WriteRights(dir, kUsers, kRights);
-  WriteGroups(dir, {{1, "A"}}, {});
-  dbf::testing::Pipe locked, go;
-  testpeers::Child holder_guard;
-  pid_t holder = holder_guard.Fork();
-  if (holder == 0) {
-    dbf::WorkAreas areas;
-    areas.set_default_dir(dir);
-    if (!areas.Use("GRUPOS", "GRP").ok())
-      _exit(2);
-    dbf::WorkArea *a = areas.Current();
-    if (!a->LockFile(true).ok())
-      _exit(3);
-    locked.Send();
-    go.Receive();
-    if (!a->Append(true).ok())
-      _exit(4);
-    if (!a->PutField("GRUPO", Value::Number(2)).ok())
-      _exit(5);
-    (void)a->Unlock();
-    (void)a->Commit();
-    (void)areas.CloseAll();
-    _exit(0);
-  }
-  ASSERT_EQ(locked.Receive(), 'x');
-  testpeers::Child inserter_guard;
-  pid_t inserter = inserter_guard.Fork();
-  if (inserter == 0) {
-    term::HeadlessBackend &b = ui::testing::SetUpProgram(dir, "001");
-    tui::SetErrorHandler([](const Status &) { _exit(3); });
-    RegisterGroups(expr::Interpreter::Get().registry());
-    b.FeedKeys({term::kKeyIns, term::kKeyEsc, term::kKeyEsc, term::kKeyEsc});
-    Cadfor(1);
-    (void)ui::TheWorkAreas().CloseAll();
-    _exit(0);
-  }
-  // Give the inserter time to reach the lock; without the file lock it
-  // would read the highest code (1) meanwhile and take 2 as well.
-  usleep(500 * 1000);
-  go.Send();
-  EXPECT_EQ(dbf::testing::WaitChild(holder), 0);
-  EXPECT_EQ(dbf::testing::WaitChild(inserter), 0);
-  dbf::WorkAreas areas;
-  areas.set_default_dir(dir);
-  ASSERT_TRUE(areas.Use("GRUPOS", "GRP").ok());
-  std::vector<int> codes;
-  for ((void)areas.Current()->GoTop(); !areas.Current()->Eof();
-       (void)areas.Current()->Skip(1)) {
-    codes.push_back(
-        static_cast<int>(areas.Current()->GetField("GRUPO")->number()));
-  }
-  EXPECT_EQ(codes, (std::vector<int>{1, 2, 3}));
-  (void)areas.CloseAll();
-  std::system(("rm -rf '" + dir + "'").c_str());
+// Another station holds the next group code while Ins is pressed: this one
+// shows the in-use box; the other appends group 2 and lets go (F11, at the
+// box), Enter answers it, and the new row takes code 3. Without the hold
+// both stations would read 1 as the highest code and store 2.
+TEST_F(GroupsTest, NewGroupWaitsForTheOtherStationsCodeAndTakesTheNext) {
+  WriteGroups(dir_, {{1, "A"}}, {});
+  Login("001");
+  const std::string dir = dir_;
+  ui::testing::Holder other(
+      ui::testing::HoldingKey(dir, "GRUPOS.DBF", NextCodeKey("GRUPO", -1)),
+      [dir] {
+        dbf::WorkAreas &areas = ui::TheWorkAreas();
+        if (!areas.Use("GRUPOS", "GRP").ok())
+          return false;
+        dbf::WorkArea *grp = areas.Current();
+        return grp->OrdListAdd(areas.ResolvePath("GRUPOS.CDX")).ok() &&
+               grp->Append(true).ok() &&
+               grp->PutField("GRUPO", Value::Number(2)).ok() &&
+               grp->PutField("NOMEGRP", Value::Text("B")).ok() &&
+               grp->Unlock().ok() && grp->Commit().ok();
+      });
+  term::TheKeyboard().SetKey(term::kKeyF11,
+                             [&](int) { EXPECT_EQ(other.Go(), 0); });
+  bool boxed = false;
+  backend_->WatchWaits([&](double) {
+    boxed = boxed || backend_->DumpUtf8().find(
+                         "Outra estação está gravando estes dados agora.") !=
+                         std::string::npos;
+  });
+  term::TheKeyboard().Clear();
+  backend_->FeedKeys({term::kKeyIns});
+  double t = base::Clock::Seconds() + 30;
+  for (int key : {term::kKeyF11, term::kKeyEnter})
+    backend_->FeedKeyAt(t++, key);
+  t += 10;
+  for (int key : {int{'c'}, int{'a'}, int{'l'}, term::kKeyEnter, term::kKeyEsc})
+    backend_->FeedKeyAt(t++, key);
+  Cadfor(1);
+  backend_->WatchWaits(nullptr);
+  term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
+  EXPECT_TRUE(boxed);
+  EXPECT_EQ(Rows("GRP"), (Codes{"01 A", "02 B", "03 CAL"}));
+}
+
+// Esc at the in-use box of the next code's hold inserts nothing.
+TEST_F(GroupsTest, EscAtTheNextCodesBoxInsertsNoGroup) {
+  WriteGroups(dir_, {{1, "A"}}, {});
+  Login("001");
+  ui::testing::Holder other(ui::testing::HoldingKey(
+      dir_, "GRUPOS.DBF", NextCodeKey("GRUPO", -1)));
+  bool boxed = false;
+  backend_->WatchWaits([&](double) {
+    boxed = boxed || backend_->DumpUtf8().find(
+                         "Outra estação está gravando estes dados agora.") !=
+                         std::string::npos;
+  });
+  term::TheKeyboard().Clear();
+  backend_->FeedKeys({term::kKeyIns});
+  double t = base::Clock::Seconds() + 30;
+  for (int key : {term::kKeyEsc, term::kKeyEsc})
+    backend_->FeedKeyAt(t += 10, key);
+  Cadfor(1);
+  backend_->WatchWaits(nullptr);
+  EXPECT_TRUE(boxed);
+  EXPECT_EQ(Rows("GRP"), Codes{"01 A"});
 }
 
 } // namespace

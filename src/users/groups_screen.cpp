@@ -78,6 +78,8 @@ const Lists& GroupLists() {
 
 }  // namespace
 
+std::string NextCodeKey(const std::string& field) { return "NEXT " + field; }
+
 std::string AppendNextCode(const std::string& alias, const std::string& field,
                            bool stamp) {
   dbf::WorkAreas& areas = ui::TheWorkAreas();
@@ -86,13 +88,11 @@ std::string AppendNextCode(const std::string& alias, const std::string& field,
   int field_index = area->FieldPos(field);
   if (field_index < 0) return "";
   dbf::ScopedSelect sel(areas, area->number());
-  // The highest code is read under the file lock, so two workstations
-  // inserting at once take different codes whatever order they browse in.
-  Status locked = area->LockFile(/*wait=*/true);
-  if (!locked.ok()) {
-    Report(locked);
-    return "";
-  }
+  // The highest code is read and the row written under the hold of the
+  // next code, so two workstations inserting at once take different codes
+  // whatever order they browse in.
+  const std::string key = NextCodeKey(field);
+  if (!ui::HoldKey(*area, key)) return "";
   long highest = 0;
   auto count = area->table().RefreshCount();
   if (count.ok()) {
@@ -112,6 +112,7 @@ std::string AppendNextCode(const std::string& alias, const std::string& field,
   Report(area->PutField(field_index, Value::Text(code)));
   Report(area->Unlock());
   Report(area->Commit());
+  ui::ReleaseKey(*area, key);
   return code;
 }
 

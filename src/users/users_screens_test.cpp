@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/clock.h"
 #include "base/cp850.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
@@ -16,6 +17,7 @@
 #include "term/terminal.h"
 #include "ui/browser_test_util.h"
 #include "ui/record_helpers.h"
+#include "ui/station_test_util.h"
 #include "ui/tables.h"
 #include "users/groups_screen.h"
 #include "users/mu_per.h"
@@ -83,6 +85,62 @@ TEST_F(ScreensTest, NewUserTakesTheCodeAfterTheHighestWhateverTheOrder) {
   EXPECT_EQ(ui::TheWorkAreas().Find("US")->GetField("CODIGO")->text(), "001");
   EXPECT_EQ(Codes("US", "CODIGO"),
             (std::vector<std::string>{"001", "005", "002", "006"}));
+}
+
+// Another station holds the next user code while Ins is pressed: this one
+// shows the in-use box; the other appends 006 and lets go (F11, at the
+// box), Enter answers it, and the new user takes 007.
+TEST_F(ScreensTest, NewUserWaitsForTheOtherStationsCodeAndTakesTheNext) {
+  Open({{"001", "SUPERVISOR", "001"}, {"005", "ZECA", "002"}}, kGroups);
+  Login("001");
+  const std::string dir = dir_;
+  const std::string table = std::string(schema::kUsersTable);
+  ui::testing::Holder other(
+      ui::testing::HoldingKey(dir, table + ".DBF", NextCodeKey("CODIGO")),
+      [table] {
+        dbf::WorkAreas& areas = ui::TheWorkAreas();
+        if (!areas.Use(table, "US").ok()) return false;
+        dbf::WorkArea* us = areas.Current();
+        return us->OrdListAdd(areas.ResolvePath(table + ".CDX")).ok() &&
+               us->Append(true).ok() &&
+               us->PutField("CODIGO", Value::Text("006")).ok() &&
+               us->PutField("USUARIO", Value::Text("BIA")).ok() &&
+               us->Unlock().ok() && us->Commit().ok();
+      });
+  term::TheKeyboard().SetKey(term::kKeyF11,
+                             [&](int) { EXPECT_EQ(other.Go(), 0); });
+  bool boxed = false;
+  backend_->WatchWaits([&](double) {
+    boxed = boxed || backend_->DumpUtf8().find(
+                         "Outra estação está gravando estes dados agora.") !=
+                         std::string::npos;
+  });
+  backend_->FeedKeys({term::kKeyIns});
+  double t = base::Clock::Seconds() + 30;
+  for (int key : {term::kKeyF11, term::kKeyEnter}) backend_->FeedKeyAt(t++, key);
+  t += 10;
+  for (int key : {term::kKeyEsc, term::kKeyEsc}) backend_->FeedKeyAt(t++, key);
+  Users();
+  backend_->WatchWaits(nullptr);
+  term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
+  term::TheKeyboard().Clear();
+  EXPECT_TRUE(boxed);
+  EXPECT_EQ(Codes("US", "CODIGO"),
+            (std::vector<std::string>{"001", "005", "006", "007"}));
+}
+
+// Esc at that box appends no user.
+TEST_F(ScreensTest, EscAtTheNextUserCodesBoxAppendsNoUser) {
+  Open({{"001", "SUPERVISOR", "001"}}, kGroups);
+  Login("001");
+  ui::testing::Holder other(ui::testing::HoldingKey(
+      dir_, std::string(schema::kUsersTable) + ".DBF", NextCodeKey("CODIGO")));
+  backend_->FeedKeys({term::kKeyIns});
+  double t = base::Clock::Seconds() + 30;
+  for (int key : {term::kKeyEsc, term::kKeyEsc}) backend_->FeedKeyAt(t += 10, key);
+  Users();
+  term::TheKeyboard().Clear();
+  EXPECT_EQ(Codes("US", "CODIGO"), (std::vector<std::string>{"001"}));
 }
 
 // The new user's row comes on the browse's last row under the users before
