@@ -97,6 +97,31 @@ double CurrentValueNow(const Shown& shown) {
   return FieldNumber(ctr, "VALOR");
 }
 
+// "R$ " and the current value in the contract's box (row 4, columns 2 to
+// 19), the screen's colour and cursor kept.
+void ShowCurrentValue(double current) {
+  term::Screen& s = Scr();
+  const std::string colour = s.GetColor();
+  const int row = s.Row(), col = s.Col();
+  std::string text = "R$ " + base::AllTrim(Money(current));
+  text.resize(18, ' ');
+  s.SetColor("W+/W,W/N");
+  s.Say(4, 2, text);
+  s.SetColor(colour);
+  s.SetPos(row, col);
+}
+
+// NATUAL read afresh (CurrentValueNow); when an amendment stored at another
+// station moved it, the contract's box shows the new value.
+void ReadCurrentValue() {
+  const Shown* shown = OrdersRun::Current();
+  if (shown == nullptr) return;
+  const double now = CurrentValueNow(*shown);
+  if (base::ToCents(now) == base::ToCents(Names().Number("NATUAL"))) return;
+  Names().Assign("NATUAL", Value::Number(now, 2));
+  ShowCurrentValue(now);
+}
+
 void SetFooter(tui::Browse& browse, int column, double total, double balance) {
   if (column < 1 || column > browse.ColumnCount()) return;
   browse.GetColumn(column).footing = Footer(total, balance);
@@ -112,8 +137,7 @@ void RefreshFooter(tui::Browse& browse) {
   uint32_t rec = doc->RecNo();
   long long total = OrdersCents(doc, 0);
   (void)doc->GoTo(rec);
-  if (const Shown* shown = OrdersRun::Current())
-    Names().Assign("NATUAL", Value::Number(CurrentValueNow(*shown), 2));
+  ReadCurrentValue();
   long long current = base::ToCents(Names().Number("NATUAL"));
   Names().Assign("NSOMA", Value::Number(base::FromCents(total), 2));
   Names().Assign("NLIMITE", Value::Number(base::FromCents(current - total), 2));
@@ -252,8 +276,7 @@ void ShowContract(const std::string& number, base::Date end) {
     top = 10;
   }
   s.SetColor("W+/W,W/N");
-  double current = Names().Number("NATUAL");
-  s.Say(4, 2, "R$ " + base::AllTrim(Money(current)));
+  ShowCurrentValue(Names().Number("NATUAL"));
   s.Say(3, 22, base::Dtoc(FieldDate(emp, "VIGEINI")));
   s.Say(4, 22, base::Dtoc(end));
   std::string compl_ = base::AllTrim(FieldText(pro, "COMPL"));
@@ -314,8 +337,7 @@ bool LimiteAd(double value, tui::Browse* browse) {
   long long others = OrdersCents(doc, browse != nullptr ? rec : 0);
   // The current value as stored now: an amendment another station stored
   // since the contract was chosen counts.
-  if (const Shown* shown = OrdersRun::Current())
-    Names().Assign("NATUAL", Value::Number(CurrentValueNow(*shown), 2));
+  ReadCurrentValue();
   long long current = base::ToCents(Names().Number("NATUAL"));
   OrderBalance b = OrderLimit(current, others, base::ToCents(value));
   if (!b.accepted) ui::MsgRoda("Limite excedido! Corrija o valor.", "W+/BG");
