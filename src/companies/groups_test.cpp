@@ -668,12 +668,7 @@ TEST_F(GroupsTest, NewGroupWaitsForTheOtherStationsCodeAndTakesTheNext) {
       });
   term::TheKeyboard().SetKey(term::kKeyF11,
                              [&](int) { EXPECT_EQ(other.Go(), 0); });
-  bool boxed = false;
-  backend_->WatchWaits([&](double) {
-    boxed = boxed || backend_->DumpUtf8().find(
-                         "Outra estação está gravando estes dados agora.") !=
-                         std::string::npos;
-  });
+  ui::testing::SeenAtAWait box(*backend_, ui::testing::kHoldsBox);
   term::TheKeyboard().Clear();
   backend_->FeedKeys({term::kKeyIns});
   double t = base::Clock::Seconds() + 30;
@@ -683,9 +678,8 @@ TEST_F(GroupsTest, NewGroupWaitsForTheOtherStationsCodeAndTakesTheNext) {
   for (int key : {int{'c'}, int{'a'}, int{'l'}, term::kKeyEnter, term::kKeyEsc})
     backend_->FeedKeyAt(t++, key);
   Cadfor(1);
-  backend_->WatchWaits(nullptr);
   term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
-  EXPECT_TRUE(boxed);
+  EXPECT_TRUE(box.seen());
   EXPECT_EQ(Rows("GRP"), (Codes{"01 A", "02 B", "03 CAL"}));
 }
 
@@ -695,20 +689,14 @@ TEST_F(GroupsTest, EscAtTheNextCodesBoxInsertsNoGroup) {
   Login("001");
   ui::testing::Holder other(ui::testing::HoldingKey(
       dir_, "GRUPOS.DBF", NextCodeKey("GRUPO", -1)));
-  bool boxed = false;
-  backend_->WatchWaits([&](double) {
-    boxed = boxed || backend_->DumpUtf8().find(
-                         "Outra estação está gravando estes dados agora.") !=
-                         std::string::npos;
-  });
+  ui::testing::SeenAtAWait box(*backend_, ui::testing::kHoldsBox);
   term::TheKeyboard().Clear();
   backend_->FeedKeys({term::kKeyIns});
   double t = base::Clock::Seconds() + 30;
   for (int key : {term::kKeyEsc, term::kKeyEsc})
     backend_->FeedKeyAt(t += 10, key);
   Cadfor(1);
-  backend_->WatchWaits(nullptr);
-  EXPECT_TRUE(boxed);
+  EXPECT_TRUE(box.seen());
   EXPECT_EQ(Rows("GRP"), Codes{"01 A"});
 }
 

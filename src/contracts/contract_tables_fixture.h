@@ -50,6 +50,27 @@ class ContractTablesTest : public reports::testing::ReportTest {
     return a;
   }
 
+  // A contract alone for the stations' tests: PE 001/26 (maintenance),
+  // its winner row with contract 001/26 (order sigla OS) of `value` from
+  // 05/01/26 to 31/12/26, no amendments and no orders.
+  void OneContract(double value) {
+    Add("PROCESSO", "PRO",
+        With(ProcessKey("PREGÃO ELETRÔNICO", 1),
+             {{"SRP", T("N")},
+              {"OBJETO", T("MANUTENÇÃO PREDIAL")},
+              {"TRESULTADO", N(1)}}));
+    Add("EMPRESAS", "EMP",
+        With(ProcessKey("PREGÃO ELETRÔNICO", 1),
+             {{"ITEMLOTE", N(1)},
+              {"EMPRESA", T("CONSTRUTORA LESTE LTDA")},
+              {"CNPJ", T("11222333000181")},
+              {"CONTRATADO", N(value)},
+              {"CTR", T("00126")},
+              {"TIPO", T("OS")},
+              {"VIGEINI", D(2026, 1, 5)},
+              {"VIGEFIM", D(2026, 12, 31)}}));
+  }
+
   // Esc at the in-use box, then the screen left: the keys are timed after
   // the lock's first attempts, which a key typed ahead would cut short (F12
   // saves, Esc answers the box, two more Esc leave the browse and the screen).

@@ -45,21 +45,7 @@ class OdcodsStationsTest : public testing::ContractTablesTest {
  protected:
   void SetUp() override {
     ContractTablesTest::SetUp();
-    Add("PROCESSO", "PRO",
-        With(ProcessKey("PREGÃO ELETRÔNICO", 1),
-             {{"SRP", T("N")},
-              {"OBJETO", T("MANUTENÇÃO PREDIAL")},
-              {"TRESULTADO", N(1)}}));
-    Add("EMPRESAS", "EMP",
-        With(ProcessKey("PREGÃO ELETRÔNICO", 1),
-             {{"ITEMLOTE", N(1)},
-              {"EMPRESA", T("CONSTRUTORA LESTE LTDA")},
-              {"CNPJ", T("11222333000181")},
-              {"CONTRATADO", N(10100)},
-              {"CTR", T(kContract)},
-              {"TIPO", T("OS")},
-              {"VIGEINI", D(2026, 1, 5)},
-              {"VIGEFIM", D(2026, 12, 31)}}));
+    OneContract(10100);
     // The stations open their own tables.
     (void)ui::TheWorkAreas().CloseAll();
   }

@@ -179,16 +179,10 @@ TEST_F(LotsStationsTest, EscAtTheHoldsBoxAddsNoLot) {
   Keys({kKeyIns});
   double t = base::Clock::Seconds() + 30;
   for (int key : {kKeyEsc, kKeyEsc}) backend_->FeedKeyAt(t += 10, key);
-  bool boxed = false;
-  backend_->WatchWaits([&](double) {
-    boxed = boxed || backend_->DumpUtf8().find(
-                         "Outra estação está gravando estes dados agora.") !=
-                         std::string::npos;
-  });
+  ui::testing::SeenAtAWait box(*backend_, ui::testing::kHoldsBox);
   RunLotsBrowse();
-  backend_->WatchWaits(nullptr);
   (void)ui::TheWorkAreas().CloseAll();
-  EXPECT_TRUE(boxed);
+  EXPECT_TRUE(box.seen());
   EXPECT_TRUE(rt::LiveRecords(dir_, "LOTES").empty());
 }
 

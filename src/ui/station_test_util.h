@@ -15,6 +15,8 @@
 //    the hold of a key on a table (docs/locking.md, invariant 14), with the
 //    program's work areas (every table of the test process closed) on the
 //    data folder for `then`; HoldingExclusively opens a table exclusively.
+//  - SeenAtAWait: whether a text (kHoldsBox, the in-use box of a hold) was
+//    on the headless screen at one of its waits for a key.
 //  - SystemToday: the date of the system's clock, for stations that run
 //    on it (the tests' fixed clock does not wait).
 //  - Station and Holder end and reap a child that was not waited for when
@@ -35,6 +37,7 @@
 
 #include "base/date.h"
 #include "peers/child.h"
+#include "term/backend.h"
 #include "dbf/table.h"
 #include "dbf/work_areas.h"
 #include "expr/interpreter.h"
@@ -144,6 +147,30 @@ inline std::function<bool()> HoldingExclusively(const std::string& path) {
     return true;
   };
 }
+
+// The in-use box of a hold (ui::HoldKey) says this.
+inline constexpr const char* kHoldsBox =
+    "Outra estação está gravando estes dados agora.";
+
+// Whether `text` was on the headless screen at one of its waits for a key
+// while this lives.
+class SeenAtAWait {
+ public:
+  SeenAtAWait(term::HeadlessBackend& backend, std::string text)
+      : backend_(backend) {
+    backend_.WatchWaits([this, text = std::move(text)](double) {
+      seen_ = seen_ || backend_.DumpUtf8().find(text) != std::string::npos;
+    });
+  }
+  ~SeenAtAWait() { backend_.WatchWaits(nullptr); }
+  SeenAtAWait(const SeenAtAWait&) = delete;
+  SeenAtAWait& operator=(const SeenAtAWait&) = delete;
+  bool seen() const { return seen_; }
+
+ private:
+  term::HeadlessBackend& backend_;
+  bool seen_ = false;
+};
 
 inline base::Date SystemToday() {
   time_t now = time(nullptr);

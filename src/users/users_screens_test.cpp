@@ -109,22 +109,16 @@ TEST_F(ScreensTest, NewUserWaitsForTheOtherStationsCodeAndTakesTheNext) {
       });
   term::TheKeyboard().SetKey(term::kKeyF11,
                              [&](int) { EXPECT_EQ(other.Go(), 0); });
-  bool boxed = false;
-  backend_->WatchWaits([&](double) {
-    boxed = boxed || backend_->DumpUtf8().find(
-                         "Outra estação está gravando estes dados agora.") !=
-                         std::string::npos;
-  });
+  ui::testing::SeenAtAWait box(*backend_, ui::testing::kHoldsBox);
   backend_->FeedKeys({term::kKeyIns});
   double t = base::Clock::Seconds() + 30;
   for (int key : {term::kKeyF11, term::kKeyEnter}) backend_->FeedKeyAt(t++, key);
   t += 10;
   for (int key : {term::kKeyEsc, term::kKeyEsc}) backend_->FeedKeyAt(t++, key);
   Users();
-  backend_->WatchWaits(nullptr);
   term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
   term::TheKeyboard().Clear();
-  EXPECT_TRUE(boxed);
+  EXPECT_TRUE(box.seen());
   EXPECT_EQ(Codes("US", "CODIGO"),
             (std::vector<std::string>{"001", "005", "006", "007"}));
 }
