@@ -26,10 +26,6 @@
 
 namespace vendarim::companies {
 
-std::string NextCodeKey(const std::string &field, int group) {
-  return "NEXT " + field + (group < 0 ? "" : " " + std::to_string(group));
-}
-
 using namespace vendarim::literals;
 using expr::Value;
 
@@ -177,7 +173,7 @@ int NumberRow(dbf::WorkArea &area, const char *field, int group,
     if (!ui::LockCurrentRecord())
       return 0;
   }
-  const std::string key = NextCodeKey(field, group);
+  const std::string key = ui::NextCodeKey(field, group);
   if (!ui::HoldKey(area, key)) {
     if (recno != 0)
       Report(area.Unlock());

@@ -7,7 +7,7 @@
 // Numbering: a new group's code is the highest live group code + 1, a new
 // subgroup's the highest live subgroup code of its group + 1. The highest
 // code is read and the new row written under the hold of the next code
-// (NextCodeKey; docs/locking.md invariant 14), so two workstations
+// (ui::NextCodeKey; docs/locking.md invariant 14), so two workstations
 // inserting at once never take the same code; a station waiting for it
 // shows the in-use box, and Esc there inserts nothing. Rows are
 // written as every writer does: lock (INSERE/LOCKREG), assign, unlock,
@@ -32,10 +32,6 @@
 #include "tui/browse.h"
 
 namespace vendarim::companies {
-
-// The key whose hold covers the next code of `field` (GRUPO: group < 0;
-// SUBGRUPO: within `group`).
-std::string NextCodeKey(const std::string &field, int group);
 
 // mode 1: groups, 2: subgroups.
 void Cadfor(int mode);

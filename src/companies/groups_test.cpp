@@ -654,7 +654,7 @@ TEST_F(GroupsTest, NewGroupWaitsForTheOtherStationsCodeAndTakesTheNext) {
   Login("001");
   const std::string dir = dir_;
   ui::testing::Holder other(
-      ui::testing::HoldingKey(dir, "GRUPOS.DBF", NextCodeKey("GRUPO", -1)),
+      ui::testing::HoldingKey(dir, "GRUPOS.DBF", ui::NextCodeKey("GRUPO")),
       [dir] {
         dbf::WorkAreas &areas = ui::TheWorkAreas();
         if (!areas.Use("GRUPOS", "GRP").ok())
@@ -688,7 +688,7 @@ TEST_F(GroupsTest, EscAtTheNextCodesBoxInsertsNoGroup) {
   WriteGroups(dir_, {{1, "A"}}, {});
   Login("001");
   ui::testing::Holder other(ui::testing::HoldingKey(
-      dir_, "GRUPOS.DBF", NextCodeKey("GRUPO", -1)));
+      dir_, "GRUPOS.DBF", ui::NextCodeKey("GRUPO")));
   ui::testing::SeenAtAWait box(*backend_, ui::testing::kHoldsBox);
   term::TheKeyboard().Clear();
   backend_->FeedKeys({term::kKeyIns});

@@ -301,8 +301,9 @@ TEST_P(AmendedOrderTest, TheAmendedValueIsTheOneTheOrderIsCheckedAgainst) {
             !c.stored);
   EXPECT_TRUE(snapshots_.back().Shows(c.balance))
       << base::Cp850ToUtf8(snapshots_.back().rows[21]);
-  // The contract's box shows the amended value, nothing of the old one.
-  EXPECT_EQ(snapshots_.back().Text(4, 1, 19), " R$ 7.000,00       ");
+  // The contract's box shows the amended value, nothing of the old one,
+  // within its frame.
+  EXPECT_EQ(snapshots_.back().Text(4, 0, 21), "│ R$ 7.000,00       │"_cp);
   std::vector<rt::StoredRecord> orders;
   for (const auto& r : rt::LiveRecords(dir_, "EMITIDOS"))
     if (r.values[0].text() == "00126") orders.push_back(r);

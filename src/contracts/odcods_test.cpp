@@ -22,6 +22,7 @@ namespace vendarim::contracts {
 namespace {
 
 using namespace vendarim::literals;
+using expr::Value;
 using term::kKeyDel;
 using term::kKeyEnter;
 using term::kKeyEsc;
@@ -198,6 +199,18 @@ TEST_F(OdcodsTest, AnEditedOrderIsNotCountedAgainstItself) {
        {"NDOC", T("00726")},
        {"DATA", D(2026, 4, 10)},
        {"VALOR", N(100)}});
+  // The order as another clerk left it in March.
+  ASSERT_TRUE(ui::AbreDbf("EMITIDOS", "DOC"));
+  dbf::WorkArea* doc = ui::TheWorkAreas().Find("DOC");
+  for (Status st = doc->GoTop(); st.ok() && !doc->Eof(); st = doc->Skip()) {
+    if (reports::FieldText(doc, "CTR") != "01226") continue;
+    ASSERT_TRUE(doc->Lock(false).ok());
+    ASSERT_TRUE(doc->PutField("LAST_USER", Value::Text("002")).ok());
+    ASSERT_TRUE(doc->PutField("MUDANCA", Value::FromDate(
+                                             base::Date::FromYmd(2026, 3, 10)))
+                    .ok());
+    ASSERT_TRUE(doc->Unlock().ok() && doc->Commit().ok());
+  }
   Type("01226");
   Keys({term::kKeyRight, term::kKeyRight, term::kKeyRight, kKeyEnter});
   Keys({term::kKeyBackspace, term::kKeyBackspace, term::kKeyBackspace,
@@ -209,9 +222,22 @@ TEST_F(OdcodsTest, AnEditedOrderIsNotCountedAgainstItself) {
   EXPECT_FALSE(snapshots_[0].Shows("Limite excedido! Corrija o valor."));
   EXPECT_TRUE(snapshots_[0].Shows("Total: R$      1.200,00"));
   EXPECT_TRUE(snapshots_[0].Shows("Saldo: R$          0,00"));
-  auto orders = OrdersOf("01226");
+  // The order whole: its new value, stamped by the clerk who changed it.
+  namespace rt = runtime::testing;
+  std::vector<rt::StoredRecord> orders;
+  for (const auto& r : rt::LiveRecords(dir_, "EMITIDOS"))
+    if (r.values[0].text() == "01226") orders.push_back(r);
   ASSERT_EQ(orders.size(), 1u);
-  EXPECT_EQ(orders[0].second, 1200);
+  EXPECT_TRUE(rt::RecordIs(
+      orders[0],
+      rt::Joined(rt::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+                 {{"CTR", "01226"},
+                  {"TIPO", "ODC"},
+                  {"NDOC", "00326"},
+                  {"DATA", base::Date::FromYmd(2026, 3, 10)},
+                  {"VALOR", 1200},
+                  {"SRP", ""},
+                  {"SIGN", 0}})));
 }
 
 // Another station holds the order being edited: the value typed waits with

@@ -205,6 +205,10 @@ bool HoldKey(dbf::WorkArea& area, const std::string& key) {
   return WaitInUse(try_hold, say);
 }
 
+std::string NextCodeKey(const std::string& field, int group) {
+  return "NEXT " + field + (group < 0 ? "" : " " + std::to_string(group));
+}
+
 void ReleaseKey(dbf::WorkArea& area, const std::string& key) {
   Status st = area.table().UnlockHold(key);
   if (!st.ok()) Bug(st);

@@ -50,6 +50,10 @@ bool LockReg();
 // when it does).
 bool LockCurrentRecord();
 bool HoldKey(dbf::WorkArea& area, const std::string& key);
+// The key whose hold covers the next code of `field` in a table numbered
+// by highest code + 1: "NEXT " + field, and " " + group when codes are
+// numbered within a group (group >= 0).
+std::string NextCodeKey(const std::string& field, int group = -1);
 void ReleaseKey(dbf::WorkArea& area, const std::string& key);
 
 // Writes the audit stamp into the current record of the current area when

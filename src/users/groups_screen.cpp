@@ -78,8 +78,6 @@ const Lists& GroupLists() {
 
 }  // namespace
 
-std::string NextCodeKey(const std::string& field) { return "NEXT " + field; }
-
 std::string AppendNextCode(const std::string& alias, const std::string& field,
                            bool stamp) {
   dbf::WorkAreas& areas = ui::TheWorkAreas();
@@ -91,7 +89,7 @@ std::string AppendNextCode(const std::string& alias, const std::string& field,
   // The highest code is read and the row written under the hold of the
   // next code, so two workstations inserting at once take different codes
   // whatever order they browse in.
-  const std::string key = NextCodeKey(field);
+  const std::string key = ui::NextCodeKey(field);
   if (!ui::HoldKey(*area, key)) return "";
   long highest = 0;
   auto count = area->table().RefreshCount();

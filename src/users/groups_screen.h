@@ -29,11 +29,10 @@ bool SimNaoPicker(const std::string& alias, const std::string& field,
 
 // Appends a record to the work area `alias` whose `field` is the highest
 // code in the table plus one, three digits with leading zeros, read and
-// written under the hold of NextCodeKey(field) (docs/locking.md invariant
+// written under the hold of ui::NextCodeKey(field) (docs/locking.md invariant
 // 14; stamp: append with INSERE and its audit stamp). A station waiting for
 // the hold shows the in-use box; Esc there appends nothing. The new record
 // is current and unlocked; returns its code ("" when nothing was appended).
-std::string NextCodeKey(const std::string& field);
 std::string AppendNextCode(const std::string& alias, const std::string& field,
                            bool stamp);
 

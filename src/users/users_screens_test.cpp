@@ -96,7 +96,7 @@ TEST_F(ScreensTest, NewUserWaitsForTheOtherStationsCodeAndTakesTheNext) {
   const std::string dir = dir_;
   const std::string table = std::string(schema::kUsersTable);
   ui::testing::Holder other(
-      ui::testing::HoldingKey(dir, table + ".DBF", NextCodeKey("CODIGO")),
+      ui::testing::HoldingKey(dir, table + ".DBF", ui::NextCodeKey("CODIGO")),
       [table] {
         dbf::WorkAreas& areas = ui::TheWorkAreas();
         if (!areas.Use(table, "US").ok()) return false;
@@ -128,7 +128,7 @@ TEST_F(ScreensTest, EscAtTheNextUserCodesBoxAppendsNoUser) {
   Open({{"001", "SUPERVISOR", "001"}}, kGroups);
   Login("001");
   ui::testing::Holder other(ui::testing::HoldingKey(
-      dir_, std::string(schema::kUsersTable) + ".DBF", NextCodeKey("CODIGO")));
+      dir_, std::string(schema::kUsersTable) + ".DBF", ui::NextCodeKey("CODIGO")));
   backend_->FeedKeys({term::kKeyIns});
   double t = base::Clock::Seconds() + 30;
   for (int key : {term::kKeyEsc, term::kKeyEsc}) backend_->FeedKeyAt(t += 10, key);
