@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/cp850.h"
+#include "base/text.h"
 #include "contracts/contract_tables_fixture.h"
 #include "contracts/odcods.h"
 #include "contracts/srp.h"
@@ -267,6 +268,69 @@ class AmendmentStationsTest : public testing::ContractTablesTest {
     return ta->Unlock().ok() && ta->Commit().ok();
   }
 };
+
+// The amendment is stored while the orders browse shows the contract; the
+// clerk then starts an order and leaves it before its value (the row goes,
+// no balance check runs): the footer and the contract's box count the
+// amendment.
+TEST_F(AmendmentStationsTest, AnOrderLeftBeforeItsValueShowsTheAmendedBalance) {
+  term::TheKeyboard().SetKey(kKeyF11, [&](int) {
+    ui::testing::Station other(dir_, [] { return Amendment() ? 0 : 1; });
+    EXPECT_EQ(other.Wait(), 0);
+  });
+  Keys("00126");
+  Keys({kKeyEnter, kKeyF11, kKeyIns, kKeyEnter, kKeyEnter});
+  Keys("00226");
+  Keys({kKeyEnter, kKeyEsc, kKeyF12, kKeyEsc, kKeyEsc});
+  Odcods();
+  term::TheKeyboard().SetKey(kKeyF11, nullptr);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_TRUE(snapshots_[0].Shows("Total: R$      6.000,00"));
+  EXPECT_TRUE(snapshots_[0].Shows("Saldo: R$      1.000,00"))
+      << base::Cp850ToUtf8(snapshots_[0].rows[21]);
+  EXPECT_EQ(snapshots_[0].Text(4, 0, 21), "│ R$ 7.000,00       │"_cp);
+  std::vector<std::string> numbers;
+  for (const auto& r : rt::LiveRecords(dir_, "EMITIDOS"))
+    numbers.push_back(base::AllTrim(r.values[2].text()));
+  EXPECT_EQ(numbers, std::vector<std::string>{"00126"});
+}
+
+// An order's value changed in the browse is stored and its row left
+// unlocked at once: another station (F10, back in the browse) locks it.
+TEST_F(AmendmentStationsTest, AnEditedOrdersRowIsLeftUnlocked) {
+  int other_locked = -1;
+  const std::string dir = dir_;
+  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+    ui::testing::Station other(dir, [dir] {
+      auto t = dbf::Table::Open(dir + "/EMITIDOS.DBF");
+      if (!t.ok()) return 2;
+      return (*t)->LockRecord(1, /*wait=*/false).ok() ? 0 : 1;
+    });
+    other_locked = other.Wait();
+  });
+  Keys("00126");
+  Keys({kKeyEnter, term::kKeyRight, term::kKeyRight, term::kKeyRight,
+        kKeyEnter});
+  // Six digits out, the new value in.
+  Keys(std::vector<int>(6, term::kKeyBackspace));
+  Keys("650000");
+  Keys({kKeyEnter, term::kKeyF10, kKeyEsc, kKeyEsc});
+  Odcods();
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  EXPECT_EQ(other_locked, 0);
+  auto orders = rt::LiveRecords(dir_, "EMITIDOS");
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_TRUE(rt::RecordIs(
+      orders[0],
+      rt::Joined(rt::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+                 {{"CTR", "00126"},
+                  {"TIPO", "OS"},
+                  {"NDOC", "00126"},
+                  {"DATA", base::Date::FromYmd(2026, 4, 1)},
+                  {"VALOR", 6500},
+                  {"SRP", ""},
+                  {"SIGN", 0}})));
+}
 
 struct AmendedCase {
   std::string name;

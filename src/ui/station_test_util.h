@@ -3,9 +3,10 @@
 // run a piece of the program against the same data folder as the test.
 //
 //  - Station: forks and runs `body` in the child, whose result is the
-//    child's exit code. The child starts with every table of the test
-//    process closed (their open files, and so their locks, would be
-//    shared) and with a temporary folder of its own (the random names of
+//    child's exit code. The child starts with none of the test process's
+//    tables (abandoned, WorkAreas::AbandonAll: they share their open files,
+//    and so their locks and holds, with the test process, which closing
+//    them would release) and with a temporary folder of its own (the random names of
 //    temporary orders and work tables repeat in every fork). Wait() gives
 //    the exit code (100 + signal when a signal ended it).
 //  - Holder: another station that holds something from the moment it is
@@ -13,7 +14,7 @@
 //    which fails the test). Go() lets the child run `then`, still holding,
 //    and end; without Go() it ends when the Holder goes. HoldingKey takes
 //    the hold of a key on a table (docs/locking.md, invariant 14), with the
-//    program's work areas (every table of the test process closed) on the
+//    program's work areas (the test process's tables abandoned) on the
 //    data folder for `then`; HoldingExclusively opens a table exclusively.
 //  - SeenAtAWait: whether a text (kHoldsBox, the in-use box of a hold) was
 //    on the headless screen at one of its waits for a key.
@@ -61,7 +62,7 @@ class Station {
  public:
   Station(const std::string& data_dir, const std::function<int()>& body)
       : child_([&] {
-          (void)TheWorkAreas().CloseAll();
+          TheWorkAreas().AbandonAll();
           std::string tmp = data_dir + "/station" + std::to_string(getpid());
           mkdir(tmp.c_str(), 0700);
           TheWorkAreas().set_temp_dir(tmp);
@@ -128,7 +129,7 @@ inline std::function<bool()> HoldingKey(const std::string& data_dir,
   auto held = std::make_shared<std::unique_ptr<dbf::Table>>();
   return [=] {
     dbf::WorkAreas& areas = TheWorkAreas();
-    (void)areas.CloseAll();
+    areas.AbandonAll();
     areas.set_default_dir(data_dir);
     auto t = dbf::Table::Open(data_dir + "/" + table);
     if (!t.ok() || !(*t)->LockHold(key, false).ok()) return false;

@@ -157,6 +157,14 @@ Status WorkAreas::CloseAll() {
   return result;
 }
 
+void WorkAreas::AbandonAll() {
+  // Never destroyed: a destructor would flush what the parent left pending.
+  auto* kept = new std::map<int, std::unique_ptr<WorkArea>>(std::move(areas_));
+  (void)kept;
+  areas_.clear();
+  selected_ = 1;
+}
+
 Status WorkAreas::CommitAll() {
   Status result;
   for (auto& [n, a] : areas_) {

@@ -91,6 +91,12 @@ class WorkAreas : public expr::DataContext {
   Status Close(std::string_view alias = "");  // "" = current area
   Status CloseArea(int area);
   Status CloseAll();
+  // For a forked child, whose open tables share their open file
+  // descriptions (and so their locks and holds) with the parent: every
+  // area is dropped without a write, an unlock or a file removed, as if
+  // another station had never opened them. Their files stay open until the
+  // child ends.
+  void AbandonAll();
   Status CommitAll();
 
   // Registers the table functions of evaluated text (RECNO, EOF, BOF,
