@@ -681,6 +681,14 @@ TEST_F(GroupsTest, NewGroupWaitsForTheOtherStationsCodeAndTakesTheNext) {
   term::TheKeyboard().SetKey(term::kKeyF11, nullptr);
   EXPECT_TRUE(box.seen());
   EXPECT_EQ(Rows("GRP"), (Codes{"01 A", "02 B", "03 CAL"}));
+  // The new group whole, after the other station's.
+  auto stored = runtime::testing::LiveRecords(dir_, "GRUPOS");
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_TRUE(runtime::testing::RecordIs(
+      stored.back(),
+      runtime::testing::Joined(
+          runtime::testing::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+          {{"GRUPO", 3}, {"NOMEGRP", "CAL"}, {"SIGN", 0}})));
 }
 
 // Esc at the in-use box of the next code's hold inserts nothing.
