@@ -121,6 +121,25 @@ TEST_F(ScreensTest, NewUserWaitsForTheOtherStationsCodeAndTakesTheNext) {
   EXPECT_TRUE(box.seen());
   EXPECT_EQ(Codes("US", "CODIGO"),
             (std::vector<std::string>{"001", "005", "006", "007"}));
+  // The new user whole: its code and the stamp, the rest left to type.
+  namespace rt = runtime::testing;
+  auto stored = rt::LiveRecords(dir_, "USUARIOS");
+  ASSERT_EQ(stored.size(), 4u);
+  EXPECT_TRUE(rt::RecordIs(
+      stored[3],
+      rt::Joined(rt::AuditStamp("001", base::Date::FromYmd(2026, 5, 4)),
+                 {{"CODIGO", "007"},
+                  {"USUARIO", ""},
+                  {"NOME", ""},
+                  {"GRUPO", ""},
+                  {"CARGO", ""},
+                  {"MATRICULA", ""},
+                  {"LOTACAO", ""},
+                  {"SENHA", ""},
+                  {"EMAIL", ""},
+                  {"TELEFONE", ""},
+                  {"ATIVO", false},
+                  {"SIGN", 0}})));
 }
 
 // Esc at that box appends no user.
