@@ -15,6 +15,8 @@
 
 #include "base/cp850.h"
 #include "base/text.h"
+#include "base/clock.h"
+#include "contracts/contract_number.h"
 #include "contracts/contract_tables_fixture.h"
 #include "contracts/odcods.h"
 #include "contracts/srp.h"
@@ -249,6 +251,27 @@ class AmendmentStationsTest : public testing::ContractTablesTest {
     (void)ui::TheWorkAreas().CloseAll();
   }
 
+  // F10 (while the orders screen runs): another station tries to lock the
+  // contract's first order at once; `*locked` is 0 when it could.
+  void OtherStationLocksTheOrderOnF10(int* locked) {
+    const std::string dir = dir_;
+    term::TheKeyboard().SetKey(term::kKeyF10, [dir, locked](int) {
+      ui::testing::Station other(dir, [dir] {
+        auto t = dbf::Table::Open(dir + "/EMITIDOS.DBF");
+        if (!t.ok()) return 2;
+        return (*t)->LockRecord(1, /*wait=*/false).ok() ? 0 : 1;
+      });
+      *locked = other.Wait();
+    });
+  }
+  // Up to the value of the contract's first order, its six digits taken out.
+  void UpToTheValueOfTheFirstOrder() {
+    Keys("00126");
+    Keys({kKeyEnter, term::kKeyRight, term::kKeyRight, term::kKeyRight,
+          kKeyEnter});
+    Keys(std::vector<int>(6, term::kKeyBackspace));
+  }
+
   // The other station's amendment, written with its own work areas.
   static bool Amendment() {
     dbf::WorkAreas& areas = ui::TheWorkAreas();
@@ -299,20 +322,8 @@ TEST_F(AmendmentStationsTest, AnOrderLeftBeforeItsValueShowsTheAmendedBalance) {
 // unlocked at once: another station (F10, back in the browse) locks it.
 TEST_F(AmendmentStationsTest, AnEditedOrdersRowIsLeftUnlocked) {
   int other_locked = -1;
-  const std::string dir = dir_;
-  term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
-    ui::testing::Station other(dir, [dir] {
-      auto t = dbf::Table::Open(dir + "/EMITIDOS.DBF");
-      if (!t.ok()) return 2;
-      return (*t)->LockRecord(1, /*wait=*/false).ok() ? 0 : 1;
-    });
-    other_locked = other.Wait();
-  });
-  Keys("00126");
-  Keys({kKeyEnter, term::kKeyRight, term::kKeyRight, term::kKeyRight,
-        kKeyEnter});
-  // Six digits out, the new value in.
-  Keys(std::vector<int>(6, term::kKeyBackspace));
+  OtherStationLocksTheOrderOnF10(&other_locked);
+  UpToTheValueOfTheFirstOrder();
   Keys("650000");
   Keys({kKeyEnter, term::kKeyF10, kKeyEsc, kKeyEsc});
   Odcods();
@@ -330,6 +341,32 @@ TEST_F(AmendmentStationsTest, AnEditedOrdersRowIsLeftUnlocked) {
                   {"VALOR", 6500},
                   {"SRP", ""},
                   {"SIGN", 0}})));
+}
+
+// Another station holds the contract while an order's new value is given:
+// Esc at the in-use box keeps the order as it was and leaves its row
+// unlocked (F10, back in the browse).
+TEST_F(AmendmentStationsTest, EscAtTheHoldsBoxLeavesTheOrderUnlocked) {
+  auto before = rt::LiveRecords(dir_, "EMITIDOS");
+  ui::testing::Holder holder(
+      ui::testing::HoldingKey(dir_, "EMITIDOS.DBF", ContractKey("00126")));
+  int other_locked = -1;
+  OtherStationLocksTheOrderOnF10(&other_locked);
+  ui::testing::SeenAtAWait box(*backend_, ui::testing::kHoldsBox);
+  UpToTheValueOfTheFirstOrder();
+  Keys("650000");
+  Keys({kKeyEnter});
+  double t = base::Clock::Seconds() + 30;
+  backend_->FeedKeyAt(t, kKeyEsc);
+  t += 10;
+  for (int key : {term::kKeyF10, kKeyEsc, kKeyEsc}) backend_->FeedKeyAt(t++, key);
+  Odcods();
+  term::TheKeyboard().SetKey(term::kKeyF10, nullptr);
+  EXPECT_TRUE(box.seen());
+  EXPECT_EQ(other_locked, 0);
+  auto after = rt::LiveRecords(dir_, "EMITIDOS");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_TRUE(after[0].values == before[0].values);
 }
 
 struct AmendedCase {
