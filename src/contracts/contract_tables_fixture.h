@@ -10,14 +10,19 @@
 //              contract 007/26 of 257,14 (2 units); ata 008/26 of lot 002
 //              and a contract numbered 008/26 of 300,00 drawn from it.
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "base/clock.h"
+#include "base/cp850.h"
 #include "contracts/routines.h"
+#include "dbf/dbf_test_util.h"
 #include "expr/interpreter.h"
 #include "reports/report_test_util.h"
 #include "term/keys.h"
 #include "tui/read.h"
+#include "ui/station_test_util.h"
 #include "ui/navegar.h"
 
 namespace vendarim::contracts::testing {
@@ -69,6 +74,57 @@ class ContractTablesTest : public reports::testing::ReportTest {
               {"TIPO", T("OS")},
               {"VIGEINI", D(2026, 1, 5)},
               {"VIGEFIM", D(2026, 12, 31)}}));
+  }
+
+  // Two forked stations that store one draw each at the same moment.
+  // Station n (0, 1) types its way with `run(n)` and runs its screen, on the
+  // system's clock (the in-use wait of the one that finds the hold taken
+  // really waits its 0.3 s between tries). Two meeting points hold both
+  // until the other is there: F10 (its screen shows the balance, before
+  // Ins: each screen's own list then holds only its own new row) and F11
+  // (its draw typed, before Enter). Every other wait for a key gets Esc (a
+  // key typed ahead would be taken by the in-use wait). Each answers
+  // whether `refusal` stood on screen row `row` at a wait for a key: the
+  // pair of results, each kRaceRefused or kRaceStored.
+  static constexpr int kRaceStored = 20;
+  static constexpr int kRaceRefused = 10;
+  std::pair<int, int> TwoStationsAtOnce(const std::string& refusal, int row,
+                                        const std::function<void(int)>& run) {
+    dbf::testing::Pipe shown, insert, ready, go;
+    auto station = [&](int n) {
+      return [&, n] {
+        base::Clock::UseSystem();
+        tui::SetErrorHandler([](const Status&) { _exit(3); });
+        term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
+          shown.Send();
+          insert.Receive();
+        });
+        term::TheKeyboard().SetKey(term::kKeyF11, [&](int) {
+          ready.Send();
+          go.Receive();
+        });
+        bool said = false;
+        backend_->WatchWaits([&](double seconds) {
+          said = said || base::Cp850ToUtf8(backend_->Text(row)).find(
+                             refusal) != std::string::npos;
+          if (seconds != 0.3 && backend_->PendingKeys() == 0)
+            backend_->FeedKeys({term::kKeyEsc});
+        });
+        run(n);
+        return said ? kRaceRefused : kRaceStored;
+      };
+    };
+    ui::testing::Station first(dir_, station(0));
+    ui::testing::Station second(dir_, station(1));
+    for (auto [arrived, leave] : {std::pair{&shown, &insert}, {&ready, &go}}) {
+      EXPECT_EQ(arrived->Receive(), 'x');
+      EXPECT_EQ(arrived->Receive(), 'x');
+      leave->Send();
+      leave->Send();
+    }
+    int a = first.Wait();
+    int b = second.Wait();
+    return {a, b};
   }
 
   // Esc at the in-use box, then the screen left: the keys are timed after

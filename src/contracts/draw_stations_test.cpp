@@ -40,8 +40,6 @@ using term::kKeyF12;
 using term::kKeyIns;
 namespace rt = runtime::testing;
 
-constexpr int kStored = 20;
-constexpr int kRefused = 10;
 constexpr char kQuantityExceeded[] =
     "Quantidade excedida! Corrija a quantidade.";
 
@@ -116,51 +114,19 @@ class SrpStationsTest : public testing::ContractTablesTest {
 // station is told "Quantidade excedida! Corrija a quantidade." and its row
 // is taken out; the stored contracts stay within the record.
 TEST_F(SrpStationsTest, TwoContractsAtOnceStoreOneAndRefuseTheOther) {
-  // Both stations show the lot before either presses Ins (each screen's
-  // own list then holds only its own new row), and both have typed their
-  // quantity before either presses Enter.
-  dbf::testing::Pipe shown, insert, ready, go;
-  auto station = [&](const char* number) {
-    return [&, number] {
-      base::Clock::UseSystem();
-      tui::SetErrorHandler([](const Status&) { _exit(3); });
-      term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
-        shown.Send();
-        insert.Receive();
-      });
-      term::TheKeyboard().SetKey(kKeyF11, [&](int) {
-        ready.Send();
-        go.Receive();
-      });
-      bool said = false;
-      backend_->WatchWaits([&](double seconds) {
-        said = said || base::Cp850ToUtf8(backend_->Text(42)).find(
-                           kQuantityExceeded) != std::string::npos;
-        if (seconds != 0.3 && backend_->PendingKeys() == 0)
-          backend_->FeedKeys({kKeyEsc});
-      });
-      UpToTheQuantityOfANewContract(number, true);
-      Keys("60");
-      Keys({kKeyF11, kKeyEnter});
-      Srp();
-      return said ? kRefused : kStored;
-    };
-  };
-  ui::testing::Station first(dir_, station("02026"));
-  ui::testing::Station second(dir_, station("02126"));
-  for (auto [arrived, leave] : {std::pair{&shown, &insert}, {&ready, &go}}) {
-    ASSERT_EQ(arrived->Receive(), 'x');
-    ASSERT_EQ(arrived->Receive(), 'x');
-    leave->Send();
-    leave->Send();
-  }
-  int a = first.Wait(), b = second.Wait();
-  ASSERT_EQ(std::min(a, b), kRefused) << a << " " << b;
-  ASSERT_EQ(std::max(a, b), kStored) << a << " " << b;
+  const char* numbers[] = {"02026", "02126"};
+  auto [a, b] = TwoStationsAtOnce(kQuantityExceeded, 42, [&](int n) {
+    UpToTheQuantityOfANewContract(numbers[n], true);
+    Keys("60");
+    Keys({kKeyF11, kKeyEnter});
+    Srp();
+  });
+  ASSERT_EQ(std::min(a, b), kRaceRefused) << a << " " << b;
+  ASSERT_EQ(std::max(a, b), kRaceStored) << a << " " << b;
   auto rows = ContractsOfTheRecord();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_TRUE(rt::RecordIs(
-      rows[0], Contract(a == kStored ? "02026" : "02126", 60, 6000,
+      rows[0], Contract(a == kRaceStored ? "02026" : "02126", 60, 6000,
                         ui::testing::SystemToday())));
 }
 

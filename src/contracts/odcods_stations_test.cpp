@@ -38,8 +38,6 @@ namespace rt = runtime::testing;
 
 constexpr char kContract[] = "00126";
 constexpr char kContractKey[] = "26001";  // year first
-constexpr int kStored = 20;
-constexpr int kRefused = 10;
 
 class OdcodsStationsTest : public testing::ContractTablesTest {
  protected:
@@ -115,60 +113,25 @@ class OdcodsStationsTest : public testing::ContractTablesTest {
 // at the same moment: one order is stored, the other station is told
 // "Limite excedido! Corrija o valor." and its row is taken out.
 TEST_F(OdcodsStationsTest, TwoOrdersAtOnceStoreOneAndRefuseTheOther) {
-  // Two meeting points: both stations show the contract before either
-  // presses Ins (each screen's own list of orders then holds only its own
-  // new row), and both have typed their value before either presses Enter.
-  dbf::testing::Pipe shown, insert, ready, go;
-  // A station's result: whether its message bar said the limit was passed
-  // when it waited for the clerk. The stations run on the system's clock,
-  // so the in-use wait of the one that finds the hold taken really waits
-  // its 0.3 s between tries; every other wait for a key gets Esc (a key
-  // typed ahead would be taken by the in-use wait).
-  auto station = [&](const char* number, const char* value) {
-    return [&, number, value] {
-      base::Clock::UseSystem();
-      tui::SetErrorHandler([](const Status&) { _exit(3); });
-      term::TheKeyboard().SetKey(term::kKeyF10, [&](int) {
-        shown.Send();
-        insert.Receive();
-      });
-      term::TheKeyboard().SetKey(kKeyF11, [&](int) {
-        ready.Send();
-        go.Receive();
-      });
-      bool said = false;
-      backend_->WatchWaits([&](double seconds) {
-        said = said || base::Cp850ToUtf8(backend_->Text(24)).find(
-                           "Limite excedido! Corrija o valor.") !=
-                           std::string::npos;
-        if (seconds != 0.3 && backend_->PendingKeys() == 0)
-          backend_->FeedKeys({kKeyEsc});
-      });
-      Keys(kContract);
-      Keys({kKeyEnter, term::kKeyF10, kKeyIns, kKeyEnter, kKeyEnter});
-      Keys(number);
-      Keys({kKeyEnter});
-      Keys(value);
-      Keys({kKeyF11, kKeyEnter});
-      Odcods();
-      return said ? kRefused : kStored;
-    };
+  const char* numbers[] = {"00126", "00226"};
+  const char* values[] = {"700000", "600000"};
+  auto type_and_run = [&](int n) {
+    Keys(kContract);
+    Keys({kKeyEnter, term::kKeyF10, kKeyIns, kKeyEnter, kKeyEnter});
+    Keys(numbers[n]);
+    Keys({kKeyEnter});
+    Keys(values[n]);
+    Keys({kKeyF11, kKeyEnter});
+    Odcods();
   };
-  ui::testing::Station first(dir_, station("00126", "700000"));
-  ui::testing::Station second(dir_, station("00226", "600000"));
-  for (auto [arrived, leave] : {std::pair{&shown, &insert}, {&ready, &go}}) {
-    ASSERT_EQ(arrived->Receive(), 'x');
-    ASSERT_EQ(arrived->Receive(), 'x');
-    leave->Send();
-    leave->Send();
-  }
-  int a = first.Wait(), b = second.Wait();
-  ASSERT_EQ(std::min(a, b), kRefused) << a << " " << b;
-  ASSERT_EQ(std::max(a, b), kStored) << a << " " << b;
+  auto [a, b] =
+      TwoStationsAtOnce("Limite excedido! Corrija o valor.", 24, type_and_run);
+  ASSERT_EQ(std::min(a, b), kRaceRefused) << a << " " << b;
+  ASSERT_EQ(std::max(a, b), kRaceStored) << a << " " << b;
   auto orders = OrdersOfTheContract();
   ASSERT_EQ(orders.size(), 1u);
   base::Date today = ui::testing::SystemToday();
-  EXPECT_TRUE(rt::RecordIs(orders[0], a == kStored
+  EXPECT_TRUE(rt::RecordIs(orders[0], a == kRaceStored
                                           ? Order("00126", 7000, today)
                                           : Order("00226", 6000, today)));
 }
